@@ -605,6 +605,9 @@ void Log_Impl_T::flush() {
 }
 
 void Log_Impl_T::write_level(int level, bool flush_after, const char* format, va_list args) {
+    // The configuration is brought up to date before the mask is tested, so
+    // that a reload enabling this level does not write an empty line.
+    check_cfg();
     if (_cfg.output() == 0) {
         return;
     }
@@ -616,6 +619,7 @@ void Log_Impl_T::write_level(int level, bool flush_after, const char* format, va
 }
 
 void Log_Impl_T::write_level_w(int level, bool flush_after, const wchar_t* format, va_list args) {
+    check_cfg();
     if (_cfg.output() == 0) {
         return;
     }
