@@ -73,6 +73,7 @@ int Log_IO_FILE::open(const char* name, Log_Mutex* lock, int mode, int) {
     }
     _lock = lock;
     _name = name;
+    _appending = !truncate;
     if (mode == 0) {
         const off_t end = ::lseek(fd, 0, SEEK_END);
         char last = '\n';
@@ -92,7 +93,10 @@ int Log_IO_FILE::close() {
 }
 
 int Log_IO_FILE::append(const void* data, std::size_t size) {
-    std::fseek(_fp, 0, SEEK_END);
+    // An appending file writes at its end by itself.
+    if (!_appending) {
+        std::fseek(_fp, 0, SEEK_END);
+    }
     const std::size_t written = std::fwrite(data, 1, size, _fp);
     std::fflush(_fp);
     return static_cast<int>(written);
@@ -142,14 +146,11 @@ long Log_IO_FILE::size() {
     if (_fp == nullptr) {
         return 0;
     }
-    // Measured at the end, so that bytes of other writers count too.
-    const long here = std::ftell(_fp);
-    std::fseek(_fp, 0, SEEK_END);
-    const long end = std::ftell(_fp);
-    if (here >= 0 && here != end) {
-        std::fseek(_fp, here, SEEK_SET);
-    }
-    return end < 0 ? 0 : end;
+    // Measured at the end, so that bytes of other writers count too. The
+    // stream holds no buffered bytes here (every write is flushed), and
+    // every write first moves to the end, so the position is not restored.
+    const off_t end = ::lseek(::fileno(_fp), 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<long>(end);
 }
 
 int Log_IO_FILE::backup(const char* target) {

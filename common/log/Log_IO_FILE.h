@@ -38,4 +38,5 @@ private:
     std::string _name;
     Log_Mutex* _lock = nullptr;
     Log_Cfg* _cfg = nullptr;
+    bool _appending = false;  // opened with O_APPEND
 };

@@ -1,5 +1,6 @@
 #include "common/log/Log_Impl_T.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,39 @@ std::string WideSubjectPrefix(const wchar_t* subject) {
     std::wstring cut = std::wstring(subject).substr(0, 8);
     cut.resize(std::max<std::size_t>(cut.size(), 8), L' ');
     return "[" + to_narrow(cut.c_str()) + "]";
+}
+
+// Process and thread ids, remembered per thread (each is a system call, and
+// the line path is short); a fork makes them be asked again.
+std::atomic<unsigned> g_forks{0};
+
+struct Ids {
+    unsigned forks = ~0u;
+    unsigned pid = 0;
+    unsigned tid = 0;
+};
+
+const Ids& CurrentIds() {
+    static const int registered = ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+    (void)registered;
+    thread_local Ids ids;
+    if (const unsigned forks = g_forks.load(std::memory_order_relaxed); ids.forks != forks) {
+        ids = {forks, static_cast<unsigned>(::getpid()), static_cast<unsigned>(::gettid())};
+    }
+    return ids;
+}
+
+// Local time of a second, remembered per thread: lines within one second
+// (nearly all of them) skip the time-zone work.
+std::tm LocalTime(std::int64_t seconds) {
+    thread_local std::int64_t cachedSeconds = -1;
+    thread_local std::tm cached{};
+    if (seconds != cachedSeconds) {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        ::localtime_r(&t, &cached);
+        cachedSeconds = seconds;
+    }
+    return cached;
 }
 
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
@@ -285,11 +319,11 @@ std::string Log_Impl_T::prefixes(int level, int style, const std::string& subjec
         out += buf;
     }
     if (style & LOG_STYLE_PROCESS) {
-        std::snprintf(buf, sizeof buf, "[Px%04x]", static_cast<unsigned>(::getpid()));
+        std::snprintf(buf, sizeof buf, "[Px%04x]", CurrentIds().pid);
         out += buf;
     }
     if (style & LOG_STYLE_THREAD) {
-        std::snprintf(buf, sizeof buf, "[Tx%04x]", static_cast<unsigned>(::gettid()));
+        std::snprintf(buf, sizeof buf, "[Tx%04x]", CurrentIds().tid);
         out += buf;
     }
     if ((style & LOG_STYLE_SUBJECT) && !subject.empty()) {
@@ -566,16 +600,16 @@ const char* Log_Impl_T::time_str(char* buf, bool file_form, bool short_form) {
     } else {
         millis = LogClock::tick() % 1000;
     }
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    ::localtime_r(&t, &local);
+    const std::tm local = LocalTime(seconds);
     if (file_form) {
-        std::strftime(buf, 128, "%Y-%m-%d_%H-%M-%S", &local);
-        return buf;
+        std::snprintf(buf, 128, "%04d-%02d-%02d_%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec);
+    } else if (short_form) {
+        std::snprintf(buf, 128, "%02d:%02d:%02d %03u", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    } else {
+        std::snprintf(buf, 128, "%02d/%02d/%02d-%02d:%02d:%02d %03u", local.tm_year % 100, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
     }
-    char text[100];
-    std::strftime(text, sizeof text, short_form ? "%H:%M:%S" : "%y/%m/%d-%H:%M:%S", &local);
-    std::snprintf(buf, 128, "%s %03u", text, millis);
     return buf;
 }
 
