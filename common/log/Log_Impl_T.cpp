@@ -291,7 +291,6 @@ int Log_Impl_T::close() {
         _own_mutex.reset();
         _mutex = nullptr;
     }
-    _console_allocated = false;
     return 0;
 }
 

@@ -107,5 +107,4 @@ private:
     Log_Mutex* _mutex = nullptr;
     std::unique_ptr<Log_Win32_Process_Mutex> _own_mutex;
     std::atomic<std::int64_t> _last_check{0};
-    bool _console_allocated = false;
 };
