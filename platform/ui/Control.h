@@ -66,6 +66,8 @@ public:
     // Options and check boxes.
     bool isSelected() const { return flag("selected", false); }
     void setSelected(bool selected) { setFlag("selected", selected); }
+    bool isChecked() const { return isSelected(); }
+    void setChecked(bool checked) { setSelected(checked); }
     std::string bkImage() const { return attribute("bkimage"); }
     void setBkImage(const std::string& image) { setAttribute("bkimage", image); }
     std::string userData() const { return attribute("userdata"); }

@@ -24,8 +24,9 @@ using WindowHandle = std::uint64_t;
 // Kernel thread id (gettid); the target of thread messages.
 using ThreadId = pid_t;
 
-// Message numbers that the programs use by name. The values are the ones the
-// design gives; private messages are plain numbers chosen by each window.
+// Message numbers that the programs use by name, with Windows' values (the
+// programs' peers know them by number); private messages are plain numbers
+// chosen by each window.
 inline constexpr MessageId WM_NULL = 0x0000;
 inline constexpr MessageId WM_CREATE = 0x0001;
 inline constexpr MessageId WM_DESTROY = 0x0002;

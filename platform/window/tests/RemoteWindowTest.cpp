@@ -1,12 +1,14 @@
 // Windows of two processes: this test process and window_peer children.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "platform/UserFolders.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDirectory.h"
 #include "platform/window/tests/PeerProcess.h"
 #include "platform/window/tests/TestWindows.h"
 
@@ -109,6 +111,32 @@ TEST(RemoteWindow, WindowOfAKilledProcessIsNotFound) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         ADD_FAILURE() << "left behind: " << entry.path();
     }
+}
+
+// A crash handler's forked child commands the recorder host: it reaches
+// windows with none of the parent's threads and leaves the parent's
+// windows alone when it ends.
+TEST(RemoteWindow, ForkedChildReachesWindowsAndLeavesTheParentsAlone) {
+    RecorderPeer host;
+    FnWindow mine;
+    mine.create("Velmaro", "Lumora");
+    ASSERT_EQ(Window::sendCopyData(host.handle, 0, 0, "warm").result, 4);  // this thread keeps a connection
+    ASSERT_EQ(host.readLine(), "copydata 0 warm");
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool seesParent = Window::findByClass("Velmaro") == mine.handle();
+        const auto stop = Window::sendCopyData(Window::findByTitle("Scrivo"), mine.handle(), 0, "{\"command\":3}");
+        std::exit(seesParent && stop.ok() && stop.result == 13 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(host.readLine(), "copydata 0 {\"command\":3}");
+
+    EXPECT_TRUE(platform::WindowDirectory::alive(mine.handle())) << "the child's end withdrew nothing";
+    EXPECT_EQ(Window::sendCopyData(host.handle, 0, 0, "after").result, 5) << "the parent's connection is intact";
+    mine.destroy();
 }
 
 TEST(RemoteWindow, SocketsAndEntriesAreTheUsersOnly) {
