@@ -1,23 +1,22 @@
 #include "tests/support/TestFolders.h"
 
 #include <cstdlib>
-#include <stdexcept>
 
 namespace lumo::test {
 namespace {
 
-std::filesystem::path EnvPath(const char* name) {
+// The environment names the folders when the test runs elsewhere; the
+// build's own folders serve otherwise (test discovery passes only the first
+// variable of the tests' environment on).
+std::filesystem::path EnvPath(const char* name, const char* built) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
-    }
-    return value;
+    return (value == nullptr || *value == '\0') ? built : value;
 }
 
 }  // namespace
 
-std::filesystem::path BinDir() { return EnvPath("LUMO_BIN_DIR"); }
+std::filesystem::path BinDir() { return EnvPath("LUMO_BIN_DIR", LUMO_BUILT_BIN_DIR); }
 
-std::filesystem::path SourceDir() { return EnvPath("LUMO_SOURCE_DIR"); }
+std::filesystem::path SourceDir() { return EnvPath("LUMO_SOURCE_DIR", LUMO_BUILT_SOURCE_DIR); }
 
 }  // namespace lumo::test
