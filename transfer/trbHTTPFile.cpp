@@ -4,6 +4,8 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
 #include <Poco/String.h>
 
 #include <charconv>
@@ -55,6 +57,24 @@ bool isRedirect(int status) { return status == 301 || status == 302 || status ==
 
 }  // namespace
 
+// The client's socket, noting when the server closed the connection: a read
+// of zero bytes that the body decoder asked for.
+class trbHTTPFile::PeerClosingSocket : public Poco::Net::StreamSocketImpl {
+public:
+    using Poco::Net::StreamSocketImpl::receiveBytes;
+    int receiveBytes(void* buffer, int length, int flags) override {
+        int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
+        if (received == 0 && length > 0) {
+            closedByPeer_ = true;
+        }
+        return received;
+    }
+    bool closedByPeer() const { return closedByPeer_; }
+
+private:
+    bool closedByPeer_ = false;
+};
+
 trbHTTPFile::~trbHTTPFile() { dropClient(); }
 
 Poco::Net::HTTPClientSession& trbHTTPFile::connect(const Poco::URI& uri) {
@@ -63,7 +83,10 @@ Poco::Net::HTTPClientSession& trbHTTPFile::connect(const Poco::URI& uri) {
         throw Poco::IOException("Transfer aborted.");
     }
     if (!client_) {
-        client_ = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+        socket_ = new PeerClosingSocket;
+        client_ = std::make_unique<Poco::Net::HTTPClientSession>(Poco::Net::StreamSocket(socket_));
+        client_->setHost(uri.getHost());
+        client_->setPort(uri.getPort());
     }
     return *client_;
 }
@@ -71,7 +94,10 @@ Poco::Net::HTTPClientSession& trbHTTPFile::connect(const Poco::URI& uri) {
 void trbHTTPFile::dropClient() {
     std::lock_guard<std::mutex> guard(clientLock_);
     client_.reset();
+    socket_ = nullptr;
 }
+
+bool trbHTTPFile::bodyCutShort() const { return chunked_ && socket_ != nullptr && socket_->closedByPeer(); }
 
 void trbHTTPFile::abort() {
     std::lock_guard<std::mutex> guard(clientLock_);
@@ -84,6 +110,7 @@ void trbHTTPFile::abort() {
 void trbHTTPFile::close() {
     trbNetFile::close();
     rangeFirstByte_ = -1;
+    chunked_ = false;
     dropClient();
 }
 
@@ -153,6 +180,7 @@ int trbHTTPFile::open(const Poco::URI& uri, int64_t rangeStart, int64_t rangeEnd
 
 void trbHTTPFile::readHeaders(const HTTPResponse& response) {
     contentLength_ = parseContentLength(response);
+    chunked_ = response.getChunkedTransferEncoding();
     std::string contentRange = response.get("Content-Range", "");
     if (rangeStart_ > 0 || rangeEnd_ > 0) {
         acceptsRanges_ = !contentRange.empty();

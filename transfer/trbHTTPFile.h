@@ -25,14 +25,23 @@ public:
     // First byte named by the response's Content-Range; -1 when it has none.
     int64_t rangeFirstByte() const { return rangeFirstByte_; }
 
+protected:
+    // A chunked body whose connection closed before the last chunk: Poco's
+    // decoder takes that for the end of the body.
+    bool bodyCutShort() const override;
+
 private:
+    class PeerClosingSocket;
+
     Poco::Net::HTTPClientSession& connect(const Poco::URI& uri);
     void dropClient();
     void readHeaders(const Poco::Net::HTTPResponse& response);
 
     std::mutex clientLock_;  // guards client_ and aborted_ against abort()
     std::unique_ptr<Poco::Net::HTTPClientSession> client_;
+    PeerClosingSocket* socket_ = nullptr;  // the client's socket, owned by it
     bool aborted_ = false;
+    bool chunked_ = false;
     int64_t rangeFirstByte_ = -1;
 };
 

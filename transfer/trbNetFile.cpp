@@ -22,6 +22,9 @@ int trbNetFile::read(char* buffer, int64_t& count) {
                                (state_ == kAllRead && position_ < contentLength_))) {
         state_ = kError;
     }
+    if (state_ == kAllRead && bodyCutShort()) {
+        state_ = kError;
+    }
     return state_;
 }
 

@@ -31,6 +31,9 @@ public:
     bool acceptsRanges() const { return acceptsRanges_; }
 
 protected:
+    // True when a body that seems to have ended was in fact cut off.
+    virtual bool bodyCutShort() const { return false; }
+
     std::istream* stream_ = nullptr;  // body of the current response
     int64_t rangeStart_ = 0;
     int64_t rangeEnd_ = 0;

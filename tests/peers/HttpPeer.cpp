@@ -4,6 +4,8 @@
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
@@ -206,8 +208,8 @@ HttpPeer::Handler HttpPeer::serveFile(std::string data, FileOptions options) {
             sent += count;
         };
         // Bytes up to dropAfter go out (in trickles when asked), with one
-        // hold at pauseAfter; then the handler returns and Poco closes the
-        // connection without the rest.
+        // hold at pauseAfter; a drop then ends the connection without the
+        // rest, and without the last chunk of a chunked body.
         int64_t limit = options.dropAfter >= 0 ? std::min(length, options.dropAfter) : length;
         bool held = options.pauseAfter < 0;
         while (out) {
@@ -229,6 +231,9 @@ HttpPeer::Handler HttpPeer::serveFile(std::string data, FileOptions options) {
             if (options.trickleBytes > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(options.trickleMillis));
             }
+        }
+        if (limit < length) {
+            static_cast<Poco::Net::HTTPServerRequestImpl&>(request).session().socket().shutdownSend();
         }
     };
 }

@@ -292,3 +292,26 @@ TEST_F(TrabexDownload, DeleteCleansUpFilesButNeverAFolder) {
 
 }  // namespace
 }  // namespace trabex::test
+
+namespace trabex::test {
+namespace {
+
+// A chunked body cut off before its last chunk is no complete download: the
+// task resumes until every byte is there.
+TEST_F(TrabexDownload, CutChunkedBodyIsNoCompleteDownload) {
+    FileOptions cut;
+    cut.length = FileOptions::Length::kChunked;
+    cut.dropAfter = 400000;
+    peer_.route("/cut", peer_.serveFile(data_, cut));
+
+    uint32_t id = trb_create_download(peer_.url("/cut").c_str(), Target("cut.bin").c_str(), nullptr, 1);
+    Status done = host_.waitState(id, TRB_STAT_COMPLETED);
+    EXPECT_EQ(done.number("len"), -1);
+    EXPECT_EQ(FileSha256(Target("cut.bin")), Sha256(data_));
+    std::vector<lumo::test::PeerRequest> requests = peer_.requestsTo("/cut");
+    ASSERT_EQ(requests.size(), 3u);  // 400000 bytes, 400000 more, the rest
+    EXPECT_EQ(requests[1].headers.get("Range", ""), "bytes=397312-");  // 97 whole blocks
+}
+
+}  // namespace
+}  // namespace trabex::test
