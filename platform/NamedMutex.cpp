@@ -4,41 +4,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/FileStem.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
 namespace {
-
-// Mutex names may hold any character ("Global\\x", blanks, Chinese); file
-// names keep the safe ones and escape the rest.
-std::string FileStem(const std::string& name) {
-    std::string stem;
-    for (unsigned char c : name) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-            stem += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            stem += hex;
-        }
-    }
-    if (stem.size() > 200) {
-        char hash[20];
-        std::snprintf(hash, sizeof hash, "~%016zx", std::hash<std::string>{}(name));
-        stem = stem.substr(0, 180) + hash;
-    }
-    return "mutex." + stem;
-}
 
 int OpenLockFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -81,7 +58,7 @@ std::map<std::string, std::weak_ptr<void>> g_sharedTable;  // guarded by g_share
 
 NamedMutex::NamedMutex(const std::string& name) : _name(name) {
     const auto folder = UserFolders::Runtime();
-    const std::string stem = FileStem(name);
+    const std::string stem = "mutex." + FileStem(name);
 
     {
         std::lock_guard<std::mutex> guard(g_sharedTableLock);
