@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;  // generous: CI machines may be busy
 
+// The server runs with -noreset: by default it resets when its last client
+// leaves, dropping what was drawn and refusing connections for a moment.
+
 // Reads the display number the server writes when it is ready.
 int ReadDisplayNumber(int fd, int timeoutMs) {
     std::string text;
@@ -88,7 +91,7 @@ void XvfbDisplay::start() {
     try {
         _server = std::make_unique<ChildProcess>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten",
-                                     "tcp", "-ac"},
+                                     "tcp", "-ac", "-noreset"},
             options);
     } catch (...) {
         ::close(ready[0]);
