@@ -93,17 +93,16 @@ TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
     Raise("keeplive");
     Raise("updateprocess");
     Raise("showCaption");
-    const std::string lines = log.text();
-    EXPECT_NE(lines.find("接收命令:999\n接收命令:999处理结束\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("接收命令:4\n接收命令:4处理结束\n"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("接收命令:5"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("接收命令:23"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("接收命令:57"), std::string::npos) << lines;
+    // The start-up thread may log in between: look at the dispatcher's lines.
+    std::vector<std::string> lines;
     for (const auto& entry : log.entries()) {
         if (entry.text.rfind("接收命令:", 0) == 0) {
             EXPECT_EQ(entry.level, 32) << entry.text;
+            lines.push_back(entry.text);
         }
     }
+    EXPECT_EQ(lines, (std::vector<std::string>{"接收命令:999\n", "接收命令:999处理结束\n", "接收命令:4\n",
+                                               "接收命令:4处理结束\n"}));
 
     // Closing only hides it; the end message shuts it down in order.
     window.show(true);
