@@ -1,23 +1,21 @@
 #include "tests/support/TestFolders.h"
 
 #include <cstdlib>
-#include <stdexcept>
 
 namespace lumo::test {
 namespace {
 
-std::filesystem::path EnvPath(const char* name) {
+// ctest sets the variables; gtest_discover_tests passes only the first of
+// a test's environment entries on, so the build's own paths stand behind them.
+std::filesystem::path EnvPath(const char* name, const char* built) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
-    }
-    return value;
+    return (value != nullptr && *value != '\0') ? value : built;
 }
 
 }  // namespace
 
-std::filesystem::path BinDir() { return EnvPath("LUMO_BIN_DIR"); }
+std::filesystem::path BinDir() { return EnvPath("LUMO_BIN_DIR", LUMO_BUILT_BIN_DIR); }
 
-std::filesystem::path SourceDir() { return EnvPath("LUMO_SOURCE_DIR"); }
+std::filesystem::path SourceDir() { return EnvPath("LUMO_SOURCE_DIR", LUMO_BUILT_SOURCE_DIR); }
 
 }  // namespace lumo::test

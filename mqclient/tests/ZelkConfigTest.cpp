@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "mqclient/config/ConfigModelService.h"
+#include "mqclient/config/GlobalCache.h"
+#include "mqclient/zelk_errors.h"
+#include "tests/support/TestFolders.h"
+
+namespace ZELK {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path fixture(const char* name) { return lumo::test::SourceDir() / "tests/fixtures/mqclient" / name; }
+
+// The good fixture with one piece of text replaced, written to a temp file.
+std::string variant(const std::string& from, const std::string& to) {
+    std::string text = readFile(fixture("config.xml"));
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    const fs::path path = lumo::test::TestRoot() / "config.xml";
+    writeFile(path, text);
+    return path.string();
+}
+
+TEST(ZelkConfigTest, ReadsTheGoodFixture) {
+    ConfigModelService service(fixture("config.xml").string());
+    ASSERT_EQ(service.parse(), 0);
+    const ConfigModel model = service.getModel();
+    EXPECT_EQ(model.getConfigFile(), fixture("config.xml").string());
+    EXPECT_EQ(model.getSdkName(), "zelkcli");
+    EXPECT_EQ(model.getSdkVersion(), "1.0.3");
+    EXPECT_EQ(model.getIniDir(), "qorv");
+    EXPECT_EQ(model.getServerName(), "qorv.wyn.mq.exe");
+    EXPECT_EQ(model.getServerParam(), "--mq");
+    EXPECT_EQ(model.getServerAddr(), "127.0.0.1");
+    EXPECT_EQ(model.getServerPort(), 4464);  // 70000 kept as 16 bits
+    EXPECT_EQ(model.getLoginName(), "teacher");
+    EXPECT_EQ(model.getLoginPassword(), "s3cret");
+    EXPECT_EQ(model.getClientId(), "lumo-client");
+    EXPECT_EQ(model.getAppExit(), 2);
+    EXPECT_EQ(model.getRegistryPath1(), "HKEY_CURRENT_USER\\Software\\qorv\\mq");
+    EXPECT_EQ(model.getRegistryPath2(), "HKEY_CURRENT_USER\\Software\\qorv\\mq2");
+    EXPECT_EQ(model.getKeepAlive(), 5);  // 0 or less becomes 5
+    EXPECT_EQ(model.getLogPrint(), 32);
+    EXPECT_EQ(model.getLogReport(), 1);
+    EXPECT_EQ(service.parse(), 0);  // a second parse does nothing
+}
+
+TEST(ZelkConfigTest, OnlySpacesAreTrimmed) {
+    ConfigModelService service(variant("<serverParam>--mq</serverParam>", "<serverParam>\t--mq\n  --x </serverParam>"));
+    ASSERT_EQ(service.parse(), 0);
+    EXPECT_EQ(service.getModel().getServerParam(), "\t--mq\n  --x");
+}
+
+struct Case {
+    const char* name;
+    std::string from;
+    std::string to;
+    int code;
+};
+
+TEST(ZelkConfigTest, FixturesGiveTheirCodes) {
+    const Case cases[] = {
+        {"empty sdk name", "<name> zelkcli </name>", "<name>   </name>", 10},
+        {"empty sdk version", "<version>1.0.3</version>", "<version></version>", 10},
+        {"empty ini folder is allowed", "<ini>qorv</ini>", "<ini></ini>", 0},
+        {"empty server name", "<serverName>qorv.wyn.mq.exe</serverName>", "<serverName/>", 10},
+        {"empty server parameter", "<serverParam>--mq</serverParam>", "<serverParam> </serverParam>", 10},
+        {"empty server address", "<serverAddr>127.0.0.1</serverAddr>", "<serverAddr></serverAddr>", 10},
+        {"empty server port", "<serverPort>70000</serverPort>", "<serverPort></serverPort>", 10},
+        {"server port no number", "<serverPort>70000</serverPort>", "<serverPort>70k</serverPort>", 10},
+        {"empty user name", "<username>teacher</username>", "<username></username>", 10},
+        {"empty password", "<password>s3cret</password>", "<password></password>", 10},
+        {"empty client id", "<clientId>lumo-client</clientId>", "<clientId></clientId>", 10},
+        {"empty registry path 1", "<path1>HKEY_CURRENT_USER\\Software\\qorv\\mq</path1>", "<path1></path1>", 10},
+        {"empty registry path 2", "<path2>HKEY_CURRENT_USER\\Software\\qorv\\mq2</path2>", "<path2></path2>", 10},
+        {"empty keep-alive", "<value>0</value>\n</keep_alive>", "<value></value>\n</keep_alive>", 10},
+        {"keep-alive no number", "<value>0</value>\n</keep_alive>", "<value>five</value>\n</keep_alive>", 10},
+        {"empty log print", "<print>32</print>", "<print></print>", 10},
+        {"no log report", "<report>1</report>", "", 10},
+        {"no login section", "<login>", "<logon>", 10},
+        {"broken XML", "</sdk>", "", 10},
+        {"no appExit", "<value>2</value>\n</appExit>", "\n</appExit>", 0},
+        {"appExit no number", "<value>2</value>\n</appExit>", "<value>yes</value>\n</appExit>", 0},
+    };
+    for (const auto& entry : cases) {
+        ConfigModelService service(variant(entry.from, entry.to));
+        EXPECT_EQ(service.parse(), entry.code) << entry.name;
+    }
+    ConfigModelService missing((lumo::test::TestRoot() / "nothing.xml").string());
+    EXPECT_EQ(missing.parse(), ZELK_CONFIG_MISSING);
+    ConfigModelService wrapped(fixture("config-in-root.xml").string());
+    EXPECT_EQ(wrapped.parse(), ZELK_CONFIG_MALFORMED);
+}
+
+TEST(ZelkConfigTest, AppExitDefaultsToZero) {
+    ConfigModelService service(variant("<value>2</value>\n</appExit>", "<value>yes</value>\n</appExit>"));
+    ASSERT_EQ(service.parse(), 0);
+    EXPECT_EQ(service.getModel().getAppExit(), 0);
+}
+
+TEST(ZelkConfigTest, ARelativePathIsTakenFromTheProgramsFolder) {
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() /
+                            ("zelk-config-" + lumo::test::TestRoot().filename().string());
+    writeFile(folder / "config.xml", readFile(fixture("config.xml")));
+    ConfigModelService service(folder.filename().string() + "/config.xml");
+    EXPECT_EQ(service.parse(), 0);
+    fs::remove_all(folder);
+}
+
+ConfigModel goodModel() {
+    ConfigModelService service(fixture("config.xml").string());
+    EXPECT_EQ(service.parse(), 0);
+    return service.getModel();
+}
+
+TEST(ZelkConfigTest, PortFromTheIniFileOrNone) {
+    ConfigModel model = goodModel();
+    EXPECT_EQ(model.getServerListenPort(), -1);
+    writeFile(lumo::test::TestRoot() / "data/qorv/wyn.ini", "[MQ]\nMQ_LISTEN_PORT = 41234\n");
+    EXPECT_EQ(model.getServerListenPort(), 41234);
+    EXPECT_EQ(model.getListenPort(), 65535);  // the registry gave none
+}
+
+TEST(ZelkConfigTest, ProcessIdFromPidDatOrNone) {
+    ConfigModel model = goodModel();
+    EXPECT_EQ(model.getServerProcessId(), -1);
+    writeFile(lumo::test::TestRoot() / "data/brpavo/pid.dat", "  4321 99\n");
+    EXPECT_EQ(model.getServerProcessId(), 4321);
+    writeFile(lumo::test::TestRoot() / "data/brpavo/pid.dat", "none\n");
+    EXPECT_EQ(model.getServerProcessId(), -1);
+}
+
+// The cache is one per process, so one case follows it through its life.
+TEST(ZelkConfigTest, GlobalCacheParsesOnceAndKeepsTopics) {
+    GlobalCache& cache = GlobalCache::instance();
+    EXPECT_EQ(cache.getConnectStatus(), ZELK_DISCONNECTED);
+    EXPECT_EQ(cache.getConfigModel("").getClientId(), "");  // not initialised: tries, fails, empty
+    EXPECT_EQ(cache.init((lumo::test::TestRoot() / "nothing.xml").string()), ZELK_CONFIG_MISSING);
+    ASSERT_EQ(cache.init(fixture("config.xml").string()), 0);
+    ASSERT_EQ(cache.init(fixture("config-in-root.xml").string()), 0);  // already done: kept
+    EXPECT_EQ(cache.getConfigModel("").getClientId(), "lumo-client");
+
+    ConfigModel changed = cache.getConfigModel("");
+    changed.setClientId("other");
+    cache.setConfigModel(changed);
+    EXPECT_EQ(cache.getConfigModel("").getClientId(), "other");
+
+    cache.addTopic({"news", false});
+    cache.addTopic({"news", false});
+    cache.addTopic({"news", true});
+    cache.addTopic({"HeartbeatTopic", false});
+    const auto topics = cache.getTopics();
+    ASSERT_EQ(topics.size(), 3u);
+    EXPECT_EQ(topics.front(), (SubscribedTopic{"news", false}));
+    EXPECT_EQ(topics.back(), (SubscribedTopic{"HeartbeatTopic", false}));
+    cache.clearTopics();
+    EXPECT_TRUE(cache.getTopics().empty());
+
+    cache.setConnectStatus(ZELK_LOGGED_IN);
+    EXPECT_EQ(cache.getConnectStatus(), ZELK_LOGGED_IN);
+    cache.setClosing(true);
+    EXPECT_TRUE(cache.isClosing());
+}
+
+}  // namespace
+}  // namespace ZELK
