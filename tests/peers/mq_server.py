@@ -354,7 +354,7 @@ class Connection:
         emit({"event": "answered", "conn": self.number, "kind": kind, "result": result, "id": request["id"]})
 
     async def handle(self, frame):
-        emit(frame_event(frame, self.number))
+        emit(dict(frame_event(frame, self.number), event="frame"))
         try:
             fields = parse_body(frame)
         except Exception:
