@@ -35,14 +35,21 @@ int detectMessage(ZLSession& session, zelk_requestMsg& out) {
     if (input.size() == 0) {
         return ZELK_NO_DATA;
     }
+    const bool debug = zelkLogEnabled(ZLOG_DEBUG);
     if (!input.skipTo(kMagic, kMagicLen)) {
-        zelkLog(ZLOG_DEBUG, prefixOf(session) + "没有找到消息头，探测结束");
+        if (debug) {
+            zelkLog(ZLOG_DEBUG, prefixOf(session) + "没有找到消息头，探测结束");
+        }
         return ZELK_NO_DATA;
     }
-    zelkDebugOutput(prefixOf(session) + "检测是否有完整的消息");
+    if (debug) {
+        zelkDebugOutput(prefixOf(session) + "检测是否有完整的消息");
+    }
     char header[kLengthHeader];
     if (!input.peek(header, kLengthHeader)) {
-        zelkLog(ZLOG_DEBUG, prefixOf(session) + "消息不完整，探测结束");
+        if (debug) {
+            zelkLog(ZLOG_DEBUG, prefixOf(session) + "消息不完整，探测结束");
+        }
         return ZELK_NO_DATA;
     }
     const int length = getFrameLength(std::string_view(header, kLengthHeader));
@@ -54,7 +61,9 @@ int detectMessage(ZLSession& session, zelk_requestMsg& out) {
         return ZELK_BAD_MESSAGE;
     }
     if (!input.hasBytes(length)) {
-        zelkLog(ZLOG_DEBUG, prefixOf(session) + "消息不完整，探测结束");
+        if (debug) {
+            zelkLog(ZLOG_DEBUG, prefixOf(session) + "消息不完整，探测结束");
+        }
         return ZELK_NO_DATA;
     }
     std::string large;
@@ -69,7 +78,7 @@ int detectMessage(ZLSession& session, zelk_requestMsg& out) {
         return ZELK_BAD_MESSAGE;
     }
     // Online-user requests and their kin come often and tell little.
-    if (frame.find("0904T000") == std::string::npos && frame.find("0504T000") == std::string::npos) {
+    if (debug && frame.find("0904T000") == std::string::npos && frame.find("0504T000") == std::string::npos) {
         zelkLog(ZLOG_DEBUG, prefixOf(session) + "消息格式正确：" + out.toLogString());
     }
     return ZELK_OK;

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <locale>
-#include <sstream>
 #include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
@@ -25,17 +24,9 @@ std::optional<int> parseHexField(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string intToString(int value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+std::string intToString(int value) { return std::to_string(value); }
 
-std::string int64ToString(int64_t value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+std::string int64ToString(int64_t value) { return std::to_string(value); }
 
 int stringToInt(const std::string& text) {
     try {

@@ -8,4 +8,6 @@ void zelkLog(int, const std::string&) {}
 
 void zelkDebugOutput(const std::string&) {}
 
+bool zelkLogEnabled(int) { return false; }
+
 }  // namespace ZELK

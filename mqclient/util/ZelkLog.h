@@ -22,6 +22,9 @@ inline constexpr const char* kZelkLogModule = "zelk_client<<<<";
 void zelkLog(int level, const std::string& text);
 // One line to the debugger output only.
 void zelkDebugOutput(const std::string& text);
+// Whether a line of that level would be written anywhere: lines on the hot
+// path (one per frame) are only built when it is.
+bool zelkLogEnabled(int level);
 
 // Fills a "%1% ... %2%" line.
 template <typename... Args>
