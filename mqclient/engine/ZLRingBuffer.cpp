@@ -78,7 +78,7 @@ bool ZLRingBuffer::skipTo(const char* text, int length) {
     }
     // Not found: keep the last length - 1 bytes, which may start the text.
     _readPosition = (_readPosition + offset) % _capacity;
-    zelkDebugOutput("zelk<<<<长度不够!!!!!!!!!!!!!!!!!!");
+    zelkDebuggerWrite("zelk<<<<长度不够!!!!!!!!!!!!!!!!!!");
     return false;
 }
 

@@ -7,8 +7,8 @@
 #include "__zelkMessage__.pb.h"
 #include "mqclient/command/msgGenerator.h"
 #include "mqclient/util/ClockIds.h"
-#include "tests/peers/ChildProcess.h"
 #include "tests/peers/MqServerPeer.h"
+#include "tests/peers/ProgramOutput.h"
 #include "tests/support/TestFolders.h"
 
 namespace ZELK {
@@ -19,7 +19,7 @@ const std::string kClient = "client-7";
 // The body as protoc's own decoder prints it, the time stamp made "T".
 std::string protocDecode(const std::string& messageName, const std::string& body) {
     const std::string protoDir = (lumo::test::SourceDir() / "proto").string();
-    std::string text = lumo::test::ChildProcess::run(
+    std::string text = lumo::test::programOutput(
         {"/usr/bin/protoc", "--decode=ZELK." + messageName, "-I", protoDir, "__zelkMessage__.proto"}, body);
     return std::regex_replace(text, std::regex("timestamp: \"[0-9]{13}\""), "timestamp: \"T\"");
 }

@@ -7,6 +7,7 @@
 
 #include "mqclient/config/ConfigModelService.h"
 #include "mqclient/config/GlobalCache.h"
+#include "mqclient/tests/ZelkLogCapture.h"
 #include "mqclient/zelk_errors.h"
 #include "tests/support/TestFolders.h"
 
@@ -43,8 +44,10 @@ std::string variant(const std::string& from, const std::string& to) {
 }
 
 TEST(ZelkConfigTest, ReadsTheGoodFixture) {
+    test::ZelkLogCapture log;
     ConfigModelService service(fixture("config.xml").string());
     ASSERT_EQ(service.parse(), 0);
+    EXPECT_EQ(log.find(8, "zelk_client<<<<sdk:zelkcli").size(), 1u);
     const ConfigModel model = service.getModel();
     EXPECT_EQ(model.getConfigFile(), fixture("config.xml").string());
     EXPECT_EQ(model.getSdkName(), "zelkcli");
@@ -64,6 +67,11 @@ TEST(ZelkConfigTest, ReadsTheGoodFixture) {
     EXPECT_EQ(model.getLogPrint(), 32);
     EXPECT_EQ(model.getLogReport(), 1);
     EXPECT_EQ(service.parse(), 0);  // a second parse does nothing
+    EXPECT_EQ(log.find(8, "已经解析过，无需再解析了(ConfigModelService::parse)").size(), 1u);
+    // The password never reaches the log.
+    for (const auto& [level, line] : log.lines()) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    }
 }
 
 TEST(ZelkConfigTest, OnlySpacesAreTrimmed) {
@@ -77,40 +85,69 @@ struct Case {
     std::string from;
     std::string to;
     int code;
+    // The level-2 line after "配置文件[<path>]"; none for code 0.
+    std::string message;
 };
 
 TEST(ZelkConfigTest, FixturesGiveTheirCodes) {
+    const std::string empty = "格式不正确，";
+    const std::string reason = "格式不正确，错误原因：";
     const Case cases[] = {
-        {"empty sdk name", "<name> zelkcli </name>", "<name>   </name>", 10},
-        {"empty sdk version", "<version>1.0.3</version>", "<version></version>", 10},
-        {"empty ini folder is allowed", "<ini>qorv</ini>", "<ini></ini>", 0},
-        {"empty server name", "<serverName>qorv.wyn.mq.exe</serverName>", "<serverName/>", 10},
-        {"empty server parameter", "<serverParam>--mq</serverParam>", "<serverParam> </serverParam>", 10},
-        {"empty server address", "<serverAddr>127.0.0.1</serverAddr>", "<serverAddr></serverAddr>", 10},
-        {"empty server port", "<serverPort>70000</serverPort>", "<serverPort></serverPort>", 10},
-        {"server port no number", "<serverPort>70000</serverPort>", "<serverPort>70k</serverPort>", 10},
-        {"empty user name", "<username>teacher</username>", "<username></username>", 10},
-        {"empty password", "<password>s3cret</password>", "<password></password>", 10},
-        {"empty client id", "<clientId>lumo-client</clientId>", "<clientId></clientId>", 10},
-        {"empty registry path 1", "<path1>HKEY_CURRENT_USER\\Software\\qorv\\mq</path1>", "<path1></path1>", 10},
-        {"empty registry path 2", "<path2>HKEY_CURRENT_USER\\Software\\qorv\\mq2</path2>", "<path2></path2>", 10},
-        {"empty keep-alive", "<value>0</value>\n</keep_alive>", "<value></value>\n</keep_alive>", 10},
-        {"keep-alive no number", "<value>0</value>\n</keep_alive>", "<value>five</value>\n</keep_alive>", 10},
-        {"empty log print", "<print>32</print>", "<print></print>", 10},
-        {"no log report", "<report>1</report>", "", 10},
-        {"no login section", "<login>", "<logon>", 10},
-        {"broken XML", "</sdk>", "", 10},
-        {"no appExit", "<value>2</value>\n</appExit>", "\n</appExit>", 0},
-        {"appExit no number", "<value>2</value>\n</appExit>", "<value>yes</value>\n</appExit>", 0},
+        {"empty sdk name", "<name> zelkcli </name>", "<name>   </name>", 10, empty + "SDK名为空"},
+        {"empty sdk version", "<version>1.0.3</version>", "<version></version>", 10, empty + "SDK版本号为空"},
+        {"empty ini folder is allowed", "<ini>qorv</ini>", "<ini></ini>", 0, ""},
+        {"empty server name", "<serverName>qorv.wyn.mq.exe</serverName>", "<serverName/>", 10, empty + "服务器名字为空"},
+        {"empty server parameter", "<serverParam>--mq</serverParam>", "<serverParam> </serverParam>", 10,
+         empty + "服务器参数为空"},
+        {"empty server address", "<serverAddr>127.0.0.1</serverAddr>", "<serverAddr></serverAddr>", 10,
+         empty + "服务器地址为空"},
+        {"empty server port", "<serverPort>70000</serverPort>", "<serverPort></serverPort>", 10,
+         empty + "服务器端口为空"},
+        {"server port no number", "<serverPort>70000</serverPort>", "<serverPort>70k</serverPort>", 10,
+         reason + "bad lexical cast"},
+        {"empty user name", "<username>teacher</username>", "<username></username>", 10, empty + "账号为空"},
+        {"empty password", "<password>s3cret</password>", "<password></password>", 10, empty + "密码为空"},
+        {"empty client id", "<clientId>lumo-client</clientId>", "<clientId></clientId>", 10, empty + "用户ID为空"},
+        {"empty registry path 1", "<path1>HKEY_CURRENT_USER\\Software\\qorv\\mq</path1>", "<path1></path1>", 10,
+         empty + "注册表路径为空"},
+        {"empty registry path 2", "<path2>HKEY_CURRENT_USER\\Software\\qorv\\mq2</path2>", "<path2></path2>", 10,
+         empty + "注册表路径为空"},
+        {"empty keep-alive", "<value>0</value>\n</keep_alive>", "<value></value>\n</keep_alive>", 10,
+         empty + "心跳间隔为空"},
+        {"keep-alive no number", "<value>0</value>\n</keep_alive>", "<value>five</value>\n</keep_alive>", 10,
+         reason + "bad lexical cast"},
+        {"empty log print", "<print>32</print>", "<print></print>", 10, reason + "bad lexical cast"},
+        {"no log report", "<report>1</report>", "", 10, reason + "No such node (log.report)"},
+        {"no login section", "<login>", "<logon>", 10, reason},
+        {"broken XML", "</sdk>", "", 10, reason},
+        {"no appExit", "<value>2</value>\n</appExit>", "\n</appExit>", 0, ""},
+        {"appExit no number", "<value>2</value>\n</appExit>", "<value>yes</value>\n</appExit>", 0, ""},
     };
+    test::ZelkLogCapture log;
     for (const auto& entry : cases) {
-        ConfigModelService service(variant(entry.from, entry.to));
+        log.clear();
+        const std::string path = variant(entry.from, entry.to);
+        ConfigModelService service(path);
         EXPECT_EQ(service.parse(), entry.code) << entry.name;
+        const auto errors = log.find(2, "");
+        if (entry.code == 0) {
+            EXPECT_TRUE(errors.empty()) << entry.name;
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << entry.name;
+            EXPECT_EQ(errors[0].rfind("zelk_client<<<<配置文件[" + path + "]" + entry.message, 0), 0u) << errors[0];
+        }
     }
-    ConfigModelService missing((lumo::test::TestRoot() / "nothing.xml").string());
+
+    log.clear();
+    const std::string nothing = (lumo::test::TestRoot() / "nothing.xml").string();
+    ConfigModelService missing(nothing);
     EXPECT_EQ(missing.parse(), ZELK_CONFIG_MISSING);
+    EXPECT_EQ(log.find(2, "配置文件[" + nothing + "]不存在").size(), 1u);
+
+    log.clear();
     ConfigModelService wrapped(fixture("config-in-root.xml").string());
     EXPECT_EQ(wrapped.parse(), ZELK_CONFIG_MALFORMED);
+    EXPECT_EQ(log.find(2, "格式不正确，错误原因：No such node (sdk.name)").size(), 1u);
 }
 
 TEST(ZelkConfigTest, AppExitDefaultsToZero) {
@@ -136,9 +173,13 @@ ConfigModel goodModel() {
 
 TEST(ZelkConfigTest, PortFromTheIniFileOrNone) {
     ConfigModel model = goodModel();
+    test::ZelkLogCapture log;
     EXPECT_EQ(model.getServerListenPort(), -1);
-    writeFile(lumo::test::TestRoot() / "data/qorv/wyn.ini", "[MQ]\nMQ_LISTEN_PORT = 41234\n");
+    const fs::path ini = lumo::test::TestRoot() / "data/qorv/wyn.ini";
+    EXPECT_EQ(log.find(2, "配置文件【" + ini.string() + "】不存在").size(), 1u);
+    writeFile(ini, "[MQ]\nMQ_LISTEN_PORT = 41234\n");
     EXPECT_EQ(model.getServerListenPort(), 41234);
+    EXPECT_EQ(log.find(8, "配置文件【wyn.ini】获取mq监听端口[41234]正确").size(), 1u);
     EXPECT_EQ(model.getListenPort(), 65535);  // the registry gave none
 }
 
@@ -153,6 +194,7 @@ TEST(ZelkConfigTest, ProcessIdFromPidDatOrNone) {
 
 // The cache is one per process, so one case follows it through its life.
 TEST(ZelkConfigTest, GlobalCacheParsesOnceAndKeepsTopics) {
+    test::ZelkLogCapture log;
     GlobalCache& cache = GlobalCache::instance();
     EXPECT_EQ(cache.getConnectStatus(), ZELK_DISCONNECTED);
     EXPECT_EQ(cache.getConfigModel("").getClientId(), "");  // not initialised: tries, fails, empty
@@ -160,6 +202,10 @@ TEST(ZelkConfigTest, GlobalCacheParsesOnceAndKeepsTopics) {
     ASSERT_EQ(cache.init(fixture("config.xml").string()), 0);
     ASSERT_EQ(cache.init(fixture("config-in-root.xml").string()), 0);  // already done: kept
     EXPECT_EQ(cache.getConfigModel("").getClientId(), "lumo-client");
+    EXPECT_EQ(log.find(2, "配置文件[]应该先初始化，(GlobalCache::getConfigModel)").size(), 1u);
+    EXPECT_EQ(log.find(2, "配置文件[" + fixture("config-in-root.xml").string() +
+                              "]已经解析过，无需再解析了(GlobalCache::init)").size(), 1u);
+    EXPECT_FALSE(log.find(8, "调用GlobalCache::init的线程ID : ").empty());
 
     ConfigModel changed = cache.getConfigModel("");
     changed.setClientId("other");
@@ -170,12 +216,15 @@ TEST(ZelkConfigTest, GlobalCacheParsesOnceAndKeepsTopics) {
     cache.addTopic({"news", false});
     cache.addTopic({"news", true});
     cache.addTopic({"HeartbeatTopic", false});
+    EXPECT_EQ(log.find(2, "无需将重复主题信息news放入全局缓冲区").size(), 1u);
+    EXPECT_EQ(log.find(8, "订阅的主题'news'放入全局缓冲区").size(), 2u);
     const auto topics = cache.getTopics();
     ASSERT_EQ(topics.size(), 3u);
     EXPECT_EQ(topics.front(), (SubscribedTopic{"news", false}));
     EXPECT_EQ(topics.back(), (SubscribedTopic{"HeartbeatTopic", false}));
     cache.clearTopics();
     EXPECT_TRUE(cache.getTopics().empty());
+    EXPECT_EQ(log.find(8, "清空所有订阅主题").size(), 1u);
 
     cache.setConnectStatus(ZELK_LOGGED_IN);
     EXPECT_EQ(cache.getConnectStatus(), ZELK_LOGGED_IN);

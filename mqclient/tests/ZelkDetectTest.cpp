@@ -6,6 +6,7 @@
 #include "mqclient/engine/FrameDetector.h"
 #include "mqclient/engine/ZLRingBuffer.h"
 #include "mqclient/engine/ZLSession.h"
+#include "mqclient/tests/ZelkLogCapture.h"
 #include "mqclient/zelk_errors.h"
 
 namespace ZELK {
@@ -150,6 +151,44 @@ TEST(ZelkDetectTest, AFullInputRefusesTheWholeRead) {
     EXPECT_EQ(session.append(chunk.data(), 600000), 0);
     EXPECT_EQ(session.append(chunk.data(), 400000), ZELK_INPUT_FULL);
     EXPECT_EQ(session.input().size(), 600000);
+}
+
+TEST(ZelkDetectTest, LinesOfTheDetector) {
+    test::ZelkLogCapture log;
+    ZLSession session(std::make_shared<ZLSocket>(-1), true);
+    session.setClientId("c9");
+    const std::string good = frame("01", "first");
+    const std::string online = zelk_requestMsg(5, "T000", "", 0, 0, "0201").toString();
+    const std::string bad = "{zelk!00000046" + std::string(36, 'i') + "0096" "04" "news" "00" "9999" + "body";
+    const std::string bytes = good + online + bad + "{zelk!00000000" + good.substr(0, 20);
+    ASSERT_EQ(session.append(bytes.data(), static_cast<int>(bytes.size())), 0);
+    std::vector<int> results;
+    for (int i = 0; i < 10; ++i) {
+        zelk_requestMsg message;
+        results.push_back(detectMessage(session, message));
+        if (results.back() == ZELK_NO_DATA) {
+            break;
+        }
+    }
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 13, 13, 15}));
+    EXPECT_EQ(log.find(32, "(-1 : c9)消息格式正确：").size(), 1u);  // not for the online-users frame
+    EXPECT_EQ(log.find(2, "(-1 : c9)消息格式不正确：{zelk!00000046").size(), 1u);
+    EXPECT_EQ(log.find(2, "(-1 : c9)消息长度不正确：{zelk!00000000").size(), 1u);
+    EXPECT_EQ(log.find(32, "(-1 : c9)消息不完整，探测结束").size(), 1u);
+    EXPECT_NE(log.debugText().find("zelk_client<<<< (-1 : c9)检测是否有完整的消息\r\n"), std::string::npos);
+
+    // Without the debug level, per-frame lines are not even built.
+    test::ZelkLogCapture quiet(ZLOG_INFO);
+    ZLSession fresh(nullptr, true);
+    const std::string more = good + good.substr(0, 4);
+    ASSERT_EQ(fresh.append(more.data(), static_cast<int>(more.size())), 0);
+    zelk_requestMsg message;
+    EXPECT_EQ(detectMessage(fresh, message), ZELK_OK);
+    EXPECT_EQ(detectMessage(fresh, message), ZELK_NO_DATA);
+    EXPECT_TRUE(quiet.lines().empty());
+    EXPECT_EQ(quiet.debugText().find("消息格式正确"), std::string::npos);
+    // The raw line of a buffer too short to hold a magic.
+    EXPECT_NE(quiet.debugText().find("zelk<<<<长度不够!!!!!!!!!!!!!!!!!!\r\n"), std::string::npos);
 }
 
 TEST(ZelkDetectTest, FrameLengthOfAHeader) {

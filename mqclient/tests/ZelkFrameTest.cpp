@@ -6,6 +6,7 @@
 
 #include "mqclient/zelk_errors.h"
 #include "mqclient/zelk_requestMsg.h"
+#include "mqclient/tests/ZelkLogCapture.h"
 #include "tests/peers/MqServerPeer.h"
 
 namespace ZELK {
@@ -103,10 +104,28 @@ TEST(ZelkFrameTest, MalformedFramesAreRejectedWith13) {
         {"reply letter", head + "0003" "04" "T000" "x0" "0201" + kBody},
         {"protocol 0301", head + "0003" "04" "T000" "10" "0301" + kBody},
     };
+    test::ZelkLogCapture log;
     for (const auto& entry : cases) {
         zelk_requestMsg out;
         EXPECT_EQ(zelk_requestMsg::toMsg(entry.frame, out), ZELK_BAD_MESSAGE) << entry.name;
     }
+    // Only the conversion and position errors are logged.
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, 2);
+    EXPECT_EQ(lines[0].second.rfind("zelk_client<<<<解析{zelk!", 0), 0u) << lines[0].second;
+    EXPECT_NE(lines[0].second.find("发生错误，错误原因："), std::string::npos);
+    EXPECT_NE(lines[1].second.find("bad lexical cast"), std::string::npos) << lines[1].second;
+}
+
+TEST(ZelkFrameTest, ALoginFrameThatFailsToParseIsLoggedWithoutItsBody) {
+    test::ZelkLogCapture log;
+    const std::string broken = "{zelk!0000004c" + kId + "0001" "04" "T000" "x0" "0201" "password!!";
+    zelk_requestMsg out;
+    EXPECT_EQ(zelk_requestMsg::toMsg(broken, out), ZELK_BAD_MESSAGE);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].second.find("password"), std::string::npos);
+    EXPECT_EQ(log.debugText().find("password"), std::string::npos);
 }
 
 TEST(ZelkFrameTest, RefusesTopicsAndTypesThatDoNotFitAFrame) {

@@ -10,6 +10,7 @@
 #include "mqclient/engine/ZLInputStreamNotifier.h"
 #include "mqclient/engine/ZLSession.h"
 #include "mqclient/engine/ZLSessionManager.h"
+#include "mqclient/tests/ZelkLogCapture.h"
 
 namespace ZELK {
 namespace {
@@ -45,6 +46,7 @@ void feed(const std::shared_ptr<ZLSession>& session, const std::string& bytes) {
 
 // One detection thread per process, so one case runs it through its life.
 TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops) {
+    test::ZelkLogCapture log;
     Received received;
     ZLSessionManager& manager = ZLSessionManager::instance();
     manager.setDispatcher([&](ZLSession&, zelk_requestMsg& message) { received.add(message.getMsgBody()); });
@@ -66,6 +68,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
 
     // A session whose connection ended is drained, then dropped.
     auto second = std::make_shared<ZLSession>(std::make_shared<ZLSocket>(-1), true);
+    second->setClientId("c2");
     manager.addSession(second);
     EXPECT_EQ(manager.getCurrentSession(), second);
     ASSERT_EQ(second->append(frame("last words").data(), static_cast<int>(frame("last words").size())), 0);
@@ -76,6 +79,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(manager.getCurrentSession(), nullptr);
+    EXPECT_EQ(log.find(8, "(-1 : c2)会话从内存中删除").size(), 1u);
 
     // Entries queued before the stop are served first.
     feed(first, frame("before stop"));
@@ -85,6 +89,9 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(manager.isStopped());
+    EXPECT_EQ(log.find(8, "启动会话管理线程").size(), 1u);
+    EXPECT_EQ(log.find(8, "结束会话管理线程").size(), 1u);
+    EXPECT_EQ(log.find(2, "(-1 : c1)消息格式不正确").size(), 1u);
 }
 
 }  // namespace

@@ -1,26 +1,17 @@
 #include "mqclient/util/ExePath.h"
 
-#include <filesystem>
-#include <system_error>
+#include "common/log/LogModuleInfo.h"
 
 namespace ZELK {
-namespace {
-
-std::string exePath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
-
-}  // namespace
 
 std::string getExeFileName() {
-    const std::string path = exePath();
+    const std::string path = module_path(LOG_MODULE_PROGRAM);
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string getExeDir() {
-    const std::string path = exePath();
+    const std::string path = module_path(LOG_MODULE_PROGRAM);
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(0, slash);
 }

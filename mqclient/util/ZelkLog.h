@@ -17,13 +17,21 @@ enum ZelkLogLevel {
 // The module prefix of the library's lines.
 inline constexpr const char* kZelkLogModule = "zelk_client<<<<";
 
-// One line through the process's module logger (empty subject: the module
-// prefix is put in front). Never throws.
+// The library's lines go through the logging library's log_print with an
+// empty subject, so the module prefix set with log_set_module leads them.
+
+// One line: to the debug sink, and to the log file when its level passes.
 void zelkLog(int level, const std::string& text);
-// One line to the debugger output only.
+// One line to the debug sink only, after the module prefix.
 void zelkDebugOutput(const std::string& text);
-// Whether a line of that level would be written anywhere: lines on the hot
-// path (one per frame) are only built when it is.
+// Text to the debug sink as it stands, ended by CR LF.
+void zelkDebuggerWrite(const std::string& text);
+// The level threshold of the library's lines (log_set_level, remembered).
+void zelkSetLogLevel(int level);
+// Whether lines of that level pass the threshold. Lines on the hot path (one
+// per frame) are built only when they do, debug-sink-only ones included:
+// the debug sink here is a file or standard error, not a debugger that may
+// be absent.
 bool zelkLogEnabled(int level);
 
 // Fills a "%1% ... %2%" line.

@@ -1,8 +1,10 @@
 #include "tests/peers/MqServerPeer.h"
 
+#include <csignal>
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/peers/ProgramOutput.h"
 #include "tests/support/TestFolders.h"
 
 namespace lumo::test {
@@ -33,7 +35,12 @@ std::string MqServerPeer::launcher() { return (BinDir() / "qorv.wyn.mq").string(
 MqServerPeer::MqServerPeer(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {launcher()};
     argv.insert(argv.end(), options.begin(), options.end());
-    _child = std::make_unique<ChildProcess>(argv);
+    // A peer that ended must fail the test, not end it.
+    std::signal(SIGPIPE, SIG_IGN);
+    ChildProcess::Options pipes;
+    pipes.pipeStdin = true;
+    pipes.pipeStdout = true;
+    _child = std::make_unique<ChildProcess>(argv, pipes);
     const Json::Value ready = waitEvent("ready", std::chrono::seconds(30));
     if (ready.isNull()) {
         throw std::runtime_error("the message-queue peer did not get ready");
@@ -44,11 +51,11 @@ MqServerPeer::MqServerPeer(const std::vector<std::string>& options) {
 
 std::optional<Json::Value> MqServerPeer::nextLine(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    auto line = _child->readLine(std::max(left, std::chrono::milliseconds(0)));
-    if (!line) {
+    std::string line;
+    if (!_child->readLine(line, static_cast<int>(std::max<int64_t>(left.count(), 0)))) {
         return std::nullopt;
     }
-    return parseJson(*line);
+    return parseJson(line);
 }
 
 Json::Value MqServerPeer::waitEvent(const std::function<bool(const Json::Value&)>& wanted,
@@ -78,7 +85,7 @@ Json::Value MqServerPeer::waitEvent(const std::string& kind, std::chrono::millis
 }
 
 void MqServerPeer::command(const Json::Value& command) {
-    _child->write(compact(command) + "\n");
+    _child->writeStdin(compact(command) + "\n");
     const std::string name = command["cmd"].asString();
     const Json::Value done =
         waitEvent([&](const Json::Value& event) { return event["event"] == "done" && event["cmd"] == name; });
@@ -89,7 +96,7 @@ void MqServerPeer::command(const Json::Value& command) {
 
 std::vector<Json::Value> MqServerPeer::decode(const std::string& bytes) {
     std::vector<Json::Value> frames;
-    std::istringstream lines(ChildProcess::run({launcher(), "decode"}, bytes));
+    std::istringstream lines(programOutput({launcher(), "decode"}, bytes));
     for (std::string line; std::getline(lines, line);) {
         frames.push_back(parseJson(line));
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/peers/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace lumo::test {
 

@@ -5,11 +5,12 @@
 namespace lumo::test {
 namespace {
 
-// ctest sets the variables; gtest_discover_tests passes only the first of
-// a test's environment entries on, so the build's own paths stand behind them.
+// The environment names the folders when the test runs elsewhere; the
+// build's own folders serve otherwise (test discovery passes only the first
+// variable of the tests' environment on).
 std::filesystem::path EnvPath(const char* name, const char* built) {
     const char* value = std::getenv(name);
-    return (value != nullptr && *value != '\0') ? value : built;
+    return (value == nullptr || *value == '\0') ? built : value;
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sstream>
+
+#include "common/log/LogSink.h"
+
+// One narrow log statement: text streamed into GetStream() reaches the sink's
+// narrow handler as one piece, with the level, when the statement ends.
+//
+//     LogLine(LogSink::Instance(), 8).GetStream() << "port " << port << std::endl;
+class LogLine {
+public:
+    LogLine(LogSink* sink, int level);
+    ~LogLine();
+    LogLine(const LogLine&) = delete;
+    LogLine& operator=(const LogLine&) = delete;
+
+    std::stringstream& GetStream() { return _stream; }
+
+private:
+    LogSink* _sink;
+    int _level;
+    std::stringstream _stream;
+};

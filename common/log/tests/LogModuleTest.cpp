@@ -1,0 +1,113 @@
+#include "common/log/LogModule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/log/LogLine.h"
+#include "common/log/LogPrint.h"
+#include "common/log/LogStreamWrite.h"
+#include "common/log/WLogLine.h"
+#include "tests/support/TestFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LogModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("LUMO_DEBUG_OUTPUT", debugFile().c_str(), 1); }
+    void TearDown() override {
+        log_close();
+        LogSink::SetNarrowHandler(nullptr);
+        LogSink::SetWideHandler(nullptr);
+        unsetenv("LUMO_DEBUG_OUTPUT");
+    }
+
+    static fs::path logFile(const char* name) { return lumo::test::TestRoot() / "log" / name; }
+    static fs::path debugFile() { return lumo::test::TestRoot() / "debug.txt"; }
+
+    static void openModule(const char* name, int level) {
+        Log_Cfg_T cfg(logFile(name).c_str(), "Module Test", 0);
+        cfg.set_level(level);
+        ASSERT_EQ(log_open_cfg(&cfg), 0);
+        LogSink::SetNarrowHandler(log_stream_write);
+        LogSink::SetWideHandler(log_stream_write_w);
+    }
+};
+
+TEST_F(LogModuleTest, SecondOpenChangesNothingAndCloseEndsTheLogger) {
+    openModule("first.log", 7);
+    Log_Impl_T* first = *log_instance();
+    ASSERT_NE(first, nullptr);
+    Log_Cfg_T other(logFile("second.log").c_str(), "Other", 0);
+    EXPECT_EQ(log_open_cfg(&other), 0);
+    EXPECT_EQ(*log_instance(), first);
+    (*log_instance())->log_error("%s", "to the first");
+    EXPECT_EQ(log_flush_close(), 0);
+    EXPECT_EQ(*log_instance(), nullptr);
+    EXPECT_EQ(log_close(), 0);
+    EXPECT_NE(ReadFile(logFile("first.log")).find("to the first"), std::string::npos);
+    EXPECT_NE(ReadFile(logFile("first.log")).find("\tModule Test End-Time: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(logFile("second.log")));
+}
+
+TEST_F(LogModuleTest, StatementsReachTheLoggerOnlyWithAHandler) {
+    openModule("s.log", 63);
+    LogSink::SetNarrowHandler(nullptr);
+    LogLine(LogSink::Instance(), 2).GetStream() << "dropped" << std::endl;
+    LogSink::SetNarrowHandler(log_stream_write);
+    LogLine(LogSink::Instance(), 2).GetStream() << "kept " << 42 << std::endl;
+    LogLine(LogSink::Instance(), 64).GetStream() << "level 64" << std::endl;
+    testing::internal::CaptureStdout();
+    WLogLine(LogSink::Instance(), 8).GetStream() << L"宽 " << 7 << std::endl;
+    WLogLine(LogSink::Instance(), 64).GetStream() << L"echo only" << std::endl;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "宽 7\necho only\n");
+    const std::string text = ReadFile(logFile("s.log"));
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_NE(text.find("[ERR][Px"), std::string::npos);
+    EXPECT_NE(text.find("] kept 42\n"), std::string::npos);
+    EXPECT_NE(text.find("] 宽 7\n"), std::string::npos);
+    EXPECT_EQ(text.find("level 64"), std::string::npos);
+    EXPECT_EQ(text.find("echo only"), std::string::npos);
+}
+
+TEST_F(LogModuleTest, PrintThresholdPrefixAndDebugEcho) {
+    openModule("p.log", 63);
+    log_set_module("zelk_client<<<<");
+    log_set_level(8);
+    log_print(16, "verbose text", "");
+    log_print(8, "info text", "");
+    log_print(3, "level three", "");
+    log_print(2, "own prefix", "P:");
+    log_print(2, std::string(10241, 'l'), "");
+    const std::string text = ReadFile(logFile("p.log"));
+    EXPECT_EQ(text.find("verbose text"), std::string::npos);
+    EXPECT_NE(text.find("[INF][Px"), std::string::npos);
+    EXPECT_NE(text.find("] zelk_client<<<<info text\n"), std::string::npos);
+    EXPECT_EQ(text.find("level three"), std::string::npos);
+    EXPECT_NE(text.find("] P:own prefix\n"), std::string::npos);
+    EXPECT_EQ(text.find("lllll"), std::string::npos);
+    const std::string debug = ReadFile(debugFile());
+    EXPECT_EQ(debug.substr(0, debug.find(std::string(100, 'l'))),
+              "zelk_client<<<< verbose text\r\nzelk_client<<<< info text\r\nzelk_client<<<< level three\r\n"
+              "P: own prefix\r\nzelk_client<<<< ");
+    log_set_module("");
+    log_set_level(32);
+}
+
+TEST_F(LogModuleTest, WithoutAModuleLoggerHandlersWriteNothing) {
+    LogSink::SetNarrowHandler(log_stream_write);
+    LogLine(LogSink::Instance(), 2).GetStream() << "nowhere" << std::endl;
+    log_print(2, "debug only", "");
+    EXPECT_EQ(ReadFile(debugFile()), " debug only\r\n");
+    EXPECT_EQ(log_flush_close(), 0);
+}
+
+}  // namespace

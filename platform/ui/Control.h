@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/Window.h"
+
+namespace platform::ui {
+
+class UIWindow;
+
+// One control of an XML-described window: its type (the layout's element
+// name: "Button", "Label", "VerticalLayout" ...), its attributes as the
+// layout and the program set them ("name", "text", "visible", "enabled",
+// "bkimage", "width", "pos", "selected" ...), its children when it is a
+// container, and the place the layout gives it. Every attribute is kept as
+// text, so the whole state can be shown; the typed accessors read and write
+// the ones the windows use. Controls belong to the UI thread of their
+// window.
+//
+// Layout, in the UI library's manner: "VerticalLayout" and
+// "HorizontalLayout" stack their visible children ("width"/"height" fix a
+// size, 0 stretches; "padding" is a child's outer margin, "childpadding"
+// the gap, "inset" the container's inner margin); a child with
+// float="true" is placed by "pos" (left,top,right,bottom) relative to its
+// parent; "Container" lays every child over its whole area; "TabLayout"
+// shows only its "selectedid" child; "TileLayout" fills rows of "columns"
+// cells (or cells of "itemsize").
+class Control {
+public:
+    // How a control places its children.
+    enum class Arrange { None, Stack, Vertical, Horizontal, Tab, Tile };
+    // The arrangement of the library's own types, from the type name.
+    static Arrange ArrangeOf(const std::string& type);
+
+    explicit Control(std::string type) : Control(type, ArrangeOf(type)) {}
+    Control(std::string type, Arrange arrange);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& type() const { return _type; }
+    std::string name() const { return attribute("name"); }
+
+    // Attributes: what the layout file gives and what the program sets.
+    void setAttribute(const std::string& name, const std::string& value);
+    std::string attribute(const std::string& name) const;
+    bool hasAttribute(const std::string& name) const;
+    const std::map<std::string, std::string>& attributes() const { return _attributes; }
+    // The UI library's attribute list form: name="value" name2="value2".
+    void applyAttributeList(const std::string& list);
+
+    std::string text() const { return attribute("text"); }
+    void setText(const std::string& text) { setAttribute("text", text); }
+    std::string toolTip() const { return attribute("tooltip"); }
+    void setToolTip(const std::string& text) { setAttribute("tooltip", text); }
+    bool isVisible() const { return flag("visible", true); }
+    void setVisible(bool visible) { setFlag("visible", visible); }
+    bool isEnabled() const { return flag("enabled", true); }
+    void setEnabled(bool enabled) { setFlag("enabled", enabled); }
+    bool isMouseEnabled() const { return flag("mouse", true); }
+    void setMouseEnabled(bool enabled) { setFlag("mouse", enabled); }
+    // Options and check boxes.
+    bool isSelected() const { return flag("selected", false); }
+    void setSelected(bool selected) { setFlag("selected", selected); }
+    bool isChecked() const { return isSelected(); }
+    void setChecked(bool checked) { setSelected(checked); }
+    std::string bkImage() const { return attribute("bkimage"); }
+    void setBkImage(const std::string& image) { setAttribute("bkimage", image); }
+    std::string userData() const { return attribute("userdata"); }
+    void setUserData(const std::string& data) { setAttribute("userdata", data); }
+    int fixedWidth() const { return number("width"); }
+    void setFixedWidth(int width) { setAttribute("width", std::to_string(width)); }
+    int fixedHeight() const { return number("height"); }
+    void setFixedHeight(int height) { setAttribute("height", std::to_string(height)); }
+    // The program's own number on the control (not an attribute).
+    std::uintptr_t tag() const { return _tag; }
+    void setTag(std::uintptr_t tag) { _tag = tag; }
+
+    // Visible and so are all its parents (a TabLayout shows only its
+    // selected page).
+    bool isShown() const;
+    // Clicks reach Button, Option and CheckBox controls (and types a window
+    // adds through clickable()).
+    virtual bool clickable() const;
+
+    // The place that the layout gave it, in client coordinates.
+    Rect rect() const;
+
+    // Containers.
+    bool isContainer() const { return _arrange != Arrange::None; }
+    const std::vector<std::unique_ptr<Control>>& children() const { return _children; }
+    Control* parent() const { return _parent; }
+    // Adds a child at `index` (at the end when out of range).
+    Control* add(std::unique_ptr<Control> child, std::size_t index = SIZE_MAX);
+    std::unique_ptr<Control> remove(Control* child);
+    void removeAll();
+    int indexOf(const Control* child) const;
+    // TabLayout: shows child `index` and hides the others.
+    void selectItem(int index);
+    // The first control of this subtree with the name, itself included.
+    Control* find(const std::string& name);
+    // The deepest shown, mouse-enabled control of this subtree at the point.
+    Control* controlAt(int x, int y);
+
+    UIWindow* window() const { return _window; }
+
+private:
+    friend class UIWindow;
+
+    // False for the pages of a TabLayout other than the selected one.
+    bool showsChild(const Control* child) const;
+    bool flag(const std::string& name, bool otherwise) const;
+    void setFlag(const std::string& name, bool value) { setAttribute(name, value ? "true" : "false"); }
+    int number(const std::string& name) const;
+    void attach(UIWindow* window);
+    void changed();
+    // Places this control at `area` and its children inside it.
+    void arrange(const Rect& area);
+    void arrangeFloating(Control& child, const Rect& area);
+
+    std::string _type;
+    Arrange _arrange;
+    std::map<std::string, std::string> _attributes;
+    std::vector<std::unique_ptr<Control>> _children;
+    Control* _parent = nullptr;
+    UIWindow* _window = nullptr;
+    std::uintptr_t _tag = 0;
+    Rect _rect;
+};
+
+}  // namespace platform::ui

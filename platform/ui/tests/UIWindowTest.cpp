@@ -1,0 +1,223 @@
+#include "platform/ui/UIWindow.h"
+
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+
+#include "platform/ui/SkinFiles.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+using platform::Rect;
+using platform::ui::Control;
+using platform::ui::Notification;
+using platform::ui::SkinFiles;
+using platform::ui::UIWindow;
+
+// The example window: records what reaches it.
+class SampleWindow : public UIWindow {
+public:
+    explicit SampleWindow(std::string file = "SampleUI.xml") : _file(std::move(file)) {}
+    std::vector<std::string> clicks;
+    std::vector<std::string> selectionChanges;
+    int buttonUps = 0;
+    int inits = 0;
+
+protected:
+    std::string windowClassName() const override { return "SampleWnd"; }
+    std::string skinFile() const override { return _file; }
+    void initWindow() override {
+        ++inits;
+        if (Control* hint = findControl("hint")) hint->setText("ready");
+    }
+    void notify(Notification& n) override {
+        if (n.type == "selectchanged") selectionChanges.push_back(n.sender->name());
+        UIWindow::notify(n);
+    }
+    void onClick(Notification& n) override { clicks.push_back(n.sender->name()); }
+    std::unique_ptr<Control> createControl(const std::string& type) override {
+        if (type == "RowList") return std::make_unique<Control>(type, Control::Arrange::Vertical);
+        return nullptr;
+    }
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam w, platform::LParam l) override {
+        if (id == platform::WM_LBUTTONUP) ++buttonUps;  // raw mouse messages come first, as the toolbar needs
+        return UIWindow::handleMessage(id, w, l);
+    }
+
+private:
+    std::string _file;
+};
+
+class UIWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SkinFiles::setInstanceFolder(lumo::test::SourceDir() / "platform/ui/tests"); }
+    void TearDown() override {
+        if (window.exists()) window.destroy();
+        SkinFiles::setInstanceFolder({});
+    }
+    SampleWindow window;
+};
+
+TEST_F(UIWindowTest, LayoutGivesEveryNamedControlItsPlace) {
+    window.create(0, "样例窗口");
+    EXPECT_EQ(window.rect(), (Rect{0, 0, 200, 160}));
+    EXPECT_EQ(window.inits, 1);
+    struct Case {
+        const char* name;
+        Rect place;
+    } cases[] = {
+        {"body", {0, 0, 200, 160}},    {"titlebar", {5, 5, 190, 20}},  {"title", {5, 5, 170, 20}},
+        {"btn_close", {175, 5, 20, 20}}, {"choices", {5, 29, 190, 30}}, {"mic", {5, 29, 73, 30}},
+        {"mix", {80, 29, 73, 30}},     {"captions", {155, 29, 40, 30}}, {"rest", {5, 63, 190, 28}},
+        {"hint", {5, 63, 190, 28}},    {"start", {15, 68, 50, 20}},     {"pages", {105, 63, 90, 28}},
+        {"page1", {105, 63, 90, 28}},  {"rows", {5, 95, 190, 60}},
+    };
+    for (const auto& c : cases) {
+        Control* control = window.findControl(c.name);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->rect(), c.place) << c.name;
+    }
+    EXPECT_FALSE(window.findControl("page0")->isShown()) << "a tab shows its selected page only";
+}
+
+TEST_F(UIWindowTest, AttributesOfTheFileAndItsDefaultsAreKept) {
+    window.create(0, "样例窗口");
+    Control* close = window.findControl("btn_close");
+    EXPECT_EQ(close->toolTip(), "关闭");
+    EXPECT_EQ(close->attribute("normalimage"), "S20/close.png");
+    EXPECT_EQ(close->attribute("textcolor"), "#FF333333") << "from the Default element";
+    EXPECT_EQ(window.windowAttribute("caption"), "0,0,0,20");
+    EXPECT_EQ(window.findControl("hint")->text(), "ready") << "initWindow ran after the layout was built";
+    EXPECT_TRUE(window.findControl("mic")->isSelected());
+}
+
+TEST_F(UIWindowTest, ClicksReachTheNotifyHandlerAsTheLibraryWouldSendThem) {
+    window.create(0, "样例窗口");
+    EXPECT_TRUE(window.click("start"));
+    EXPECT_TRUE(window.click("btn_close"));
+    EXPECT_TRUE(window.click("hint"));  // a label takes no click
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"start", "btn_close"}));
+    EXPECT_EQ(window.buttonUps, 3);
+
+    window.findControl("start")->setEnabled(false);
+    EXPECT_TRUE(window.click("start"));
+    window.findControl("btn_close")->setVisible(false);
+    EXPECT_FALSE(window.click("btn_close"));
+    EXPECT_FALSE(window.click("nosuchcontrol"));
+    EXPECT_EQ(window.clicks.size(), 2u) << "disabled and hidden controls take no click";
+}
+
+TEST_F(UIWindowTest, OptionsOfAGroupSelectOneCheckBoxesToggle) {
+    window.create(0, "样例窗口");
+    window.click("mix");
+    EXPECT_TRUE(window.findControl("mix")->isSelected());
+    EXPECT_FALSE(window.findControl("mic")->isSelected());
+    window.click("mix");
+    EXPECT_TRUE(window.findControl("mix")->isSelected()) << "a grouped option stays selected";
+    window.click("captions");
+    window.click("captions");
+    EXPECT_FALSE(window.findControl("captions")->isSelected());
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"mix", "mix", "captions", "captions"}));
+    EXPECT_EQ(window.selectionChanges, (std::vector<std::string>{"mix", "captions", "captions"}));
+}
+
+TEST_F(UIWindowTest, StateChangesMoveTheLayout) {
+    window.create(0, "样例窗口");
+    window.findControl("titlebar")->setVisible(false);
+    EXPECT_EQ(window.findControl("choices")->rect(), (Rect{5, 5, 190, 30}));
+    EXPECT_EQ(window.findControl("rest")->rect(), (Rect{5, 39, 190, 52}));
+    window.findControl("rows")->setFixedHeight(30);
+    window.resizeClient(300, 160);
+    EXPECT_EQ(window.findControl("rows")->rect(), (Rect{5, 125, 290, 30}));
+    window.findControl("pages")->selectItem(0);
+    EXPECT_TRUE(window.findControl("page0")->isShown());
+    EXPECT_FALSE(window.findControl("page1")->isShown());
+    EXPECT_EQ(window.controlAt(150, 50), window.findControl("page0"));
+}
+
+TEST_F(UIWindowTest, PartLayoutsBuildRowsWithTheWindowsOwnTypes) {
+    window.create(0, "样例窗口");
+    Control* rows = window.findControl("rows");
+    for (const char* lesson : {"/data/one", "/data/two"}) {
+        auto row = window.buildPart("SampleRow.xml");
+        row->find("rowtext")->setText(lesson);
+        row->find("cancel")->setUserData(lesson);
+        rows->add(std::move(row), 0);  // at the top
+    }
+    ASSERT_EQ(rows->children().size(), 2u);
+    EXPECT_EQ(rows->children()[0]->find("rowtext")->text(), "/data/two");
+    Control* lowerCancel = window.controlAt(180, 120);
+    ASSERT_NE(lowerCancel, nullptr);
+    EXPECT_EQ(lowerCancel->userData(), "/data/one");
+    window.send(platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(180, 120));
+    window.send(platform::WM_LBUTTONUP, 0, platform::MakePointParam(180, 120));
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"cancel"}));
+    rows->removeAll();
+    EXPECT_EQ(window.findControl("cancel"), nullptr);
+}
+
+TEST_F(UIWindowTest, ScaleVariantIsChosenByFileNameAndFallsBackToTheBase) {
+    EXPECT_EQ(SkinFiles::variantName("FloatUI.xml", SkinFiles::scaleStepSuffix(2)), "FloatUI@2X.xml");
+    EXPECT_EQ(SkinFiles::variantName("menu.xml", SkinFiles::dpiBandSuffix(144)), "menu@15X.xml");
+    EXPECT_EQ(SkinFiles::imageSuffix(SkinFiles::dpiBandSuffix(200)), "@25x");
+    struct Band {
+        int dpi;
+        const char* suffix;
+    } bands[] = {{95, ""}, {96, ""}, {97, "@15X"}, {144, "@15X"}, {145, "@2X"}, {192, "@2X"}, {240, "@25X"}, {241, "@3X"}};
+    for (const auto& b : bands) EXPECT_EQ(SkinFiles::dpiBandSuffix(b.dpi), b.suffix) << b.dpi;
+
+    SampleWindow doubled(SkinFiles::variantName("SampleUI.xml", "@2X"));
+    doubled.create(0, "doubled");
+    EXPECT_EQ(doubled.rect(), (Rect{0, 0, 400, 320}));
+    EXPECT_EQ(doubled.findControl("start")->rect(), (Rect{30, 136, 100, 40}));
+    doubled.destroy();
+
+    SampleWindow tripled(SkinFiles::variantName("SampleUI.xml", "@3X"));
+    tripled.create(0, "tripled");
+    EXPECT_EQ(tripled.rect(), (Rect{0, 0, 200, 160})) << "no @3X file: the base layout";
+    tripled.destroy();
+}
+
+TEST_F(UIWindowTest, DumpShowsTheWindowAndEveryControl) {
+    window.create(0, "样例窗口");
+    window.show(true);
+    window.findControl("start")->setTag(5);
+    Poco::JSON::Parser parser;
+    auto state = parser.parse(window.dumpState()).extract<Poco::JSON::Object::Ptr>();
+    auto info = state->getObject("window");
+    EXPECT_EQ(info->getValue<std::string>("class"), "SampleWnd");
+    EXPECT_EQ(info->getValue<std::string>("title"), "样例窗口");
+    EXPECT_TRUE(info->getValue<bool>("visible"));
+    EXPECT_EQ(info->getValue<int>("width"), 200);
+
+    auto body = state->getObject("root");
+    EXPECT_EQ(body->getValue<std::string>("name"), "body");
+    auto rest = body->getArray("children")->getObject(2);
+    auto start = rest->getArray("children")->getObject(1);
+    EXPECT_EQ(start->getValue<std::string>("type"), "Button");
+    EXPECT_EQ(start->getObject("attributes")->getValue<std::string>("text"), "开始");
+    EXPECT_EQ(start->getValue<int>("x"), 15);
+    EXPECT_EQ(start->getValue<int>("tag"), 5);
+    EXPECT_TRUE(start->getValue<bool>("shown"));
+    auto page0 = rest->getArray("children")->getObject(2)->getArray("children")->getObject(0);
+    EXPECT_FALSE(page0->getValue<bool>("shown"));
+}
+
+TEST_F(UIWindowTest, BadLayoutsGiveAClearErrorAndNoWindow) {
+    for (const char* file : {"Broken.xml", "LeafWithChild.xml", "Missing.xml"}) {
+        SampleWindow bad(file);
+        EXPECT_THROW(bad.create(0, "bad"), platform::ui::LayoutError) << file;
+        EXPECT_FALSE(bad.exists()) << file;
+        EXPECT_EQ(platform::Window::findByTitle("bad"), 0u) << file;
+    }
+    SampleWindow unknown("Unknown.xml");
+    unknown.create(0, "unknown");
+    Control* gauge = unknown.findControl("gauge");
+    ASSERT_NE(gauge, nullptr) << "an unknown type is kept";
+    EXPECT_EQ(gauge->type(), "FancyGauge");
+    EXPECT_EQ(gauge->attribute("value"), "3");
+    EXPECT_NE(unknown.findControl("inside"), nullptr);
+    unknown.destroy();
+}
+
+}  // namespace

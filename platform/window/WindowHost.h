@@ -1,0 +1,76 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/Messages.h"
+#include "platform/window/Waker.h"
+
+namespace platform {
+
+// The side of this process's windows that other processes reach: each
+// published window listens on its socket in the window directory; one I/O
+// thread accepts connections of the same user, reads their requests, queues
+// posts and sends on the window's thread and writes back the answers. The
+// thread starts with the first window and is joined when the process ends.
+class WindowHost {
+public:
+    static WindowHost& instance();
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Makes the window findable and reachable from other processes. A
+    // failure is logged; the window then serves this process only.
+    void publish(WindowHandle window, const std::string& className, const std::string& title);
+    void republish(WindowHandle window, const std::string& className, const std::string& title);
+    // From here on the window is not found and its socket refuses.
+    void withdraw(WindowHandle window);
+
+private:
+    WindowHost();
+
+    struct Listener {
+        int socketFd = -1;
+        int lockFd = -1;
+    };
+    struct Connection {
+        int fd = -1;
+        WindowHandle window = 0;
+        std::vector<char> in;
+        std::string out;
+    };
+
+    void run();
+    void startLocked();
+    void closeRetiredLocked();
+    void acceptLocked(WindowHandle window, int listenFd);
+    // False when the connection is to be closed.
+    bool readLocked(std::uint64_t id, Connection& connection);
+    bool handleRequestLocked(std::uint64_t id, Connection& connection, const char* frame, std::size_t size);
+    void replyLocked(Connection& connection, std::uint32_t seq, SendStatus status, LResult result);
+    void reply(std::uint64_t connectionId, std::uint32_t seq, SendStatus status, LResult result);
+    bool flushLocked(Connection& connection);
+
+    std::mutex _mutex;
+    std::map<WindowHandle, Listener> _listeners;         // guarded by _mutex
+    std::map<std::uint64_t, Connection> _connections;    // guarded by _mutex
+    std::vector<int> _retiredSockets;                    // guarded by _mutex; closed by the I/O thread
+    std::vector<WindowHandle> _retiredWindows;           // guarded by _mutex
+    std::uint64_t _nextConnection = 1;                   // guarded by _mutex
+    bool _stopping = false;                              // guarded by _mutex
+    const pid_t _pid;
+    Waker _wake;
+    // Held by pointer so that a forked child, which has no such thread, can
+    // drop it without joining.
+    std::unique_ptr<std::thread> _thread;
+};
+
+}  // namespace platform

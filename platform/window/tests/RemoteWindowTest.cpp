@@ -1,0 +1,160 @@
+// Windows of two processes: this test process and window_peer children.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/UserFolders.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowDirectory.h"
+#include "platform/window/tests/PeerProcess.h"
+#include "platform/window/tests/TestWindows.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumo::test::FnWindow;
+using lumo::test::PeerProcess;
+using platform::LResult;
+using platform::SendStatus;
+using platform::Window;
+using Clock = std::chrono::steady_clock;
+
+// The recorder host's window: class "RecordHost", title "Scrivo".
+struct RecorderPeer : PeerProcess {
+    platform::WindowHandle handle = 0;
+    RecorderPeer() : PeerProcess("window_peer", {"--class", "RecordHost", "--title", "Scrivo"}) {
+        const std::string ready = readLine();
+        EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+        handle = std::stoull(ready.substr(6), nullptr, 16);
+    }
+};
+
+TEST(RemoteWindow, FoundByTitleAndClassAndAnswersCopyData) {
+    RecorderPeer a;
+    const auto found = Window::findByTitle("Scrivo");
+    ASSERT_EQ(found, a.handle);
+    EXPECT_EQ(platform::OwnerOf(found), a.pid());
+    EXPECT_EQ(Window::findByClass("RecordHost"), found);
+    EXPECT_EQ(Window::find("RecordHost", "Scrivo"), found);
+    EXPECT_TRUE(Window::isWindow(found));
+
+    const std::string command = "{\"command\":4}";
+    const auto result = Window::sendCopyData(found, 0, 0, command + '\0');
+    EXPECT_EQ(result.status, SendStatus::Ok);
+    EXPECT_EQ(result.result, static_cast<LResult>(command.size()));
+    EXPECT_EQ(a.readLine(), "copydata 0 {\"command\":4}");
+
+    // A second message goes over the connection kept from the first.
+    EXPECT_EQ(Window::sendCopyData(found, 0, 9, "{\"command\":7}").result, 13);
+    EXPECT_EQ(a.readLine(), "copydata 9 {\"command\":7}");
+}
+
+TEST(RemoteWindow, SendReturnsTimedOutWhenTheHandlerSleepsPastIt) {
+    RecorderPeer a;
+    const auto start = Clock::now();
+    const auto late = Window::sendCopyData(a.handle, 0, 0, "sleep:1500", 200);
+    EXPECT_EQ(late.status, SendStatus::TimedOut);
+    EXPECT_LT(Clock::now() - start, 1400ms) << "the sender did not wait for the handler";
+    // Once the handler is free again the window answers as before.
+    const auto next = Window::sendCopyData(a.handle, 0, 0, "{\"command\":7}", 10000);
+    EXPECT_EQ(next.status, SendStatus::Ok);
+    EXPECT_EQ(next.result, 13);
+}
+
+TEST(RemoteWindow, PostedCloseEndsTheLoop) {
+    RecorderPeer a;
+    ASSERT_TRUE(Window::postMessage(Window::findByTitle("Scrivo"), platform::WM_CLOSE));
+    EXPECT_EQ(a.readLine(), "closed");
+    EXPECT_EQ(a.waitExit(10s), 0);
+    EXPECT_EQ(Window::findByTitle("Scrivo"), 0u);
+}
+
+TEST(RemoteWindow, PostedMessagesArriveInOrder) {
+    RecorderPeer a;
+    constexpr int kCount = 2000;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(Window::postMessage(a.handle, platform::WM_USER + 5, 0, i));
+    }
+    ASSERT_TRUE(Window::postMessage(a.handle, platform::WM_USER + 6));
+    EXPECT_EQ(a.readLine(), "sequence " + std::to_string(kCount));
+}
+
+TEST(RemoteWindow, ThreadBlockedInASendAnswersASendToItsOwnWindow) {
+    RecorderPeer b;
+    FnWindow mine;
+    mine.onMessage = [](platform::MessageId id, platform::WParam, platform::LParam l) -> std::optional<LResult> {
+        if (id == platform::WM_USER + 2) return l * 10;
+        return std::nullopt;
+    };
+    mine.create("Velmaro", "Lumora");
+    // The peer's handler sends back to `mine` while this thread waits for it.
+    const auto result = Window::sendMessage(b.handle, platform::WM_USER + 1, mine.handle(), 4, 10000);
+    EXPECT_EQ(result.status, SendStatus::Ok);
+    EXPECT_EQ(result.result, 41);
+    mine.destroy();
+}
+
+TEST(RemoteWindow, WindowOfAKilledProcessIsNotFound) {
+    RecorderPeer a;
+    ASSERT_EQ(Window::findByTitle("Scrivo"), a.handle);
+    EXPECT_EQ(Window::sendCopyData(a.handle, 0, 0, "x").status, SendStatus::Ok);  // keeps a connection
+    a.killHard();
+
+    EXPECT_EQ(Window::findByTitle("Scrivo"), 0u);
+    EXPECT_FALSE(Window::isWindow(a.handle));
+    EXPECT_EQ(Window::sendCopyData(a.handle, 0, 0, "x").status, SendStatus::NoWindow);
+    EXPECT_FALSE(Window::postMessage(a.handle, platform::WM_CLOSE));
+    const auto folder = platform::UserFolders::Runtime() / "windows";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ADD_FAILURE() << "left behind: " << entry.path();
+    }
+}
+
+// A crash handler's forked child commands the recorder host: it reaches
+// windows with none of the parent's threads and leaves the parent's
+// windows alone when it ends.
+TEST(RemoteWindow, ForkedChildReachesWindowsAndLeavesTheParentsAlone) {
+    RecorderPeer host;
+    FnWindow mine;
+    mine.create("Velmaro", "Lumora");
+    ASSERT_EQ(Window::sendCopyData(host.handle, 0, 0, "warm").result, 4);  // this thread keeps a connection
+    ASSERT_EQ(host.readLine(), "copydata 0 warm");
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool seesParent = Window::findByClass("Velmaro") == mine.handle();
+        const auto stop = Window::sendCopyData(Window::findByTitle("Scrivo"), mine.handle(), 0, "{\"command\":3}");
+        std::exit(seesParent && stop.ok() && stop.result == 13 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(host.readLine(), "copydata 0 {\"command\":3}");
+
+    EXPECT_TRUE(platform::WindowDirectory::alive(mine.handle())) << "the child's end withdrew nothing";
+    EXPECT_EQ(Window::sendCopyData(host.handle, 0, 0, "after").result, 5) << "the parent's connection is intact";
+    mine.destroy();
+}
+
+TEST(RemoteWindow, SocketsAndEntriesAreTheUsersOnly) {
+    FnWindow mine;
+    mine.create("Velmaro", "Lumora");
+    const auto folder = platform::UserFolders::Runtime() / "windows";
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+        sockets += S_ISSOCK(st.st_mode) ? 1 : 0;
+    }
+    EXPECT_EQ(sockets, 1);
+    mine.destroy();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+// A program a test starts (posix_spawn, no shell). The destructor ends it
+// (SIGTERM, then SIGKILL after a grace time) and reaps it, so nothing
+// outlives a failing test.
+class ChildProcess {
+public:
+    struct Options {
+        // Variables added to (or replacing those of) the test's environment.
+        std::map<std::string, std::string> env;
+        bool pipeStdin = false;   // writeStdin / closeStdin
+        bool pipeStdout = false;  // readLine
+        // Otherwise standard output / error go to these files (appended), or
+        // stay the test's own when empty.
+        std::string stdoutFile;
+        std::string stderrFile;
+        // Descriptors of the test passed on to the child under the same number.
+        std::vector<int> keepFds;
+    };
+
+    // Throws std::system_error when the program cannot be started.
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ChildProcess(const std::vector<std::string>& argv, const Options& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return _pid; }
+
+    void writeStdin(const std::string& text);
+    void closeStdin();
+
+    // One line of standard output without its '\n'; false at its end or when
+    // nothing came within the time.
+    bool readLine(std::string& line, int timeoutMs);
+
+    // The exit code (128 + signal when killed) once the child ended within the
+    // time; nullopt while it still runs.
+    std::optional<int> wait(int timeoutMs);
+
+    // Sends `signal`, waits up to graceMs, then kills; returns the exit code.
+    int stop(int signal, int graceMs);
+
+private:
+    pid_t _pid = -1;
+    int _stdin = -1;
+    int _stdout = -1;
+    std::string _pending;
+    std::optional<int> _status;
+};
+
+}  // namespace lumo::test

@@ -1,0 +1,108 @@
+#include "tests/support/PulseServer.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/ChildProcess.h"
+
+namespace lumo::test {
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;  // generous: CI machines may be busy
+
+}  // namespace
+
+PulseServer::PulseServer() {
+    if (const char* server = std::getenv("PULSE_SERVER")) {
+        _hadServer = true;
+        _oldServer = server;
+    }
+    char tmpl[] = "/tmp/lumo-pulse-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) {
+        throw std::runtime_error("cannot make a folder for PulseAudio");
+    }
+    _folder = tmpl;
+    const std::string xdg = _folder + "/xdg";
+    ::mkdir(xdg.c_str(), 0700);
+    const std::string socket = _folder + "/pulse.sock";
+    _address = "unix:" + socket;
+
+    // Run in the foreground, as our own child, so that it can be reaped.
+    ChildProcess::Options options;
+    options.env = {{"XDG_RUNTIME_DIR", xdg}, {"HOME", _folder}, {"XDG_CONFIG_HOME", _folder + "/config"}};
+    options.env.erase("PULSE_SERVER");
+    options.stdoutFile = _folder + "/pulse.out";
+    options.stderrFile = _folder + "/pulse.out";
+    _server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{
+            "pulseaudio", "--daemonize=no", "--system=false", "-n", "--exit-idle-time=-1",
+            "--log-target=file:" + _folder + "/pulse.log",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+            "--load=module-null-sink sink_name=rec sink_properties=device.description=SystemSound",
+            "--load=module-null-sink sink_name=micsink sink_properties=device.description=MicFeed",
+            "--load=module-remap-source master=micsink.monitor source_name=mic "
+            "source_properties=device.description=VirtualMic"},
+        options);
+
+    ChildProcess::Options query;
+    query.env = {{"PULSE_SERVER", _address}};
+    query.stdoutFile = "/dev/null";
+    query.stderrFile = "/dev/null";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    for (;;) {
+        if (ChildProcess({"pactl", "info"}, query).wait(10000) == 0) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline || _server->wait(0)) {
+            _server.reset();
+            throw std::runtime_error("PulseAudio did not start; see " + _folder + "/pulse.log");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::setenv("PULSE_SERVER", _address.c_str(), 1);
+}
+
+PulseServer::~PulseServer() {
+    if (_server) {
+        _server->stop(SIGTERM, 5000);
+        _server.reset();
+    }
+    if (_hadServer) {
+        ::setenv("PULSE_SERVER", _oldServer.c_str(), 1);
+    } else {
+        ::unsetenv("PULSE_SERVER");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(_folder, ignored);
+}
+
+std::unique_ptr<ChildProcess> PulseServer::play(const char* sink, const std::string& wav) const {
+    ChildProcess::Options options;
+    options.env = {{"PULSE_SERVER", _address}};
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"paplay", "-d", sink, "--latency-msec=20", wav}, options);
+}
+
+std::unique_ptr<ChildProcess> PulseServer::playToSystemSound(const std::string& wav) const {
+    return play(kSystemSoundSink, wav);
+}
+
+std::unique_ptr<ChildProcess> PulseServer::playToMicrophone(const std::string& wav) const {
+    return play(kMicrophoneFeedSink, wav);
+}
+
+void PulseServer::WriteTone(const std::string& path, double hz, double seconds, int rate, int channels) {
+    ChildProcess sox({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", path, "synth",
+                      std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"});
+    if (sox.wait(60000) != 0) {
+        throw std::runtime_error("sox could not write " + path);
+    }
+}
+
+}  // namespace lumo::test

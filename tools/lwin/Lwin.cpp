@@ -1,0 +1,140 @@
+// lwin: finds the windows of the user's processes and posts or sends them
+// messages, for tests and for peers written in any language.
+//
+//   lwin list
+//   lwin post TARGET MESSAGE [WPARAM [LPARAM]]
+//   lwin send [--timeout MS] TARGET MESSAGE [WPARAM [LPARAM]]
+//   lwin copydata [--timeout MS] [--id N] TARGET TEXT
+//
+// TARGET is a window title or class name (titles are looked for first) or a
+// handle written 0x...; numbers are decimal or 0x-hex. "list" prints one
+// line per window: handle, process id, class and title, tab-separated.
+// "send" and "copydata" print the handler's result; "copydata" sends the
+// text followed by a zero byte. Exit codes: 0 done, 1 usage, 2 no such
+// window, 3 timed out, 4 failed.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/window/Window.h"
+
+namespace {
+
+using platform::Window;
+
+enum Exit { kDone = 0, kUsage = 1, kNoWindow = 2, kTimedOut = 3, kFailed = 4 };
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: lwin list\n"
+                 "       lwin post TARGET MESSAGE [WPARAM [LPARAM]]\n"
+                 "       lwin send [--timeout MS] TARGET MESSAGE [WPARAM [LPARAM]]\n"
+                 "       lwin copydata [--timeout MS] [--id N] TARGET TEXT\n");
+    return kUsage;
+}
+
+bool ParseNumber(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 0);
+    if (errno == ERANGE) {
+        value = static_cast<long long>(std::strtoull(text.c_str(), &end, 0));
+    }
+    return *end == '\0';
+}
+
+platform::WindowHandle FindTarget(const std::string& target) {
+    long long handle;
+    if (target.rfind("0x", 0) == 0 && ParseNumber(target, handle)) {
+        return Window::isWindow(static_cast<platform::WindowHandle>(handle)) ? static_cast<platform::WindowHandle>(handle) : 0;
+    }
+    const auto byTitle = Window::findByTitle(target);
+    return byTitle != 0 ? byTitle : Window::findByClass(target);
+}
+
+int Report(const platform::SendResult& result) {
+    switch (result.status) {
+        case platform::SendStatus::Ok:
+            std::printf("%lld\n", static_cast<long long>(result.result));
+            return kDone;
+        case platform::SendStatus::NoWindow:
+            std::fprintf(stderr, "lwin: the window is gone\n");
+            return kNoWindow;
+        case platform::SendStatus::TimedOut:
+            std::fprintf(stderr, "lwin: timed out\n");
+            return kTimedOut;
+        case platform::SendStatus::Failed:
+            break;
+    }
+    std::fprintf(stderr, "lwin: failed\n");
+    return kFailed;
+}
+
+int Run(std::vector<std::string> args) {
+    if (args.empty()) return Usage();
+    const std::string command = args.front();
+    args.erase(args.begin());
+
+    if (command == "list") {
+        for (const auto& w : Window::list()) {
+            std::printf("0x%016llx\t%d\t%s\t%s\n", static_cast<unsigned long long>(w.handle), static_cast<int>(w.pid),
+                        w.className.c_str(), w.title.c_str());
+        }
+        return kDone;
+    }
+
+    long long timeoutMs = -1;
+    long long copyId = 0;
+    while (!args.empty() && args.front().rfind("--", 0) == 0) {
+        if (args.size() < 2) return Usage();
+        long long* option = args[0] == "--timeout" ? &timeoutMs : args[0] == "--id" ? &copyId : nullptr;
+        if (option == nullptr || !ParseNumber(args[1], *option)) return Usage();
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() < 2) return Usage();
+    const auto window = FindTarget(args[0]);
+    if (window == 0) {
+        std::fprintf(stderr, "lwin: no window \"%s\"\n", args[0].c_str());
+        return kNoWindow;
+    }
+
+    if (command == "copydata") {
+        if (args.size() != 2) return Usage();
+        const std::string bytes = args[1] + '\0';
+        return Report(Window::sendCopyData(window, 0, static_cast<platform::WParam>(copyId), bytes,
+                                           static_cast<int>(timeoutMs)));
+    }
+
+    long long numbers[3] = {0, 0, 0};
+    if (args.size() > 4) return Usage();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!ParseNumber(args[i], numbers[i - 1])) return Usage();
+    }
+    const auto message = static_cast<platform::MessageId>(numbers[0]);
+    const auto wParam = static_cast<platform::WParam>(numbers[1]);
+    const auto lParam = static_cast<platform::LParam>(numbers[2]);
+    if (command == "post") {
+        if (Window::postMessage(window, message, wParam, lParam)) return kDone;
+        std::fprintf(stderr, "lwin: not posted\n");
+        return Window::isWindow(window) ? kFailed : kNoWindow;
+    }
+    if (command == "send") {
+        return Report(Window::sendMessage(window, message, wParam, lParam, static_cast<int>(timeoutMs)));
+    }
+    return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lwin: %s\n", e.what());
+        return kFailed;
+    }
+}
