@@ -7,6 +7,7 @@
 
 #include "mqclient/engine/FrameDetector.h"
 #include "mqclient/engine/ZLSession.h"
+#include "mqclient/util/ZelkLog.h"
 #include "mqclient/zelk_errors.h"
 #include "mqclient/zelk_requestMsg.h"
 
@@ -36,6 +37,8 @@ void BM_EncodeFrames(benchmark::State& state) {
 BENCHMARK(BM_EncodeFrames);
 
 void BM_DetectFrames(benchmark::State& state) {
+    // The client's default level: per-frame debug lines are off.
+    ZELK::zelkSetLogLevel(ZELK::ZLOG_INFO);
     const std::string bytes = stream();
     ZELK::ZLSession session(nullptr, true);
     for (auto _ : state) {
