@@ -256,6 +256,7 @@ double CMirco2Mp4Video::audioSeconds() const {
 }
 
 int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRecorder, bool captureOwned) {
+    const int64_t setUpStart = steadyMs();
     active_ = takeSettings();
     reporter_.reset();
     audioFramesWritten_ = nextFrameIndex_ = nextAudioPts_ = pcmConsumed_ = 0;
@@ -269,7 +270,8 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
     }
     SCRIVO_INFO("recording '" << active_.outputFile << "' " << active_.output.width << "x" << active_.output.height
                               << " at " << active_.frameRate << " fps, capture through "
-                              << (screenCopy_ ? screenCopy_->captorName() : "none"));
+                              << (screenCopy_ ? screenCopy_->captorName() : "none") << ", set up in "
+                              << steadyMs() - setUpStart << " ms");
 
     const int fps = active_.frameRate;
     const int64_t start = steadyMs();
