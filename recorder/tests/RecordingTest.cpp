@@ -1,5 +1,6 @@
 // Recordings of a real X server (Xvfb) through the exported interface, read back
 // with FFmpeg.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "recorder/base/ServiceReporter.h"
 #include "recorder/encoding/CMirco2Mp4Video.h"
 #include "recorder/tests/MediaProbe.h"
+#include "recorder/tests/PulseServer.h"
 #include "recorder/tests/XvfbDisplay.h"
 #include "tests/support/TestFolders.h"
 
@@ -313,6 +315,44 @@ TEST_F(RecordingTest, ASoundOnlyContainerRecordsSoundAtTheClocksPace) {
     EXPECT_EQ("aac", info.streams[0].codec);
     EXPECT_NEAR(2.0, info.duration, 0.5);
     EXPECT_EQ("", test::decodeErrors(path));
+}
+
+TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
+    test::XvfbDisplay x(640, 480);
+    test::PulseServer pulse(lumo::test::TestRoot());
+    pulse.feedMicrophone(440, 15);
+    // A null sink hands its first sound over in blocks of up to two seconds.
+    std::this_thread::sleep_for(2s);
+
+    void* library = dlopen((lumo::test::BinDir() / "libScrivo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    auto create = reinterpret_cast<IRecordMp4* (*)(void*)>(dlsym(library, "create_screen_record"));
+    auto desktopSize = reinterpret_cast<uint64_t (*)()>(dlsym(library, "get_desktop_size"));
+    ASSERT_NE(nullptr, create);
+    ASSERT_NE(nullptr, desktopSize);
+    const std::string mp4 = output("video_.mp4");
+    const std::string mp3 = output("audio.mp3");
+    {
+        Recorder recorder(create(nullptr));
+        EXPECT_EQ(640u | (uint64_t(480) << 32), desktopSize());
+        recorder->setOutputFile(mp4.c_str());
+        recorder->setMp3File(mp3.c_str());
+        recorder->start();
+        std::this_thread::sleep_for(5s);
+        recorder->stop();
+    }
+    dlclose(library);
+
+    const test::MediaInfo info = test::probe(mp4);
+    const test::StreamInfo* audio = info.find("audio");
+    ASSERT_NE(nullptr, audio);
+    EXPECT_NEAR(5.0, info.duration, 0.6);
+    EXPECT_GT(test::audioRms(mp4), 0.02) << "the tone did not reach the recording";
+    EXPECT_EQ("", test::decodeErrors(mp4));
+    const test::MediaInfo side = test::probe(mp3);
+    ASSERT_EQ(1u, side.streams.size());
+    EXPECT_EQ("mp3", side.streams[0].codec);
+    EXPECT_NEAR(4.5, side.duration, 1.0);
 }
 
 TEST_F(RecordingTest, AnUnknownExtensionWritesNothing) {
