@@ -19,7 +19,10 @@ function(lumo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "LUMO_BIN_DIR=${LUMO_BIN_DIR};LUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One variable per property: a ";" inside a value would split it in the property list
+  # that gtest_discover_tests flattens, and every property after it would lose its pairing.
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "LUMO_BIN_DIR=${LUMO_BIN_DIR}"
+      ENVIRONMENT_MODIFICATION "LUMO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_LOCK}")
   endif()
