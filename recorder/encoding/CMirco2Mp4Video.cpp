@@ -27,6 +27,7 @@ namespace scrivo {
 namespace {
 
 constexpr int kAudioBitRate = 32000;
+constexpr int64_t kMaxIdleSleepMs = 10;
 
 int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -318,11 +319,12 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
 
         // Pictures follow the frame grid (slot k at k * 1000 / fps ms); without a picture
         // the sound keeps pace with the clock on its own.
-        const bool due = videoStream_ != nullptr
-                             ? elapsed >= nextFrameIndex_ * 1000 / fps
-                             : audioFramesWritten_ * samplesPerFrame_ * 1000 / kAudioSampleRate < elapsed;
-        if (!due) {
-            sleepMs(1);
+        const int64_t dueAt = videoStream_ != nullptr
+                                  ? nextFrameIndex_ * 1000 / fps
+                                  : audioFramesWritten_ * samplesPerFrame_ * 1000 / kAudioSampleRate + 1;
+        if (elapsed < dueAt) {
+            // Up to the slot, but waking often enough for the sound's 100 ms blocks.
+            sleepMs(int(std::clamp<int64_t>(dueAt - elapsed, 1, kMaxIdleSleepMs)));
             continue;
         }
         if (videoStream_ == nullptr ||
