@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "mqclient/config/GlobalCache.h"
 #include "mqclient/tests/ZelkLogCapture.h"
 #include "mqclient/zelk_errors.h"
+#include "platform/Registry.h"
 #include "tests/support/TestFolders.h"
 
 namespace ZELK {
@@ -171,24 +173,71 @@ ConfigModel goodModel() {
     return service.getModel();
 }
 
-TEST(ZelkConfigTest, PortFromTheIniFileOrNone) {
+// Where the message server publishes its port, as the lookup order sees it.
+struct PortCase {
+    const char* name;
+    std::optional<uint32_t> path1;
+    std::optional<uint32_t> path2;
+    std::optional<int> ini;
+    int port;
+};
+
+TEST(ZelkConfigTest, PortLookupOrder) {
+    const PortCase cases[] = {
+        {"registry path 1 first", 41001, 41002, 41003, 41001},
+        {"then registry path 2", std::nullopt, 41002, 41003, 41002},
+        {"then wyn.ini", std::nullopt, std::nullopt, 41003, 41003},
+        {"else none", std::nullopt, std::nullopt, std::nullopt, -1},
+        {"the low 16 bits of a registry value", 75536, std::nullopt, std::nullopt, 10000},
+    };
+    platform::Registry store(platform::RegistryRoot::CurrentUser);
+    const fs::path ini = lumo::test::TestRoot() / "data/qorv/wyn.ini";
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        store.deleteKey("Software\\qorv");
+        fs::remove(ini);
+        if (entry.path1) store.setDword("Software\\qorv\\mq", "mq_listen_port", *entry.path1);
+        if (entry.path2) store.setDword("Software\\qorv\\mq2", "mq_listen_port", *entry.path2);
+        if (entry.ini) writeFile(ini, "[mq]\nmq_listen_port=" + std::to_string(*entry.ini) + "\n");
+        ConfigModel model = goodModel();
+        EXPECT_EQ(model.getServerListenPort(), entry.port);
+        EXPECT_EQ(model.getListenPort(), entry.path1 || entry.path2 ? entry.port : 65535);
+    }
+}
+
+TEST(ZelkConfigTest, PortLookupLines) {
     ConfigModel model = goodModel();
     test::ZelkLogCapture log;
     EXPECT_EQ(model.getServerListenPort(), -1);
+    const std::string file = fixture("config.xml").string();
+    EXPECT_EQ(log.find(32, "配置文件[" + file + " : HKEY_CURRENT_USER\\Software\\qorv\\mq]获取服务器端口[65535]不正确，")
+                  .size(), 1u);
+    EXPECT_EQ(log.find(32, "配置文件[" + file + " : HKEY_CURRENT_USER\\Software\\qorv\\mq2]获取服务器端口[65535]不正确，")
+                  .size(), 1u);
     const fs::path ini = lumo::test::TestRoot() / "data/qorv/wyn.ini";
     EXPECT_EQ(log.find(2, "配置文件【" + ini.string() + "】不存在").size(), 1u);
     writeFile(ini, "[MQ]\nMQ_LISTEN_PORT = 41234\n");
     EXPECT_EQ(model.getServerListenPort(), 41234);
     EXPECT_EQ(log.find(8, "配置文件【wyn.ini】获取mq监听端口[41234]正确").size(), 1u);
-    EXPECT_EQ(model.getListenPort(), 65535);  // the registry gave none
+
+    platform::Registry(platform::RegistryRoot::CurrentUser).setDword("Software\\qorv\\mq", "mq_listen_port", 5000);
+    EXPECT_EQ(model.getServerListenPort(), 5000);
+    EXPECT_NE(log.debugText().find("获取服务器端口[5000]成功"), std::string::npos);
 }
 
-TEST(ZelkConfigTest, ProcessIdFromPidDatOrNone) {
+TEST(ZelkConfigTest, ProcessIdLookupOrder) {
     ConfigModel model = goodModel();
+    platform::Registry store(platform::RegistryRoot::CurrentUser);
     EXPECT_EQ(model.getServerProcessId(), -1);
-    writeFile(lumo::test::TestRoot() / "data/brpavo/pid.dat", "  4321 99\n");
+    const fs::path pidFile = lumo::test::TestRoot() / "data/brpavo/pid.dat";
+    writeFile(pidFile, "  4321 99\n");
     EXPECT_EQ(model.getServerProcessId(), 4321);
-    writeFile(lumo::test::TestRoot() / "data/brpavo/pid.dat", "none\n");
+    store.setDword("Software\\qorv\\mq", "mq_srv_pid", 1234);
+    EXPECT_EQ(model.getServerProcessId(), 1234);  // the registry first
+    store.setDword("Software\\qorv\\mq2", "mq_srv_pid", 99);
+    store.deleteValue("Software\\qorv\\mq", "mq_srv_pid");
+    EXPECT_EQ(model.getServerProcessId(), 4321);  // path 2 is not asked
+    writeFile(pidFile, "none\n");
     EXPECT_EQ(model.getServerProcessId(), -1);
 }
 

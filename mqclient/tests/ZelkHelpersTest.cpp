@@ -14,8 +14,11 @@
 #include "mqclient/util/ExePath.h"
 #include "mqclient/util/IniFile.h"
 #include "mqclient/util/NotifierObject.h"
+#include "mqclient/util/Processes.h"
 #include "mqclient/util/TextFields.h"
 #include "mqclient/zelk_errors.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
 #include "tests/support/TestFolders.h"
 
 namespace ZELK {
@@ -100,6 +103,49 @@ TEST(ZelkHelpersTest, RegistryRootsAndSubKeys) {
     EXPECT_EQ(rootKeyFromName(nullptr), RegistryRoot::ClassesRoot);
     EXPECT_EQ(subKeyFromPath("HKEY_CURRENT_USER\\Software\\qorv\\mq"), "Software\\qorv\\mq");
     EXPECT_EQ(subKeyFromPath("Software"), "Software");
+}
+
+TEST(ZelkHelpersTest, RegistryKeysOpenCreatingThemAndReadDwords) {
+    platform::Registry store(RegistryRoot::CurrentUser);
+    CRegistry registry(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.open("Software\\qorv\\mq"));
+    EXPECT_TRUE(store.keyExists("SOFTWARE\\Qorv\\MQ"));
+    int value = 0;
+    EXPECT_FALSE(registry.readDword("mq_listen_port", value));
+    store.setDword("Software\\qorv\\mq", "mq_listen_port", 75536);
+    store.setText("Software\\qorv\\mq", "mq_srv_pid", "42");
+    EXPECT_TRUE(registry.readDword("MQ_LISTEN_PORT", value));
+    EXPECT_EQ(value, 75536);
+    EXPECT_FALSE(registry.readDword("mq_srv_pid", value));  // text, not a DWORD
+    registry.close();
+    EXPECT_FALSE(registry.readDword("mq_listen_port", value));
+
+    // Another root is a store of its own.
+    CRegistry machine(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(machine.open("Software\\qorv\\mq"));
+    EXPECT_FALSE(machine.readDword("mq_listen_port", value));
+}
+
+TEST(ZelkHelpersTest, ProcessesByNameAndCommandLine) {
+    // An argument no other process is likely to carry.
+    const std::string seconds = "30." + std::to_string(getpid());
+    const platform::ProcessId pid = platform::Process::spawn({"/bin/sleep", seconds});
+    // The spawn returns while the kernel may still be laying out the new
+    // program's arguments.
+    for (int i = 0; i < 200 && getProcessCommandLine(pid).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(getProcessName(pid), "sleep");
+    EXPECT_EQ(getProcessCommandLine(pid), "/bin/sleep " + seconds);
+    EXPECT_TRUE(isProcessRunning("SLEEP.exe", seconds, ""));
+    EXPECT_TRUE(isProcessRunning("sleep", "", "nothing-of-that-name"));
+    EXPECT_FALSE(isProcessRunning("sleep", seconds + "1", ""));
+    EXPECT_FALSE(isProcessRunning("nothing-of-that-name", "", ""));
+    EXPECT_TRUE(isProcessRunning("nothing-of-that-name", "", "Sleep.EXE"));
+    EXPECT_EQ(getProcessName(-1), "");
+    platform::Process::kill(pid);
+    platform::Process::wait(pid, 10000);
+    EXPECT_FALSE(isProcessRunning("sleep", seconds, ""));
 }
 
 TEST(ZelkHelpersTest, Notifiers) {

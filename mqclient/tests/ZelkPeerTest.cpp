@@ -18,6 +18,7 @@
 #include "mqclient/config/ConfigModelService.h"
 #include "mqclient/engine/FrameDetector.h"
 #include "mqclient/engine/ZLSession.h"
+#include "mqclient/util/Processes.h"
 #include "mqclient/zelk_errors.h"
 #include "tests/peers/MqServerPeer.h"
 #include "tests/support/TestFolders.h"
@@ -121,15 +122,9 @@ std::string login(RawClient& client, const std::string& clientId, const std::str
     return ackOf(*answer).result();
 }
 
-const std::vector<std::string> kNoRegistry = {"--publish", "ini,piddat"};
-
-std::vector<std::string> options(std::vector<std::string> extra) {
-    extra.insert(extra.begin(), kNoRegistry.begin(), kNoRegistry.end());
-    return extra;
-}
 
 TEST(ZelkPeerTest, LoginSubscribeAndDelivery) {
-    MqServerPeer peer(kNoRegistry);
+    MqServerPeer peer;
     RawClient client(peer.port());
     ASSERT_TRUE(client.connected());
     EXPECT_EQ(login(client, "c1"), "0");
@@ -170,24 +165,24 @@ TEST(ZelkPeerTest, LoginSubscribeAndDelivery) {
 
 TEST(ZelkPeerTest, RefusedAndWithheldLogins) {
     {
-        MqServerPeer peer(options({"--user", "teacher", "--password", "right"}));
+        MqServerPeer peer({"--user", "teacher", "--password", "right"});
         RawClient client(peer.port());
         EXPECT_EQ(login(client, "c1", "wrong"), "14");
     }
     {
-        MqServerPeer peer(options({"--login-result", "23"}));
+        MqServerPeer peer({"--login-result", "23"});
         RawClient client(peer.port());
         EXPECT_EQ(login(client, "c1"), "23");
     }
     {
-        MqServerPeer peer(options({"--withhold", "1"}));
+        MqServerPeer peer({"--withhold", "1"});
         RawClient client(peer.port());
         client.send(createLoginMsg("c1", "teacher", "s3cret"));
         EXPECT_FALSE(peer.waitEvent("withheld").isNull());
         EXPECT_FALSE(client.nextMessage(500ms));
     }
     {
-        MqServerPeer peer(options({"--login-delay-ms", "400"}));
+        MqServerPeer peer({"--login-delay-ms", "400"});
         RawClient client(peer.port());
         client.send(createLoginMsg("c1", "teacher", "s3cret"));
         EXPECT_FALSE(client.nextMessage(100ms));
@@ -196,7 +191,7 @@ TEST(ZelkPeerTest, RefusedAndWithheldLogins) {
 }
 
 TEST(ZelkPeerTest, SplitFramesNoiseAndBadLengthsStillDetect) {
-    MqServerPeer peer(options({"--split", "7", "--split-pause-ms", "2", "--noise", "5"}));
+    MqServerPeer peer({"--split", "7", "--split-pause-ms", "2", "--noise", "5"});
     RawClient client(peer.port());
     EXPECT_EQ(login(client, "c1"), "0");
     client.send(createSubscribeMsg("c1", "news", false));
@@ -249,7 +244,7 @@ TEST(ZelkPeerTest, SplitFramesNoiseAndBadLengthsStillDetect) {
 }
 
 TEST(ZelkPeerTest, TheServerReportsWhatItCouldNotRead) {
-    MqServerPeer peer(kNoRegistry);
+    MqServerPeer peer;
     RawClient client(peer.port());
     EXPECT_EQ(login(client, "c1"), "0");
     client.send("{zelk!00000000xx");
@@ -257,7 +252,7 @@ TEST(ZelkPeerTest, TheServerReportsWhatItCouldNotRead) {
 }
 
 TEST(ZelkPeerTest, OnlineUsersNoticesPersistentTopicsAndRemoval) {
-    MqServerPeer peer(kNoRegistry);
+    MqServerPeer peer;
     RawClient first(peer.port());
     EXPECT_EQ(login(first, "c1"), "0");
     first.send(createSubscribeMsg("c1", "HeartbeatTopic", false));
@@ -324,7 +319,7 @@ TEST(ZelkPeerTest, OnlineUsersNoticesPersistentTopicsAndRemoval) {
 }
 
 TEST(ZelkPeerTest, AnswersCanBeRefusedOrWithheld) {
-    MqServerPeer peer(options({"--answer", "3=20", "--withhold", "4"}));
+    MqServerPeer peer({"--answer", "3=20", "--withhold", "4"});
     RawClient client(peer.port());
     EXPECT_EQ(login(client, "c1"), "0");
     client.send(createSubscribeMsg("c1", "news", false));
@@ -335,14 +330,33 @@ TEST(ZelkPeerTest, AnswersCanBeRefusedOrWithheld) {
     EXPECT_FALSE(client.nextMessage(500ms));
 }
 
-TEST(ZelkPeerTest, PublishesPortAndProcessWhereTheClientLooks) {
-    MqServerPeer peer(kNoRegistry);
+ConfigModel fixtureModel() {
     ConfigModelService service((lumo::test::SourceDir() / "tests/fixtures/mqclient/config.xml").string());
-    ASSERT_EQ(service.parse(), 0);
-    ConfigModel model = service.getModel();
-    EXPECT_EQ(model.getServerListenPort(), peer.port());
-    EXPECT_EQ(model.getServerProcessId(), peer.pid());
-    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(peer.pid()) + "/exe").filename(), "qorv.wyn.mq");
+    EXPECT_EQ(service.parse(), 0);
+    return service.getModel();
+}
+
+// The peer publishes where the client's lookups look (the fixture's registry
+// paths and ini folder are the peer's defaults) and runs under the server's
+// program name.
+TEST(ZelkPeerTest, PublishesPortAndProcessWhereTheClientLooks) {
+    const struct {
+        const char* where;
+        bool pidFound;
+    } places[] = {{"reg1,regpid", true}, {"reg2,piddat", true}, {"ini", false}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        MqServerPeer peer({"--publish", place.where});
+        ConfigModel model = fixtureModel();
+        EXPECT_EQ(model.getServerListenPort(), peer.port());
+        EXPECT_EQ(model.getServerProcessId(), place.pidFound ? peer.pid() : -1);
+        EXPECT_EQ(getProcessName(peer.pid()), "qorv.wyn.mq");
+        EXPECT_TRUE(isProcessRunning(model.getServerName(), "", ""));
+        Json::Value unpublish;
+        unpublish["cmd"] = "unpublish";
+        peer.command(unpublish);
+        EXPECT_EQ(model.getServerListenPort(), -1);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "mqclient/util/CRegistry.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace ZELK {
 
@@ -8,17 +9,10 @@ RegistryRoot rootKeyFromName(const char* name) {
     if (name == nullptr) {
         return RegistryRoot::ClassesRoot;
     }
-    static const struct {
-        const char* text;
-        RegistryRoot root;
-    } roots[] = {
-        {"HKEY_CLASSES_ROOT", RegistryRoot::ClassesRoot},   {"HKEY_CURRENT_USER", RegistryRoot::CurrentUser},
-        {"HKEY_LOCAL_MACHINE", RegistryRoot::LocalMachine}, {"HKEY_USERS", RegistryRoot::Users},
-        {"HKEY_CURRENT_CONFIG", RegistryRoot::CurrentConfig},
-    };
-    for (const auto& entry : roots) {
-        if (std::strstr(name, entry.text) != nullptr) {
-            return entry.root;
+    for (const RegistryRoot root : {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser, RegistryRoot::LocalMachine,
+                                     RegistryRoot::Users, RegistryRoot::CurrentConfig}) {
+        if (std::strstr(name, platform::Registry::rootName(root)) != nullptr) {
+            return root;
         }
     }
     return RegistryRoot::ClassesRoot;
@@ -29,16 +23,46 @@ std::string subKeyFromPath(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-CRegistry::CRegistry(RegistryRoot root) : _root(root) {}
+CRegistry::CRegistry(RegistryRoot root) : _registry(root) {}
 
-CRegistry::~CRegistry() { close(); }
+std::string CRegistry::below(const std::string& subKey) const { return _key.empty() ? subKey : _key + "\\" + subKey; }
 
-bool CRegistry::open(const std::string&) { return false; }
+bool CRegistry::open(const std::string& subKey) {
+    if (!_open) {
+        return false;
+    }
+    const std::string key = below(subKey);
+    if (!_registry.keyExists(key) && !createKey(subKey)) {
+        return false;
+    }
+    _key = key;
+    return true;
+}
 
-bool CRegistry::createKey(const std::string&) { return false; }
+bool CRegistry::createKey(const std::string& subKey) {
+    try {
+        _registry.createKey(below(subKey));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
-bool CRegistry::readDword(const std::string&, int&) { return false; }
+bool CRegistry::readDword(const std::string& name, int& value) {
+    if (!_open) {
+        return false;
+    }
+    const auto dword = _registry.dword(_key, name);
+    if (!dword) {
+        return false;
+    }
+    value = static_cast<int>(*dword);
+    return true;
+}
 
-void CRegistry::close() { _open = false; }
+void CRegistry::close() {
+    _open = false;
+    _key.clear();
+}
 
 }  // namespace ZELK

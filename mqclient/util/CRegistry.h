@@ -2,16 +2,11 @@
 
 #include <string>
 
+#include "platform/Registry.h"
+
 namespace ZELK {
 
-// The predefined registry roots a key path can name.
-enum class RegistryRoot {
-    ClassesRoot,
-    CurrentUser,
-    LocalMachine,
-    Users,
-    CurrentConfig,
-};
+using platform::RegistryRoot;
 
 // The root named anywhere in a key path: the first of HKEY_CLASSES_ROOT,
 // HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG that
@@ -21,11 +16,12 @@ RegistryRoot rootKeyFromName(const char* name);
 // whole path when there is none.
 std::string subKeyFromPath(const std::string& path);
 
-// One open registry key, first the root given to the constructor.
+// One open key of the user's registry store, first the root given to the
+// constructor.
 class CRegistry {
 public:
     explicit CRegistry(RegistryRoot root);
-    virtual ~CRegistry();
+    virtual ~CRegistry() = default;
     CRegistry(const CRegistry&) = delete;
     CRegistry& operator=(const CRegistry&) = delete;
 
@@ -33,14 +29,16 @@ public:
     // opened key then replaces the held one.
     bool open(const std::string& subKey);
     bool createKey(const std::string& subKey);
-    // Reads a 32-bit value; false when it is missing.
+    // Reads a DWORD value; false when it is missing (or is text).
     bool readDword(const std::string& name, int& value);
     void close();
 
 private:
-    RegistryRoot _root;
+    std::string below(const std::string& subKey) const;
+
+    platform::Registry _registry;
     std::string _key;
-    bool _open = false;
+    bool _open = true;
 };
 
 }  // namespace ZELK

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include "platform/Event.h"
+#include "platform/Semaphore.h"
 
 namespace ZELK {
 
-// A wake-up object for one worker thread: notify() signals it, cancel() asks
-// the worker to stop; wait() tells which came first.
+// A wake-up object for one worker thread: a cancel event and a signal object
+// (set by the subclass) on which the worker waits together. notify() signals,
+// cancel() asks the worker to stop; wait() tells which came first.
 class NotifierObject {
 public:
     static constexpr int kWaitCancelled = 256;
@@ -14,58 +15,56 @@ public:
     static constexpr int kWaitTimedOut = 1;
     static constexpr int kWaitForever = 2147483647;
 
-    NotifierObject() = default;
     virtual ~NotifierObject() = default;
     NotifierObject(const NotifierObject&) = delete;
     NotifierObject& operator=(const NotifierObject&) = delete;
 
     virtual void notify() = 0;
-    // Waits up to ms milliseconds: kWaitCancelled when cancel() came (the
-    // cancel is then used up), kWaitSignalled when notify() did, else
-    // kWaitTimedOut. A pending cancel wins over a pending signal.
+    // Waits up to ms milliseconds (kWaitForever: without limit):
+    // kWaitCancelled when the cancel event came first, kWaitSignalled when
+    // the signal did, kWaitTimedOut otherwise.
     int wait(int ms);
-    void cancel();
+    void cancel() { _cancelEvent.set(); }
 
 protected:
-    // Called under the lock: true when a signal is pending, which it takes.
-    virtual bool takeSignal() = 0;
-    void wakeOne();
-
-    std::mutex _lock;
+    NotifierObject() = default;
+    virtual platform::Waitable& signalHandle() = 0;
 
 private:
-    std::condition_variable _wake;
-    bool _cancelled = false;
+    platform::Event _cancelEvent{platform::Event::Reset::Auto};
 };
 
-// Signals an event; the subclass decides how a signal is used up.
+// Sets an event; the subclass makes the event.
 class EventNotifier : public NotifierObject {
 public:
-    void notify() override;
+    void notify() override { event().set(); }
 
 protected:
-    bool _signalled = false;
+    virtual platform::Event& event() = 0;
+    platform::Waitable& signalHandle() override { return event(); }
 };
 
-// An auto-reset event: any number of notify() calls before a wait wake one
-// waiter once.
+// An auto-reset event: notify() calls before a wait wake one waiter once.
 class AutoEventNotifier : public EventNotifier {
 protected:
-    bool takeSignal() override;
-};
-
-// A semaphore of at most 10000: each notify() is one counted wake-up.
-class SemaphoreNotifier : public NotifierObject {
-public:
-    static constexpr int kMaxCount = 10000;
-
-    void notify() override;
-
-protected:
-    bool takeSignal() override;
+    platform::Event& event() override { return _event; }
 
 private:
-    int _count = 0;
+    platform::Event _event{platform::Event::Reset::Auto};
+};
+
+// A semaphore (count 0, at most 10000): each notify() is one counted wake-up.
+class SemaphoreNotifier : public NotifierObject {
+public:
+    static constexpr long kMaxCount = 10000;
+
+    void notify() override { _semaphore.release(); }
+
+protected:
+    platform::Waitable& signalHandle() override { return _semaphore; }
+
+private:
+    platform::Semaphore _semaphore{0, kMaxCount};
 };
 
 }  // namespace ZELK

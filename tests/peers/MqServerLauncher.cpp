@@ -1,7 +1,8 @@
 // The message-queue server stand-in as the client finds it: a process whose
 // program is named "qorv.wyn.mq" (the ".exe" of the design's name dropped).
 // It runs mq_server.py, kept beside it, as its child and publishes its own
-// process id; signals reach the child, and the child dies with it.
+// process id; signals reach the child, and the child dies with it. The
+// script writes the registry through the lreg probe, also beside it.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -19,6 +19,7 @@ import asyncio
 import json
 import os
 import random
+import subprocess
 import sys
 import time
 import uuid
@@ -230,20 +231,18 @@ def data_home():
     return os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
 
 
-def config_home():
-    return os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
-
-
 class Registry:
-    """Writes DWORD values into the user's registry store (platform format)."""
+    """The user's registry store, through the platform's lreg probe beside this script."""
+
+    LREG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lreg")
 
     @staticmethod
     def set_dword(key_path, name, value):
-        raise NotImplementedError
+        subprocess.run([Registry.LREG, "set", key_path, name, "dword", str(value)], check=True)
 
     @staticmethod
     def delete_value(key_path, name):
-        raise NotImplementedError
+        subprocess.run([Registry.LREG, "delete", key_path, name], check=False, stdout=subprocess.DEVNULL)
 
 
 def publish(args, port, pid, where):

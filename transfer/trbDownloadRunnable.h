@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Poco/URI.h>
+
+#include <cstdint>
+#include <string>
+
+#include "transfer/trbHTTPFile.h"
+#include "transfer/trbRunnable.h"
+
+namespace trabex {
+
+class trbDownloader;
+
+// The worker of a download: writes the body into the temporary file, resumes
+// with ranges after interruptions when the server allows them, retries,
+// gives up stalled connections, reports progress about once a second and
+// moves the temporary file into place when every byte has arrived.
+class trbDownloadRunnable : public trbRunnable {
+public:
+    static constexpr int64_t kBlockSize = 4096;
+    static constexpr int kMaxFailures = 2;       // a third failure in a row ends the run
+    static constexpr int kMaxStalledReports = 120;
+
+    explicit trbDownloadRunnable(trbDownloader& task) : task_(task) {}
+
+    void run() override;
+    // Clears the run flag and breaks the connection in progress.
+    void stop() override;
+
+private:
+    enum class Outcome { kCompleted, kFailed, kGivenUp };
+
+    void prepareFiles();
+    void attempts(const Poco::URI& uri);
+    // One GET from `start`; throws on failure.
+    Outcome attempt(const Poco::URI& uri, int64_t start, bool restart);
+    void finish();
+
+    trbDownloader& task_;
+    trbHTTPFile remote_;
+    int failures_ = 0;
+    bool keepFailureCount_ = false;  // set once a restart from byte 0 happened
+    int stalledReports_ = 0;
+    int64_t lastReport_ = 0;   // microseconds
+    int64_t elapsed_ = 1;      // microseconds since the report before the last block
+};
+
+}  // namespace trabex

@@ -1,0 +1,18 @@
+#include "transfer/trbRunnable.h"
+
+namespace trabex {
+
+void trbRunnable::stop() {
+    {
+        std::lock_guard<std::mutex> guard(sleepMutex_);
+        runFlag_.store(false);
+    }
+    wake_.notify_all();
+}
+
+void trbRunnable::sleepFor(std::chrono::milliseconds period) {
+    std::unique_lock<std::mutex> guard(sleepMutex_);
+    wake_.wait_for(guard, period, [this] { return !runFlag_.load(); });
+}
+
+}  // namespace trabex
