@@ -1,20 +1,12 @@
 #include "mqclient/util/ExePath.h"
 
-#include "common/log/LogModuleInfo.h"
+#include "platform/Module.h"
 
 namespace ZELK {
 
-std::string getExeFileName() {
-    const std::string path = module_path(LOG_MODULE_PROGRAM);
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string getExeFileName() { return platform::Module::programPath().filename().string(); }
 
-std::string getExeDir() {
-    const std::string path = module_path(LOG_MODULE_PROGRAM);
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(0, slash);
-}
+std::string getExeDir() { return platform::Module::programDir().string(); }
 
 std::string getExeBaseName() {
     const std::string name = getExeFileName();
