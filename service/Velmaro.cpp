@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
     }
 
     log_flush_close();
+    // The receive thread runs the dispatcher on the window: it ends first.
+    server.reset();
     window.reset();
     params.reset();
-    server.reset();
     return 0;
 }

@@ -38,6 +38,10 @@ bool HasSecretMember(const Poco::JSON::Object& object) {
 
 }  // namespace
 
+bool IsWholeNumber(const Json::Value& value) {
+    return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
+}
+
 bool IsSecretMember(const std::string& name) { return name == "tgt"; }
 
 std::string MaskedJsonText(const Poco::JSON::Object& object) {

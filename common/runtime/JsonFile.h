@@ -31,6 +31,11 @@ bool ReadJsonValueFile(const std::string& path, Json::Value& value);
 // standard output when it does not parse.
 bool ParseJsonText(const std::string& text, Json::Value& value);
 
+// A JSON number written as a whole number within the signed 32-bit range:
+// the only form in which the configuration files' integers count (5.0, "5"
+// and 4294967296 do not).
+bool IsWholeNumber(const Json::Value& value);
+
 // The members whose values are secrets and never reach a log.
 bool IsSecretMember(const std::string& name);
 // The compact text of the object with every secret member's value masked.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/log/LogLine.h"
+#include "common/runtime/JsonFile.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ public:
 private:
     int _fd;
 };
-
-bool IsWholeNumber(const Json::Value& value) {
-    return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
-}
 
 }  // namespace
 

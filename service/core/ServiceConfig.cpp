@@ -24,10 +24,6 @@ bool ReadSection(const char* name, Json::Value& section) {
     return true;
 }
 
-bool IsWholeNumber(const Json::Value& value) {
-    return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
-}
-
 int ReadInt(const char* sectionName, const std::string& key) {
     Json::Value section;
     if (!ReadSection(sectionName, section)) return 0;
