@@ -51,6 +51,8 @@ void TerminationSignals::Run(platform::WindowHandle window, platform::MessageId 
         signalfd_siginfo info{};
         if (::read(_signalFd, &info, sizeof info) != sizeof info) continue;
         LogLine(LogSink::Instance(), 8).GetStream() << "signal " << info.ssi_signo << ": the service ends" << std::endl;
-        platform::Window::postMessage(window, message);
+        if (!platform::Window::postMessage(window, message)) {
+            LogLine(LogSink::Instance(), 2).GetStream() << "the main window cannot be told to end" << std::endl;
+        }
     }
 }

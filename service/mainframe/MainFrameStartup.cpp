@@ -41,11 +41,15 @@ void MainFrameUIWnd::InitApp() {
 }
 
 void MainFrameUIWnd::StartupThread() {
-    Info("init processID");
-    // A recorder host left from an earlier run would hold the recorder.
-    RunCommand("taskkill /f /im record.exe", true);
-    while (!ready) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    try {
+        Info("init processID");
+        // A recorder host left from an earlier run would hold the recorder.
+        RunCommand("taskkill /f /im record.exe", true);
+        while (!ready) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "start-up thread: " << e.what() << std::endl;
     }
 }
 
