@@ -3,8 +3,8 @@
 // unknown word, and the round trip of a request answered from the
 // dispatcher's thread the way the answering branches do (data parsed,
 // UdpJsonResponse to the sender through a UDPSender), each beside a plain
-// UDP loop on loopback in the same run. Latency percentiles come out as
-// the counters p50_us and p99_us.
+// UDP loop on loopback in the same run, and the cost of the same-user check
+// alone. Latency percentiles come out as the counters p50_us and p99_us.
 //
 //   build/bench/udp_channel_bench [--benchmark_min_time=2]
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #include <Poco/Net/DatagramSocket.h>
 
 #include "common/runtime/UDPSender.h"
+#include "platform/UdpSenderCheck.h"
 #include "service/mainframe/EventHub.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/mainframe/UdpJsonResponse.h"
@@ -175,6 +176,17 @@ void BM_PlainUdpEchoRoundTrip(benchmark::State& state) {
     RoundTrips(state, loop.address());
 }
 BENCHMARK(BM_PlainUdpEchoRoundTrip)->UseRealTime();
+
+// The same-user check of one sender, which the receive loop makes for every
+// datagram (a read of the kernel's UDP socket table).
+void BM_SameUserCheck(benchmark::State& state) {
+    Poco::Net::DatagramSocket sender(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    const Poco::Net::SocketAddress address = sender.address();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::UdpSenderCheck::ownerOf(address.addr(), address.length()));
+    }
+}
+BENCHMARK(BM_SameUserCheck);
 
 }  // namespace
 
