@@ -5,7 +5,7 @@
 #include <vector>
 
 // The local file systems that can hold course data, as the data-root choice
-// sees them: the drives of the design are the mount points of block
+// sees them: the drives of Windows are the mount points of block
 // devices here, and its system drive "C:" is the root file system "/".
 struct DriveInfo {
     std::string root;          // mount point
