@@ -5,14 +5,24 @@
 namespace scrivo {
 namespace {
 
-std::mutex posterMutex;
-ServiceReporter::Poster installedPoster;
+// Reached through a function so that a link installed while the library loads
+// cannot run ahead of its construction.
+struct PosterLink {
+    std::mutex mutex;  // guards poster
+    ServiceReporter::Poster poster;
+};
+
+PosterLink& posterLink() {
+    static PosterLink link;
+    return link;
+}
 
 }  // namespace
 
 void ServiceReporter::setPoster(Poster poster) {
-    std::lock_guard lock(posterMutex);
-    installedPoster = std::move(poster);
+    PosterLink& link = posterLink();
+    std::lock_guard lock(link.mutex);
+    link.poster = std::move(poster);
 }
 
 void ServiceReporter::report(long status) {
@@ -33,8 +43,9 @@ void ServiceReporter::clear(long status) {
 void ServiceReporter::post(long status) {
     Poster poster;
     {
-        std::lock_guard lock(posterMutex);
-        poster = installedPoster;
+        PosterLink& link = posterLink();
+        std::lock_guard lock(link.mutex);
+        poster = link.poster;
     }
     SCRIVO_INFO("report " << kMessage << " to " << kWindowClass << ": " << status);
     if (poster && !poster(status)) {

@@ -7,8 +7,17 @@
 namespace scrivo {
 namespace {
 
-std::mutex openerMutex;
-VolumeMemory::Opener installedOpener;
+// Reached through a function so that an opener installed while the library loads
+// cannot run ahead of its construction.
+struct OpenerLink {
+    std::mutex mutex;  // guards opener
+    VolumeMemory::Opener opener;
+};
+
+OpenerLink& openerLink() {
+    static OpenerLink link;
+    return link;
+}
 
 }  // namespace
 
@@ -25,15 +34,17 @@ int computeAudioLevel(const int16_t* pcm, int samples) {
 }
 
 void VolumeMemory::setOpener(Opener opener) {
-    std::lock_guard lock(openerMutex);
-    installedOpener = std::move(opener);
+    OpenerLink& link = openerLink();
+    std::lock_guard lock(link.mutex);
+    link.opener = std::move(opener);
 }
 
 VolumeMemory::VolumeMemory() {
     Opener opener;
     {
-        std::lock_guard lock(openerMutex);
-        opener = installedOpener;
+        OpenerLink& link = openerLink();
+        std::lock_guard lock(link.mutex);
+        opener = link.opener;
     }
     if (opener) {
         region_ = opener(kName);
