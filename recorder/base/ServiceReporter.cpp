@@ -1,29 +1,16 @@
 #include "recorder/base/ServiceReporter.h"
 
+#include "recorder/base/InstalledLink.h"
 #include "recorder/base/RecorderLog.h"
 
 namespace scrivo {
 namespace {
 
-// Reached through a function so that a link installed while the library loads
-// cannot run ahead of its construction.
-struct PosterLink {
-    std::mutex mutex;  // guards poster
-    ServiceReporter::Poster poster;
-};
-
-PosterLink& posterLink() {
-    static PosterLink link;
-    return link;
-}
+using PosterLink = InstalledLink<ServiceReporter::Poster>;
 
 }  // namespace
 
-void ServiceReporter::setPoster(Poster poster) {
-    PosterLink& link = posterLink();
-    std::lock_guard lock(link.mutex);
-    link.poster = std::move(poster);
-}
+void ServiceReporter::setPoster(Poster poster) { PosterLink::set(std::move(poster)); }
 
 void ServiceReporter::report(long status) {
     {
@@ -41,12 +28,7 @@ void ServiceReporter::clear(long status) {
 }
 
 void ServiceReporter::post(long status) {
-    Poster poster;
-    {
-        PosterLink& link = posterLink();
-        std::lock_guard lock(link.mutex);
-        poster = link.poster;
-    }
+    const Poster poster = PosterLink::get();
     SCRIVO_INFO("report " << kMessage << " to " << kWindowClass << ": " << status);
     if (poster && !poster(status)) {
         SCRIVO_INFO("no window " << kWindowClass << ", report " << status << " not delivered");

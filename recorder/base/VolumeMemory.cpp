@@ -2,22 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+
+#include "recorder/base/InstalledLink.h"
 
 namespace scrivo {
 namespace {
 
-// Reached through a function so that an opener installed while the library loads
-// cannot run ahead of its construction.
-struct OpenerLink {
-    std::mutex mutex;  // guards opener
-    VolumeMemory::Opener opener;
-};
-
-OpenerLink& openerLink() {
-    static OpenerLink link;
-    return link;
-}
+using OpenerLink = InstalledLink<VolumeMemory::Opener>;
 
 }  // namespace
 
@@ -33,20 +24,10 @@ int computeAudioLevel(const int16_t* pcm, int samples) {
     return level >= 100.0 ? 100 : static_cast<int>(level);
 }
 
-void VolumeMemory::setOpener(Opener opener) {
-    OpenerLink& link = openerLink();
-    std::lock_guard lock(link.mutex);
-    link.opener = std::move(opener);
-}
+void VolumeMemory::setOpener(Opener opener) { OpenerLink::set(std::move(opener)); }
 
 VolumeMemory::VolumeMemory() {
-    Opener opener;
-    {
-        OpenerLink& link = openerLink();
-        std::lock_guard lock(link.mutex);
-        opener = link.opener;
-    }
-    if (opener) {
+    if (const Opener opener = OpenerLink::get()) {
         region_ = opener(kName);
     }
 }
