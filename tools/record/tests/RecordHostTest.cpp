@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +44,13 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while ((window_ = Window::findByTitle("Scrivo")) == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    ~Host() {
+        if (::testing::Test::HasFailure()) {
+            std::ifstream out(TestRoot() / "record.out");
+            std::cerr << "record's output:\n" << out.rdbuf() << "\n";
         }
     }
 
