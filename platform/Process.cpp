@@ -94,25 +94,32 @@ std::optional<ProcessEntry> ReadEntry(ProcessId pid) {
     return entry;
 }
 
+// The environment a process started with. A program that was just started
+// shows an empty one for a moment, until the kernel has set up its new
+// image: wait for that briefly.
+std::optional<std::string> StartEnvironment(ProcessId pid) {
+    for (int attempt = 0;; ++attempt) {
+        auto text = ReadFileContents(ProcFile(pid, "environ"));
+        if (!text || !text->empty() || attempt == 25) {
+            return text;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // Whether a process of this user belongs to our session: its environment, as
-// it started, names the same XDG_RUNTIME_DIR as ours. An empty environment
-// tells nothing (a program just started is briefly seen so, before the
-// kernel has set up its new image), so it counts as ours.
+// it started, names the same XDG_RUNTIME_DIR as ours.
 bool InThisSession(ProcessId pid) {
     if (pid == ::getpid()) {
         return true;  // whatever its environment said when it started
     }
-    const auto environFile = ProcFile(pid, "environ");
     struct stat st {};
-    if (::stat(environFile.c_str(), &st) != 0 || st.st_uid != ::getuid()) {
-        return false;
+    if (::stat(ProcFile(pid, "environ").c_str(), &st) != 0 || st.st_uid != ::getuid() || !ExecutableName(pid)) {
+        return false;  // another user's, or a kernel thread or ended process (no program file)
     }
-    const auto text = ReadFileContents(environFile);
-    if (!text) {
+    const auto text = StartEnvironment(pid);
+    if (!text || text->empty()) {
         return false;
-    }
-    if (text->empty()) {
-        return true;
     }
     static const std::string key = "XDG_RUNTIME_DIR=";
     std::string theirs;
@@ -357,7 +364,22 @@ std::vector<std::string> Process::argumentsOf(ProcessId pid) {
     return text ? SplitNulls(*text) : std::vector<std::string>();
 }
 
-bool Process::kill(ProcessId pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+bool Process::kill(ProcessId pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_childrenLock);
+        CollectChildren();
+        const auto child = g_children.find(pid);
+        if (child != g_children.end()) {
+            // A child already collected has given up its id, which may name
+            // another process by now.
+            return !child->second && ::kill(pid, SIGKILL) == 0;
+        }
+    }
+    return InThisSession(pid) && ::kill(pid, SIGKILL) == 0;
+}
 
 bool Process::killByName(std::string_view name) {
     const auto found = findByName(name);

@@ -61,7 +61,9 @@ public:
     // The process's arguments; empty when it cannot be read.
     static std::vector<std::string> argumentsOf(ProcessId pid);
 
-    // Ends the process at once (SIGKILL); false when it could not be sent.
+    // Ends the process at once (SIGKILL); false when it could not be sent,
+    // when the process is not of this session, or when it is a program we
+    // started that has ended (its id may name another process by now).
     static bool kill(ProcessId pid);
     // Ends the first process (lowest id) that answers to the name.
     static bool killByName(std::string_view name);

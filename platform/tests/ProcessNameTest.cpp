@@ -62,4 +62,12 @@ TEST(Process, ProgramsOfAnotherSessionAreNotTouched) {
     EXPECT_TRUE(Process::isAlive(other.pid()));
 }
 
+// A program that ended gave up its id, which may soon name another process:
+// ending it by that id again must not reach whatever runs under it now.
+TEST(Process, AnEndedProgramIsNotEndedAgainByItsId) {
+    const ProcessId pid = Process::spawn({"/bin/true"});
+    EXPECT_EQ(Process::wait(pid, 10000), 0);
+    EXPECT_FALSE(Process::kill(pid));
+}
+
 }  // namespace
