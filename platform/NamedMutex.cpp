@@ -1,75 +1,24 @@
 #include "platform/NamedMutex.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
+#include "platform/FileLock.h"
+#include "platform/FileStem.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
-namespace {
-
-// Mutex names may hold any character ("Global\\x", blanks, Chinese); file
-// names keep the safe ones and escape the rest.
-std::string FileStem(const std::string& name) {
-    std::string stem;
-    for (unsigned char c : name) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-            stem += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            stem += hex;
-        }
-    }
-    if (stem.size() > 200) {
-        char hash[20];
-        std::snprintf(hash, sizeof hash, "~%016zx", std::hash<std::string>{}(name));
-        stem = stem.substr(0, 180) + hash;
-    }
-    return "mutex." + stem;
-}
-
-int OpenLockFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw std::system_error(errno, std::generic_category(), "open " + path.string());
-    }
-    return fd;
-}
-
-int Flock(int fd, int operation) {
-    int rc;
-    do {
-        rc = ::flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
-}
-
-}  // namespace
 
 // What all handles of one name in this process share: the thread lock and
 // the one descriptor whose flock is the process's ownership.
 struct NamedMutex::Shared {
+    explicit Shared(const std::filesystem::path& ownerFile) : owner(ownerFile) {}
+
     std::recursive_timed_mutex threads;
     int depth = 0;  // guarded by `threads`
-    int ownerFd = -1;
-
-    ~Shared() {
-        if (ownerFd >= 0) {
-            ::close(ownerFd);
-        }
-    }
+    FileLock owner;
 };
 
 namespace {
@@ -81,34 +30,28 @@ std::map<std::string, std::weak_ptr<void>> g_sharedTable;  // guarded by g_share
 
 NamedMutex::NamedMutex(const std::string& name) : _name(name) {
     const auto folder = UserFolders::Runtime();
-    const std::string stem = FileStem(name);
+    const std::string stem = "mutex." + FileStem(name);
 
     {
         std::lock_guard<std::mutex> guard(g_sharedTableLock);
         auto& slot = g_sharedTable[stem];
         _shared = std::static_pointer_cast<Shared>(slot.lock());
         if (!_shared) {
-            _shared = std::make_shared<Shared>();
-            _shared->ownerFd = OpenLockFile(folder / (stem + ".owner"));
+            _shared = std::make_shared<Shared>(folder / (stem + ".owner"));
             slot = _shared;
         }
     }
 
     // Test and join the holders of the name under a guard, since flock's
     // exclusive-to-shared conversion is not atomic.
-    const int guardFd = OpenLockFile(folder / (stem + ".guard"));
-    Flock(guardFd, LOCK_EX);
-    _presenceFd = OpenLockFile(folder / (stem + ".open"));
-    _alreadyExisted = Flock(_presenceFd, LOCK_EX | LOCK_NB) != 0;
-    Flock(_presenceFd, LOCK_SH);
-    ::close(guardFd);
+    FileLock guard(folder / (stem + ".guard"));
+    guard.lock();
+    _presence = std::make_unique<FileLock>(folder / (stem + ".open"));
+    _alreadyExisted = !_presence->tryLock();
+    _presence->lockShared();
 }
 
-NamedMutex::~NamedMutex() {
-    if (_presenceFd >= 0) {
-        ::close(_presenceFd);
-    }
-}
+NamedMutex::~NamedMutex() = default;
 
 bool NamedMutex::tryLock(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
@@ -125,10 +68,10 @@ bool NamedMutex::tryLock(int timeoutMs) {
         return true;
     }
     if (forever) {
-        Flock(_shared->ownerFd, LOCK_EX);
+        _shared->owner.lock();
     } else {
         auto pause = std::chrono::microseconds(200);
-        while (Flock(_shared->ownerFd, LOCK_EX | LOCK_NB) != 0) {
+        while (!_shared->owner.tryLock()) {
             const auto now = Clock::now();
             if (now >= deadline) {
                 _shared->threads.unlock();
@@ -146,7 +89,7 @@ void NamedMutex::lock() { tryLock(-1); }
 
 void NamedMutex::unlock() {
     if (--_shared->depth == 0) {
-        Flock(_shared->ownerFd, LOCK_UN);
+        _shared->owner.unlock();
     }
     _shared->threads.unlock();
 }

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class FileLock;
+
 // A mutex shared by name between the processes of this user, with the two
 // things callers rely on: "already exists" when another handle of that name
 // is open (single-instance checks), and ownership with a timed wait.
@@ -40,7 +42,7 @@ private:
 
     std::string _name;
     std::shared_ptr<Shared> _shared;
-    int _presenceFd = -1;
+    std::unique_ptr<FileLock> _presence;
     bool _alreadyExisted = false;
 };
 

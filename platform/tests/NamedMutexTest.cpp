@@ -9,6 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/tests/ProbePath.h"
+#include "tests/support/ChildProcess.h"
+
 namespace {
 
 // Runs `body` in a forked child that then waits to be killed; returns once
@@ -54,6 +57,20 @@ TEST(NamedMutex, HandleOfKilledProcessIsGone) {
     EXPECT_TRUE(platform::NamedMutex("single").alreadyExisted());
     KillAndReap(child);
     EXPECT_FALSE(platform::NamedMutex("single").alreadyExisted());
+}
+
+// The single-instance check of a program, with real programs.
+TEST(NamedMutex, SecondProgramSeesAlreadyExistsUntilTheFirstIsKilled) {
+    const std::string name = "Velmaro_C01B73DA-D806-498A-BF18-8C0B019F7158";
+    lumo::test::ChildProcess first(platform::test::ProbePath(), {"mutex", name});
+    EXPECT_EQ(first.readLine(), "created");
+    {
+        lumo::test::ChildProcess second(platform::test::ProbePath(), {"mutex", name});
+        EXPECT_EQ(second.readLine(), "existed");
+    }
+    first.kill();  // SIGKILL: no chance to clean up
+    lumo::test::ChildProcess third(platform::test::ProbePath(), {"mutex", name});
+    EXPECT_EQ(third.readLine(), "created");
 }
 
 TEST(NamedMutex, OwnershipIsSharedBetweenProcessesAndFreedByDeath) {

@@ -53,6 +53,27 @@ int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) : ChildProcess(argv, Options{}) {}
 
+namespace {
+
+std::vector<std::string> Argv(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+ChildProcess::Options Piped(const std::filesystem::path& workingDir) {
+    ChildProcess::Options options;
+    options.pipeStdout = true;
+    options.workingDir = workingDir;
+    return options;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingDir)
+    : ChildProcess(Argv(program, arguments), Piped(workingDir)) {}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
@@ -78,6 +99,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
     if (!options.stderrFile.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderrFile.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
+    if (!options.workingDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
     }
     for (int fd : options.keepFds) {
         // dup2 onto itself clears close-on-exec in the child.
@@ -178,6 +202,11 @@ bool ChildProcess::readLine(std::string& line, int timeoutMs) {
         }
         _pending.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::string ChildProcess::readLine(int timeoutMs) {
+    std::string line;
+    return readLine(line, timeoutMs) ? line : std::string();
 }
 
 std::optional<int> ChildProcess::wait(int timeoutMs) {

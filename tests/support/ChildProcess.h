@@ -1,7 +1,9 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,11 +27,16 @@ public:
         std::string stderrFile;
         // Descriptors of the test passed on to the child under the same number.
         std::vector<int> keepFds;
+        // The child's working folder; the test's own when empty.
+        std::filesystem::path workingDir;
     };
 
     // Throws std::system_error when the program cannot be started.
     explicit ChildProcess(const std::vector<std::string>& argv);
     ChildProcess(const std::vector<std::string>& argv, const Options& options);
+    // Runs `program` with `arguments`, its standard output piped to readLine.
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& workingDir = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -42,6 +49,8 @@ public:
     // One line of standard output without its '\n'; false at its end or when
     // nothing came within the time.
     bool readLine(std::string& line, int timeoutMs);
+    // The same for tests that compare lines: empty at the end or on time-out.
+    std::string readLine(int timeoutMs = 10000);
 
     // The exit code (128 + signal when killed) once the child ended within the
     // time; nullopt while it still runs.
@@ -49,6 +58,8 @@ public:
 
     // Sends `signal`, waits up to graceMs, then kills; returns the exit code.
     int stop(int signal, int graceMs);
+    // SIGKILL: no chance to clean up.
+    void kill() { stop(SIGKILL, 0); }
 
 private:
     pid_t _pid = -1;

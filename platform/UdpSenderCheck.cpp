@@ -1,0 +1,156 @@
+#include "platform/UdpSenderCheck.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/FileContents.h"
+
+namespace platform {
+namespace {
+
+// An address as /proc/net shows it: IPv4 as its mapped IPv6 form.
+using Address = std::array<std::uint8_t, 16>;
+
+Address Mapped(const in_addr& v4) {
+    Address address{};
+    address[10] = 0xff;
+    address[11] = 0xff;
+    std::memcpy(address.data() + 12, &v4, 4);
+    return address;
+}
+
+bool IsWildcard(const Address& a) {
+    static const Address any{};
+    static const Address anyV4 = Mapped(in_addr{INADDR_ANY});
+    return a == any || a == anyV4;
+}
+
+bool IsLoopback(const Address& a) {
+    static const Address loopbackV6 = [] {
+        Address l{};
+        l[15] = 1;
+        return l;
+    }();
+    const bool mappedV4 = std::all_of(a.begin(), a.begin() + 10, [](auto b) { return b == 0; }) && a[10] == 0xff &&
+                          a[11] == 0xff;
+    return a == loopbackV6 || (mappedV4 && a[12] == 127);
+}
+
+// An address of one of this machine's interfaces.
+bool IsLocal(const Address& a) {
+    if (IsLoopback(a)) {
+        return true;
+    }
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return false;
+    }
+    bool found = false;
+    for (const ifaddrs* item = list; item != nullptr && !found; item = item->ifa_next) {
+        if (item->ifa_addr == nullptr) {
+            continue;
+        }
+        if (item->ifa_addr->sa_family == AF_INET) {
+            found = Mapped(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr) == a;
+        } else if (item->ifa_addr->sa_family == AF_INET6) {
+            found = std::memcmp(&reinterpret_cast<const sockaddr_in6*>(item->ifa_addr)->sin6_addr, a.data(), 16) == 0;
+        }
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+// "0100007F" (4 bytes) or 32 hex digits (16 bytes): each group of 8 digits
+// is one 32-bit word as the kernel holds it, printed in host order.
+std::optional<Address> ParseAddress(const std::string& hex) {
+    if (hex.size() != 8 && hex.size() != 32) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t word = 0; word < hex.size() / 8; ++word) {
+        std::uint32_t value = 0;
+        if (std::sscanf(hex.c_str() + word * 8, "%8x", &value) != 1) {
+            return std::nullopt;
+        }
+        std::memcpy(bytes.data() + word * 4, &value, 4);
+    }
+    if (hex.size() == 8) {
+        in_addr v4;
+        std::memcpy(&v4, bytes.data(), 4);
+        return Mapped(v4);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+SenderOwner UdpSenderCheck::ownerOf(const sockaddr* from, socklen_t length) {
+    Address source{};
+    std::uint16_t port = 0;
+    if (from == nullptr) {
+        return SenderOwner::Unknown;
+    }
+    if (from->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(from);
+        source = Mapped(v4->sin_addr);
+        port = ntohs(v4->sin_port);
+    } else if (from->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(from);
+        std::memcpy(source.data(), &v6->sin6_addr, 16);
+        port = ntohs(v6->sin6_port);
+    } else {
+        return SenderOwner::Unknown;
+    }
+    // A wildcard-bound socket sends from the address of this machine that
+    // the route chose; an address of another machine proves nothing.
+    if (!IsLocal(source)) {
+        return SenderOwner::Unknown;
+    }
+
+    const uid_t self = ::geteuid();
+    bool seen = false;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        const auto content = ReadFileContents(table);
+        if (!content) {
+            continue;
+        }
+        std::istringstream lines(*content);
+        std::string line;
+        std::getline(lines, line);  // header
+        while (std::getline(lines, line)) {
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid ...
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits;
+            unsigned long uid = 0;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) {
+                continue;
+            }
+            const std::size_t colon = local.find(':');
+            if (colon == std::string::npos || std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port) {
+                continue;
+            }
+            const auto address = ParseAddress(local.substr(0, colon));
+            if (!address || (*address != source && !IsWildcard(*address))) {
+                continue;
+            }
+            if (uid != self) {
+                return SenderOwner::OtherUser;
+            }
+            seen = true;
+        }
+    }
+    return seen ? SenderOwner::ThisUser : SenderOwner::Unknown;
+}
+
+}  // namespace platform
