@@ -5,11 +5,11 @@ function(lumo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# lumo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [LOCK <resources...>]
+# lumo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [LOCK <resource>]
 #               [TIMEOUT <seconds>])
 # A GoogleTest executable whose cases each run with their own temp XDG folders
-# (see tests/support). LOCK names resources that tests must not share at once
-# (fixed ports, the X display numbers, ...), so ctest -j never runs them together.
+# (see tests/support). LOCK names a resource that tests must not share at once
+# (fixed ports, design process names, ...), so ctest -j never runs them together.
 function(lumo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -19,9 +19,15 @@ function(lumo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "LUMO_BIN_DIR=${LUMO_BIN_DIR};LUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # gtest_discover_tests flattens its property list, so a value holding ";"
+  # would split and unpair every property after it: one lock per test.
+  list(LENGTH T_LOCK locks)
+  if(locks GREATER 1)
+    message(FATAL_ERROR "lumo_add_test(${name}): give one LOCK resource")
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
-    list(APPEND props RESOURCE_LOCK "${T_LOCK}")
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -1,0 +1,31 @@
+#include "recorder/base/RecorderLog.h"
+
+#include <log4cplus/fileappender.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+
+#include <memory>
+#include <mutex>
+
+#include "recorder/base/RecorderPaths.h"
+
+namespace scrivo {
+
+log4cplus::Logger& getRecorderLogger() {
+    static std::once_flag once;
+    static log4cplus::Logger logger;
+    std::call_once(once, [] {
+        log4cplus::initialize();
+        const std::string path = (hostProgramFolder() / "log" / "record.log").string();
+        log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(
+            path, 10 * 1024 * 1024, 10, true /*immediate flush*/, false /*create dirs*/));
+        appender->setName("file log test");
+        appender->setLayout(std::make_unique<log4cplus::PatternLayout>("|%D:%d{%Q}|%p|%t| %m%n"));
+        logger = log4cplus::Logger::getInstance("test.subtestof_filelog");
+        logger.addAppender(appender);
+        logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+    });
+    return logger;
+}
+
+}  // namespace scrivo

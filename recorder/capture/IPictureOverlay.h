@@ -1,0 +1,16 @@
+#pragma once
+
+#include "recorder/capture/IScreenCaptor.h"
+
+namespace scrivo {
+
+// Something drawn into each screen-copy picture after the screen content and before
+// scaling (the cursor and its click or highlight effect, the overlay text).
+class IPictureOverlay {
+public:
+    virtual ~IPictureOverlay() = default;
+    // originX/originY: the screen position of the image's top left pixel.
+    virtual void draw(GrabbedImage& image, int originX, int originY) = 0;
+};
+
+}  // namespace scrivo

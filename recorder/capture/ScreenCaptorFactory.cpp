@@ -1,0 +1,52 @@
+#include "recorder/base/RecorderLog.h"
+#include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/XImageCaptor.h"
+#include "recorder/capture/XShmCaptor.h"
+
+namespace scrivo {
+namespace {
+
+// The scaler reads the pixels as BGRX, which is what a 24/32-bit TrueColor root gives
+// on a little-endian machine.
+bool hasBgrxPixels(Display* display) {
+    const int screen = DefaultScreen(display);
+    const Visual* visual = DefaultVisual(display, screen);
+    int formats = 0;
+    XPixmapFormatValues* list = XListPixmapFormats(display, &formats);
+    int bitsPerPixel = 0;
+    for (int i = 0; i < formats; ++i) {
+        if (list[i].depth == DefaultDepth(display, screen)) {
+            bitsPerPixel = list[i].bits_per_pixel;
+        }
+    }
+    if (list != nullptr) {
+        XFree(list);
+    }
+    return bitsPerPixel == 32 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF && ImageByteOrder(display) == LSBFirst;
+}
+
+}  // namespace
+
+std::unique_ptr<IScreenCaptor> createScreenCaptor(const X11Connection& connection) {
+    if (!connection.isOpen()) {
+        return nullptr;
+    }
+    if (!hasBgrxPixels(connection.display())) {
+        SCRIVO_ERROR("screen capture: the root window is not 32-bit BGRX, nothing can be recorded");
+        return nullptr;
+    }
+    if (XShmCaptor::isAvailable(connection)) {
+        auto captor = std::make_unique<XShmCaptor>(connection);
+        if (captor->probe()) {
+            SCRIVO_INFO("screen capture through XShm");
+            return captor;
+        }
+        SCRIVO_WARN("screen capture: MIT-SHM present but unusable, falling back to XGetImage");
+    } else {
+        SCRIVO_WARN("screen capture: MIT-SHM missing, falling back to XGetImage");
+    }
+    return std::make_unique<XImageCaptor>(connection);
+}
+
+}  // namespace scrivo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "recorder/capture/CaptureState.h"
+#include "recorder/capture/Geometry.h"
+#include "recorder/capture/IPictureOverlay.h"
+#include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/X11Connection.h"
+
+struct AVFrame;
+struct SwsContext;
+
+namespace scrivo {
+
+class ServiceReporter;
+
+// The screen-copy path of the recording thread: each picture copies the capture
+// rectangle (area recording) or the selected monitor fitted into the rectangle's
+// shape, lets the overlays draw, and scales it straight into the encoder picture.
+class ScreenCopy {
+public:
+    static constexpr int kMonitorGone = -12345;
+
+    explicit ScreenCopy(ServiceReporter& reporter);
+    ~ScreenCopy();
+    ScreenCopy(const ScreenCopy&) = delete;
+    ScreenCopy& operator=(const ScreenCopy&) = delete;
+
+    void addOverlay(IPictureOverlay* overlay) { overlays_.push_back(overlay); }
+
+    // 0 with a new picture, -1 when this picture was skipped, kMonitorGone when the
+    // selected monitor went away (reported to the service).
+    int capture(AVFrame* picture);
+
+    const char* captorName() const { return captor_ ? captor_->name() : "none"; }
+
+private:
+    struct Plan {
+        Rect source;  // screen pixels to grab
+        Rect target;  // where they land in the encoder picture
+    };
+    bool plan(const CaptureState::Values& state, const std::vector<Rect>& monitors, AVFrame* picture, Plan& out);
+
+    ServiceReporter& reporter_;
+    X11Connection connection_;
+    std::unique_ptr<IScreenCaptor> captor_;
+    std::vector<IPictureOverlay*> overlays_;
+    int monitorCountSeen_ = -1;
+    SwsContext* scaler_ = nullptr;
+    Rect lastTarget_;
+};
+
+}  // namespace scrivo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "recorder/capture/Geometry.h"
+
+namespace scrivo {
+
+// One connection to the X server named by DISPLAY, owned by the thread that uses it.
+class X11Connection {
+public:
+    X11Connection();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    Display* display() const { return display_; }
+    Window root() const;
+    Size screenSize() const;
+
+    // The monitors in the order the server lists them (XRandR 1.5 monitors; the whole
+    // screen when the extension is missing). One enumeration fills the table, so it is
+    // exactly as long as the server's answer.
+    std::vector<Rect> monitors() const;
+
+private:
+    Display* display_ = nullptr;
+    bool hasMonitors_ = false;
+};
+
+// Routes X protocol errors into the log instead of Xlib's default, which ends the process.
+void installX11ErrorHandler();
+// How many X errors the process has seen; a request followed by XSync failed when it moved.
+unsigned long x11ErrorCount();
+
+}  // namespace scrivo

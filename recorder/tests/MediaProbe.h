@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scrivo::test {
+
+struct StreamInfo {
+    std::string type;  // "video" or "audio"
+    std::string codec;
+    std::string pixelFormat;
+    std::string frameRate;  // r_frame_rate, e.g. "20/1"
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    int frames = 0;
+    double duration = 0;
+};
+
+struct MediaInfo {
+    double duration = 0;
+    std::vector<StreamInfo> streams;
+    const StreamInfo* find(const std::string& type) const;
+};
+
+// What ffprobe reports of a file.
+MediaInfo probe(const std::string& path);
+// What `ffmpeg -v error -i path -f null -` prints: empty for a file that decodes cleanly.
+std::string decodeErrors(const std::string& path);
+
+// One decoded picture as packed RGB.
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+RgbPicture decodePicture(const std::string& path, int index);
+
+// Colours within a tolerance per channel.
+bool near(uint32_t a, uint32_t b, int tolerance = 40);
+
+// Root-mean-square of the decoded first audio stream, as a share of full scale.
+double audioRms(const std::string& path);
+
+}  // namespace scrivo::test

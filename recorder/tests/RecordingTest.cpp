@@ -1,0 +1,373 @@
+// Recordings of a real X server (Xvfb) through the exported interface, read back
+// with FFmpeg.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "recorder/IRecordMp4.h"
+#include "recorder/base/RecorderPaths.h"
+#include "recorder/base/ServiceReporter.h"
+#include "recorder/encoding/CMirco2Mp4Video.h"
+#include "recorder/tests/MediaProbe.h"
+#include "recorder/tests/PulseServer.h"
+#include "recorder/tests/XvfbDisplay.h"
+#include "tests/support/TestFolders.h"
+
+namespace scrivo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::near;
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+
+struct RecorderDeleter {
+    void operator()(IRecordMp4* r) const { delete r; }
+};
+using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
+
+class RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The recorder reads its configuration from the test's own folder.
+        setHostProgramFolder(lumo::test::TestRoot());
+        std::filesystem::create_directories(lumo::test::TestRoot() / "log");
+        ServiceReporter::setPoster([this](long status) {
+            std::lock_guard lock(mutex);
+            reports.push_back(status);
+            return true;
+        });
+    }
+    void TearDown() override {
+        ServiceReporter::setPoster(nullptr);
+        setHostProgramFolder({});
+    }
+
+    std::string output(const char* name) const { return (lumo::test::TestRoot() / name).string(); }
+
+    // Four coloured quarters, so placement and colour can be checked in the pictures.
+    static void paintQuarters(test::XvfbDisplay& x, int width, int height) {
+        x.fill(0, 0, width / 2, height / 2, kRed);
+        x.fill(width / 2, 0, width - width / 2, height / 2, kGreen);
+        x.fill(0, height / 2, width / 2, height - height / 2, kBlue);
+        x.fill(width / 2, height / 2, width - width / 2, height - height / 2, kWhite);
+    }
+
+    std::vector<long> reported() {
+        std::lock_guard lock(mutex);
+        return reports;
+    }
+
+    std::mutex mutex;  // guards reports
+    std::vector<long> reports;
+};
+
+TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
+    test::XvfbDisplay x(2560, 1440);
+    paintQuarters(x, 2560, 1440);
+    const std::string path = output("video_.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    ASSERT_TRUE(recorder);
+    recorder->setQualityLevel(1, 0);
+    recorder->selectScreen(1);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(10s);
+    const uint32_t recorded = recorder->stop();
+    recorder.reset();
+    EXPECT_NEAR(10000, recorded, 300);
+
+    const test::MediaInfo info = test::probe(path);
+    EXPECT_NEAR(10.0, info.duration, 0.5);
+    const test::StreamInfo* video = info.find("video");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ("h264", video->codec);
+    EXPECT_EQ("yuv420p", video->pixelFormat);
+    EXPECT_EQ(1920, video->width);
+    EXPECT_EQ(1080, video->height);
+    EXPECT_EQ("20/1", video->frameRate);
+    // A loaded machine skips slots of the frame grid rather than drifting; how many a
+    // quiet one keeps is the benchmark's matter, this only guards against gross loss.
+    EXPECT_GE(video->frames, int(video->duration * 20 * 0.6)) << "frames dropped";
+    EXPECT_NEAR(10.0, video->duration, 0.5);
+    const test::StreamInfo* audio = info.find("audio");
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ("aac", audio->codec);
+    EXPECT_EQ(16000, audio->sampleRate);
+    EXPECT_EQ(1, audio->channels);
+    EXPECT_EQ("", test::decodeErrors(path));
+
+    const test::RgbPicture picture = test::decodePicture(path, 100);
+    EXPECT_TRUE(near(kRed, picture.at(480, 270)));
+    EXPECT_TRUE(near(kGreen, picture.at(1440, 270)));
+    EXPECT_TRUE(near(kBlue, picture.at(480, 810)));
+    EXPECT_TRUE(near(kWhite, picture.at(1440, 810)));
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(RecordingTest, QualityLevelsAndAreasGiveTheirSizesAndRates) {
+    test::XvfbDisplay x(2560, 1440);
+    struct Case {
+        int level, width, height, fps, bitRate;
+    } cases[] = {
+        {0, 1280, 720, 10, 1280 * 720 * 5 / 3},
+        {1, 1920, 1080, 20, 1920 * 1080 * 3},
+        {2, 960, 540, 10, 960 * 540},
+        {3, 1600, 900, 20, 1600 * 900 * 2},
+    };
+    for (const auto& c : cases) {
+        CMirco2Mp4Video recorder(nullptr);
+        recorder.setRecordArea(0, nullptr);
+        recorder.setQualityLevel(c.level);
+        recorder.selectScreen(1);
+        EXPECT_EQ(c.width, recorder.outputWidth()) << "level " << c.level;
+        EXPECT_EQ(c.height, recorder.outputHeight()) << "level " << c.level;
+        EXPECT_EQ(c.fps, recorder.frameRate()) << "level " << c.level;
+        EXPECT_EQ(c.bitRate, recorder.bitRate()) << "level " << c.level;
+    }
+    CMirco2Mp4Video recorder(nullptr);
+    const Rect area{10, 10, 1013, 610};
+    EXPECT_EQ(1200000, recorder.setRecordArea(1, &area));
+    EXPECT_EQ(1000, recorder.outputWidth());
+    EXPECT_EQ(600, recorder.outputHeight());
+    const Rect whole{0, 0, 2560, 1440};
+    EXPECT_EQ(1920 * 1080 * 2, recorder.setRecordArea(1, &whole));
+    EXPECT_EQ(1920, recorder.outputWidth());
+    EXPECT_EQ(1080, recorder.outputHeight());
+    EXPECT_EQ(20, recorder.frameRate());
+}
+
+TEST_F(RecordingTest, AnAreaRecordingShowsThatAreaOnly) {
+    test::XvfbDisplay x(1920, 1080);
+    paintQuarters(x, 1920, 1080);
+    const std::string path = output("area.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    // The area straddles the four quarters: its own quarters take their colours.
+    const RecordRect area{760, 340, 1163, 743};  // 403 x 403, recorded as 400 x 400
+    EXPECT_EQ(400 * 400 * 2, recorder->setRecordArea(1, &area));
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    recorder->stop();
+    recorder.reset();
+    const test::RgbPicture picture = test::decodePicture(path, 10);
+    ASSERT_EQ(400, picture.width);
+    ASSERT_EQ(400, picture.height);
+    EXPECT_TRUE(near(kRed, picture.at(100, 100)));
+    EXPECT_TRUE(near(kGreen, picture.at(300, 100)));
+    EXPECT_TRUE(near(kBlue, picture.at(100, 300)));
+    EXPECT_TRUE(near(kWhite, picture.at(300, 300)));
+}
+
+TEST_F(RecordingTest, ATallerMonitorIsLetterboxedWithItsColoursInPlace) {
+    test::XvfbDisplay x(1920, 1200);
+    paintQuarters(x, 1920, 1200);
+    const std::string path = output("letterbox.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    const RecordRect frame{0, 0, 1920, 1080};
+    recorder->setRecordArea(0, &frame);
+    recorder->setQualityLevel(1, 0);
+    recorder->selectScreen(1);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    recorder->stop();
+    recorder.reset();
+
+    const test::RgbPicture picture = test::decodePicture(path, 10);
+    ASSERT_EQ(1920, picture.width);
+    ASSERT_EQ(1080, picture.height);
+    // The monitor is drawn 1728 wide from x = 96: bars of 96 pixels each side.
+    for (int y : {10, 540, 1070}) {
+        EXPECT_TRUE(near(0x000000, picture.at(40, y), 24)) << y;
+        EXPECT_TRUE(near(0x000000, picture.at(92, y), 24)) << y;
+        EXPECT_TRUE(near(0x000000, picture.at(1828, y), 24)) << y;
+        EXPECT_TRUE(near(0x000000, picture.at(1880, y), 24)) << y;
+    }
+    // Monitor point (mx, my) lands at (96 + 0.9 mx, 0.9 my).
+    EXPECT_TRUE(near(kRed, picture.at(96 + 432, 270)));
+    EXPECT_TRUE(near(kGreen, picture.at(96 + 1296, 270)));
+    EXPECT_TRUE(near(kBlue, picture.at(96 + 432, 810)));
+    EXPECT_TRUE(near(kWhite, picture.at(96 + 1296, 810)));
+    EXPECT_TRUE(near(kRed, picture.at(104, 20)));
+    EXPECT_TRUE(near(kWhite, picture.at(1816, 1060)));
+}
+
+TEST_F(RecordingTest, APauseIsLeftOutOfTheFile) {
+    test::XvfbDisplay x(1280, 720);
+    paintQuarters(x, 1280, 720);
+    const std::string path = output("paused.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2500ms);
+    recorder->pause();
+    std::this_thread::sleep_for(3s);
+    const uint32_t pause = recorder->resume();
+    EXPECT_NEAR(3000, pause, 200);
+    EXPECT_EQ(0u, recorder->resume()) << "not paused";
+    std::this_thread::sleep_for(2500ms);
+    const uint32_t recorded = recorder->stop();
+    recorder.reset();
+    EXPECT_NEAR(5000, recorded, 300);
+    const test::MediaInfo info = test::probe(path);
+    EXPECT_NEAR(5.0, info.duration, 0.5);
+    EXPECT_NEAR(5.0, info.find("video")->duration, 0.5);
+    EXPECT_EQ("", test::decodeErrors(path));
+}
+
+TEST_F(RecordingTest, StoppingWhilePausedCountsTheTimeBeforeThePause) {
+    test::XvfbDisplay x(640, 480);
+    const std::string path = output("stop-paused.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    recorder->pause();
+    std::this_thread::sleep_for(2s);
+    EXPECT_NEAR(2000, recorder->stop(), 300);
+    recorder.reset();
+    EXPECT_NEAR(2.0, test::probe(path).duration, 0.5);
+}
+
+class FinishSignal : public IRecordFinishListener {
+public:
+    void onRecordFinished() override {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    bool waitFor(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return finished_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool finished_ = false;
+};
+
+TEST_F(RecordingTest, RemovingTheRecordedMonitorFinishesThePlayableFile) {
+    test::XvfbDisplay x(2560, 1440);
+    paintQuarters(x, 2560, 1440);
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "L", "1280/338x1440/381+0+0", "screen"}));
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "R", "1280/338x1440/381+1280+0", "none"}));
+    const std::string path = output("unplugged.mp4");
+    FinishSignal finished;
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setFinishListener(&finished);
+    recorder->setQualityLevel(1, 0);
+    recorder->selectScreen(2);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(0, x.run({"xrandr", "--delmonitor", "R"}));
+    ASSERT_TRUE(finished.waitFor(10s)) << "the recording did not end by itself";
+    recorder->stop();
+    recorder.reset();
+
+    EXPECT_EQ((std::vector<long>{kStatusMonitorGone}), reported());
+    const test::MediaInfo info = test::probe(path);
+    EXPECT_NEAR(2.0, info.duration, 0.6);
+    EXPECT_EQ("", test::decodeErrors(path));
+    // Monitor R (the right half: green over white) filled the picture.
+    const test::RgbPicture picture = test::decodePicture(path, 5);
+    EXPECT_TRUE(near(kGreen, picture.at(picture.width / 2, picture.height / 4)));
+    EXPECT_TRUE(near(kWhite, picture.at(picture.width / 2, picture.height * 3 / 4)));
+}
+
+TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
+    test::XvfbDisplay x(1280, 720);
+    std::ofstream(lumo::test::TestRoot() / "Velmaro.json") << R"({"VELMARO_CONFIG": {"framerate": 10}})";
+    const std::string path = output("ten.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setFrameRate(25);
+    recorder->setQualityLevel(1, 0);  // whose own rate is 20
+    recorder->selectScreen(1);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(3s);
+    recorder->stop();
+    recorder.reset();
+    const test::StreamInfo* video = test::probe(path).find("video");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ("10/1", video->frameRate);
+    EXPECT_LE(video->frames, int(video->duration * 10) + 1);
+    EXPECT_GE(video->frames, int(video->duration * 10 * 0.6));
+}
+
+TEST_F(RecordingTest, ASoundOnlyContainerRecordsSoundAtTheClocksPace) {
+    const std::string path = output("sound.aac");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    recorder->stop();
+    recorder.reset();
+    const test::MediaInfo info = test::probe(path);
+    ASSERT_EQ(1u, info.streams.size());
+    EXPECT_EQ("aac", info.streams[0].codec);
+    EXPECT_NEAR(2.0, info.duration, 0.5);
+    EXPECT_EQ("", test::decodeErrors(path));
+}
+
+TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
+    test::XvfbDisplay x(640, 480);
+    test::PulseServer pulse(lumo::test::TestRoot());
+    pulse.feedMicrophone(440, 15);
+    // A null sink hands its first sound over in blocks of up to two seconds.
+    std::this_thread::sleep_for(2s);
+
+    void* library = dlopen((lumo::test::BinDir() / "libScrivo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    auto create = reinterpret_cast<IRecordMp4* (*)(void*)>(dlsym(library, "create_screen_record"));
+    auto desktopSize = reinterpret_cast<uint64_t (*)()>(dlsym(library, "get_desktop_size"));
+    ASSERT_NE(nullptr, create);
+    ASSERT_NE(nullptr, desktopSize);
+    const std::string mp4 = output("video_.mp4");
+    const std::string mp3 = output("audio.mp3");
+    {
+        Recorder recorder(create(nullptr));
+        EXPECT_EQ(640u | (uint64_t(480) << 32), desktopSize());
+        recorder->setOutputFile(mp4.c_str());
+        recorder->setMp3File(mp3.c_str());
+        recorder->start();
+        std::this_thread::sleep_for(5s);
+        recorder->stop();
+    }
+    dlclose(library);
+
+    const test::MediaInfo info = test::probe(mp4);
+    const test::StreamInfo* audio = info.find("audio");
+    ASSERT_NE(nullptr, audio);
+    EXPECT_NEAR(5.0, info.duration, 0.6);
+    EXPECT_GT(test::audioRms(mp4), 0.02) << "the tone did not reach the recording";
+    EXPECT_EQ("", test::decodeErrors(mp4));
+    const test::MediaInfo side = test::probe(mp3);
+    ASSERT_EQ(1u, side.streams.size());
+    EXPECT_EQ("mp3", side.streams[0].codec);
+    EXPECT_NEAR(4.5, side.duration, 1.0);
+}
+
+TEST_F(RecordingTest, AnUnknownExtensionWritesNothing) {
+    const std::string path = output("video.xyz");
+    FinishSignal finished;
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setFinishListener(&finished);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    EXPECT_TRUE(finished.waitFor(5s));
+    recorder->stop();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace scrivo
