@@ -10,11 +10,19 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
-#include "upload/store/tests/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
-using sendrel::test::LogCapture;
+// Whether the store wrote a line at that level holding the text.
+bool Logged(const lumo::test::LogCapture& log, int level, const std::string& text) {
+    for (const auto& entry : log.entries()) {
+        if (entry.level == level && entry.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const char* const kSchema =
     "CREATE TABLE upload (_ID INTEGER PRIMARY KEY, path TEXT NOT NULL, className TEXT, weikeName TEXT, "
@@ -67,7 +75,7 @@ public:
 
     std::string file;
     std::shared_ptr<upload_sqlite> store;
-    LogCapture log;
+    lumo::test::LogCapture log;
 };
 
 TEST_F(JobStoreTest, SchemaAsTheSqliteShellShowsIt) {
@@ -85,7 +93,7 @@ TEST_F(JobStoreTest, SchemaAsTheSqliteShellShowsIt) {
     Add(Job("/lessons/a", "u1", 1));
     ASSERT_TRUE(store->open(file));
     EXPECT_TRUE(store->has_path("/lessons/a"));
-    EXPECT_FALSE(log.Has(2, "upload"));
+    EXPECT_FALSE(Logged(log, 2, "upload"));
 }
 
 // The rules of fetching, counting and writing back jobs, each on a fresh table.
@@ -184,9 +192,9 @@ TEST_F(JobStoreTest, StoreCases) {
         {"missing folders",
          [](JobStoreTest& t) {
              EXPECT_EQ(t.store->update_record(0, "/l/none"), -2);
-             EXPECT_TRUE(LogCapture::Has(2, "upload_sqlite::update_record no record exist"));
+             EXPECT_TRUE(Logged(t.log, 2, "upload_sqlite::update_record no record exist"));
              EXPECT_EQ(t.store->update_record(0, ""), 0);
-             EXPECT_TRUE(LogCapture::Has(2, "upload_sqlite::update_record invalid params"));
+             EXPECT_TRUE(Logged(t.log, 2, "upload_sqlite::update_record invalid params"));
              UploadTaskInfo job = Job("/l/none", "u1", 1);
              EXPECT_FALSE(t.store->update_record(&job));
              EXPECT_FALSE(t.store->is_status_ok("/l/none"));
@@ -265,7 +273,7 @@ TEST_F(JobStoreTest, OldTableIsRebuiltNotWrittenByPosition) {
     sqlite3_close(db);
 
     ASSERT_TRUE(store->open(file));
-    EXPECT_TRUE(LogCapture::Has(2, "table \"upload\" had other columns"));
+    EXPECT_TRUE(Logged(log, 2, "table \"upload\" had other columns"));
     EXPECT_EQ(Scalar(file, "select sql from sqlite_master where name = 'upload'"), kSchema);
     UploadTaskInfo out;
     ASSERT_EQ(store->get_record(&out, "u9", ""), 1);
@@ -278,16 +286,16 @@ TEST_F(JobStoreTest, OldTableIsRebuiltNotWrittenByPosition) {
 TEST_F(JobStoreTest, UnopenedStoreRefusesWork) {
     // A folder that does not exist cannot hold the database.
     EXPECT_FALSE(store->open((lumo::test::TestRoot() / "missing" / "upload.db").string()));
-    EXPECT_TRUE(LogCapture::Has(2, "fail to open database:"));
+    EXPECT_TRUE(Logged(log, 2, "fail to open database:"));
     UploadTaskInfo job = Job("/l/a", "u1", 1);
     EXPECT_FALSE(store->add_record(&job));
-    EXPECT_TRUE(LogCapture::Has(2, "upload_sqlite::add_record invalid params"));
+    EXPECT_TRUE(Logged(log, 2, "upload_sqlite::add_record invalid params"));
     EXPECT_FALSE(store->isExistRecord());
-    EXPECT_TRUE(LogCapture::Has(2, "upload_sqlite::isExistRecord table uninitialize!"));
+    EXPECT_TRUE(Logged(log, 2, "upload_sqlite::isExistRecord table uninitialize!"));
     EXPECT_EQ(store->get_counts(""), 0);
     std::vector<UploadTaskInfo> list;
     EXPECT_EQ(store->get_records(list, ""), 0);
-    EXPECT_TRUE(LogCapture::Has(2, "upload_sqlite::get_recordstable uninitialize!"));
+    EXPECT_TRUE(Logged(log, 2, "upload_sqlite::get_recordstable uninitialize!"));
     EXPECT_FALSE(store->has_path("/l/a"));
 }
 
