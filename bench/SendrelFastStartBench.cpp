@@ -8,8 +8,6 @@
 //
 // Run by hand: build/bench/sendrel_faststart_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "upload/engine/MakeFastStart.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,29 +40,17 @@ struct ChildRun {
     double peakMiB = 0;
 };
 
-// Runs a program to its end, its output thrown away.
+// Runs a program to its end.
 ChildRun RunChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
     ChildRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        rusage usage{};
-        wait4(pid, &run.status, 0, &usage);
-        run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                         usage.ru_stime.tv_usec / 1e6;
-        run.peakMiB = usage.ru_maxrss / 1024.0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const auto start = std::chrono::steady_clock::now();
+    const platform::ProcessId pid = platform::Process::spawn(args);
+    rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+    run.peakMiB = usage.ru_maxrss / 1024.0;
     return run;
 }
 
@@ -84,7 +69,7 @@ fs::path Input() {
     }
     fs::create_directories(dir);
     const fs::path clip = dir / "clip.mp4";
-    RunChild({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i",
+    RunChild({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i",
               "sine=frequency=440:sample_rate=48000", "-t", "20", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
               "12", "-pix_fmt", "yuv420p", "-c:a", "aac", "-y", clip.string()});
     const std::uintmax_t clipBytes = fs::file_size(clip);
@@ -95,7 +80,7 @@ fs::path Input() {
             out << "file '" << clip.string() << "'\n";
         }
     }
-    RunChild({"ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", "-y",
+    RunChild({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", "-y",
               input.string()});
     return input;
 }
@@ -135,7 +120,7 @@ void BM_SendrelFastStart(benchmark::State& state) {
         fs::remove(output);
         fs::create_hard_link(input, linked);
         const ChildRun run = RunChild({g_self, "--faststart", linked.string(), output.string()});
-        if (run.status != 0 || fs::exists(linked)) {
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || fs::exists(linked)) {
             state.SkipWithError("fast-start failed");
             break;
         }
@@ -151,9 +136,9 @@ void BM_FfmpegFastStart(benchmark::State& state) {
     Totals totals;
     for (auto _ : state) {
         fs::remove(output);
-        const ChildRun run = RunChild({"ffmpeg", "-v", "error", "-i", input.string(), "-map", "0", "-c", "copy",
+        const ChildRun run = RunChild({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", input.string(), "-map", "0", "-c", "copy",
                                        "-movflags", "+faststart", "-y", output.string()});
-        if (run.status != 0) {
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
             state.SkipWithError("ffmpeg failed");
             break;
         }
@@ -170,6 +155,7 @@ BENCHMARK(BM_FfmpegFastStart)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--faststart") == 0) {
+        std::freopen("/dev/null", "w", stdout);  // its progress lines
         return MakeFastStart(argv[2], argv[3]);
     }
     g_self = fs::canonical("/proc/self/exe").string();
