@@ -11,6 +11,14 @@ const char* const kTableName = "upload";
 
 void StoreError(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
 
+// The condition, narrowed to one user's jobs when a user is given.
+sql::Condition OfUser(sql::Condition where, const std::string& userId) {
+    if (!userId.empty()) {
+        where.and_(sql::Condition::equals("userId", userId));
+    }
+    return where;
+}
+
 }  // namespace
 
 std::shared_ptr<upload_sqlite> upload_sqlite::instance() {
@@ -100,10 +108,7 @@ int upload_sqlite::get_counts(std::string userId) {
         return 0;
     }
     try {
-        sql::Condition where = sql::Condition::equals("nTransState", 1);
-        if (!userId.empty()) {
-            where.and_(sql::Condition::equals("userId", userId));
-        }
+        const sql::Condition where = OfUser(sql::Condition::equals("nTransState", 1), userId);
         return _table->select_where(where) ? static_cast<int>(_table->rows().size()) : 0;
     } catch (const std::exception& e) {
         StoreError(std::string("get counts err:") + e.what());
@@ -118,10 +123,7 @@ int upload_sqlite::get_record(UploadTaskInfo* out, std::string userId, std::stri
         return 0;
     }
     try {
-        sql::Condition base = sql::Condition::equals("nTransState", 1);
-        if (!userId.empty()) {
-            base.and_(sql::Condition::equals("userId", userId));
-        }
+        sql::Condition base = OfUser(sql::Condition::equals("nTransState", 1), userId);
         if (!path.empty()) {
             base.and_(path_is(path));
         }
@@ -150,11 +152,7 @@ int upload_sqlite::get_records(std::vector<UploadTaskInfo>& out, std::string use
         return 0;
     }
     try {
-        sql::Condition where = sql::Condition::not_equals("nTransState", 2);
-        if (!userId.empty()) {
-            where.and_(sql::Condition::equals("userId", userId));
-        }
-        if (_table->select_where(where)) {
+        if (_table->select_where(OfUser(sql::Condition::not_equals("nTransState", 2), userId))) {
             for (const sql::Row& row : _table->rows()) {
                 UploadTaskInfo record;
                 record_to_data(&row, &record);

@@ -10,13 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/PipeClient.h"
 #include "platform/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "platform/FileContents.h"
 #include "tests/support/TestFolders.h"
 #include "service/tests/ServiceProgram.h"
 
@@ -28,12 +28,7 @@ using lumo::test::TestRoot;
 using lumo::test::UdpPeer;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadAll(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

@@ -4,20 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "platform/FileContents.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadAll(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "platform/FileContents.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -58,12 +58,7 @@ std::string Moov(const std::string& children) { return Atom("moov", Atom("mvhd",
 
 const std::string kFtyp = Atom("ftyp", "isom" + Be32(512) + "isomiso2avc1mp41");
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadAll(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "platform/FileContents.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/LogCapture.h"
@@ -84,10 +83,7 @@ TEST_F(JobStoreTest, SchemaAsTheSqliteShellShowsIt) {
     options.stdoutFile = out;
     lumo::test::ChildProcess shell({"/usr/bin/sqlite3", file, ".schema upload"}, options);
     ASSERT_EQ(shell.wait(10000), 0);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), std::string(kSchema) + ";\n");
+    EXPECT_EQ(platform::ReadFileContents(out).value_or(""), std::string(kSchema) + ";\n");
 
     // Opening again sends no CREATE and keeps the rows.
     Add(Job("/lessons/a", "u1", 1));
