@@ -1,10 +1,13 @@
 #pragma once
 
+// Recorded media read back: what ffprobe reports, decoding errors, decoded pictures
+// and the loudness of the sound.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace scrivo::test {
+namespace lumo::test {
 
 struct StreamInfo {
     std::string type;  // "video" or "audio"
@@ -23,10 +26,11 @@ struct MediaInfo {
     const StreamInfo* find(const std::string& type) const;
 };
 
-// What ffprobe reports of a file.
-MediaInfo probe(const std::string& path);
+// What ffprobe reports of a file (frames counted by decoding). Throws
+// std::runtime_error when ffprobe gives no report.
+MediaInfo Probe(const std::string& path);
 // What `ffmpeg -v error -i path -f null -` prints: empty for a file that decodes cleanly.
-std::string decodeErrors(const std::string& path);
+std::string DecodeErrors(const std::string& path);
 
 // One decoded picture as packed RGB.
 struct RgbPicture {
@@ -34,12 +38,13 @@ struct RgbPicture {
     std::vector<uint8_t> rgb;
     uint32_t at(int x, int y) const;  // 0xRRGGBB
 };
-RgbPicture decodePicture(const std::string& path, int index);
+// The picture of that index (0 the first) of the file's video; throws when it has fewer.
+RgbPicture DecodePicture(const std::string& path, int index);
 
-// Colours within a tolerance per channel.
-bool near(uint32_t a, uint32_t b, int tolerance = 40);
+// Colours 0xRRGGBB within a tolerance per channel.
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance = 40);
 
 // Root-mean-square of the decoded first audio stream, as a share of full scale.
-double audioRms(const std::string& path);
+double AudioRms(const std::string& path);
 
-}  // namespace scrivo::test
+}  // namespace lumo::test

@@ -1,4 +1,4 @@
-#include "recorder/tests/MediaProbe.h"
+#include "tests/support/MediaProbe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,9 +14,9 @@ extern "C" {
 #include <sstream>
 #include <stdexcept>
 
-#include "recorder/tests/XvfbDisplay.h"
+#include "tests/support/ChildProcess.h"
 
-namespace scrivo::test {
+namespace lumo::test {
 namespace {
 
 struct Decoder {
@@ -79,14 +79,14 @@ const StreamInfo* MediaInfo::find(const std::string& type) const {
     return nullptr;
 }
 
-MediaInfo probe(const std::string& path) {
+MediaInfo Probe(const std::string& path) {
     const std::string text =
-        capture({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", path});
+        CommandOutput({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", path});
     Json::Value root;
     std::istringstream in(text);
     std::string errors;
-    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &root, &errors)) {
-        throw std::runtime_error("ffprobe: " + text);
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &root, &errors) || !root["format"].isObject()) {
+        throw std::runtime_error("ffprobe " + path + ": " + text);
     }
     MediaInfo info;
     info.duration = std::atof(root["format"]["duration"].asCString());
@@ -107,8 +107,8 @@ MediaInfo probe(const std::string& path) {
     return info;
 }
 
-std::string decodeErrors(const std::string& path) {
-    return capture({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+std::string DecodeErrors(const std::string& path) {
+    return CommandOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
 }
 
 uint32_t RgbPicture::at(int x, int y) const {
@@ -116,7 +116,7 @@ uint32_t RgbPicture::at(int x, int y) const {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-RgbPicture decodePicture(const std::string& path, int index) {
+RgbPicture DecodePicture(const std::string& path, int index) {
     Decoder decoder(path, AVMEDIA_TYPE_VIDEO);
     RgbPicture picture;
     int seen = 0;
@@ -141,7 +141,7 @@ RgbPicture decodePicture(const std::string& path, int index) {
     return picture;
 }
 
-bool near(uint32_t a, uint32_t b, int tolerance) {
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {16, 8, 0}) {
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
             return false;
@@ -150,7 +150,7 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-double audioRms(const std::string& path) {
+double AudioRms(const std::string& path) {
     Decoder decoder(path, AVMEDIA_TYPE_AUDIO);
     double sum = 0;
     int64_t count = 0;
@@ -167,4 +167,4 @@ double audioRms(const std::string& path) {
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
 }
 
-}  // namespace scrivo::test
+}  // namespace lumo::test
