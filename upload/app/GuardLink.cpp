@@ -107,13 +107,19 @@ void GuardLink::StartRetryThread() {
 }
 
 void GuardLink::RetryLoop() {
+    try {
+        RetryJoins();
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "guard join thread ends: " << e.what() << std::endl;
+    }
+}
+
+void GuardLink::RetryJoins() {
     // Sent whether or not the guard runs, so a guard that starts late is still reached.
+    platform::Waitable* const ends[] = {&_joined, &_stop};
     while (!_stop.isSet()) {
-        if (_joined.wait(2000)) {
-            return;  // answered: nothing more to send
-        }
-        if (_stop.isSet()) {
-            return;
+        if (platform::WaitForAny(ends, 2000) >= 0) {
+            return;  // answered, or ending: nothing more to send
         }
         g_guardPort = ReadGuardPortFromRegistry();
         LogInfo("读取守护进程端口号:" + std::to_string(g_guardPort.load()));
@@ -124,6 +130,14 @@ void GuardLink::RetryLoop() {
 }
 
 void GuardLink::BeatLoop() {
+    try {
+        Beat();
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "guard beat thread ends: " << e.what() << std::endl;
+    }
+}
+
+void GuardLink::Beat() {
     std::uint32_t last = platform::TickCount::now();
     int id = kFirstBeatId;
     while (!_stop.isSet()) {

@@ -38,8 +38,11 @@ public:
     void OnPortAnswer(const Poco::JSON::Object& data, int senderPort);
 
 private:
+    // The thread bodies: their loops, caught at the top.
     void RetryLoop();
+    void RetryJoins();
     void BeatLoop();
+    void Beat();
     void SendJoinGuard();
     // True when the datagram came from the guard port of the registry.
     bool FromGuard(const char* word, int senderPort) const;

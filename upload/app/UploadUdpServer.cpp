@@ -73,6 +73,8 @@ private:
             _event.notify(this, args);
         } catch (const Poco::Exception&) {
             // Not a request of this channel, or its handling failed: dropped.
+        } catch (const std::exception& e) {
+            LogLine(LogSink::Instance(), 2).GetStream() << "handling of " << text << " failed: " << e.what() << std::endl;
         }
     }
 

@@ -14,6 +14,7 @@
 
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/PipeClient.h"
+#include "platform/PipeServer.h"
 #include "platform/Registry.h"
 #include "tests/support/ChildProcess.h"
 #include "platform/FileContents.h"
@@ -138,6 +139,14 @@ TEST_F(SendrelProcess, SecondInstanceLeavesAtOnce) {
     EXPECT_LT(Seconds(Clock::now() - started), 1.0);
     EXPECT_FALSE(first->wait(0).has_value());
     EXPECT_EQ(Count(Log(), "upload::Run!"), 1u);
+}
+
+// Another program serving the pipe ends the upload tool, in order.
+TEST_F(SendrelProcess, EndsWhenThePipeIsTaken) {
+    platform::PipeServer taken("Sendrel.pipe");
+    auto sendrel = Start();
+    EXPECT_EQ(sendrel->wait(15000), 0);
+    EXPECT_NE(Log().find("超时返回"), std::string::npos);
 }
 
 // The job store lies in the registry's cache folder, else in "lumo" of the
