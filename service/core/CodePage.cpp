@@ -32,3 +32,9 @@ std::string AnsiToUtf8(const std::string& text) {
     utf8.resize(std::strlen(utf8.c_str()));
     return utf8;
 }
+
+std::string Utf8ToAnsi(const std::string& text) {
+    std::string ansi = WideToMultiByte(MultiByteToWide(text, CP_UTF8), CP_ACP);
+    ansi.resize(std::strlen(ansi.c_str()));
+    return ansi;
+}

@@ -16,3 +16,5 @@ std::string WcharToString(const wchar_t* text);
 
 // ANSI code page text to UTF-8, ending at the first zero byte.
 std::string AnsiToUtf8(const std::string& text);
+// UTF-8 text to the ANSI code page, ending at the first zero byte.
+std::string Utf8ToAnsi(const std::string& text);

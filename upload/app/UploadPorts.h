@@ -1,0 +1,15 @@
+#pragma once
+
+#include <atomic>
+
+// The upload tool's UDP ports, read and written whole by any thread.
+// g_ownPort: this program's port, set once at start-up before the UDP
+// server and the guard threads start. g_guardPort: the guard's, as last
+// learned. g_servicePort: the service's, where every notice to it goes.
+extern std::atomic<int> g_ownPort;
+extern std::atomic<int> g_guardPort;
+extern std::atomic<int> g_servicePort;
+
+inline constexpr int kFirstOwnPort = 56500;
+inline constexpr int kDefaultGuardPort = 56800;
+inline constexpr int kDefaultServicePort = 56789;

@@ -1,0 +1,44 @@
+#include "upload/app/UploadUdpChannel.h"
+
+#include <Poco/JSON/Parser.h>
+
+#include "upload/app/GuardLink.h"
+
+namespace {
+
+const char* const kUploadActionWords[] = {
+    "startrecorder", "stoprecorder", "startmsc", "stopmsc", "simuclick", "keeplive", "hardwarebox",
+    "pptevent", "captruescreen", "update", "float", "micpower", "pause", "resume",
+    "",  // 14: no word
+    "zmMessage", "supportPage", "loginOut", "releaseVersion", "releaseUpdate", "restartmsc", "selectFloder",
+    "updateprocess", "setdiskcache", "showuploadlist", "uploadControl", "uploadControlRes", "inituploadlist",
+    "record_start", "record_end", "userlogin", "userlogout", "listinitok", "quickpause", "preparelist", "userid",
+    "encheck", "joinresponse", "queryportresponse", "portchange", "removetask",
+};
+static_assert(std::size(kUploadActionWords) == 41);
+
+Poco::JSON::Object::Ptr DataOf(const UDPEventArgs& args) {
+    Poco::JSON::Parser parser;
+    return parser.parse(args.GetData()).extract<Poco::JSON::Object::Ptr>();
+}
+
+}  // namespace
+
+const ActionTable UploadUdpActionNames(kUploadActionWords);
+
+Poco::BasicEvent<UDPEventArgs> g_uploadUdpEvent;
+
+void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
+    const int senderPort = args.GetSender().port();
+    switch (args.GetCommand()) {
+        case kCmdJoinResponse:
+            _guard.OnJoinResponse(*DataOf(args), senderPort);
+            break;
+        case kCmdQueryPortResponse:
+        case kCmdPortChange:
+            _guard.OnPortAnswer(*DataOf(args), senderPort);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Poco/BasicEvent.h>
+
+#include "common/runtime/ActionTable.h"
+#include "common/runtime/UDPEventArgs.h"
+
+class GuardLink;
+
+// The upload tool's action words: the index of a word is its command number
+// (entry 14 has no word). Up to 21 they are the service's own numbers.
+extern const ActionTable UploadUdpActionNames;
+
+// Command numbers of the guard's answers.
+enum UploadUdpCommand : int {
+    kCmdJoinResponse = 37,
+    kCmdQueryPortResponse = 38,
+    kCmdPortChange = 39,
+};
+
+// The event the UDP receive loop raises for every request.
+extern Poco::BasicEvent<UDPEventArgs> g_uploadUdpEvent;
+
+// The handler of the upload tool's requests, subscribed to g_uploadUdpEvent
+// by main. It runs on the UDP receive thread, one request at a time.
+class UploadUdpHandler {
+public:
+    explicit UploadUdpHandler(GuardLink& guard) : _guard(guard) {}
+
+    void OnUploadUdpEvent(const void* sender, UDPEventArgs& args);
+
+private:
+    GuardLink& _guard;
+};

@@ -1,0 +1,83 @@
+// Sendrel, the upload tool: takes the lesson folders that the service hands
+// over through its pipe into the job store, and keeps its UDP channel with
+// the service and the guard.
+#include <Poco/Delegate.h>
+
+#include <exception>
+#include <memory>
+#include <system_error>
+
+#include "common/log/Log.h"
+#include "platform/NamedMutex.h"
+#include "service/core/NarrowLogHandler.h"
+#include "upload/app/GuardLink.h"
+#include "upload/app/PipeIntake.h"
+#include "upload/app/UploadConfig.h"
+#include "upload/app/UploadPorts.h"
+#include "upload/app/UploadUdpChannel.h"
+#include "upload/app/UploadUdpServer.h"
+#include "upload/engine/InitStore.h"
+#include "upload/engine/StoreIntake.h"
+
+namespace {
+
+void OpenLog() {
+    Log_Cfg_T cfg("./log/upload.log", "Marlune Logging File!", 0);
+    cfg.set_level(15);
+    log_open_cfg(&cfg);
+    LogSink::SetWideHandler(log_stream_write_w);
+    LogSink::SetNarrowHandler(NarrowLogHandler);
+}
+
+int Run() {
+    // The name exists exactly as long as the first instance lives.
+    const platform::NamedMutex instance("Sendrel.exe");
+    if (instance.alreadyExisted()) {
+        return 0;
+    }
+    OpenLog();
+    LogLine(LogSink::Instance(), 8).GetStream() << "upload::Run!" << std::endl;
+
+    const std::shared_ptr<upload_sqlite> store = InitStore();
+    if (!store) {
+        return 0;
+    }
+    StoreIntake intake(store);
+
+    LoadPortExclusions();
+    g_ownPort = FindFreeUdpPort();
+
+    GuardLink guard;
+    UploadUdpHandler handler(guard);
+    UploadUdpServer server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
+    g_uploadUdpEvent += Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
+    try {
+        server.Start();
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream()
+            << "UDP port " << g_ownPort.load() << " cannot be bound: " << e.what() << std::endl;
+    }
+    guard.JoinGuard();
+    guard.StartRetryThread();
+
+    try {
+        PipeIntake pipe(intake);
+        pipe.Run();
+    } catch (const std::system_error&) {
+        // The pipe cannot be created: shut down.
+    }
+    server.Stop();
+    g_uploadUdpEvent -= Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "upload tool ends: " << e.what() << std::endl;
+        return 0;
+    }
+}

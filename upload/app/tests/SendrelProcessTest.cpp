@@ -1,0 +1,313 @@
+// Sendrel as a program: its single instance, its pipe and its guard link,
+// against a guard peer on loopback. Sendrel's ports start at 56500 and it
+// runs under its design name, so these tests take the process-names lock.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/DatagramSocket.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/runtime/UdpJsonMessage.h"
+#include "platform/PipeClient.h"
+#include "platform/PipeServer.h"
+#include "platform/Registry.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/FileContents.h"
+#include "tests/support/TestFolders.h"
+#include "service/tests/ServiceProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumo::test::ChildProcess;
+using lumo::test::TestRoot;
+using lumo::test::UdpPeer;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadAll(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// One datagram that reached the guard peer.
+struct Datagram {
+    std::string req;
+    int id = 0;
+    Poco::JSON::Object::Ptr data;
+    Clock::time_point arrived;
+};
+
+// The guard peer of tests/peers: it publishes its port as GUARDPORT and
+// answers from that port.
+class Guard {
+public:
+    Guard() : _peer("guard_peer") {}
+
+    int port() const { return _peer.port(); }
+
+    std::optional<Datagram> Next(int timeoutMs) {
+        const std::optional<std::string> text = _peer.next(timeoutMs);
+        if (!text) {
+            return std::nullopt;
+        }
+        Poco::JSON::Parser parser;
+        const auto message = parser.parse(*text).extract<Poco::JSON::Object::Ptr>();
+        return Datagram{message->getValue<std::string>("req"), message->getValue<int>("id"),
+                        message->getObject("data"), Clock::now()};
+    }
+
+    // The next datagram of that word, others skipped.
+    std::optional<Datagram> NextOf(const std::string& req, int timeoutMs) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (auto left = timeoutMs; left > 0;
+             left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())) {
+            auto d = Next(left);
+            if (!d || d->req == req) {
+                return d;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void Send(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
+        _peer.send(std::to_string(port), UdpJsonMessage(req, id, data).ToString());
+    }
+
+private:
+    UdpPeer _peer;
+};
+
+class SendrelProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin = TestRoot() / "bin";
+        fs::create_directories(bin);
+        fs::copy_file(lumo::test::BinDir() / "Sendrel", bin / "Sendrel");
+        fs::create_directories(TestRoot() / "data" / "lumo");
+    }
+
+    void Config(const std::string& text) { std::ofstream(bin / "Velmaro.json") << text; }
+
+    std::unique_ptr<ChildProcess> Start() {
+        ChildProcess::Options options;
+        options.stdoutFile = (TestRoot() / "stdout.txt").string();
+        return std::make_unique<ChildProcess>(std::vector<std::string>{(bin / "Sendrel").string(), "--src=lumo"},
+                                              options);
+    }
+
+    std::string Log() const { return ReadAll(bin / "log" / "upload.log"); }
+
+    bool WaitForLog(const std::string& part, int timeoutMs) const {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            if (Log().find(part) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // A program that the process list shows as the guard.
+    std::unique_ptr<ChildProcess> StartFakeGuardProcess() {
+        const fs::path wardel = TestRoot() / "Wardel";
+        fs::copy_file("/bin/sleep", wardel);
+        return std::make_unique<ChildProcess>(std::vector<std::string>{wardel.string(), "120"});
+    }
+
+    fs::path bin;
+};
+
+TEST_F(SendrelProcess, SecondInstanceLeavesAtOnce) {
+    auto first = Start();
+    ASSERT_TRUE(WaitForLog("upload::Run!", 10000));
+    const auto started = Clock::now();
+    auto second = Start();
+    EXPECT_EQ(second->wait(1000), 0);
+    EXPECT_LT(Seconds(Clock::now() - started), 1.0);
+    EXPECT_FALSE(first->wait(0).has_value());
+    EXPECT_EQ(Count(Log(), "upload::Run!"), 1u);
+}
+
+// Another program serving the pipe ends the upload tool, in order.
+TEST_F(SendrelProcess, EndsWhenThePipeIsTaken) {
+    platform::PipeServer taken("Sendrel.pipe");
+    auto sendrel = Start();
+    EXPECT_EQ(sendrel->wait(15000), 0);
+    EXPECT_NE(Log().find("超时返回"), std::string::npos);
+}
+
+// The job store lies in the registry's cache folder, else in "lumo" of the
+// local application data, which the upload tool does not make itself.
+TEST_F(SendrelProcess, JobStoreFolder) {
+    fs::remove_all(TestRoot() / "data" / "lumo");
+    auto first = Start();
+    EXPECT_EQ(first->wait(10000), 0);
+    EXPECT_NE(Log().find("fail to init upload.db"), std::string::npos);
+
+    const fs::path cache = TestRoot() / "缓存";
+    fs::create_directories(cache);
+    platform::Registry().setText("Software\\lumoCache", "Cache", cache.string());
+    auto second = Start();
+    EXPECT_TRUE(WaitForLog("database:" + (cache / "upload.db").string(), 10000));
+    EXPECT_TRUE(WaitForLog("end init database!", 10000));
+    EXPECT_TRUE(fs::exists(cache / "upload.db"));
+}
+
+// Every folder written into the pipe becomes one waiting job, however long
+// its path and however many writers come at once.
+TEST_F(SendrelProcess, PipeTakesEveryLesson) {
+    const fs::path lesson = TestRoot() / "lessons" / "第一课";
+    fs::create_directories(lesson);
+    std::ofstream(lesson / "info.json") << R"({"weikeName":"光的折射","userId":"u1","weikeId":"w1"})";
+    std::string longPath = (TestRoot() / "lessons").string();
+    while (longPath.size() < 3000) {
+        longPath += "/" + std::string(200, 'd');
+    }
+    std::vector<std::string> messages = {lesson.string(), longPath, (TestRoot() / "lessons" / "b").string() + '\0' + "junk"};
+    for (int i = 0; i < 8; ++i) {
+        messages.push_back((TestRoot() / "lessons" / ("many" + std::to_string(i))).string());
+    }
+    messages.push_back(lesson.string());  // again: one job per folder
+
+    auto sendrel = Start();
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (!platform::PipeClient::send("Sendrel.pipe", messages[0]) && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::vector<std::thread> writers;
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        writers.emplace_back([&messages, i] { EXPECT_TRUE(platform::PipeClient::send("Sendrel.pipe", messages[i])); });
+    }
+    for (auto& w : writers) {
+        w.join();
+    }
+
+    const std::string db = (TestRoot() / "data" / "lumo" / "upload.db").string();
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (auto until = Clock::now() + std::chrono::seconds(15); Clock::now() < until && rows.size() < 11;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        rows.clear();
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(handle, "select path, weikeName || '/' || nTransState from upload order by path", -1,
+                                   &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(handle);
+    }
+    ASSERT_EQ(rows.size(), 11u);
+    std::map<std::string, std::string> byPath(rows.begin(), rows.end());
+    EXPECT_EQ(byPath[lesson.string()], "光的折射/1");
+    EXPECT_EQ(byPath[longPath], "Lumora/1");
+    EXPECT_EQ(byPath[(TestRoot() / "lessons" / "b").string()], "Lumora/1");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(byPath.count((TestRoot() / "lessons" / ("many" + std::to_string(i))).string()), 1u) << i;
+    }
+}
+
+// With the guard process running, one "joinguard" right away; after the
+// guard's answer the port query and one stream of beats, and no more joins.
+TEST_F(SendrelProcess, JoinsTheGuardAndBeats) {
+    Poco::Net::DatagramSocket held(Poco::Net::SocketAddress("127.0.0.1", 56500), false);
+    Config(R"({"VELMARO_CONFIG":{"Export":"56501"}})");
+    Guard guard;
+    auto guardProcess = StartFakeGuardProcess();
+
+    const auto started = Clock::now();
+    auto sendrel = Start();
+    auto join = guard.NextOf("joinguard", 5000);
+    ASSERT_TRUE(join);
+    EXPECT_LT(Seconds(join->arrived - started), 2.0);
+    EXPECT_EQ(join->id, 1800);
+    EXPECT_EQ(join->data->getValue<int>("processport"), 56502);
+    EXPECT_EQ(join->data->getValue<std::string>("processname"), "Sendrel.exe");
+    EXPECT_EQ(join->data->getValue<int>("processpid"), sendrel->pid());
+    EXPECT_EQ(join->data->getValue<int>("isjoinguard"), 1);
+    EXPECT_EQ(join->data->getValue<std::string>("processpath"), bin.string() + "/");
+
+    Poco::JSON::Object answer;
+    answer.set("processname", "Wardel.exe");
+    answer.set("processpid", 4242);
+    answer.set("processport", guard.port());
+    // An answer from a port other than the guard's is not the guard's.
+    Poco::Net::DatagramSocket impostor(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    const std::string impostorText = UdpJsonMessage("joinresponse", 1301, answer).ToString();
+    impostor.sendTo(impostorText.data(), static_cast<int>(impostorText.size()), Poco::Net::SocketAddress("127.0.0.1", 56502));
+    EXPECT_FALSE(guard.NextOf("queryport", 1000));
+
+    guard.Send(56502, "joinresponse", 1301, answer);
+    auto query = guard.NextOf("queryport", 3000);
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->id, 1600);
+    EXPECT_EQ(query->data->getValue<int>("myport"), 56502);
+    EXPECT_EQ(query->data->getValue<std::string>("processname"), "Sendrel.exe");
+    EXPECT_EQ(query->data->getValue<std::string>("queryprocessname"), "Velmaro.exe");
+    EXPECT_EQ(query->data->getValue<std::string>("processpath"), "");
+
+    std::vector<Datagram> beats;
+    int joins = 0;
+    bool answeredAgain = false;
+    while (beats.size() < 6) {
+        auto d = guard.Next(5000);
+        ASSERT_TRUE(d) << "beats stopped after " << beats.size();
+        if (d->req == "joinguard") {
+            ++joins;
+        } else if (d->req == "aliveresponse") {
+            EXPECT_EQ(d->data->getValue<std::string>("processname"), "Sendrel.exe");
+            EXPECT_EQ(d->data->getValue<int>("processport"), 56502);
+            beats.push_back(*d);
+        }
+        if (beats.size() == 3 && !answeredAgain) {
+            guard.Send(56502, "joinresponse", 1301, answer);  // a second answer starts no second stream
+            answeredAgain = true;
+        }
+    }
+    EXPECT_EQ(joins, 0);
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        EXPECT_EQ(beats[i].id, 1400 + static_cast<int>(i));
+        if (i > 0) {
+            const double gap = Seconds(beats[i].arrived - beats[i - 1].arrived);
+            EXPECT_GE(gap, 0.9) << i;
+            EXPECT_LE(gap, 1.8) << i;
+        }
+    }
+}
+
+TEST_F(SendrelProcess, WithoutGuardProcessJoinIsRepeated) {
+    Guard guard;
+    auto sendrel = Start();
+    std::vector<Clock::time_point> joins;
+    while (joins.size() < 3) {
+        auto join = guard.NextOf("joinguard", 6000);
+        ASSERT_TRUE(join) << "after " << joins.size() << " joins";
+        EXPECT_EQ(join->id, 1800);
+        joins.push_back(join->arrived);
+    }
+    for (std::size_t i = 1; i < joins.size(); ++i) {
+        const double gap = Seconds(joins[i] - joins[i - 1]);
+        EXPECT_GE(gap, 1.9) << i;
+        EXPECT_LE(gap, 3.0) << i;
+    }
+    EXPECT_TRUE(WaitForLog("超时返回", 1000));
+}
+
+}  // namespace

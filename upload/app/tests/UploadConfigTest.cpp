@@ -1,0 +1,62 @@
+#include "upload/app/UploadConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "service/core/ModulePath.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+// The configuration file beside a program folder of the test's own.
+class UploadConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto bin = lumo::test::TestRoot() / "bin";
+        std::filesystem::create_directories(bin);
+        OverrideModulePath((bin / "Sendrel").string());
+        file = bin / "Velmaro.json";
+        g_excludedPorts.clear();
+        g_excludedRanges.clear();
+    }
+    void TearDown() override { OverrideModulePath(""); }
+
+    void Write(const std::string& text) { std::ofstream(file) << text; }
+
+    std::filesystem::path file;
+};
+
+// The exclusions come from the file beside the program, once.
+TEST_F(UploadConfigTest, PortExclusions) {
+    LoadPortExclusions();
+    EXPECT_FALSE(IsPortExcluded(56500));
+    Write(R"({"VELMARO_CONFIG":{"Export":"56502","ExportDuration":{"start1":56510,"end1":56500,"start2":56520,"end2":56521}}})");
+    g_excludedPorts.clear();
+    g_excludedRanges.clear();
+    LoadPortExclusions();
+    EXPECT_TRUE(IsPortExcluded(56502));
+    EXPECT_FALSE(IsPortExcluded(56505));  // a reversed range holds nothing
+    EXPECT_TRUE(IsPortExcluded(56520));
+    EXPECT_TRUE(IsPortExcluded(56521));
+    EXPECT_FALSE(IsPortExcluded(56522));
+}
+
+TEST_F(UploadConfigTest, UploadSettings) {
+    EXPECT_EQ(UploadCfgApiBaseUrl(), "");
+    Write(R"({"UPLOAD_CONFIG":{"ApiBaseUrl":5,"UploadVideoAddress":"http://127.0.0.1:8080/v/",
+              "CallBackUrl":"cb","AudioCallBackUrl":"acb","OfflineAudioCallBackUrlALL":"all",
+              "OfflineAudioCallBackUrlHalf":"课"}})");
+    EXPECT_EQ(UploadCfgApiBaseUrl(), "");
+    EXPECT_EQ(UploadCfgVideoAddress(), "http://127.0.0.1:8080/v/");
+    EXPECT_EQ(UploadCfgCallBackUrl(), "cb");
+    EXPECT_EQ(UploadCfgAudioCallBackUrl(), "acb");
+    EXPECT_EQ(UploadCfgOfflineAudioCallBackUrlAll(), "all");
+    EXPECT_EQ(UploadCfgOfflineAudioCallBackUrlHalf(), "课");
+    // Read anew at every call.
+    Write(R"({"UPLOAD_CONFIG":{}})");
+    EXPECT_EQ(UploadCfgVideoAddress(), "");
+}
+
+}  // namespace

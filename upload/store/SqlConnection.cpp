@@ -1,0 +1,32 @@
+#include "upload/store/SqlConnection.h"
+
+#include <sqlite3.h>
+
+namespace sql {
+
+Connection::~Connection() { close(); }
+
+bool Connection::open(const std::string& file) {
+    close();
+    _result = sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (_result == SQLITE_OK) {
+        return true;
+    }
+    _error = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(_result);
+    // A failed open may still hand out a handle, which must be released.
+    sqlite3_close(_db);
+    _db = nullptr;
+    return false;
+}
+
+void Connection::close() {
+    if (_db == nullptr) {
+        return;
+    }
+    sqlite3_close(_db);
+    _db = nullptr;
+    _error.clear();
+    _result = 1;
+}
+
+}  // namespace sql
