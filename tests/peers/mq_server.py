@@ -296,6 +296,7 @@ class Knobs:
         self.split = args.split
         self.split_pause_ms = args.split_pause_ms
         self.noise = args.noise
+        self.close_on_login = args.close_on_login
 
     def set(self, changes):
         for key, value in changes.items():
@@ -389,6 +390,10 @@ class Connection:
             await self.server.deliver(frame, sender=self)
 
     async def login(self, frame, fields):
+        if self.server.knobs.close_on_login:
+            emit({"event": "closing_on_login", "conn": self.number})
+            self.writer.close()
+            return
         result, desc = 0, "注册成功"
         fields = fields or {}
         if not fields.get("clientId"):
@@ -581,6 +586,7 @@ def parse_args(argv):
     parser.add_argument("--split", type=int, default=0, help="write frames in pieces of this many bytes")
     parser.add_argument("--split-pause-ms", type=int, default=20)
     parser.add_argument("--noise", type=int, default=0, help="noise bytes before every frame but the login answer")
+    parser.add_argument("--close-on-login", action="store_true", help="close every connection on its login, unanswered")
     return parser.parse_args(argv)
 
 
