@@ -24,8 +24,9 @@ void zelk_callback::onServerInfo(std::string&, unsigned int) {}
 
 // Called on the library's detection thread: the process ends from here
 // without running static destructors, which would wait for this very thread.
+// Only standard output is flushed: another thread may hold standard input.
 void zelk_callback::onAppExit(int) {
-    std::fflush(nullptr);
+    std::fflush(stdout);
     std::quick_exit(0);
 }
 

@@ -11,7 +11,7 @@ cannot pass unseen.
 Serving, it prints one JSON event per line on stdout, first
 {"event":"ready","port":P,"pid":N}, and takes one JSON command per line on
 stdin; every command is answered with {"event":"done","cmd":...}. See
-COMMANDS below and the options in parse_args.
+Server.command for the commands and parse_args for the options.
 """
 
 import argparse
@@ -318,6 +318,7 @@ class Connection:
         self.logged_in = False
         self.topics = set()
         self.outbox = asyncio.Queue()
+        self.withheld_login = None
 
     async def write_frame(self, raw, first=False):
         knobs = self.server.knobs
@@ -342,6 +343,8 @@ class Connection:
     async def answer(self, request, kind, result, desc=""):
         knobs = self.server.knobs
         if request["type"] in knobs.withhold:
+            if request["type"] == 1:
+                self.withheld_login = request
             emit({"event": "withheld", "conn": self.number, "kind": kind})
             return
         result = knobs.answer.get(request["type"], result)
@@ -505,6 +508,21 @@ class Server:
                      "qos": command.get("qos", 0), "protocol": command.get("protocol", "0101"),
                      "id": command.get("id") or str(uuid.uuid4())}
             await self.deliver(frame)
+        elif name == "login_answer":
+            # The withheld login answer, with frames behind it in the same write.
+            for connection in self.targets(command):
+                request = connection.withheld_login
+                if request is None:
+                    continue
+                result = command.get("result", 0)
+                raw = encode_frame(1000, request["topic_bytes"], ack_body(1001, result, "注册", connection.client_id or ""),
+                                   msg_id=request["id"])
+                for extra in command.get("then", []):
+                    raw += encode_frame(extra.get("type", 150), extra["topic"], extra.get("body", ""),
+                                        extra.get("reply", 0), 0, extra.get("protocol", "0101"))
+                connection.withheld_login = None
+                connection.logged_in = result == 0
+                await connection.outbox.put(raw)
         elif name == "send":
             for connection in self.targets(command):
                 await connection.outbox.put(bytes.fromhex(command["hex"]))
