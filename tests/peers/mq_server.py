@@ -278,7 +278,15 @@ def unpublish(args):
 
 # --- the server -------------------------------------------------------------
 
+# Events that --quiet keeps; the others (one or more per frame) cost a
+# benchmark more than the serving does.
+QUIET_KEEPS = {"ready", "done", "error"}
+QUIET = False
+
+
 def emit(event):
+    if QUIET and event.get("event") not in QUIET_KEEPS:
+        return
     sys.stdout.write(json.dumps(event, ensure_ascii=False) + "\n")
     sys.stdout.flush()
 
@@ -357,7 +365,8 @@ class Connection:
         emit({"event": "answered", "conn": self.number, "kind": kind, "result": result, "id": request["id"]})
 
     async def handle(self, frame):
-        emit(dict(frame_event(frame, self.number), event="frame"))
+        if not QUIET:
+            emit(dict(frame_event(frame, self.number), event="frame"))
         try:
             fields = parse_body(frame)
         except Exception:
@@ -605,6 +614,7 @@ def parse_args(argv):
     parser.add_argument("--split-pause-ms", type=int, default=20)
     parser.add_argument("--noise", type=int, default=0, help="noise bytes before every frame but the login answer")
     parser.add_argument("--close-on-login", action="store_true", help="close every connection on its login, unanswered")
+    parser.add_argument("--quiet", action="store_true", help="print only the ready, done and error events")
     return parser.parse_args(argv)
 
 
@@ -624,6 +634,8 @@ def main(argv):
         decode_stdin()
         return 0
     args = parse_args(argv)
+    global QUIET
+    QUIET = args.quiet
     asyncio.run(Server(args).serve())
     return 0
 

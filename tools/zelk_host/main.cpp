@@ -17,7 +17,7 @@
 // call. --exit-on-app-exit: onAppExit ends the process as the library's
 // default does. --echo FROM=TO: every message read on FROM is published again
 // on TO, unprinted. --count TOPIC=N: messages read on TOPIC are counted, not
-// printed, and {"event":"counted"} follows the Nth.
+// printed, and {"event":"counted"} follows every Nth.
 #include <json/json.h>
 
 #include <atomic>
@@ -146,7 +146,7 @@ public:
             return 0;
         }
         if (!_options.countTopic.empty() && message.getTopic() == _options.countTopic) {
-            if (++_counted == _options.countTarget) {
+            if (++_counted % _options.countTarget == 0) {
                 Json::Value value = event("counted");
                 value["topic"] = _options.countTopic;
                 value["n"] = _counted.load();
