@@ -145,13 +145,7 @@ void ZLConnection::handleRead(const error_code& error, std::size_t count) {
     if (_session->append(_readBuffer.data(), static_cast<int>(count)) != ZELK_OK) {
         // No login answer is this long.
         _loginPending = false;
-        const int code = checkLoginAnswer(prefix(), nullptr, kServerTopic);
-        notifyHost("onConnectFailure", [&](zelk_callback& callback) {
-            std::string clientId = _clientId;
-            std::string text = errorText(code);
-            callback.onConnectFailure(clientId, code, text);
-        });
-        end(EndReason::LoginRefused, code);
+        refuseLogin(checkLoginAnswer(prefix(), nullptr, kServerTopic));
         return;
     }
     readLoginAnswer();
@@ -170,15 +164,19 @@ void ZLConnection::readLoginAnswer() {
     _loginPending = false;
     const int code = checkLoginAnswer(prefix(), detected == ZELK_OK ? &answer : nullptr, kServerTopic);
     if (code != ZELK_OK) {
-        notifyHost("onConnectFailure", [&](zelk_callback& callback) {
-            std::string clientId = _clientId;
-            std::string text = errorText(code);
-            callback.onConnectFailure(clientId, code, text);
-        });
-        end(EndReason::LoginRefused, code);
+        refuseLogin(code);
         return;
     }
     loginAccepted();
+}
+
+void ZLConnection::refuseLogin(int code) {
+    notifyHost("onConnectFailure", [&](zelk_callback& callback) {
+        std::string clientId = _clientId;
+        std::string text = errorText(code);
+        callback.onConnectFailure(clientId, code, text);
+    });
+    end(EndReason::LoginRefused, code);
 }
 
 void ZLConnection::loginAccepted() {

@@ -74,6 +74,7 @@ private:
     void handleRead(const boost::system::error_code& error, std::size_t count);
     void readLoginAnswer();
     void loginAccepted();
+    void refuseLogin(int code);
     void deliver(const char* bytes, std::size_t count);
     void retryHeld();
     void sendLoginMsg();
