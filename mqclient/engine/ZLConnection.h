@@ -58,8 +58,6 @@ public:
     // loop, and the read it had outstanding ends the connection.
     void closeSocket();
 
-    int handle() const { return _handle; }
-
 private:
     enum class EndReason { Broken, LoginRefused, LoginTimeout };
     struct PendingWrite {
