@@ -40,7 +40,7 @@ void BM_DetectFrames(benchmark::State& state) {
     // The client's default level: per-frame debug lines are off.
     ZELK::zelkSetLogLevel(ZELK::ZLOG_INFO);
     const std::string bytes = stream();
-    ZELK::ZLSession session(nullptr, true);
+    ZELK::ZLSession session(-1, true);
     for (auto _ : state) {
         int frames = 0;
         for (size_t at = 0; at < bytes.size(); at += kReadSize) {

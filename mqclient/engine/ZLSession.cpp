@@ -1,12 +1,11 @@
 #include "mqclient/engine/ZLSession.h"
 
+#include "mqclient/engine/ZLConnection.h"
 #include "mqclient/zelk_errors.h"
 
 namespace ZELK {
 
-ZLSession::ZLSession(std::shared_ptr<ZLSocket> socket, bool alive) : _socket(std::move(socket)), _alive(alive) {}
-
-ZLSession::~ZLSession() { close(); }
+ZLSession::ZLSession(int socketHandle, bool alive) : _socketHandle(socketHandle), _alive(alive) {}
 
 int ZLSession::append(const char* bytes, int count) {
     return _input.write(bytes, count) ? ZELK_OK : ZELK_INPUT_FULL;
@@ -17,10 +16,10 @@ int ZLSession::take(char* destination, int count) {
 }
 
 void ZLSession::close() {
-    if (_socket) {
-        _socket->close();
-    }
     _alive = false;
+    if (auto connection = getConnection()) {
+        connection->closeSocket();
+    }
 }
 
 }  // namespace ZELK

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "mqclient/engine/ZLRingBuffer.h"
-#include "mqclient/engine/ZLSocket.h"
 
 namespace ZELK {
 
@@ -18,9 +17,8 @@ class ZLSession {
 public:
     static constexpr int kInputCapacity = 1000000;
 
-    // A session without a socket (nullptr) has handle -1: the stop marker.
-    ZLSession(std::shared_ptr<ZLSocket> socket, bool alive);
-    ~ZLSession();
+    // The connection's socket number, for log lines; -1 for the stop marker.
+    ZLSession(int socketHandle, bool alive);
     ZLSession(const ZLSession&) = delete;
     ZLSession& operator=(const ZLSession&) = delete;
 
@@ -30,14 +28,15 @@ public:
     int take(char* destination, int count);
     ZLRingBuffer& input() { return _input; }
 
-    // Closes the socket (once, shared with the connection) and clears alive.
+    // Clears alive and asks the connection, while there is one, to close its
+    // socket; the connection alone closes it, so it is closed once.
     void close();
 
-    int getSocketHandle() const { return _socket ? _socket->handle() : -1; }
-    // The connection that answers go out on; it outlives its session's use
-    // of it.
-    ZLConnection* getConnection() const { return _connection.load(); }
-    void setConnection(ZLConnection* connection) { _connection = connection; }
+    int getSocketHandle() const { return _socketHandle; }
+    // The connection that answers go out on; none once it has ended. Set
+    // before the session is shared.
+    std::shared_ptr<ZLConnection> getConnection() const { return _connection.lock(); }
+    void setConnection(const std::weak_ptr<ZLConnection>& connection) { _connection = connection; }
     // Set by the connection before the session is shared.
     const std::string& getClientId() const { return _clientId; }
     void setClientId(const std::string& clientId) { _clientId = clientId; }
@@ -51,9 +50,9 @@ public:
     std::string& frameScratch() { return _frameScratch; }
 
 private:
-    std::atomic<ZLConnection*> _connection{nullptr};
+    std::weak_ptr<ZLConnection> _connection;
     std::string _clientId;
-    std::shared_ptr<ZLSocket> _socket;
+    const int _socketHandle;
     std::atomic<bool> _alive;
     ZLRingBuffer _input{kInputCapacity};
     bool _stopMarker = false;

@@ -25,10 +25,22 @@ ZLSessionManager::~ZLSessionManager() {
 void ZLSessionManager::setDispatcher(Dispatcher dispatcher) { _dispatcher = std::move(dispatcher); }
 
 int ZLSessionManager::open(int) {
-    if (!_thread.joinable()) {
-        _thread = std::thread([this] { svc(); });
+    if (_thread.joinable()) {
+        if (!_stopped) {
+            return ZELK_OK;
+        }
+        _thread.join();
     }
+    _stopping = false;
+    _stopped = false;
+    _thread = std::thread([this] { svc(); });
     return ZELK_OK;
+}
+
+void ZLSessionManager::join() {
+    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) {
+        _thread.join();
+    }
 }
 
 void ZLSessionManager::addSession(const std::shared_ptr<ZLSession>& session) {
@@ -44,7 +56,7 @@ std::shared_ptr<ZLSession> ZLSessionManager::getCurrentSession() const {
 
 void ZLSessionManager::stop() {
     _stopping = true;
-    auto marker = std::make_shared<ZLSession>(nullptr, true);
+    auto marker = std::make_shared<ZLSession>(-1, true);
     marker->setStopMarker(true);
     ZLInputStreamNotifier::instance().push(std::move(marker));
 }

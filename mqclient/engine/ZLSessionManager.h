@@ -30,7 +30,8 @@ public:
 
     // Where parsed messages go; set before open.
     void setDispatcher(Dispatcher dispatcher);
-    // Starts the detection thread (the argument is unused, 0).
+    // Starts the detection thread (the argument is unused, 0); again after a
+    // stop once the thread has ended.
     int open(int unused);
     void addSession(const std::shared_ptr<ZLSession>& session);
     std::shared_ptr<ZLSession> getCurrentSession() const;
@@ -38,6 +39,8 @@ public:
     // then ends. The thread is joined here when it is destroyed.
     void stop();
     bool isStopped() const { return _stopped.load(); }
+    // Joins the detection thread once it has ended.
+    void join();
 
 private:
     ZLSessionManager() = default;

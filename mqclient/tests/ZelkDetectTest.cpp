@@ -70,7 +70,7 @@ struct Stream {
 
 void runStream(const Stream& stream) {
     SCOPED_TRACE(stream.name);
-    ZLSession session(nullptr, true);
+    ZLSession session(-1, true);
     std::vector<std::string> bodies;
     for (size_t i = 0; i < stream.steps.size(); ++i) {
         const Step& step = stream.steps[i];
@@ -124,7 +124,7 @@ TEST(ZelkDetectTest, ScriptedStreams) {
 }
 
 TEST(ZelkDetectTest, AnIncompleteFrameIsLeftWhole) {
-    ZLSession session(nullptr, true);
+    ZLSession session(-1, true);
     const std::string a = frame("01", "first");
     ASSERT_EQ(session.append(a.data(), 10), 0);
     zelk_requestMsg message;
@@ -133,7 +133,7 @@ TEST(ZelkDetectTest, AnIncompleteFrameIsLeftWhole) {
 }
 
 TEST(ZelkDetectTest, LargeFramesAroundTheFixedBuffer) {
-    ZLSession session(nullptr, true);
+    ZLSession session(-1, true);
     for (int size : {163839, 163840, 400000}) {
         const std::string body(size - 62 - 4, 'z');
         const std::string bytes = frame("03", body);
@@ -146,7 +146,7 @@ TEST(ZelkDetectTest, LargeFramesAroundTheFixedBuffer) {
 }
 
 TEST(ZelkDetectTest, AFullInputRefusesTheWholeRead) {
-    ZLSession session(nullptr, true);
+    ZLSession session(-1, true);
     const std::string chunk(600000, 'n');
     EXPECT_EQ(session.append(chunk.data(), 600000), 0);
     EXPECT_EQ(session.append(chunk.data(), 400000), ZELK_INPUT_FULL);
@@ -155,7 +155,7 @@ TEST(ZelkDetectTest, AFullInputRefusesTheWholeRead) {
 
 TEST(ZelkDetectTest, LinesOfTheDetector) {
     test::ZelkLogCapture log;
-    ZLSession session(std::make_shared<ZLSocket>(-1), true);
+    ZLSession session(-1, true);
     session.setClientId("c9");
     const std::string good = frame("01", "first");
     const std::string online = zelk_requestMsg(5, "T000", "", 0, 0, "0201").toString();
@@ -179,7 +179,7 @@ TEST(ZelkDetectTest, LinesOfTheDetector) {
 
     // Without the debug level, per-frame lines are not even built.
     test::ZelkLogCapture quiet(ZLOG_INFO);
-    ZLSession fresh(nullptr, true);
+    ZLSession fresh(-1, true);
     const std::string more = good + good.substr(0, 4);
     ASSERT_EQ(fresh.append(more.data(), static_cast<int>(more.size())), 0);
     zelk_requestMsg message;

@@ -39,8 +39,11 @@ public:
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         _connected = connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        _session = std::make_shared<ZLSession>(std::make_shared<ZLSocket>(_fd), true);
+        _session = std::make_shared<ZLSession>(_fd, true);
     }
+    ~RawClient() { ::close(_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return _connected; }
 

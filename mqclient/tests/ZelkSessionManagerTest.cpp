@@ -52,7 +52,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
     manager.setDispatcher([&](ZLSession&, zelk_requestMsg& message) { received.add(message.getMsgBody()); });
     ASSERT_EQ(manager.open(0), 0);
 
-    auto first = std::make_shared<ZLSession>(std::make_shared<ZLSocket>(-1), true);
+    auto first = std::make_shared<ZLSession>(-1, true);
     first->setClientId("c1");
     manager.addSession(first);
     EXPECT_EQ(manager.getCurrentSession(), first);
@@ -67,7 +67,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
     EXPECT_EQ(received.waitFor(3), (std::vector<std::string>{"one", "two", "three"}));
 
     // A session whose connection ended is drained, then dropped.
-    auto second = std::make_shared<ZLSession>(std::make_shared<ZLSocket>(-1), true);
+    auto second = std::make_shared<ZLSession>(-1, true);
     second->setClientId("c2");
     manager.addSession(second);
     EXPECT_EQ(manager.getCurrentSession(), second);

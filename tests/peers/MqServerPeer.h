@@ -5,11 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
+#include "tests/peers/JsonEventChild.h"
 
 namespace lumo::test {
 
@@ -37,6 +36,11 @@ public:
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The next event of a kind.
     Json::Value waitEvent(const std::string& kind, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Every event that satisfies the test until the time is up.
+    std::vector<Json::Value> collect(const std::function<bool(const Json::Value&)>& wanted,
+                                     std::chrono::milliseconds duration);
+    // Ends the peer at once (SIGKILL), as a crashed server ends.
+    void kill() { _child->process().kill(); }
 
     // Decodes frames with the peer's own codec: one JSON object per frame
     // (or {"bad": reason} for what is no frame).
@@ -44,10 +48,8 @@ public:
 
 private:
     static std::string launcher();
-    std::optional<Json::Value> nextLine(Clock::time_point deadline);
 
-    std::unique_ptr<ChildProcess> _child;
-    std::vector<Json::Value> _unclaimed;
+    std::unique_ptr<JsonEventChild> _child;
     int _port = 0;
     int _pid = 0;
 };

@@ -11,7 +11,7 @@ cannot pass unseen.
 Serving, it prints one JSON event per line on stdout, first
 {"event":"ready","port":P,"pid":N}, and takes one JSON command per line on
 stdin; every command is answered with {"event":"done","cmd":...}. See
-COMMANDS below and the options in parse_args.
+Server.command for the commands and parse_args for the options.
 """
 
 import argparse
@@ -278,7 +278,15 @@ def unpublish(args):
 
 # --- the server -------------------------------------------------------------
 
+# Events that --quiet keeps; the others (one or more per frame) cost a
+# benchmark more than the serving does.
+QUIET_KEEPS = {"ready", "done", "error"}
+QUIET = False
+
+
 def emit(event):
+    if QUIET and event.get("event") not in QUIET_KEEPS:
+        return
     sys.stdout.write(json.dumps(event, ensure_ascii=False) + "\n")
     sys.stdout.flush()
 
@@ -296,6 +304,7 @@ class Knobs:
         self.split = args.split
         self.split_pause_ms = args.split_pause_ms
         self.noise = args.noise
+        self.close_on_login = args.close_on_login
 
     def set(self, changes):
         for key, value in changes.items():
@@ -317,6 +326,7 @@ class Connection:
         self.logged_in = False
         self.topics = set()
         self.outbox = asyncio.Queue()
+        self.withheld_login = None
 
     async def write_frame(self, raw, first=False):
         knobs = self.server.knobs
@@ -341,6 +351,8 @@ class Connection:
     async def answer(self, request, kind, result, desc=""):
         knobs = self.server.knobs
         if request["type"] in knobs.withhold:
+            if request["type"] == 1:
+                self.withheld_login = request
             emit({"event": "withheld", "conn": self.number, "kind": kind})
             return
         result = knobs.answer.get(request["type"], result)
@@ -353,7 +365,8 @@ class Connection:
         emit({"event": "answered", "conn": self.number, "kind": kind, "result": result, "id": request["id"]})
 
     async def handle(self, frame):
-        emit(dict(frame_event(frame, self.number), event="frame"))
+        if not QUIET:
+            emit(dict(frame_event(frame, self.number), event="frame"))
         try:
             fields = parse_body(frame)
         except Exception:
@@ -389,6 +402,10 @@ class Connection:
             await self.server.deliver(frame, sender=self)
 
     async def login(self, frame, fields):
+        if self.server.knobs.close_on_login:
+            emit({"event": "closing_on_login", "conn": self.number})
+            self.writer.close()
+            return
         result, desc = 0, "注册成功"
         fields = fields or {}
         if not fields.get("clientId"):
@@ -500,6 +517,21 @@ class Server:
                      "qos": command.get("qos", 0), "protocol": command.get("protocol", "0101"),
                      "id": command.get("id") or str(uuid.uuid4())}
             await self.deliver(frame)
+        elif name == "login_answer":
+            # The withheld login answer, with frames behind it in the same write.
+            for connection in self.targets(command):
+                request = connection.withheld_login
+                if request is None:
+                    continue
+                result = command.get("result", 0)
+                raw = encode_frame(1000, request["topic_bytes"], ack_body(1001, result, "注册", connection.client_id or ""),
+                                   msg_id=request["id"])
+                for extra in command.get("then", []):
+                    raw += encode_frame(extra.get("type", 150), extra["topic"], extra.get("body", ""),
+                                        extra.get("reply", 0), 0, extra.get("protocol", "0101"))
+                connection.withheld_login = None
+                connection.logged_in = result == 0
+                await connection.outbox.put(raw)
         elif name == "send":
             for connection in self.targets(command):
                 await connection.outbox.put(bytes.fromhex(command["hex"]))
@@ -581,6 +613,8 @@ def parse_args(argv):
     parser.add_argument("--split", type=int, default=0, help="write frames in pieces of this many bytes")
     parser.add_argument("--split-pause-ms", type=int, default=20)
     parser.add_argument("--noise", type=int, default=0, help="noise bytes before every frame but the login answer")
+    parser.add_argument("--close-on-login", action="store_true", help="close every connection on its login, unanswered")
+    parser.add_argument("--quiet", action="store_true", help="print only the ready, done and error events")
     return parser.parse_args(argv)
 
 
@@ -600,6 +634,8 @@ def main(argv):
         decode_stdin()
         return 0
     args = parse_args(argv)
+    global QUIET
+    QUIET = args.quiet
     asyncio.run(Server(args).serve())
     return 0
 

@@ -126,7 +126,7 @@ int detect(const Args& args) {
             sizes.push_back(std::stoul(size));
         }
     }
-    ZLSession session(nullptr, true);
+    ZLSession session(-1, true);
     size_t at = 0;
     for (size_t write = 0; at < stream.size(); ++write) {
         const size_t size = write < sizes.size() ? sizes[write] : stream.size() - at;
