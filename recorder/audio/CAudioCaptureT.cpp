@@ -394,10 +394,11 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) { static_cast<Loop*>(data)->onTimer(); },
         &loop);
 
-    setThreadState(ThreadState::Running);
     handler->OnCaptureStart(int(loop.tickUs / 1000));
     handler->OnCaptureError(false);
     handler->OnDeviceName(endpoint.name);
+    // Only a stream that runs is a started capture.
+    setThreadState(ThreadState::Running);
 
     while (!stopEvent_ && !loop.leave) {
         if (!pulse.iterate(-1)) {
