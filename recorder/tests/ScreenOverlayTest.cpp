@@ -126,9 +126,11 @@ protected:
     }
     void writeEffects() {
         const auto folder = lumo::test::TestRoot() / "mouseeffect";
+        writeIcon(folder / "left.ico", 40, "0x00FF00");
+        writeIcon(folder / "right.ico", 40, "0xFFFF00");
         for (int i = 0; i < CursorOverlay::kClickFrames; ++i) {
-            writeIcon(folder / ("clickEffect_L" + std::to_string(i) + ".ico"), 40, "0x00FF00");
-            writeIcon(folder / ("clickEffect_R" + std::to_string(i) + ".ico"), 40, "0xFFFF00");
+            std::filesystem::copy_file(folder / "left.ico", folder / ("clickEffect_L" + std::to_string(i) + ".ico"));
+            std::filesystem::copy_file(folder / "right.ico", folder / ("clickEffect_R" + std::to_string(i) + ".ico"));
         }
         writeIcon(folder / "highlight.ico", 60, "0x0000FF");
     }
