@@ -103,6 +103,21 @@ TEST(IconImageTest, ReadsAnIconAndBlendsItByItsAlpha) {
     EXPECT_FALSE(loadIcon(lumo::test::TestRoot() / "missing.ico"));
 }
 
+TEST(IconImageTest, TheShippedEffectsAreReadable) {
+    const auto folder = lumo::test::SourceDir() / "recorder" / "mouseeffect";
+    std::vector<std::string> names{"highlight.ico"};
+    for (int i = 0; i < CursorOverlay::kClickFrames; ++i) {
+        names.push_back("clickEffect_L" + std::to_string(i) + ".ico");
+        names.push_back("clickEffect_R" + std::to_string(i) + ".ico");
+    }
+    for (const std::string& name : names) {
+        const std::optional<IconImage> icon = loadIcon(folder / name);
+        ASSERT_TRUE(icon) << name;
+        EXPECT_EQ(48, icon->width) << name;
+        EXPECT_EQ(24, icon->hotX) << name;
+    }
+}
+
 class CursorOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
