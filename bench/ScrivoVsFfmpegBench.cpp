@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "recorder/IRecordMp4.h"
-#include "recorder/tests/MediaProbe.h"
-#include "recorder/tests/XvfbDisplay.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/XvfbDisplay.h"
 
 extern char** environ;
 
@@ -71,8 +71,8 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
     for (auto _ : state) {
         std::filesystem::remove(file);
         Result r = runChild(command);
-        const scrivo::test::MediaInfo info = scrivo::test::probe(file);
-        const scrivo::test::StreamInfo* video = info.find("video");
+        const lumo::test::MediaInfo info = lumo::test::Probe(file);
+        const lumo::test::StreamInfo* video = info.find("video");
         const double seconds = video ? video->duration : 0;
         r.cpuPerSecond = seconds > 0 ? r.cpuPerSecond / seconds : 0;
         r.frames = video ? video->frames : 0;
@@ -140,7 +140,7 @@ int recordChild(const std::string& file, const std::string& mode) {
 }
 
 // Keeps the screen busy: bands of colour sweep across it, 20 times a second.
-void animate(scrivo::test::XvfbDisplay& x, std::atomic<bool>& stop) {
+void animate(lumo::test::XvfbDisplay& x, std::atomic<bool>& stop) {
     int frame = 0;
     while (!stop) {
         for (int band = 0; band < 8; ++band) {
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     selfPath = std::filesystem::canonical("/proc/self/exe").string();
     char folder[] = "/tmp/scrivo-bench-XXXXXX";
     workFolder = mkdtemp(folder);
-    scrivo::test::XvfbDisplay x(1920, 1080);
+    lumo::test::XvfbDisplay x(1920, 1080);
     std::atomic<bool> stop{false};
     std::thread animator(animate, std::ref(x), std::ref(stop));
 

@@ -1,30 +1,22 @@
 #include "recorder/base/RecorderConfig.h"
 
-#include <json/reader.h>
-
-#include <fstream>
+#include <algorithm>
 #include <iostream>
-#include <memory>
-#include <sstream>
 
+#include "platform/FileContents.h"
+#include "platform/JsonFile.h"
 #include "recorder/base/RecorderPaths.h"
 
 namespace scrivo {
 
 bool ReadJsonValueFile(const std::string& path, Json::Value& root) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> content = platform::ReadFileContents(path);
+    if (!content) {
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
-    content = content.substr(0, content.find('\0'));
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    content->resize(std::min(content->size(), content->find('\0')));
     std::string errors;
-    if (!reader->parse(content.data(), content.data() + content.size(), &root, &errors)) {
+    if (!platform::ParseJson(*content, root, errors)) {
         std::cout << "Failed to parse file:" << path << " err: " << errors;
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/Module.h"
+
 namespace scrivo {
 namespace {
 
@@ -17,9 +19,8 @@ std::filesystem::path hostProgramFolder() {
             return folderOverride;
         }
     }
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    const std::filesystem::path folder = platform::Module::programDir();
+    return folder.empty() ? std::filesystem::current_path() : folder;
 }
 
 void setHostProgramFolder(const std::filesystem::path& folder) {

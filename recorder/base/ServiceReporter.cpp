@@ -1,19 +1,16 @@
 #include "recorder/base/ServiceReporter.h"
 
+#include "recorder/base/InstalledLink.h"
 #include "recorder/base/RecorderLog.h"
 
 namespace scrivo {
 namespace {
 
-std::mutex posterMutex;
-ServiceReporter::Poster installedPoster;
+using PosterLink = InstalledLink<ServiceReporter::Poster>;
 
 }  // namespace
 
-void ServiceReporter::setPoster(Poster poster) {
-    std::lock_guard lock(posterMutex);
-    installedPoster = std::move(poster);
-}
+void ServiceReporter::setPoster(Poster poster) { PosterLink::set(std::move(poster)); }
 
 void ServiceReporter::report(long status) {
     {
@@ -31,11 +28,7 @@ void ServiceReporter::clear(long status) {
 }
 
 void ServiceReporter::post(long status) {
-    Poster poster;
-    {
-        std::lock_guard lock(posterMutex);
-        poster = installedPoster;
-    }
+    const Poster poster = PosterLink::get();
     SCRIVO_INFO("report " << kMessage << " to " << kWindowClass << ": " << status);
     if (poster && !poster(status)) {
         SCRIVO_INFO("no window " << kWindowClass << ", report " << status << " not delivered");

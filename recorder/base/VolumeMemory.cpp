@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+
+#include "recorder/base/InstalledLink.h"
 
 namespace scrivo {
 namespace {
 
-std::mutex openerMutex;
-VolumeMemory::Opener installedOpener;
+using OpenerLink = InstalledLink<VolumeMemory::Opener>;
 
 }  // namespace
 
@@ -24,18 +24,10 @@ int computeAudioLevel(const int16_t* pcm, int samples) {
     return level >= 100.0 ? 100 : static_cast<int>(level);
 }
 
-void VolumeMemory::setOpener(Opener opener) {
-    std::lock_guard lock(openerMutex);
-    installedOpener = std::move(opener);
-}
+void VolumeMemory::setOpener(Opener opener) { OpenerLink::set(std::move(opener)); }
 
 VolumeMemory::VolumeMemory() {
-    Opener opener;
-    {
-        std::lock_guard lock(openerMutex);
-        opener = installedOpener;
-    }
-    if (opener) {
+    if (const Opener opener = OpenerLink::get()) {
         region_ = opener(kName);
     }
 }

@@ -119,6 +119,8 @@ struct RateCase {
     std::vector<int> toneOn;  // the channels that carry the tone
 };
 
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.rate << " Hz, " << c.channels << " channels"; }
+
 class AudioResamplingRateTest : public ::testing::TestWithParam<RateCase> {};
 
 // Every device layout keeps its length and its pitch: 48 kHz and 44.1 kHz divide into

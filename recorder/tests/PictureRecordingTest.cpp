@@ -15,8 +15,8 @@
 #include "recorder/base/ServiceReporter.h"
 #include "recorder/capture/CursorSettings.h"
 #include "recorder/tests/PictureScan.h"
-#include "recorder/tests/ScreenPainter.h"
-#include "tests/support/ChildProcess.h"
+#include "recorder/tests/SquareCursor.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -25,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using lumo::test::ChildProcess;
-using test::looksLike;
 
 constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 constexpr int kFps = 20;
@@ -36,8 +34,6 @@ struct RecorderDeleter {
 };
 using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
 
-void run(const std::vector<std::string>& argv) { ASSERT_EQ(0, ChildProcess(argv).wait(20000)) << argv[0]; }
-
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 class PictureRecordingTest : public ::testing::Test {
@@ -46,7 +42,7 @@ protected:
         setHostProgramFolder(lumo::test::TestRoot());
         std::filesystem::create_directories(lumo::test::TestRoot() / "log");
         ServiceReporter::setPoster([](long) { return true; });
-        painter_.fill(0, 0, 640, 480, kBlack);
+        display_.fill(0, 0, 640, 480, kBlack);
     }
     void TearDown() override {
         CursorSettings& s = CursorSettings::instance();
@@ -59,22 +55,21 @@ protected:
     std::string file(const char* name) const { return (lumo::test::TestRoot() / name).string(); }
 
     lumo::test::XvfbDisplay display_{640, 480};
-    test::ScreenPainter painter_;
 };
 
 TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPictures) {
     const auto effects = lumo::test::TestRoot() / "mouseeffect";
     std::filesystem::create_directories(effects);
     const auto icon = effects / "green.ico";
-    run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "color=c=0x00FF00:s=40x40,format=bgra",
-         "-frames:v", "1", icon.string()});
+    ASSERT_EQ(0, display_.run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                               "color=c=0x00FF00:s=40x40,format=bgra", "-frames:v", "1", icon.string()}));
     for (const char* side : {"L", "R"}) {
         for (int i = 0; i < 6; ++i) {
             std::filesystem::copy_file(icon, effects / ("clickEffect_" + std::string(side) + std::to_string(i) + ".ico"));
         }
     }
-    painter_.setSquareCursor(16, kRed, 4, 6);
-    run({"xdotool", "mousemove", "320", "240"});
+    test::SquareCursor cursor(16, kRed, 4, 6);
+    ASSERT_EQ(0, display_.run({"xdotool", "mousemove", "320", "240"}));
     const std::string path = file("pointer.mp4");
     Recorder recorder(create_screen_record(nullptr));
     recorder->setMouseShow(1, 1, 0, 200);
@@ -83,7 +78,7 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
     recorder->start();
     std::this_thread::sleep_for(1500ms);
     // The host hears the button and hands it on.
-    run({"xdotool", "click", "1"});
+    ASSERT_EQ(0, display_.run({"xdotool", "click", "1"}));
     const double clickedAt = secondsSince(started);
     recorder->setMouseClick(513);
     std::this_thread::sleep_for(1500ms);
@@ -96,12 +91,12 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
     test::scanPictures(path, [&](const test::ScannedPicture& p) {
         ++pictures;
         // Twice the 16-pixel cursor, hot spot (4, 6) scaled onto (320, 240): 312..343 x 228..259.
-        EXPECT_TRUE(looksLike(p.at(316, 232), kRed)) << p.seconds;
-        EXPECT_TRUE(looksLike(p.at(339, 255), kRed)) << p.seconds;
-        EXPECT_TRUE(looksLike(p.at(348, 244), kBlack)) << p.seconds;
-        EXPECT_TRUE(looksLike(p.at(330, 264), kBlack)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(316, 232), kRed)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(339, 255), kRed)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(348, 244), kBlack)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(330, 264), kBlack)) << p.seconds;
         // The click frames, 40 wide round the hot spot, show left of the pointer.
-        const bool effect = looksLike(p.at(304, 244), kGreen);
+        const bool effect = lumo::test::ColoursNear(p.at(304, 244), kGreen);
         if (effect) {
             ++clicked;
             if (!inRun) {
@@ -111,7 +106,7 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
                 }
             }
         } else {
-            EXPECT_TRUE(looksLike(p.at(304, 244), kBlack)) << p.seconds;
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(304, 244), kBlack)) << p.seconds;
         }
         inRun = effect;
         return true;
@@ -144,9 +139,9 @@ TEST_F(PictureRecordingTest, TheOverlayTextIsDrawnHalfOpaque) {
         for (int y = 30; y < 70; ++y) {
             for (int x = 10; x < 160; ++x) {
                 const uint32_t c = p.at(x, y);
-                reddish += looksLike(c, 0x800000, 40) ? 1 : 0;
+                reddish += lumo::test::ColoursNear(c, 0x800000, 40) ? 1 : 0;
                 if (y <= 40 || y > 62 || x < 18) {
-                    EXPECT_TRUE(looksLike(c, kBlack, 40)) << x << "," << y << " outside the text";
+                    EXPECT_TRUE(lumo::test::ColoursNear(c, kBlack, 40)) << x << "," << y << " outside the text";
                 }
             }
         }
@@ -162,7 +157,7 @@ TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
     const auto started = Clock::now();
     recorder->start();
     std::this_thread::sleep_for(1500ms);
-    painter_.fill(100, 100, 200, 100, kWhite);
+    display_.fill(100, 100, 200, 100, kWhite);
     const double changedAt = secondsSince(started);
     std::this_thread::sleep_for(1500ms);
     recorder->stop();
@@ -171,13 +166,13 @@ TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
     double firstWhite = -1;
     test::scanPictures(path, [&](const test::ScannedPicture& p) {
         ++pictures;
-        if (firstWhite < 0 && looksLike(p.at(200, 150), kWhite)) {
+        if (firstWhite < 0 && lumo::test::ColoursNear(p.at(200, 150), kWhite)) {
             firstWhite = p.seconds;
         }
         if (firstWhite < 0) {
-            EXPECT_TRUE(looksLike(p.at(200, 150), kBlack)) << p.seconds;
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kBlack)) << p.seconds;
         } else {
-            EXPECT_TRUE(looksLike(p.at(200, 150), kWhite)) << p.seconds;
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kWhite)) << p.seconds;
         }
         return true;
     });

@@ -6,24 +6,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace scrivo::test {
-
-uint32_t ScannedPicture::at(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-bool looksLike(uint32_t colour, uint32_t expected, int tolerance) {
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(int((colour >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void scanPictures(const std::string& path, const std::function<bool(const ScannedPicture&)>& onPicture) {
     AVFormatContext* format = nullptr;

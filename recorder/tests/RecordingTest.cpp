@@ -15,16 +15,18 @@
 #include "recorder/base/RecorderPaths.h"
 #include "recorder/base/ServiceReporter.h"
 #include "recorder/encoding/CMirco2Mp4Video.h"
-#include "recorder/tests/MediaProbe.h"
-#include "recorder/tests/PulseServer.h"
-#include "recorder/tests/XvfbDisplay.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace scrivo {
 namespace {
 
 using namespace std::chrono_literals;
-using test::near;
+namespace test = lumo::test;
+using test::ColoursNear;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
@@ -84,7 +86,7 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     recorder.reset();
     EXPECT_NEAR(10000, recorded, 300);
 
-    const test::MediaInfo info = test::probe(path);
+    const test::MediaInfo info = test::Probe(path);
     EXPECT_NEAR(10.0, info.duration, 0.5);
     const test::StreamInfo* video = info.find("video");
     ASSERT_NE(nullptr, video);
@@ -102,13 +104,13 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ("aac", audio->codec);
     EXPECT_EQ(16000, audio->sampleRate);
     EXPECT_EQ(1, audio->channels);
-    EXPECT_EQ("", test::decodeErrors(path));
+    EXPECT_EQ("", test::DecodeErrors(path));
 
-    const test::RgbPicture picture = test::decodePicture(path, 100);
-    EXPECT_TRUE(near(kRed, picture.at(480, 270)));
-    EXPECT_TRUE(near(kGreen, picture.at(1440, 270)));
-    EXPECT_TRUE(near(kBlue, picture.at(480, 810)));
-    EXPECT_TRUE(near(kWhite, picture.at(1440, 810)));
+    const test::RgbPicture picture = test::DecodePicture(path, 100);
+    EXPECT_TRUE(ColoursNear(kRed, picture.at(480, 270)));
+    EXPECT_TRUE(ColoursNear(kGreen, picture.at(1440, 270)));
+    EXPECT_TRUE(ColoursNear(kBlue, picture.at(480, 810)));
+    EXPECT_TRUE(ColoursNear(kWhite, picture.at(1440, 810)));
     EXPECT_TRUE(reported().empty());
 }
 
@@ -157,13 +159,13 @@ TEST_F(RecordingTest, AnAreaRecordingShowsThatAreaOnly) {
     std::this_thread::sleep_for(2s);
     recorder->stop();
     recorder.reset();
-    const test::RgbPicture picture = test::decodePicture(path, 10);
+    const test::RgbPicture picture = test::DecodePicture(path, 10);
     ASSERT_EQ(400, picture.width);
     ASSERT_EQ(400, picture.height);
-    EXPECT_TRUE(near(kRed, picture.at(100, 100)));
-    EXPECT_TRUE(near(kGreen, picture.at(300, 100)));
-    EXPECT_TRUE(near(kBlue, picture.at(100, 300)));
-    EXPECT_TRUE(near(kWhite, picture.at(300, 300)));
+    EXPECT_TRUE(ColoursNear(kRed, picture.at(100, 100)));
+    EXPECT_TRUE(ColoursNear(kGreen, picture.at(300, 100)));
+    EXPECT_TRUE(ColoursNear(kBlue, picture.at(100, 300)));
+    EXPECT_TRUE(ColoursNear(kWhite, picture.at(300, 300)));
 }
 
 TEST_F(RecordingTest, ATallerMonitorIsLetterboxedWithItsColoursInPlace) {
@@ -181,23 +183,23 @@ TEST_F(RecordingTest, ATallerMonitorIsLetterboxedWithItsColoursInPlace) {
     recorder->stop();
     recorder.reset();
 
-    const test::RgbPicture picture = test::decodePicture(path, 10);
+    const test::RgbPicture picture = test::DecodePicture(path, 10);
     ASSERT_EQ(1920, picture.width);
     ASSERT_EQ(1080, picture.height);
     // The monitor is drawn 1728 wide from x = 96: bars of 96 pixels each side.
     for (int y : {10, 540, 1070}) {
-        EXPECT_TRUE(near(0x000000, picture.at(40, y), 24)) << y;
-        EXPECT_TRUE(near(0x000000, picture.at(92, y), 24)) << y;
-        EXPECT_TRUE(near(0x000000, picture.at(1828, y), 24)) << y;
-        EXPECT_TRUE(near(0x000000, picture.at(1880, y), 24)) << y;
+        EXPECT_TRUE(ColoursNear(0x000000, picture.at(40, y), 24)) << y;
+        EXPECT_TRUE(ColoursNear(0x000000, picture.at(92, y), 24)) << y;
+        EXPECT_TRUE(ColoursNear(0x000000, picture.at(1828, y), 24)) << y;
+        EXPECT_TRUE(ColoursNear(0x000000, picture.at(1880, y), 24)) << y;
     }
     // Monitor point (mx, my) lands at (96 + 0.9 mx, 0.9 my).
-    EXPECT_TRUE(near(kRed, picture.at(96 + 432, 270)));
-    EXPECT_TRUE(near(kGreen, picture.at(96 + 1296, 270)));
-    EXPECT_TRUE(near(kBlue, picture.at(96 + 432, 810)));
-    EXPECT_TRUE(near(kWhite, picture.at(96 + 1296, 810)));
-    EXPECT_TRUE(near(kRed, picture.at(104, 20)));
-    EXPECT_TRUE(near(kWhite, picture.at(1816, 1060)));
+    EXPECT_TRUE(ColoursNear(kRed, picture.at(96 + 432, 270)));
+    EXPECT_TRUE(ColoursNear(kGreen, picture.at(96 + 1296, 270)));
+    EXPECT_TRUE(ColoursNear(kBlue, picture.at(96 + 432, 810)));
+    EXPECT_TRUE(ColoursNear(kWhite, picture.at(96 + 1296, 810)));
+    EXPECT_TRUE(ColoursNear(kRed, picture.at(104, 20)));
+    EXPECT_TRUE(ColoursNear(kWhite, picture.at(1816, 1060)));
 }
 
 TEST_F(RecordingTest, APauseIsLeftOutOfTheFile) {
@@ -217,10 +219,10 @@ TEST_F(RecordingTest, APauseIsLeftOutOfTheFile) {
     const uint32_t recorded = recorder->stop();
     recorder.reset();
     EXPECT_NEAR(5000, recorded, 300);
-    const test::MediaInfo info = test::probe(path);
+    const test::MediaInfo info = test::Probe(path);
     EXPECT_NEAR(5.0, info.duration, 0.5);
     EXPECT_NEAR(5.0, info.find("video")->duration, 0.5);
-    EXPECT_EQ("", test::decodeErrors(path));
+    EXPECT_EQ("", test::DecodeErrors(path));
 }
 
 TEST_F(RecordingTest, StoppingWhilePausedCountsTheTimeBeforeThePause) {
@@ -234,7 +236,7 @@ TEST_F(RecordingTest, StoppingWhilePausedCountsTheTimeBeforeThePause) {
     std::this_thread::sleep_for(2s);
     EXPECT_NEAR(2000, recorder->stop(), 300);
     recorder.reset();
-    EXPECT_NEAR(2.0, test::probe(path).duration, 0.5);
+    EXPECT_NEAR(2.0, test::Probe(path).duration, 0.5);
 }
 
 class FinishSignal : public IRecordFinishListener {
@@ -275,13 +277,13 @@ TEST_F(RecordingTest, RemovingTheRecordedMonitorFinishesThePlayableFile) {
     recorder.reset();
 
     EXPECT_EQ((std::vector<long>{kStatusMonitorGone}), reported());
-    const test::MediaInfo info = test::probe(path);
+    const test::MediaInfo info = test::Probe(path);
     EXPECT_NEAR(2.0, info.duration, 0.6);
-    EXPECT_EQ("", test::decodeErrors(path));
+    EXPECT_EQ("", test::DecodeErrors(path));
     // Monitor R (the right half: green over white) filled the picture.
-    const test::RgbPicture picture = test::decodePicture(path, 5);
-    EXPECT_TRUE(near(kGreen, picture.at(picture.width / 2, picture.height / 4)));
-    EXPECT_TRUE(near(kWhite, picture.at(picture.width / 2, picture.height * 3 / 4)));
+    const test::RgbPicture picture = test::DecodePicture(path, 5);
+    EXPECT_TRUE(ColoursNear(kGreen, picture.at(picture.width / 2, picture.height / 4)));
+    EXPECT_TRUE(ColoursNear(kWhite, picture.at(picture.width / 2, picture.height * 3 / 4)));
 }
 
 TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
@@ -297,7 +299,7 @@ TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
     std::this_thread::sleep_for(3s);
     recorder->stop();
     recorder.reset();
-    const test::StreamInfo* video = test::probe(path).find("video");
+    const test::StreamInfo* video = test::Probe(path).find("video");
     ASSERT_NE(nullptr, video);
     EXPECT_EQ("10/1", video->frameRate);
     EXPECT_LE(video->frames, int(video->duration * 10) + 1);
@@ -312,17 +314,19 @@ TEST_F(RecordingTest, ASoundOnlyContainerRecordsSoundAtTheClocksPace) {
     std::this_thread::sleep_for(2s);
     recorder->stop();
     recorder.reset();
-    const test::MediaInfo info = test::probe(path);
+    const test::MediaInfo info = test::Probe(path);
     ASSERT_EQ(1u, info.streams.size());
     EXPECT_EQ("aac", info.streams[0].codec);
     EXPECT_NEAR(2.0, info.duration, 0.5);
-    EXPECT_EQ("", test::decodeErrors(path));
+    EXPECT_EQ("", test::DecodeErrors(path));
 }
 
 TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
     test::XvfbDisplay x(640, 480);
-    test::PulseServer pulse(lumo::test::TestRoot());
-    pulse.feedMicrophone(440, 15);
+    test::PulseServer pulse;
+    const std::string tone = (lumo::test::TestRoot() / "tone.wav").string();
+    test::PulseServer::WriteTone(tone, 440, 15);
+    const auto playing = pulse.playToMicrophone(tone);
     // A null sink hands its first sound over in blocks of up to two seconds.
     std::this_thread::sleep_for(2s);
 
@@ -345,13 +349,13 @@ TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
     }
     dlclose(library);
 
-    const test::MediaInfo info = test::probe(mp4);
+    const test::MediaInfo info = test::Probe(mp4);
     const test::StreamInfo* audio = info.find("audio");
     ASSERT_NE(nullptr, audio);
     EXPECT_NEAR(5.0, info.duration, 0.6);
-    EXPECT_GT(test::audioRms(mp4), 0.02) << "the tone did not reach the recording";
-    EXPECT_EQ("", test::decodeErrors(mp4));
-    const test::MediaInfo side = test::probe(mp3);
+    EXPECT_GT(test::AudioRms(mp4), 0.02) << "the tone did not reach the recording";
+    EXPECT_EQ("", test::DecodeErrors(mp4));
+    const test::MediaInfo side = test::Probe(mp3);
     ASSERT_EQ(1u, side.streams.size());
     EXPECT_EQ("mp3", side.streams[0].codec);
     EXPECT_NEAR(4.5, side.duration, 1.0);

@@ -16,7 +16,7 @@
 #include "recorder/capture/X11Connection.h"
 #include "recorder/capture/XDamageCaptor.h"
 #include "recorder/capture/XShmCaptor.h"
-#include "recorder/tests/ScreenPainter.h"
+#include "recorder/tests/SquareCursor.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/XvfbDisplay.h"
@@ -54,8 +54,7 @@ void writeIcon(const std::filesystem::path& path, int size, const char* color) {
 
 TEST(XDamageCaptorTest, GrabsOnlyWhatChangedAndSetsUpAgainForANewSize) {
     lumo::test::XvfbDisplay display(640, 480);
-    test::ScreenPainter painter;
-    painter.fill(0, 0, 640, 480, kBlue);
+    display.fill(0, 0, 640, 480, kBlue);
     X11Connection connection;
     ASSERT_TRUE(XDamageCaptor::isAvailable(connection));
     auto shm = std::make_unique<XShmCaptor>(connection);
@@ -70,10 +69,10 @@ TEST(XDamageCaptorTest, GrabsOnlyWhatChangedAndSetsUpAgainForANewSize) {
     EXPECT_EQ(kBlue, pixelAt(image, 10, 10));
     ASSERT_TRUE(captor.queryFrame(area, image, size));
     EXPECT_EQ(0, size) << "nothing changed";
-    painter.fill(400, 300, 50, 50, kRed);
+    display.fill(400, 300, 50, 50, kRed);
     ASSERT_TRUE(captor.queryFrame(area, image, size));
     EXPECT_EQ(0, size) << "a change outside the area";
-    painter.fill(120, 110, 10, 10, kRed);
+    display.fill(120, 110, 10, 10, kRed);
     ASSERT_TRUE(captor.queryFrame(area, image, size));
     EXPECT_EQ(200 * 100 * 4, size);
     EXPECT_EQ(kRed, pixelAt(image, 25, 15));
@@ -150,15 +149,18 @@ protected:
         writeIcon(folder / "highlight.ico", 60, "0x0000FF");
     }
 
+    void movePointer(int x, int y) {
+        ASSERT_EQ(0, display_.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
+    }
+
     lumo::test::XvfbDisplay display_{640, 480};
-    test::ScreenPainter painter_;
 };
 
 // The pointer is scaled by the size setting and placed so that its scaled hot spot
 // stays on the cursor's position.
 TEST_F(CursorOverlayTest, DrawsThePointerScaledAroundItsHotSpot) {
-    painter_.setSquareCursor(16, kRed, 4, 6);
-    painter_.movePointer(320, 240);
+    test::SquareCursor cursor(16, kRed, 4, 6);
+    movePointer(320, 240);
     setSwitches(1, 0, 0, 200);
     X11Connection connection;
     CursorOverlay overlay(connection);
@@ -172,7 +174,7 @@ TEST_F(CursorOverlayTest, DrawsThePointerScaledAroundItsHotSpot) {
     EXPECT_EQ(0u, canvas.at(320, 227));
     EXPECT_EQ(0u, canvas.at(320, 260));
     EXPECT_FALSE(overlay.changed()) << "nothing moved";
-    painter_.movePointer(100, 100);
+    movePointer(100, 100);
     EXPECT_TRUE(overlay.changed());
 
     // A picture whose top left is elsewhere on the screen draws it there.
@@ -188,8 +190,8 @@ TEST_F(CursorOverlayTest, DrawsThePointerScaledAroundItsHotSpot) {
 
 TEST_F(CursorOverlayTest, AClickShowsTheRestOfTheSixPictureCycle) {
     writeEffects();
-    painter_.setSquareCursor(8, kRed, 0, 0);
-    painter_.movePointer(200, 200);
+    test::SquareCursor cursor(8, kRed, 0, 0);
+    movePointer(200, 200);
     setSwitches(1, 1, 1, 100);
     X11Connection connection;
     CursorOverlay overlay(connection);
@@ -219,8 +221,8 @@ TEST_F(CursorOverlayTest, AClickShowsTheRestOfTheSixPictureCycle) {
 }
 
 TEST_F(CursorOverlayTest, MissingEffectIconsDrawNothing) {
-    painter_.setSquareCursor(8, kRed, 0, 0);
-    painter_.movePointer(200, 200);
+    test::SquareCursor cursor(8, kRed, 0, 0);
+    movePointer(200, 200);
     setSwitches(0, 1, 1, 100);
     X11Connection connection;
     CursorOverlay overlay(connection);

@@ -123,6 +123,8 @@ struct DeviceCase {
     int channels;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.rate << " Hz, " << c.channels << " channels"; }
+
 class SoundCaptureRateTest : public SoundCaptureTest, public ::testing::WithParamInterface<DeviceCase> {};
 
 // A sink of the given rate and channels as the default: what the computer plays there

@@ -13,9 +13,9 @@
 #include "recorder/IRecordMp4.h"
 #include "recorder/base/RecorderPaths.h"
 #include "recorder/base/ServiceReporter.h"
-#include "recorder/tests/MediaProbe.h"
 #include "recorder/tests/ToneAnalysis.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/XvfbDisplay.h"
@@ -94,6 +94,8 @@ struct ModeCase {
     bool musicHeard;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
 class SoundModeTest : public SoundRecordingTest, public ::testing::WithParamInterface<ModeCase> {};
 
 // Mode 1 mixes the microphone with the computer's sound, mode 2 takes the computer's
@@ -144,10 +146,10 @@ TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound)
     recorder->stop();
     recorder.reset();
 
-    const test::MediaInfo video = test::probe(mp4);
-    const test::StreamInfo* audio = video.find("audio");
+    const lumo::test::MediaInfo video = lumo::test::Probe(mp4);
+    const lumo::test::StreamInfo* audio = video.find("audio");
     ASSERT_NE(nullptr, audio);
-    const test::MediaInfo side = test::probe(mp3);
+    const lumo::test::MediaInfo side = lumo::test::Probe(mp3);
     ASSERT_EQ(1u, side.streams.size());
     EXPECT_EQ("mp3", side.streams[0].codec);
     EXPECT_EQ(16000, side.streams[0].sampleRate);

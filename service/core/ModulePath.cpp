@@ -1,18 +1,38 @@
 #include "service/core/ModulePath.h"
 
 #include <list>
+#include <mutex>
 
 #include "common/log/LogModuleInfo.h"
 #include "service/core/CodePage.h"
 #include "service/core/WideString.h"
 
+namespace {
+
+std::mutex g_overrideMutex;
+std::string g_override;  // guarded by g_overrideMutex
+
+}  // namespace
+
+void OverrideModulePath(const std::string& path) {
+    std::lock_guard lock(g_overrideMutex);
+    g_override = path;
+}
+
 std::string& GetModulePathA(std::string& out) {
-    out = module_path(LOG_MODULE_PROGRAM);
+    {
+        std::lock_guard lock(g_overrideMutex);
+        out = g_override;
+    }
+    if (out.empty()) {
+        out = module_path(LOG_MODULE_PROGRAM);
+    }
     return out;
 }
 
 std::wstring& GetModulePathW(std::wstring& out) {
-    out = MultiByteToWide(module_path(LOG_MODULE_PROGRAM), CP_ACP);
+    std::string path;
+    out = MultiByteToWide(GetModulePathA(path), CP_ACP);
     return out;
 }
 

@@ -22,3 +22,8 @@ std::string DirOfPathA(const std::string& path);
 //
 //     ResolveRelativePath(L"/opt/lumo/bin/", L"../update\\x") == L"/opt/lumo/update/x"
 std::wstring ResolveRelativePath(const std::wstring& base, const std::wstring& rel);
+
+// Makes the functions above answer with `path` as the running program's
+// path (empty: the real one again). For tests that give the service a
+// program folder of their own.
+void OverrideModulePath(const std::string& path);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -96,7 +97,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdoutFile.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
-    if (!options.stderrFile.empty()) {
+    if (options.stderrToStdout) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else if (!options.stderrFile.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderrFile.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
@@ -244,6 +247,31 @@ int ChildProcess::stop(int signal, int graceMs) {
     ::kill(-_pid, SIGKILL);
     ::kill(_pid, SIGKILL);
     return wait(60000).value_or(-1);
+}
+
+std::string CommandOutput(const std::vector<std::string>& argv, int* exitCode, int timeoutMs) {
+    ChildProcess::Options options;
+    options.pipeStdout = true;
+    options.stderrToStdout = true;
+    ChildProcess child(argv, options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string output;
+    std::string line;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || !child.readLine(line, static_cast<int>(left))) {
+            break;
+        }
+        output += line + "\n";
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const std::optional<int> code = child.wait(static_cast<int>(std::max<long long>(left, 0)));
+    if (exitCode != nullptr) {
+        *exitCode = code.value_or(-1);
+    }
+    return output;
 }
 
 }  // namespace lumo::test

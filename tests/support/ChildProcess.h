@@ -21,6 +21,8 @@ public:
         std::map<std::string, std::string> env;
         bool pipeStdin = false;   // writeStdin / closeStdin
         bool pipeStdout = false;  // readLine
+        // Standard error goes where standard output goes.
+        bool stderrToStdout = false;
         // Otherwise standard output / error go to these files (appended), or
         // stay the test's own when empty.
         std::string stdoutFile;
@@ -68,5 +70,10 @@ private:
     std::string _pending;
     std::optional<int> _status;
 };
+
+// Runs a program to its end and returns what it wrote to standard output and
+// error together; its exit code in `exitCode` (-1 when it did not end within
+// the time, and was then stopped).
+std::string CommandOutput(const std::vector<std::string>& argv, int* exitCode = nullptr, int timeoutMs = 120000);
 
 }  // namespace lumo::test

@@ -1,5 +1,6 @@
 #include "tests/support/XvfbDisplay.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -118,6 +119,10 @@ void XvfbDisplay::start() {
 }
 
 void XvfbDisplay::stop() {
+    if (_painter != nullptr) {
+        XCloseDisplay(_painter);
+        _painter = nullptr;
+    }
     if (_server) {
         _server->stop(SIGTERM, 5000);
         _server.reset();
@@ -129,6 +134,30 @@ void XvfbDisplay::resize(int width, int height) {
     _width = width;
     _height = height;
     start();
+}
+
+void XvfbDisplay::fill(int x, int y, int width, int height, std::uint32_t rgb) {
+    if (_painter == nullptr) {
+        _painter = XOpenDisplay(_name.c_str());
+        if (_painter == nullptr) {
+            throw std::runtime_error("cannot connect to Xvfb " + _name);
+        }
+    }
+    const ::Window root = DefaultRootWindow(_painter);
+    GC gc = XCreateGC(_painter, root, 0, nullptr);
+    XSetForeground(_painter, gc, rgb);
+    XFillRectangle(_painter, root, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFreeGC(_painter, gc);
+    XSync(_painter, False);
+}
+
+int XvfbDisplay::run(const std::vector<std::string>& argv, int timeoutMs) const {
+    ChildProcess::Options options;
+    options.env = {{"DISPLAY", _name}};
+    options.stdoutFile = _logFile;
+    options.stderrFile = _logFile;
+    ChildProcess client(argv, options);
+    return client.wait(timeoutMs).value_or(-1);
 }
 
 }  // namespace lumo::test

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct _XDisplay;
 
 namespace lumo::test {
 
@@ -11,9 +15,12 @@ class ChildProcess;
 // The server picks a free display number itself (-displayfd), so parallel
 // test processes never meet; the constructor returns once the display
 // answers (xdpyinfo) and points DISPLAY at it, the destructor stops and reaps
-// the server and restores DISPLAY, also when the test fails.
+// the server and restores DISPLAY, also when the test fails. It runs without
+// reset, so drawings and monitors stay when the last client leaves.
 //
 //     lumo::test::XvfbDisplay display(1280, 720);
+//     display.fill(0, 0, 640, 360, 0xFF0000);
+//     display.run({"xrandr", "--setmonitor", "L", "640/169x720/190+0+0", "screen"});
 //     Display* x = XOpenDisplay(display.name().c_str());
 class XvfbDisplay {
 public:
@@ -33,6 +40,15 @@ public:
     // follows it). Reconnect after calling it.
     void resize(int width, int height);
 
+    // Paints a rectangle of the root window with a colour 0xRRGGBB; it stays
+    // until painted over. One connection serves all fills, so that a test
+    // may paint many times a second (from one thread at a time).
+    void fill(int x, int y, int width, int height, std::uint32_t rgb);
+
+    // Runs an X client against this display (xrandr --setmonitor ..., xdotool
+    // ...) to its end; its exit code, or -1 when it had to be stopped.
+    int run(const std::vector<std::string>& argv, int timeoutMs = 30000) const;
+
 private:
     void start();
     void stop();
@@ -44,6 +60,7 @@ private:
     std::string _oldDisplay;
     bool _hadDisplay = false;
     std::unique_ptr<ChildProcess> _server;
+    _XDisplay* _painter = nullptr;  // the connection of fill(), opened at its first call
 };
 
 }  // namespace lumo::test

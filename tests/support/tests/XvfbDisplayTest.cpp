@@ -40,6 +40,13 @@ TEST(XvfbDisplay, DrawsReadsBackAndResizes) {
     lumo::test::XvfbDisplay other(320, 200);
     EXPECT_NE(other.name(), display.name());
 
+    // fill() and run() reach their own display, wherever DISPLAY points now.
+    display.fill(0, 0, 100, 100, 0x0000FF);
+    EXPECT_EQ(DrawAndReadPixel(display.name(), 50, 50, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(display.run({"sh", "-c", "test \"$DISPLAY\" = " + display.name()}), 0);
+    EXPECT_EQ(display.run({"xrandr", "--setmonitor", "L", "320/85x480/127+0+0", "none"}), 0);
+    EXPECT_EQ(display.run({"sh", "-c", "exit 3"}), 3);
+
     display.resize(1024, 768);
     Display* dpy = XOpenDisplay(display.name().c_str());
     ASSERT_NE(dpy, nullptr);
@@ -47,6 +54,8 @@ TEST(XvfbDisplay, DrawsReadsBackAndResizes) {
     EXPECT_EQ(DisplayHeight(dpy, DefaultScreen(dpy)), 768);
     XCloseDisplay(dpy);
     EXPECT_EQ(DrawAndReadPixel(display.name(), 1000, 700, 0x00FF00), 0x00FF00u);
+    display.fill(1000, 700, 10, 10, 0xFF00FF);  // a new connection to the new server
+    EXPECT_EQ(DrawAndReadPixel(display.name(), 1005, 705, 0xFF00FF), 0xFF00FFu);
 }
 
 }  // namespace

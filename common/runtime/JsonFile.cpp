@@ -1,0 +1,126 @@
+#include "common/runtime/JsonFile.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include <Poco/JSON/Parser.h>
+#include <json/reader.h>
+
+#include "common/log/LogLine.h"
+#include "common/runtime/JsonWire.h"
+
+namespace {
+
+constexpr const char* kMasked = "***";
+
+bool ParseStrict(const std::string& text, Json::Value& value, std::string& errors) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+}
+
+bool HasSecretMember(const Poco::JSON::Object& object) {
+    for (const auto& member : object) {
+        if (IsSecretMember(member.first)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsWholeNumber(const Json::Value& value) {
+    return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
+}
+
+bool IsSecretMember(const std::string& name) { return name == "tgt"; }
+
+std::string MaskedJsonText(const Poco::JSON::Object& object) {
+    Poco::JSON::Object masked(object);
+    for (const auto& member : object) {
+        if (IsSecretMember(member.first)) {
+            masked.set(member.first, kMasked);
+        }
+    }
+    return CompactJson(masked);
+}
+
+Poco::JSON::Object ReadJsonObjectFile(const std::string& path) {
+    Poco::JSON::Object result;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return result;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        return result;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        Poco::JSON::Parser parser;
+        const Poco::JSON::Object::Ptr object = parser.parse(line).extract<Poco::JSON::Object::Ptr>();
+        result = *object;
+        LogLine(LogSink::Instance(), 8).GetStream()
+            << "read info json" << (HasSecretMember(result) ? MaskedJsonText(result) : line) << std::endl;
+    }
+    return result;
+}
+
+void WriteJsonObjectFile(const std::string& path, Poco::JSON::Object object) {
+    std::ostringstream text;
+    object.stringify(text, 0, -1);
+    static std::atomic<unsigned> serial{0};
+    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text.str() << "\r\n";
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            LogLine(LogSink::Instance(), 2).GetStream() << "write json file failed: " << path << std::endl;
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error) {
+        std::remove(temp.c_str());
+        LogLine(LogSink::Instance(), 2).GetStream()
+            << "write json file failed: " << path << " " << error.message() << std::endl;
+    }
+}
+
+bool ReadJsonValueFile(const std::string& path, Json::Value& value) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string errors;
+    if (ParseStrict(text, value, errors)) {
+        return true;
+    }
+    std::cout << "Failed to parse file:" << path << " err: " << errors << std::endl;
+    return false;
+}
+
+bool ParseJsonText(const std::string& text, Json::Value& value) {
+    std::string errors;
+    if (ParseStrict(text, value, errors)) {
+        return true;
+    }
+    std::cout << "Failed to parse context:" << text << " err: " << errors << std::endl;
+    return false;
+}

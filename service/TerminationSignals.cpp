@@ -1,0 +1,58 @@
+#include "service/TerminationSignals.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "common/log/LogLine.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+sigset_t TerminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+void TerminationSignals::BlockTerminationSignals() {
+    const sigset_t set = TerminationSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+TerminationSignals::TerminationSignals(platform::WindowHandle window, platform::MessageId message) {
+    const sigset_t set = TerminationSet();
+    _signalFd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    _stopFd = ::eventfd(0, EFD_CLOEXEC);
+    _thread = std::thread(&TerminationSignals::Run, this, window, message);
+}
+
+TerminationSignals::~TerminationSignals() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(_stopFd, &one, sizeof one);
+    _thread.join();
+    ::close(_signalFd);
+    ::close(_stopFd);
+}
+
+void TerminationSignals::Run(platform::WindowHandle window, platform::MessageId message) {
+    pollfd waits[2] = {{_signalFd, POLLIN, 0}, {_stopFd, POLLIN, 0}};
+    while (::poll(waits, 2, -1) >= 0 || errno == EINTR) {
+        if (waits[1].revents & POLLIN) return;
+        if ((waits[0].revents & POLLIN) == 0) continue;
+        signalfd_siginfo info{};
+        if (::read(_signalFd, &info, sizeof info) != sizeof info) continue;
+        LogLine(LogSink::Instance(), 8).GetStream() << "signal " << info.ssi_signo << ": the service ends" << std::endl;
+        if (!platform::Window::postMessage(window, message)) {
+            LogLine(LogSink::Instance(), 2).GetStream() << "the main window cannot be told to end" << std::endl;
+        }
+    }
+}

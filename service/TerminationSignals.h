@@ -1,0 +1,27 @@
+#pragma once
+
+#include <thread>
+
+#include "platform/window/Messages.h"
+
+// Turns SIGTERM and SIGINT into the end of the service: a thread of its own
+// waits for them and posts the main window the message that makes it shut
+// down in order. Block the signals (BlockTerminationSignals) before any
+// thread starts, so that only this thread takes them.
+class TerminationSignals {
+public:
+    static void BlockTerminationSignals();
+
+    TerminationSignals(platform::WindowHandle window, platform::MessageId message);
+    // Stops the waiting thread and joins it.
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    void Run(platform::WindowHandle window, platform::MessageId message);
+
+    int _signalFd = -1;
+    int _stopFd = -1;
+    std::thread _thread;
+};

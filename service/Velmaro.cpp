@@ -1,0 +1,132 @@
+// Velmaro, the background service: one instance per user, which hands over to
+// the running one when started again; its UDP port found and published; the
+// hidden main window's loop as its main loop until the window is destroyed.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include "common/log/Log.h"
+#include "common/runtime/UDPSender.h"
+#include "common/runtime/UdpJsonMessage.h"
+#include "platform/NamedMutex.h"
+#include "platform/window/Window.h"
+#include "service/TerminationSignals.h"
+#include "service/core/Firewall.h"
+#include "service/core/NarrowLogHandler.h"
+#include "service/core/PortPublication.h"
+#include "service/core/ServiceConfig.h"
+#include "service/core/ServiceIniSettings.h"
+#include "service/core/StartupParams.h"
+#include "service/core/StartupValues.h"
+#include "service/mainframe/MainFrameUIWnd.h"
+#include "service/messaging/LocalUdpServer.h"
+
+namespace {
+
+constexpr const char* kInstanceMutex = "Velmaro_C01B73DA-D806-498A-BF18-8C0B019F7158";
+// Posted by a second instance to the running one's main window.
+constexpr platform::MessageId kSecondInstanceMessage = 0x506;
+
+std::string WholeCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& arg : args) line += (line.empty() ? "" : " ") + arg;
+    return line;
+}
+
+// A second start: the running service's window hears of it and the guard
+// is asked to restart the service, unless the start came from the "wyn"
+// product or "obq". Writes no log and nothing to the registry.
+void HandOver(const std::vector<std::string>& args) {
+    const std::string line = WholeCommandLine(args);
+    if (line.find("--pp=wyn") != std::string::npos || line.find("obq") != std::string::npos) {
+        return;
+    }
+    const platform::WindowHandle running = platform::Window::findByClass("Velmaro");
+    if (running == 0) {
+        return;
+    }
+    platform::Window::postMessage(running, kSecondInstanceMessage, 0, 0);
+    const int guardPort = ReadGuardPort();
+    Poco::JSON::Object data;
+    data.set("processname", "Velmaro.exe");
+    data.set("processpid", 0);
+    data.set("processport", 56222);
+    try {
+        UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(guardPort & 0xFFFF)))
+            .Send(UdpJsonMessage("aimainrestart", 1102, data).ToString());
+    } catch (const Poco::Exception&) {
+        // Without a guard there is nobody to tell.
+    }
+}
+
+void CloseRecorderWindow() {
+    if (const platform::WindowHandle recorder = platform::Window::findByTitle("Scrivo")) {
+        platform::Window::postMessage(recorder, platform::WM_CLOSE, 0, 0);
+    }
+}
+
+void Info(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    TerminationSignals::BlockTerminationSignals();
+
+    // Held for the life of the process.
+    std::unique_ptr<platform::NamedMutex> instance;
+    try {
+        instance = std::make_unique<platform::NamedMutex>(kInstanceMutex);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    if (instance->alreadyExisted()) {
+        HandOver(args);
+        return 0;
+    }
+
+    const ServiceIniSettings settings(false);
+    Log_Cfg_T logConfig("./log/qorv_Velmaro.log", "Marlune Logging File!", 0);
+    logConfig.set_level(settings.GetLoggerSettings().Level);
+    log_open_cfg(&logConfig);
+    LogSink::SetWideHandler(log_stream_write_w);
+    LogSink::SetNarrowHandler(NarrowLogHandler);
+    WLogLine(LogSink::Instance(), 8).GetStream() << L"qorv_Velmaro::Run!" << std::endl;
+
+    std::thread(FirewallThreadBody).join();
+    ReadExcludedPorts(ExcludedPorts, ExcludedPortRanges);
+    ServiceUdpPort = FindFreeUdpPort();
+    auto server = std::make_unique<LocalUdpServer>(ServiceUdpPort);
+    server->Start();
+    WriteLumoPort(ServiceUdpPort);
+    CloseRecorderWindow();
+    Info("current sys dpi " + std::to_string(SystemDpi));
+
+    auto params = std::make_unique<StartupParams>();
+    if (ParseCommandLine(args, *params)) {
+        ReadStartInfo(StartInfoPath(), *params);
+    }
+
+    auto window = std::make_unique<MainFrameUIWnd>(*params);
+    try {
+        window->create(0, "Lumora");
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "the main window cannot be made: " << e.what() << std::endl;
+    }
+    if (window->exists()) {
+        const TerminationSignals signals(window->handle(), MainFrameUIWnd::kEndServiceMessage);
+        window->showModal();
+    }
+
+    log_flush_close();
+    // The receive thread runs the dispatcher on the window: it ends first.
+    server.reset();
+    window.reset();
+    params.reset();
+    return 0;
+}

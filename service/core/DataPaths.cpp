@@ -1,0 +1,197 @@
+#include "service/core/DataPaths.h"
+
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include "common/log/WLogLine.h"
+#include "common/runtime/UDPSender.h"
+#include "common/runtime/UdpJsonMessage.h"
+#include "platform/Registry.h"
+#include "platform/UserFolders.h"
+#include "service/core/CodePage.h"
+#include "service/core/Drives.h"
+#include "service/core/ModulePath.h"
+#include "service/core/PeerPorts.h"
+
+namespace {
+
+std::mutex g_pathsMutex;
+std::string g_dataRootPath;      // guarded by g_pathsMutex
+std::string g_currentCourseDir;  // guarded by g_pathsMutex
+
+constexpr std::size_t kMaxCacheDir = 511;
+
+std::string CourseFile(const char* name) { return GetCourseDir() + "/" + name; }
+
+std::string Trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+std::string DefaultForOneDrive() {
+    return (platform::UserFolders::LocalData() / "lumo" / "data").string();
+}
+
+// Creates the folder with its parents when it is missing.
+void EnsureFolder(const std::string& path) {
+    Poco::File folder(path);
+    if (!folder.exists()) folder.createDirectories();
+}
+
+void NotifyDataRoot(const std::string& root) {
+    Poco::JSON::Object data;
+    data.set("defaultPath", root);
+    const std::string text = UdpJsonMessage("changeDefaultPath", 60001, data).ToString();
+    UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load()))).Send(text);
+}
+
+std::string LocalTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%4d%.2d%.2d%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return stamp;
+}
+
+}  // namespace
+
+std::string GetDataRootPath() {
+    std::lock_guard lock(g_pathsMutex);
+    return g_dataRootPath;
+}
+
+std::string GetCourseDir() {
+    std::lock_guard lock(g_pathsMutex);
+    return g_currentCourseDir;
+}
+
+std::string GetCourseVideoPath() { return CourseFile("video_.mp4"); }
+std::string GetCourseAudioPath() { return CourseFile("audio.mp3"); }
+std::string GetCourseInfoPath() { return CourseFile("info.json"); }
+std::string GetCourseTextPath() { return CourseFile("text.txt"); }
+std::string GetCourseZyInfoPath() { return CourseFile("zyInfo.json"); }
+std::string GetCourseOfflineDir() { return CourseFile("offLine"); }
+std::string GetCourseOfflineJsonPath() { return CourseFile("offLine/offLine.json"); }
+std::string GetCourseVadDir() { return CourseFile("vad"); }
+std::string GetCourseVadDir2() { return CourseFile("vad"); }
+std::string GetCourseVadJsonPath() { return CourseFile("vad/vad.json"); }
+std::string GetCourseVadJsonPath2() { return CourseFile("vad/vad.json"); }
+
+std::wstring GetCacheDirFromRegistry() {
+    std::string folder = platform::Registry().text("SOFTWARE\\lumoCache", "Cache").value_or("");
+    folder = folder.substr(0, folder.find('\0'));
+    std::wstring wide = MultiByteToWide(folder, CP_ACP);
+    if (wide.size() > kMaxCacheDir) wide.resize(kMaxCacheDir);
+    return wide;
+}
+
+std::string LocalDataFilePath() {
+    std::wstring folder = GetCacheDirFromRegistry();
+    if (folder.empty()) {
+        const auto local = platform::UserFolders::LocalData();
+        std::error_code ignored;
+        std::filesystem::create_directories(local, ignored);
+        folder = MultiByteToWide((local / "lumo").string(), CP_ACP);
+    }
+    return WideToMultiByte(ResolveRelativePath(folder, L"./local.dat"), CP_ACP);
+}
+
+std::list<std::string> ReadLocalDataList() {
+    std::list<std::string> roots;
+    std::ifstream in(LocalDataFilePath());
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string root = Trimmed(line);
+        if (!root.empty()) roots.push_back(std::move(root));
+    }
+    return roots;
+}
+
+std::list<std::string> GetLocalDataList() { return ReadLocalDataList(); }
+
+void SaveLocalDataPath(std::string root) {
+    std::list<std::string> roots = ReadLocalDataList();
+    roots.remove(root);
+    roots.push_back(root);
+    std::ofstream out(LocalDataFilePath(), std::ios::binary | std::ios::trunc);
+    for (const auto& entry : roots) out << entry << "\r\n";
+}
+
+void GetDefaultDataRoot(std::string* root) {
+    const std::vector<DriveInfo> drives = ListDrives();
+    int fixed = 0;
+    for (const auto& drive : drives) {
+        if (!drive.removable) ++fixed;
+    }
+    const DriveInfo* best = nullptr;
+    if (fixed != 1) {
+        double mostFree = 0.0;
+        for (const auto& drive : drives) {
+            if (drive.removable || drive.root == "/" || !drive.writable) continue;
+            if (drive.freeGigabytes > mostFree) {
+                mostFree = drive.freeGigabytes;
+                best = &drive;
+            }
+        }
+    }
+    // Without a second fixed drive that can take it, the user's own data folder.
+    if (best == nullptr) {
+        *root = DefaultForOneDrive();
+        return;
+    }
+    *root = (best->root == "/" ? std::string() : best->root) + "/lumo/data";
+}
+
+void SetDataRootPath(std::string root) {
+    std::string dataRoot = root;
+    std::string folder = root;
+    bool notify = false;
+    if (root == "undefined") {
+        GetDefaultDataRoot(&dataRoot);
+        folder = AnsiToUtf8(dataRoot);
+        EnsureFolder(folder);
+        notify = true;
+    } else {
+        if (root.empty()) {
+            std::wstring programDir;
+            dataRoot = WideToMultiByte(ResolveRelativePath(GetModuleDirW(programDir), L"./data"), CP_ACP);
+            folder = AnsiToUtf8(dataRoot);
+        }
+        if (!Poco::File(folder).exists()) {
+            try {
+                Poco::File(folder).createDirectories();
+            } catch (const Poco::Exception&) {
+                WLogLine(LogSink::Instance(), 2).GetStream()
+                    << L"error path : " << MultiByteToWide(folder, CP_UTF8) << L" change to default" << std::endl;
+                GetDefaultDataRoot(&dataRoot);
+                folder = AnsiToUtf8(dataRoot);
+                EnsureFolder(folder);
+            }
+            notify = true;
+        }
+    }
+    {
+        std::lock_guard lock(g_pathsMutex);
+        g_dataRootPath = dataRoot;
+    }
+    if (notify) {
+        NotifyDataRoot(folder);
+    }
+    folder += "/" + LocalTimeStamp();
+    EnsureFolder(folder);
+    WLogLine(LogSink::Instance(), 8).GetStream() << L"basePath = " << MultiByteToWide(folder, CP_UTF8) << std::endl;
+    {
+        std::lock_guard lock(g_pathsMutex);
+        g_currentCourseDir = folder;
+    }
+    SaveLocalDataPath(dataRoot);
+}

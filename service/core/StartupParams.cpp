@@ -1,0 +1,139 @@
+#include "service/core/StartupParams.h"
+
+#include <filesystem>
+
+#include <Poco/Exception.h>
+
+#include "common/log/LogLine.h"
+#include "common/runtime/JsonFile.h"
+#include "service/core/CodePage.h"
+#include "service/core/ModulePath.h"
+#include "service/core/StartupValues.h"
+#include "service/core/WideString.h"
+
+namespace {
+
+// The three-argument form comes from the product's web pages when the
+// second argument carries the brand's domain.
+constexpr const char* kBrandDomain = "lumora.com";
+constexpr const char* kMasked = "***";
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The text after the entry's first '=', trimmed.
+std::wstring FlagValue(const std::string& entry) {
+    std::wstring value = MultiByteToWide(entry.substr(entry.find('=') + 1), CP_ACP);
+    return TrimWide(value);
+}
+
+void Info(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
+
+}  // namespace
+
+std::string StartInfoPath() {
+    std::wstring folder;
+    return WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), L"startInfo.json"), CP_UTF8);
+}
+
+bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& params) {
+    const std::size_t n = argv.empty() ? 0 : argv.size() - 1;
+    std::string whole;
+    for (const auto& entry : argv) whole += (whole.empty() ? "" : " ") + entry;
+    const bool wyn = Holds(whole, "--pp=wyn");
+
+    // The positional forms carry the ticket; it never reaches the log.
+    const std::size_t ticket = wyn ? 0 : (n == 3 ? 2 : (n >= 6 ? 4 : 0));
+    std::string logged;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        logged += (i == 0 ? "" : " ") + (i == ticket && i != 0 ? std::string(kMasked) : argv[i]);
+    }
+    Info("qorv_Velmaro::argCount!" + logged);
+    params = StartupParams();
+    Info("qorv_Velmaro::argCount!" + std::to_string(n));
+
+    if (wyn) {
+        WynMode = 1;
+        params.appId = "wyn";
+        params.tgt.clear();
+        params.userName.clear();
+        params.isShowWnd = false;
+        // The last entry is not looked at.
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::string& entry = argv[i];
+            if (Holds(entry, "--electronPath=")) {
+                params.electronPath = FlagValue(entry);
+            }
+            if (Holds(entry, "--from=")) {
+                params.from = WideToMultiByte(FlagValue(entry), CP_ACP);
+                Info(params.from);
+            }
+        }
+        if (Holds(whole, "--mode=1")) {
+            params.operation.clear();
+        } else if (Holds(whole, "--mode=2")) {
+            params.operation = "openCaption";
+        }
+    } else if (n == 3) {
+        const std::string& a1 = argv[1];
+        const std::string& a2 = argv[2];
+        params.userName = a1;
+        params.tgt = a2;
+        params.isShowWnd = false;
+        if (Holds(a2, kBrandDomain)) {
+            params.appId = "otherClient";
+            params.operation = "openCaption";
+        } else {
+            params.appId = a1;
+            params.isShowWnd = a2 == "show";
+        }
+        Info("qorv_Velmaro::argCount!" + a1 + "  " + kMasked);
+    } else if (n >= 6) {
+        params.appId = argv[1];
+        params.isShowWnd = argv[2] == "show";
+        params.userName = argv[3];
+        params.tgt = argv[4];
+        params.operation = argv[5];
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::string& entry = argv[i];
+            if (Holds(entry, "--courserecord_id=")) {
+                params.courseRecordId = WideToMultiByte(FlagValue(entry), CP_ACP);
+                Info("obqcourseid" + params.courseRecordId);
+            }
+            if (Holds(entry, "--userId=")) {
+                params.userId = WideToMultiByte(FlagValue(entry), CP_ACP);
+                Info("obqusereid" + params.userId);
+            }
+        }
+    } else if (n == 4) {
+        params.appId = argv[1];
+        params.isShowWnd = argv[2] == "show";
+        params.operation = argv[3];
+    }
+    return n < 2;
+}
+
+void ReadStartInfo(const std::string& path, StartupParams& params) {
+    Poco::JSON::Object info;
+    try {
+        info = ReadJsonObjectFile(path);
+    } catch (const Poco::Exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "startInfo.json is not a JSON object, left as it is: "
+                                                    << e.displayText() << std::endl;
+        return;
+    }
+    if (info.size() == 0) {
+        return;
+    }
+    auto text = [&info](const char* key, std::string& field) {
+        if (info.has(key) && info.get(key).isString()) field = info.getValue<std::string>(key);
+    };
+    text("userName", params.userName);
+    text("tgt", params.tgt);
+    if (info.has("isShowWnd") && info.get("isShowWnd").isBoolean()) {
+        params.isShowWnd = info.getValue<bool>("isShowWnd");
+    }
+    text("appId", params.appId);
+    text("operation", params.operation);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}

@@ -1,0 +1,82 @@
+#include "service/mainframe/MainFrameHelpers.h"
+
+#include <sys/statvfs.h>
+
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/DebugOutput.h"
+#include "platform/Registry.h"
+#include "platform/VersionInfo.h"
+#include "service/core/DataPaths.h"
+
+std::uint8_t HexDigitValue(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    return 0;
+}
+
+std::string UrlDecode(const std::string& text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%' && i + 2 < text.size()) {
+            decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    return decoded;
+}
+
+bool GetFileVersionString(const std::string& key, const std::string& exePath, std::string& value) {
+    if (key.empty() || exePath.empty()) return false;
+    const auto found = platform::VersionInfo::ofFile(exePath, key);
+    if (!found) return false;
+    value = *found;
+    return true;
+}
+
+void SetCacheDirInRegistry(const std::string& path) {
+    try {
+        platform::Registry().setText("Software\\lumoCache", "Cache", path);
+        platform::DebugOutput::write("RegOpenKeyEx sucess");
+    } catch (const std::system_error&) {
+        // The folder is still used for this run.
+    }
+}
+
+platform::ProcessId FindProcessIdByName(const std::string& name) {
+    for (const auto& entry : platform::Process::list()) {
+        if (entry.name == name) return entry.pid;
+    }
+    return 0;
+}
+
+bool HasEnoughDiskSpace(long long megabytes) {
+    struct statvfs space {};
+    if (::statvfs(GetCourseDir().c_str(), &space) != 0) return true;
+    const double gigabytes = static_cast<double>(space.f_bavail) * space.f_frsize / 1048576.0 / 1024.0;
+    return static_cast<long long>(gigabytes) * 1024 >= megabytes;
+}
+
+std::string FormatToString(const char* format, long long value) {
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, value);
+    return text;
+}
+
+std::string FormatDouble(double value) {
+    const int length = std::snprintf(nullptr, 0, "%f", value);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%f", value);
+    return text;
+}

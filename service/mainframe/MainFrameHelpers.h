@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Process.h"
+
+// Small helpers of the main window's code.
+
+// '+' becomes a blank and "%" with two characters the byte they give
+// (HexDigitValue); every other byte is copied. A '%' without two characters
+// after it is copied as it is, with what follows.
+std::string UrlDecode(const std::string& text);
+// '0'-'9' 0-9, letters of either case 10-35; other characters 0.
+std::uint8_t HexDigitValue(char c);
+
+// A value of the version of a program ("FileVersion", "ProductVersion")
+// into `value`; false, with `value` as it was, when the path or key is
+// empty or the program's version has no such value.
+bool GetFileVersionString(const std::string& key, const std::string& exePath, std::string& value);
+
+// Writes the folder as the text value "Cache" under Software\lumoCache;
+// failures are not reported (the folder is still used for this run).
+void SetCacheDirInRegistry(const std::string& path);
+
+// The first process (lowest id) whose executable name is `name`; 0 if none.
+platform::ProcessId FindProcessIdByName(const std::string& name);
+
+// False when the current course folder's file system has fewer whole
+// gigabytes free than `megabytes` asks; true otherwise, also when the free
+// space cannot be read.
+bool HasEnoughDiskSpace(long long megabytes);
+
+// printf-style formatting of one value into a string of the right size.
+std::string FormatToString(const char* format, long long value);
+std::string FormatDouble(double value);

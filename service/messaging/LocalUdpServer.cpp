@@ -1,0 +1,24 @@
+#include "service/messaging/LocalUdpServer.h"
+
+#include "common/log/WLogLine.h"
+#include "service/messaging/UDPRunnable.h"
+
+LocalUdpServer::LocalUdpServer(int port) : _port(port) {}
+
+LocalUdpServer::~LocalUdpServer() {
+    if (_thread) {
+        _thread->StopRunnable();
+        _thread.reset();
+    }
+}
+
+int LocalUdpServer::Start() {
+    if (_thread && _state == kRunning) {
+        return 0;
+    }
+    _thread = std::make_unique<ThreadBase>(new UDPRunnable(this));
+    _thread->Start();
+    WLogLine(LogSink::Instance(), 8).GetStream() << L"Starting UDP server, host: 0.0.0.0:" << _port << std::endl;
+    _state = kRunning;
+    return 0;
+}

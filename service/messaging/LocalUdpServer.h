@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "common/runtime/ThreadBase.h"
+
+// The service's receiving end of the local UDP channel: one thread that
+// takes the requests arriving at 127.0.0.1 on the service's port and raises
+// each as the event hub's UDP event (UDPRunnable).
+class LocalUdpServer {
+public:
+    enum State { kRunning = 1, kStopped = 2 };
+
+    explicit LocalUdpServer(int port);
+    // Stops the receive thread and waits for it.
+    ~LocalUdpServer();
+    LocalUdpServer(const LocalUdpServer&) = delete;
+    LocalUdpServer& operator=(const LocalUdpServer&) = delete;
+
+    // Starts the receive thread unless it runs; always 0.
+    int Start();
+
+    int GetPort() const { return _port; }
+    int GetState() const { return _state; }
+
+private:
+    int _port;
+    std::unique_ptr<ThreadBase> _thread;
+    int _state = kStopped;
+};

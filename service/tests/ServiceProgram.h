@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolders.h"
+
+namespace lumo::test {
+
+// Velmaro run from a program folder of the test's own: the built program
+// and its skin are copied into TestRoot()/program beside a "vlm.ini" that
+// logs everything, so the log, "startInfo.json", "Velmaro.json" and
+// "lumodata" of the run all stay in the test's folder. The child inherits
+// the test's XDG folders (registry, runtime folder, local data).
+class ServiceProgram {
+public:
+    ServiceProgram() : _folder(TestRoot() / "program") {
+        namespace fs = std::filesystem;
+        fs::create_directories(_folder / "skin");
+        fs::copy_file(BinDir() / "Velmaro", _folder / "Velmaro", fs::copy_options::overwrite_existing);
+        fs::copy(BinDir() / "skin", _folder / "skin", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        write("vlm.ini", "[Logger]\r\nLevel=63\r\n");
+    }
+
+    const std::filesystem::path& folder() const { return _folder; }
+    std::filesystem::path file(const std::string& name) const { return _folder / name; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(_folder / name, std::ios::binary) << text;
+    }
+
+    // Starts the program with the arguments (the program path comes first).
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args = {},
+                                        const std::string& output = "stdout.txt") const {
+        std::vector<std::string> argv{(_folder / "Velmaro").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess::Options options;
+        options.stdoutFile = (_folder / output).string();
+        return std::make_unique<ChildProcess>(argv, options);
+    }
+
+    std::string log() const { return read(_folder / "log" / "qorv_Velmaro.log"); }
+    std::string output(const std::string& name = "stdout.txt") const { return read(_folder / name); }
+
+    // Waits until the log holds the text.
+    bool waitLog(const std::string& text, int timeoutMs = 30000) const {
+        return waitFor([&] { return log().find(text) != std::string::npos; }, timeoutMs);
+    }
+    // The published port, once the service has written it.
+    std::optional<std::uint32_t> waitLumoPort(int timeoutMs = 30000) const {
+        std::optional<std::uint32_t> port;
+        waitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); },
+                timeoutMs);
+        return port;
+    }
+    // Started and through its start-up: the main window runs.
+    bool waitRunning(int timeoutMs = 30000) const { return waitLog("init windows over", timeoutMs); }
+
+    static std::size_t count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path _folder;
+};
+
+// A UDP peer program of tests/peers (guard_peer, webclient_peer).
+class UdpPeer {
+public:
+    explicit UdpPeer(const std::string& program) {
+        ChildProcess::Options options;
+        options.pipeStdin = true;
+        options.pipeStdout = true;
+        _child = std::make_unique<ChildProcess>(std::vector<std::string>{(BinDir() / program).string()}, options);
+        std::string line;
+        while (_child->readLine(line, 30000)) {
+            if (line.rfind("ready ", 0) == 0) {
+                _port = std::stoi(line.substr(6));
+                return;
+            }
+        }
+        throw std::runtime_error(program + " did not start");
+    }
+
+    int port() const { return _port; }
+
+    // "lumo" for the service's published port, or a port number.
+    void send(const std::string& target, const std::string& text) { _child->writeStdin("send " + target + " " + text + "\n"); }
+
+    // The next datagram received, or nothing within the time.
+    std::optional<std::string> next(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !_child->readLine(line, static_cast<int>(left.count()))) return std::nullopt;
+            if (line.rfind("datagram ", 0) == 0) return line.substr(9);
+        }
+    }
+
+private:
+    std::unique_ptr<ChildProcess> _child;
+    int _port = 0;
+};
+
+}  // namespace lumo::test

@@ -1,0 +1,170 @@
+#include "tests/support/MediaProbe.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <json/reader.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/ChildProcess.h"
+
+namespace lumo::test {
+namespace {
+
+struct Decoder {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    int stream = -1;
+
+    Decoder(const std::string& path, AVMediaType type) {
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(format, nullptr) < 0) {
+            throw std::runtime_error("cannot open " + path);
+        }
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        if (stream < 0) {
+            throw std::runtime_error("no stream of that type in " + path);
+        }
+        codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+        avcodec_open2(codec, decoder, nullptr);
+    }
+    ~Decoder() {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    // Calls onFrame for every decoded frame until it returns false.
+    template <typename F>
+    void each(F onFrame) {
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        bool more = true;
+        auto drain = [&] {
+            while (more && avcodec_receive_frame(codec, frame) >= 0) {
+                more = onFrame(frame);
+            }
+        };
+        while (more && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream) {
+                avcodec_send_packet(codec, packet);
+                drain();
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(codec, nullptr);
+        drain();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+};
+
+}  // namespace
+
+const StreamInfo* MediaInfo::find(const std::string& type) const {
+    for (const auto& s : streams) {
+        if (s.type == type) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+MediaInfo Probe(const std::string& path) {
+    const std::string text =
+        CommandOutput({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", path});
+    Json::Value root;
+    std::istringstream in(text);
+    std::string errors;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &root, &errors) || !root["format"].isObject()) {
+        throw std::runtime_error("ffprobe " + path + ": " + text);
+    }
+    MediaInfo info;
+    info.duration = std::atof(root["format"]["duration"].asCString());
+    for (const auto& s : root["streams"]) {
+        StreamInfo stream;
+        stream.type = s["codec_type"].asString();
+        stream.codec = s["codec_name"].asString();
+        stream.pixelFormat = s.get("pix_fmt", "").asString();
+        stream.frameRate = s.get("r_frame_rate", "").asString();
+        stream.width = s.get("width", 0).asInt();
+        stream.height = s.get("height", 0).asInt();
+        stream.sampleRate = std::atoi(s.get("sample_rate", "0").asCString());
+        stream.channels = s.get("channels", 0).asInt();
+        stream.frames = std::atoi(s.get("nb_read_frames", "0").asCString());
+        stream.duration = std::atof(s.get("duration", "0").asCString());
+        info.streams.push_back(stream);
+    }
+    return info;
+}
+
+std::string DecodeErrors(const std::string& path) {
+    return CommandOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+}
+
+uint32_t RgbPicture::at(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+RgbPicture DecodePicture(const std::string& path, int index) {
+    Decoder decoder(path, AVMEDIA_TYPE_VIDEO);
+    RgbPicture picture;
+    int seen = 0;
+    decoder.each([&](AVFrame* frame) {
+        if (seen++ < index) {
+            return true;
+        }
+        picture.width = frame->width;
+        picture.height = frame->height;
+        picture.rgb.resize(size_t(frame->width) * frame->height * 3);
+        SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                         frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t* dst[1] = {picture.rgb.data()};
+        const int stride[1] = {frame->width * 3};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        sws_freeContext(sws);
+        return false;
+    });
+    if (picture.rgb.empty()) {
+        throw std::runtime_error("no picture " + std::to_string(index) + " in " + path);
+    }
+    return picture;
+}
+
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double AudioRms(const std::string& path) {
+    Decoder decoder(path, AVMEDIA_TYPE_AUDIO);
+    double sum = 0;
+    int64_t count = 0;
+    decoder.each([&](AVFrame* frame) {
+        if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
+            const auto* samples = reinterpret_cast<const float*>(frame->data[0]);
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                sum += double(samples[i]) * samples[i];
+            }
+            count += frame->nb_samples;
+        }
+        return true;
+    });
+    return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+}  // namespace lumo::test

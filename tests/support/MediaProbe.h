@@ -1,0 +1,50 @@
+#pragma once
+
+// Recorded media read back: what ffprobe reports, decoding errors, decoded pictures
+// and the loudness of the sound.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+struct StreamInfo {
+    std::string type;  // "video" or "audio"
+    std::string codec;
+    std::string pixelFormat;
+    std::string frameRate;  // r_frame_rate, e.g. "20/1"
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    int frames = 0;
+    double duration = 0;
+};
+
+struct MediaInfo {
+    double duration = 0;
+    std::vector<StreamInfo> streams;
+    const StreamInfo* find(const std::string& type) const;
+};
+
+// What ffprobe reports of a file (frames counted by decoding). Throws
+// std::runtime_error when ffprobe gives no report.
+MediaInfo Probe(const std::string& path);
+// What `ffmpeg -v error -i path -f null -` prints: empty for a file that decodes cleanly.
+std::string DecodeErrors(const std::string& path);
+
+// One decoded picture as packed RGB.
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+// The picture of that index (0 the first) of the file's video; throws when it has fewer.
+RgbPicture DecodePicture(const std::string& path, int index);
+
+// Colours 0xRRGGBB within a tolerance per channel.
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance = 40);
+
+// Root-mean-square of the decoded first audio stream, as a share of full scale.
+double AudioRms(const std::string& path);
+
+}  // namespace lumo::test

@@ -1,0 +1,68 @@
+// record: the recorder host. Loads Scrivo from its own folder, owns the hidden window
+// titled "Scrivo" and carries out the service's recorder commands (WM_COPYDATA JSON
+// texts) on it until the window is closed.
+//
+//   record [--recordType=full|area] [--src=lumo|wyn]
+//
+// Exit codes: 0 after WM_CLOSE, 1 when the library cannot be loaded or the window not
+// made (the recording library itself ends the process with 1 when it has no encoder).
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/DebugOutput.h"
+#include "platform/Module.h"
+#include "platform/window/MessageQueue.h"
+#include "tools/record/AreaPicker.h"
+#include "tools/record/RecorderCommands.h"
+#include "tools/record/RecorderHost.h"
+#include "tools/record/ScrivoLibrary.h"
+
+namespace {
+
+using record::RecordType;
+
+RecordType ParseRecordType(int argc, char** argv) {
+    RecordType type = RecordType::Full;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--recordType=area") {
+            type = RecordType::Area;
+        } else if (arg == "--recordType=full") {
+            type = RecordType::Full;
+        } else if (arg != "--src=lumo" && arg != "--src=wyn") {
+            // The product name of "--src" changes nothing in the recording.
+            platform::DebugOutput::write("record: ignored argument \"" + arg + "\"");
+        }
+    }
+    return type;
+}
+
+int Run(int argc, char** argv) {
+    const std::filesystem::path folder = platform::Module::programDir();
+    // The recording library writes its log under log/ here and needs the folder.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder / "log", ignored);
+
+    record::ScrivoLibrary scrivo(folder / "libScrivo.so");
+    record::ZoniquePicker picker(folder / "libZonique.so");
+    record::RecorderCommands commands([&scrivo] { return scrivo.createRecorder(); }, picker,
+                                      ParseRecordType(argc, argv));
+    record::RecorderHost host(commands);
+    host.create(record::RecorderHost::kClassName, record::RecorderHost::kTitle);
+    int quitCode = 0;
+    platform::MessageQueue::current().runUntil([&host] { return !host.exists(); }, quitCode);
+    host.destroy();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        platform::DebugOutput::write(std::string("record: ") + e.what());
+        return 1;
+    }
+}

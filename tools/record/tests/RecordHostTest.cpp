@@ -1,0 +1,309 @@
+// The recorder host as the service drives it: the program `record` under a private
+// Xvfb and PulseAudio, commanded through its window "Scrivo", its files read back
+// with FFmpeg.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SharedMemory.h"
+#include "platform/window/Window.h"
+#include "platform/window/tests/TestWindows.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/PulseServer.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumo::test::BinDir;
+using lumo::test::TestRoot;
+using platform::Window;
+
+constexpr int kSendTimeoutMs = 60000;  // a stop finishes the file first
+
+// The host program with its window found.
+class Host {
+public:
+    explicit Host(const std::string& recordType = "--recordType=full") {
+        lumo::test::ChildProcess::Options options;
+        options.stdoutFile = (TestRoot() / "record.out").string();
+        options.stderrFile = options.stdoutFile;
+        process_ = std::make_unique<lumo::test::ChildProcess>(
+            std::vector<std::string>{(BinDir() / "record").string(), recordType, "--src=lumo"}, options);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while ((window_ = Window::findByTitle("Scrivo")) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    ~Host() {
+        if (::testing::Test::HasFailure()) {
+            std::ifstream out(TestRoot() / "record.out");
+            std::cerr << "record's output:\n" << out.rdbuf() << "\n";
+        }
+    }
+
+    platform::WindowHandle window() const { return window_; }
+
+    platform::LResult command(const std::string& json, platform::WindowHandle from = 0) const {
+        const platform::SendResult sent = Window::sendCopyData(window_, from, 0, json + '\0', kSendTimeoutMs);
+        EXPECT_TRUE(sent.ok()) << json;
+        return sent.result;
+    }
+
+    // What `lwin copydata Scrivo TEXT` prints: the answer as another program sees it.
+    static std::string lwin(const std::string& json) {
+        int exitCode = -1;
+        const std::string out = lumo::test::CommandOutput({(BinDir() / "lwin").string(), "copydata", "Scrivo", json},
+                                                          &exitCode, kSendTimeoutMs);
+        EXPECT_EQ(0, exitCode) << out;
+        return out;
+    }
+
+    // Posts WM_CLOSE to "Scrivo"; the host's exit code.
+    int close() {
+        EXPECT_TRUE(Window::postMessage(window_, platform::WM_CLOSE));
+        return process_->wait(kSendTimeoutMs).value_or(-1);
+    }
+
+private:
+    std::unique_ptr<lumo::test::ChildProcess> process_;
+    platform::WindowHandle window_ = 0;
+};
+
+std::string Output(const char* name) { return (TestRoot() / name).string(); }
+
+// The service's commands 0 and 1 for a recording of monitor `screen` into `file`,
+// with the microphone and the computer's sound.
+void Configure(const Host& host, const std::string& file, int quality = 1, int screen = 1,
+               const std::string& mp3 = "") {
+    EXPECT_EQ(1, host.command(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":20,"gop":12,)"
+                              R"("profile":"","scale":0.75,"tune":"","videoQuality":)" +
+                              std::to_string(quality) + "}"));
+    EXPECT_EQ(1, host.command(R"({"clickShow":0,"command":1,"file":")" + file + R"(","isFollowPpt":0,)"
+                              R"("lightShow":0,"mouseShow":0,"mouseSize":1,"mp3File":")" +
+                              mp3 + R"(","recordScreenNum":)" + std::to_string(screen) + "}"));
+}
+
+class RecordHostTest : public ::testing::Test {
+protected:
+    lumo::test::PulseServer pulse;
+};
+
+TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
+    lumo::test::XvfbDisplay x(2560, 1440);
+    x.fill(0, 0, 1280, 720, 0xFF0000);
+    x.fill(1280, 720, 1280, 720, 0x0000FF);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("video_.mp4");
+    Configure(host, file);
+    EXPECT_EQ("0\n", Host::lwin(R"({"command":4})"));
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    EXPECT_EQ("1\n", Host::lwin(R"({"command":4})"));
+    std::this_thread::sleep_for(10s);
+    EXPECT_NEAR(10000, host.command(R"({"command":3})"), 500);
+    EXPECT_EQ("0\n", Host::lwin(R"({"command":4})"));
+    EXPECT_EQ(0, host.close());
+
+    const lumo::test::MediaInfo info = lumo::test::Probe(file);
+    EXPECT_NEAR(10.0, info.duration, 0.5);
+    const lumo::test::StreamInfo* video = info.find("video");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ("h264", video->codec);
+    EXPECT_EQ(1920, video->width);
+    EXPECT_EQ(1080, video->height);
+    EXPECT_EQ("20/1", video->frameRate);
+    const lumo::test::StreamInfo* audio = info.find("audio");
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ("aac", audio->codec);
+    EXPECT_EQ(16000, audio->sampleRate);
+    EXPECT_EQ(1, audio->channels);
+    EXPECT_EQ("", lumo::test::DecodeErrors(file));
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 50);
+    EXPECT_TRUE(lumo::test::ColoursNear(0xFF0000, picture.at(480, 270)));
+    EXPECT_TRUE(lumo::test::ColoursNear(0x0000FF, picture.at(1440, 810)));
+}
+
+TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
+    lumo::test::XvfbDisplay x(1280, 720);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("paused.mp4");
+    const std::string mp3 = Output("audio.mp3");
+    Configure(host, file, 0, 1, mp3);
+    EXPECT_EQ(0, host.command(R"({"command":5})")) << "nothing to pause before the start";
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(1, host.command(R"({"command":5})"));
+    EXPECT_EQ(1, host.command(R"({"command":7})"));
+    std::this_thread::sleep_for(3s);
+    EXPECT_NEAR(3000, host.command(R"({"command":6})"), 300);
+    EXPECT_EQ(0, host.command(R"({"command":7})"));
+    EXPECT_EQ(0, host.command(R"({"command":6})")) << "not paused";
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_NEAR(5000, host.command(R"({"command":3})"), 400);
+    EXPECT_EQ(0, host.close());
+
+    const lumo::test::MediaInfo info = lumo::test::Probe(file);
+    EXPECT_NEAR(5.0, info.duration, 0.5);
+    EXPECT_EQ(1280, info.find("video")->width) << "quality 0 on a 720p monitor";
+    EXPECT_EQ("10/1", info.find("video")->frameRate);
+    EXPECT_EQ("", lumo::test::DecodeErrors(file));
+    const lumo::test::MediaInfo side = lumo::test::Probe(mp3);
+    ASSERT_EQ(1u, side.streams.size());
+    EXPECT_EQ("mp3", side.streams[0].codec);
+}
+
+TEST_F(RecordHostTest, TheMicrophoneLevelReachesTheToolbarsMemory) {
+    lumo::test::XvfbDisplay x(640, 480);
+    // As the toolbar does before any recording.
+    platform::SharedMemory level =
+        platform::SharedMemory::create("voluMem", 1024, TestRoot() / "volummem.dat");
+    const char* text = static_cast<const char*>(level.data());
+    // A sine of a tenth of full scale, its mean absolute amplitude 0.2 / pi of full
+    // scale, so the level is trunc(0.2 / pi * 500) = 31. It sweeps from 300 to 3000 Hz
+    // twice a second: noise suppression would take a steady tone for noise.
+    const std::string tone = Output("tone.wav");
+    int soxExit = -1;
+    const std::string sox = lumo::test::CommandOutput({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth",
+                                                       "0.5", "sine", "300-3000", "vol", "0.1", "repeat", "39"},
+                                                      &soxExit);
+    ASSERT_EQ(0, soxExit) << sox;
+    const auto playing = pulse.playToMicrophone(tone);
+    std::this_thread::sleep_for(2s);  // a null sink starts in blocks of up to 2 s
+
+    Host host;
+    ASSERT_NE(0u, host.window());
+    Configure(host, Output("level.mp4"));
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(100ms);
+        seen.emplace_back(text, strnlen(text, 16));
+    }
+    host.command(R"({"command":3})");
+    EXPECT_EQ(0, host.close());
+
+    // The first two seconds pass while the sound starts and the noise suppressor learns
+    // it; then the level holds at the formula's value, give or take what is left of the
+    // suppression (and a gap in the feed on a busy machine).
+    int formula = 0;
+    int near = 0;
+    std::string all;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        all += seen[i] + " ";
+        if (i >= 20) {
+            const int value = std::atoi(seen[i].c_str());
+            near += value >= 29 && value <= 32 ? 1 : 0;
+            formula += seen[i] == "31" ? 1 : 0;
+        }
+    }
+    EXPECT_GE(near, 30) << all;
+    EXPECT_GE(formula, 20) << all;
+    EXPECT_EQ(0, text[3]) << "nothing past the text and its zero is written";
+}
+
+TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFile) {
+    lumo::test::XvfbDisplay x(2560, 1440);
+    x.fill(1280, 0, 1280, 1440, 0x00FF00);
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "L", "1280/338x1440/381+0+0", "screen"}));
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "R", "1280/338x1440/381+1280+0", "none"}));
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::vector<platform::LParam> reports;  // guarded by mutex
+    lumo::test::LoopThread service(
+        [&](platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
+            -> std::optional<platform::LResult> {
+            if (id != 5028) {
+                return std::nullopt;
+            }
+            EXPECT_EQ(0u, wParam);
+            std::lock_guard lock(mutex);
+            reports.push_back(lParam);
+            reported.notify_all();
+            return 0;
+        },
+        "Velmaro", "Velmaro");
+
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("unplugged.mp4");
+    Configure(host, file, 1, 2);
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(0, x.run({"xrandr", "--delmonitor", "R"}));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(reported.wait_for(lock, 20s, [&] { return !reports.empty(); })) << "no message 5028";
+        EXPECT_EQ(0, reports.front());
+    }
+    // The service stops as usual; the answer is the length recorded before the monitor
+    // went away.
+    EXPECT_EQ(1, host.command(R"({"command":4})"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_NEAR(2000, host.command(R"({"command":3})"), 600);
+    EXPECT_EQ(0, host.close());
+
+    const lumo::test::MediaInfo info = lumo::test::Probe(file);
+    EXPECT_NEAR(2.0, info.duration, 0.6);
+    EXPECT_EQ("", lumo::test::DecodeErrors(file));
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 5);
+    EXPECT_TRUE(lumo::test::ColoursNear(0x00FF00, picture.at(picture.width / 2, picture.height / 2)))
+        << "monitor R was recorded";
+}
+
+TEST_F(RecordHostTest, ClosingTheHostWhileItRecordsFinishesTheFile) {
+    lumo::test::XvfbDisplay x(640, 480);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("closed.mp4");
+    Configure(host, file);
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(0, host.close());
+    EXPECT_NEAR(2.0, lumo::test::Probe(file).duration, 0.6);
+    EXPECT_EQ("", lumo::test::DecodeErrors(file));
+}
+
+TEST_F(RecordHostTest, AnAreaHostWithoutItsPickerAnswersThatNoAreaWasPicked) {
+    lumo::test::XvfbDisplay x(640, 480);
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::string answer;  // guarded by mutex
+    lumo::test::LoopThread service(
+        [&](platform::MessageId id, platform::WParam, platform::LParam lParam) -> std::optional<platform::LResult> {
+            if (id != platform::WM_COPYDATA) {
+                return std::nullopt;
+            }
+            std::lock_guard lock(mutex);
+            answer = reinterpret_cast<const platform::CopyData*>(lParam)->text();
+            answered.notify_all();
+            return 1;
+        },
+        "Velmaro", "Velmaro");
+    Host host("--recordType=area");
+    ASSERT_NE(0u, host.window());
+    // Command 8 does not count its terminating zero.
+    const platform::SendResult sent = Window::sendCopyData(host.window(), service.handle(), 0, R"({"command":8})");
+    EXPECT_TRUE(sent.ok());
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(answered.wait_for(lock, 10s, [&] { return !answer.empty(); }));
+    EXPECT_EQ(R"({"bottom":0,"left":0,"localbottom":0,"localleft":0,"localright":0,"localtop":0,"right":0,"top":0})",
+              answer);
+    lock.unlock();
+    EXPECT_EQ(0, host.close());
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The host's command mapping on a recorder that notes its calls.
+#include "tools/record/RecorderCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/window/tests/TestWindows.h"
+
+namespace record {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Notes every call as a line "name args"; answers stop and resume with set values.
+class NotingRecorder : public scrivo::IRecordMp4 {
+public:
+    explicit NotingRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    ~NotingRecorder() override { note("deleted"); }
+
+    void setFinishListener(scrivo::IRecordFinishListener* listener) override {
+        finishListener = listener;
+        note("setFinishListener");
+    }
+    void setOutputFile(const char* path) override { note("setOutputFile", path); }
+    void setMp3File(const char* path) override { note("setMp3File", path); }
+    void setSourceAudioFile(const char* path) override { note("setSourceAudioFile", path); }
+    void setFrameRate(int fps) override { note("setFrameRate", fps); }
+    void setQualityLevel(int level, int ignored) override { note("setQualityLevel", level, ignored); }
+    int setRecordArea(int flag, const scrivo::RecordRect* a) override {
+        note("setRecordArea", flag, a->left, a->top, a->right, a->bottom);
+        return 0;
+    }
+    void setValuePair(int first, int second) override { note("setValuePair", first, second); }
+    void selectScreen(int screenNum) override { note("selectScreen", screenNum); }
+    void setFollowPpt(bool follow) override { note("setFollowPpt", follow); }
+    void setScale(double factor) override { note("setScale", factor); }
+    void setPreset(const char* preset) override { note("setPreset", preset); }
+    void setTune(const char* tune) override { note("setTune", tune); }
+    void setEncoderFlag(bool flag) override { note("setEncoderFlag", flag); }
+    void setGopSize(int gop) override { note("setGopSize", gop); }
+    void setAudioMode(int mode) override { note("setAudioMode", mode); }
+    void pause() override { note("pause"); }
+    uint32_t resume() override {
+        note("resume");
+        return 1234;
+    }
+    void setTextOverlay(const char*, const char*, float, float, uint8_t, uint8_t, uint8_t, uint8_t) override {
+        note("setTextOverlay");
+    }
+    void start() override { note("start"); }
+    uint32_t stop() override {
+        note("stop");
+        return 4321;
+    }
+    void reserved22(int, int, int, int) override {}
+    void setMouseShow(int mouseShow, int clickShow, int lightShow, int mouseSize) override {
+        note("setMouseShow", mouseShow, clickShow, lightShow, mouseSize);
+    }
+    void setMouseClick(int msg) override { note("setMouseClick", msg); }
+
+    scrivo::IRecordFinishListener* finishListener = nullptr;
+
+private:
+    template <typename... Args>
+    void note(const char* name, Args... args) {
+        std::ostringstream line;
+        line << name;
+        ((line << ' ' << args), ...);
+        calls_.push_back(line.str());
+    }
+
+    std::vector<std::string>& calls_;
+};
+
+class FixedPicker : public AreaPicker {
+public:
+    PickedArea pick() override {
+        ++picks;
+        return area;
+    }
+    PickedArea area;
+    int picks = 0;
+};
+
+class RecorderCommandsTest : public ::testing::Test {
+protected:
+    RecorderCommands& make(RecordType type = RecordType::Full) {
+        commands = std::make_unique<RecorderCommands>(
+            [this]() -> scrivo::IRecordMp4* {
+                ++made;
+                last = failToMake ? nullptr : new NotingRecorder(calls);
+                return last;
+            },
+            picker, type);
+        return *commands;
+    }
+    platform::LResult run(const std::string& text) { return commands->execute(text, 0); }
+
+    std::vector<std::string> calls;
+    FixedPicker picker;
+    int made = 0;
+    bool failToMake = false;
+    NotingRecorder* last = nullptr;
+    std::unique_ptr<RecorderCommands> commands;
+};
+
+constexpr const char* kVideo =
+    R"({"bframe":2,"bitrate":2.5,"command":0,"control":1,"fps":15,"gop":30,"profile":"veryfast",)"
+    R"("scale":0.5,"tune":"film","videoQuality":3})";
+constexpr const char* kOutput =
+    R"({"clickShow":1,"command":1,"file":"/c/video_.mp4","isFollowPpt":1,"lightShow":0,"mouseShow":1,)"
+    R"("mouseSize":2,"mp3File":"/c/audio.mp3","recordScreenNum":2})";
+
+TEST_F(RecorderCommandsTest, TheKeptSettingsGoToANewRecorderAtTheStart) {
+    make();
+    EXPECT_EQ(1, run(kVideo));
+    EXPECT_EQ(1, run(kOutput));
+    EXPECT_TRUE(calls.empty()) << "nothing is made before the start";
+    EXPECT_EQ(1, run(R"({"command":2})"));
+    EXPECT_EQ((std::vector<std::string>{"setFinishListener", "setAudioMode 2", "setQualityLevel 3 0",
+                                        "setFrameRate 15", "setScale 0.5", "setPreset veryfast", "setTune film",
+                                        "setGopSize 30", "setOutputFile /c/video_.mp4", "setMp3File /c/audio.mp3",
+                                        "setMouseShow 1 1 0 2", "setFollowPpt 1", "selectScreen 2", "start"}),
+              calls);
+    EXPECT_EQ(0, run(R"({"command":2})")) << "a second start while recording";
+    EXPECT_EQ(1, made);
+}
+
+TEST_F(RecorderCommandsTest, ZeroAndEmptyValuesKeepTheRecordersDefaults) {
+    make();
+    run(R"({"bframe":0,"bitrate":0,"command":0,"control":0,"fps":0,"gop":0,"profile":"","scale":0,"tune":"",)"
+        R"("videoQuality":0})");
+    run(R"({"command":2})");
+    EXPECT_EQ((std::vector<std::string>{"setFinishListener", "setAudioMode 0", "setQualityLevel 0 0",
+                                        "setFollowPpt 0", "selectScreen 0", "start"}),
+              calls);
+}
+
+TEST_F(RecorderCommandsTest, AnswersFollowTheRecordingsState) {
+    make();
+    struct Step {
+        const char* text;
+        platform::LResult answer;
+    } steps[] = {
+        {R"({"command":4})", 0}, {R"({"command":7})", 0}, {R"({"command":3})", 0}, {R"({"command":5})", 0},
+        {R"({"command":6})", 0}, {R"({"command":2})", 1}, {R"({"command":4})", 1}, {R"({"command":7})", 0},
+        {R"({"command":5})", 1}, {R"({"command":5})", 0}, {R"({"command":7})", 1}, {R"({"command":6})", 1234},
+        {R"({"command":6})", 0}, {R"({"command":7})", 0}, {R"({"command":3})", 4321}, {R"({"command":4})", 0},
+        {R"({"command":3})", 0},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.answer, run(step.text)) << step.text;
+    }
+    EXPECT_EQ("deleted", calls.back()) << "the stopped recorder is released";
+}
+
+TEST_F(RecorderCommandsTest, TextsWithOrWithoutTheirZeroAndBadTexts) {
+    make();
+    run(R"({"command":2})");
+    EXPECT_EQ(1, commands->execute(std::string(R"({"command":4})") + '\0', 0));
+    EXPECT_EQ(1, commands->execute(std::string(R"({"command":4})") + '\0' + "garbage after the zero", 0));
+    struct Bad {
+        std::string text;
+    } bad[] = {{""}, {"garbage"}, {R"({"command":4)"}, {R"([4])"}, {R"({"command":"4"})"}, {R"({"cmd":4})"},
+               {R"({"command":99})"}, {R"({"command":-1})"}, {std::string("\0{\"command\":4}", 14)}};
+    for (const auto& b : bad) {
+        EXPECT_EQ(0, run(b.text)) << b.text;
+    }
+    EXPECT_EQ(1, run(R"({"command":4})")) << "still recording after bad texts";
+}
+
+TEST_F(RecorderCommandsTest, ALibraryWithoutARecorderStartsNothing) {
+    make();
+    failToMake = true;
+    EXPECT_EQ(0, run(R"({"command":2})"));
+    EXPECT_EQ(0, run(R"({"command":4})"));
+    failToMake = false;
+    EXPECT_EQ(1, run(R"({"command":2})"));
+    EXPECT_EQ(2, made);
+}
+
+TEST_F(RecorderCommandsTest, ARecordingThatEndedByItselfAnswersItsOwnLength) {
+    make();
+    run(R"({"command":2})");
+    std::this_thread::sleep_for(300ms);
+    last->finishListener->onRecordFinished();  // the monitor went away
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(1, run(R"({"command":4})")) << "the service still stops it";
+    EXPECT_NEAR(300, run(R"({"command":3})"), 150);
+}
+
+TEST_F(RecorderCommandsTest, ClosingStopsTheRecording) {
+    make();
+    run(R"({"command":2})");
+    commands.reset();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ("stop", calls[calls.size() - 2]);
+    EXPECT_EQ("deleted", calls.back());
+}
+
+// The asking window of command 8, on a thread of its own as the service's is.
+class AreaAnswer {
+public:
+    AreaAnswer()
+        : window_([this](platform::MessageId id, platform::WParam, platform::LParam lParam)
+                      -> std::optional<platform::LResult> {
+              if (id != platform::WM_COPYDATA) {
+                  return std::nullopt;
+              }
+              std::lock_guard lock(mutex_);
+              text_ = reinterpret_cast<const platform::CopyData*>(lParam)->text();
+              return 1;
+          }) {}
+
+    platform::WindowHandle handle() const { return window_.handle(); }
+    std::string text() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;  // guarded by mutex_
+    lumo::test::LoopThread window_;
+};
+
+TEST_F(RecorderCommandsTest, APickedAreaIsAnsweredAndRecorded) {
+    make(RecordType::Area);
+    picker.area = {{1930, 100, 2330, 400}, {10, 100, 410, 400}};
+    AreaAnswer asking;
+    EXPECT_EQ(0, commands->execute(R"({"command":8})", asking.handle()));
+    EXPECT_EQ(R"({"bottom":400,"left":1930,"localbottom":400,"localleft":10,"localright":410,"localtop":100,)"
+              R"("right":2330,"top":100})",
+              asking.text());
+    run(kOutput);
+    run(R"({"command":2})");
+    EXPECT_EQ("setRecordArea 1 1930 100 2330 400", calls[calls.size() - 2]) << "instead of the monitor";
+    EXPECT_EQ("start", calls.back());
+}
+
+TEST_F(RecorderCommandsTest, ACancelledPickRecordsTheMonitor) {
+    make(RecordType::Area);
+    picker.area = {{-10, -10, -10, -10}, {-10, -10, -10, -10}};
+    AreaAnswer asking;
+    commands->execute(R"({"command":8})", asking.handle());
+    EXPECT_EQ(R"({"bottom":-10,"left":-10,"localbottom":-10,"localleft":-10,"localright":-10,"localtop":-10,)"
+              R"("right":-10,"top":-10})",
+              asking.text());
+    run(R"({"command":2})");
+    EXPECT_EQ("selectScreen 0", calls[calls.size() - 2]);
+}
+
+TEST_F(RecorderCommandsTest, AFullScreenHostPicksNoArea) {
+    make(RecordType::Full);
+    picker.area = {{0, 0, 100, 100}, {0, 0, 100, 100}};
+    AreaAnswer asking;
+    commands->execute(R"({"command":8})", asking.handle());
+    EXPECT_EQ(0, picker.picks);
+    EXPECT_EQ(R"({"bottom":0,"left":0,"localbottom":0,"localleft":0,"localright":0,"localtop":0,"right":0,"top":0})",
+              asking.text());
+}
+
+TEST(LocateAreaTest, TheLocalAreaIsRelativeToTheMonitorOfItsTopLeftCorner) {
+    const std::vector<scrivo::RecordRect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    struct Case {
+        scrivo::RecordRect screen, local;
+    } cases[] = {
+        {{100, 50, 500, 450}, {100, 50, 500, 450}},
+        {{2000, 100, 2400, 500}, {80, 100, 480, 500}},
+        {{1900, 10, 2100, 110}, {1900, 10, 2100, 110}},  // starts on the first
+        {{-10, -10, -10, -10}, {-10, -10, -10, -10}},    // on none: unchanged
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PickedArea area = LocateArea(c.screen, monitors);
+        EXPECT_EQ(c.local.left, area.local.left) << c.screen.left;
+        EXPECT_EQ(c.local.top, area.local.top) << c.screen.left;
+        EXPECT_EQ(c.local.right, area.local.right) << c.screen.left;
+        EXPECT_EQ(c.local.bottom, area.local.bottom) << c.screen.left;
+    }
+}
+
+}  // namespace
+}  // namespace record
