@@ -193,6 +193,24 @@ TEST_F(SoundCaptureTest, ChangingTheDefaultSourceEndsTheCaptureForARestart) {
     mic.StopCapture();
 }
 
+TEST_F(SoundCaptureTest, ChangingTheDefaultSinkEndsTheComputerSoundForARestart) {
+    PulseServer pulse;
+    pactl({"load-module", "module-null-sink", "sink_name=speakers", "sink_properties=device.description=Speakers"});
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_EQ(L"SystemSound", system.deviceName());
+    std::this_thread::sleep_for(300ms);
+    pactl({"set-default-sink", "speakers"});
+    const auto end = Clock::now() + 2s;
+    while (!system.hasDeviceError() && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(system.hasDeviceError());
+    system.StopCaptureKeepQueues();
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_EQ(L"Speakers", system.deviceName());
+}
+
 TEST_F(SoundCaptureTest, RemovingTheCapturedSinkEndsTheCaptureWithAnError) {
     PulseServer pulse;
     pactl({"load-module", "module-null-sink", "sink_name=usb", "sink_properties=device.description=Usb"});
