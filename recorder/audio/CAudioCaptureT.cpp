@@ -139,8 +139,10 @@ struct CAudioCaptureT<T>::Loop {
     pa_time_event* timer = nullptr;
     pa_usec_t tickUs = 0;
     int emptyTicks = 0;
-    bool dataCame = false;
     bool leave = false;
+    bool followDefault = true;
+    // Something plays into the sink whose monitor is captured (always so for a source).
+    bool playing = T == 1;
 
     // The device went away or failed: the owner restarts the capture.
     void deviceLost(const char* message) {
@@ -174,23 +176,38 @@ struct CAudioCaptureT<T>::Loop {
             if (bytes == 0) {
                 break;
             }
-            // A hole (no data for a stretch of the stream) is dropped, as silence is not
-            // handed over either.
-            if (data != nullptr) {
+            // A hole (a stretch the server lost, on an overrun) has no bytes to hand on;
+            // an idle sink's silence is not handed on either.
+            if (data != nullptr && playing) {
                 any = true;
                 emptyTicks = 0;
-                dataCame = true;
                 handler->OnCaptureActive(true);
                 handler->OnCaptureData(static_cast<const uint8_t*>(data), int(bytes));
             }
             pa_stream_drop(stream);
         }
         if (!any && ++emptyTicks > kSilentTicks) {
-            dataCame = false;
             handler->OnCaptureActive(false);
             emptyTicks = 0;
         }
         pa_context_rttime_restart(pulse->context(), timer, pa_rtclock_now() + tickUs);
+    }
+
+    void onServerEvent(pa_subscription_event_type_t type) {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER && followDefault) {
+            pa_operation* op = pa_context_get_server_info(
+                pulse->context(),
+                [](pa_context*, const pa_server_info* info, void* data) {
+                    static_cast<Loop*>(data)->onServerInfo(info);
+                },
+                this);
+            if (op != nullptr) {
+                pa_operation_unref(op);
+            }
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && T == 0) {
+            querySink();
+        }
     }
 
     void onServerInfo(const pa_server_info* info) {
@@ -201,6 +218,23 @@ struct CAudioCaptureT<T>::Loop {
         if (current != nullptr && endpoint->followedDefault != current) {
             SCRIVO_INFO("device channged " << kLogValue << " " << endpoint->followedDefault << " -> " << current);
             deviceLost("default device changed");
+        }
+    }
+
+    // A sink runs while a stream plays into it and idles otherwise; its monitor hands
+    // out silence all along, but the computer's own sound, like a loopback of the sound
+    // card, is there only while something plays.
+    void querySink() {
+        pa_operation* op = pa_context_get_sink_info_by_name(
+            pulse->context(), endpoint->followedDefault.c_str(),
+            [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                if (eol == 0 && info != nullptr) {
+                    static_cast<Loop*>(data)->playing = info->state == PA_SINK_RUNNING;
+                }
+            },
+            this);
+        if (op != nullptr) {
+            pa_operation_unref(op);
         }
     }
 };
@@ -370,24 +404,21 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
             }
         },
         &loop);
-    if (followDefault_) {
-        pa_context_set_subscribe_callback(
-            pulse.context(),
-            [](pa_context* c, pa_subscription_event_type_t type, uint32_t, void* data) {
-                if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER) {
-                    return;
-                }
-                pa_operation* op = pa_context_get_server_info(
-                    c, [](pa_context*, const pa_server_info* info, void* d) { static_cast<Loop*>(d)->onServerInfo(info); },
-                    data);
-                if (op != nullptr) {
-                    pa_operation_unref(op);
-                }
-            },
-            &loop);
-        if (pa_operation* op = pa_context_subscribe(pulse.context(), PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr)) {
-            pa_operation_unref(op);
-        }
+    loop.followDefault = followDefault_;
+    pa_context_set_subscribe_callback(
+        pulse.context(),
+        [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* data) {
+            static_cast<Loop*>(data)->onServerEvent(type);
+        },
+        &loop);
+    // The computer's sound follows whether anything plays into its sink.
+    const auto mask = pa_subscription_mask_t((followDefault_ ? PA_SUBSCRIPTION_MASK_SERVER : 0) |
+                                             (T == 0 ? PA_SUBSCRIPTION_MASK_SINK : 0));
+    if (pa_operation* op = pa_context_subscribe(pulse.context(), mask, nullptr, nullptr)) {
+        pa_operation_unref(op);
+    }
+    if (T == 0) {
+        loop.querySink();
     }
     loop.timer = pa_context_rttime_new(
         pulse.context(), pa_rtclock_now() + loop.tickUs,

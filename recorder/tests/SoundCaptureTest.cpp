@@ -118,6 +118,29 @@ TEST_F(SoundCaptureTest, MicrophoneAndComputerSoundComeFromTheirDefaults) {
     EXPECT_EQ(0, mic.FetchData(block, kAudioBlockBytes, &got)) << "the queues are emptied";
 }
 
+// As the sound card's loopback: nothing while nothing plays, the sound once it does.
+TEST_F(SoundCaptureTest, TheComputerSoundIsThereOnlyWhileSomethingPlays) {
+    PulseServer pulse;
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    Collector collector(system);
+    collector.pollFor(1500ms);
+    EXPECT_TRUE(collector.samples.empty());
+    EXPECT_FALSE(system.isActive());
+    auto music = pulse.playToSystemSound(tone("music.wav", 440, 6));
+    ASSERT_TRUE(collector.waitForSound(5s));
+    EXPECT_TRUE(system.isActive());
+    collector.pollFor(1s);
+    EXPECT_GT(test::toneAmplitude(collector.samples, 16000, 440), 0.2);
+    music.reset();  // stops playing
+    std::this_thread::sleep_for(500ms);
+    collector.poll();
+    const size_t afterMusic = collector.samples.size();
+    collector.pollFor(1s);
+    EXPECT_EQ(afterMusic, collector.samples.size()) << "silence again";
+    EXPECT_FALSE(system.isActive());
+}
+
 struct DeviceCase {
     int rate;
     int channels;
