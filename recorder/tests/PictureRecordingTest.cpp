@@ -14,7 +14,6 @@
 #include "recorder/base/RecorderPaths.h"
 #include "recorder/base/ServiceReporter.h"
 #include "recorder/capture/CursorSettings.h"
-#include "recorder/tests/PictureScan.h"
 #include "recorder/tests/SquareCursor.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/TestFolders.h"
@@ -88,7 +87,7 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
     int pictures = 0, clicked = 0, runs = 0;
     bool inRun = false;
     double firstClick = -1;
-    test::scanPictures(path, [&](const test::ScannedPicture& p) {
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
         ++pictures;
         // Twice the 16-pixel cursor, hot spot (4, 6) scaled onto (320, 240): 312..343 x 228..259.
         EXPECT_TRUE(lumo::test::ColoursNear(p.at(316, 232), kRed)) << p.seconds;
@@ -132,7 +131,7 @@ TEST_F(PictureRecordingTest, TheOverlayTextIsDrawnHalfOpaque) {
     recorder->stop();
     recorder.reset();
     int reddish = 0;
-    test::scanPictures(path, [&](const test::ScannedPicture& p) {
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
         if (p.seconds < 1.0) {
             return true;
         }
@@ -164,7 +163,7 @@ TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
     recorder.reset();
     int pictures = 0;
     double firstWhite = -1;
-    test::scanPictures(path, [&](const test::ScannedPicture& p) {
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
         ++pictures;
         if (firstWhite < 0 && lumo::test::ColoursNear(p.at(200, 150), kWhite)) {
             firstWhite = p.seconds;

@@ -112,7 +112,7 @@ TEST_P(SoundModeTest, RecordsTheSoundsOfItsMode) {
     recorder->stop();
     recorder.reset();
 
-    const std::vector<int16_t> sound = test::decodeSound(path, kRate);
+    const std::vector<int16_t> sound = lumo::test::DecodeSound(path, kRate);
     ASSERT_GT(sound.size(), size_t(4 * kRate));
     const size_t from = 1 * kRate;  // past the start-up of the captures
     const double voice = test::toneAmplitude(sound, kRate, 1000, from);
@@ -155,7 +155,7 @@ TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound)
     EXPECT_EQ(16000, side.streams[0].sampleRate);
     EXPECT_EQ(1, side.streams[0].channels);
     EXPECT_NEAR(audio->duration, side.duration, 0.2);
-    const std::vector<int16_t> sound = test::decodeSound(mp3, kRate);
+    const std::vector<int16_t> sound = lumo::test::DecodeSound(mp3, kRate);
     EXPECT_GT(test::toneAmplitude(sound, kRate, 1000, kRate), 0.05);
     EXPECT_GT(test::toneAmplitude(sound, kRate, 440, kRate), 0.05);
 }
@@ -182,7 +182,7 @@ TEST_F(SoundRecordingTest, ANewDefaultMicrophoneIsHeardWithinTwoSeconds) {
     recorder->stop();
     recorder.reset();
 
-    const std::vector<int16_t> sound = test::decodeSound(path, kRate);
+    const std::vector<int16_t> sound = lumo::test::DecodeSound(path, kRate);
     const size_t window = 4096;  // one FFT window, a quarter of a second
     double heardAt = -1;
     for (size_t at = size_t(switchedAt * kRate); at + window <= sound.size(); at += window / 2) {
@@ -216,7 +216,7 @@ TEST_F(SoundRecordingTest, ASoundFileIsTheSoundOfModeZero) {
     std::this_thread::sleep_for(4s);
     recorder->stop();
     recorder.reset();
-    const std::vector<int16_t> sound = test::decodeSound(path, kRate);
+    const std::vector<int16_t> sound = lumo::test::DecodeSound(path, kRate);
     EXPECT_GT(test::toneAmplitude(sound, kRate, 660, kRate), 0.05);
     EXPECT_LT(test::toneAmplitude(sound, kRate, 1000, kRate), 0.01) << "not the microphone";
 }

@@ -1,11 +1,7 @@
 #include "recorder/tests/ToneAnalysis.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/tx.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -53,60 +49,6 @@ double toneAmplitude(const std::vector<int16_t>& samples, int rate, double hz, s
     }
     av_tx_uninit(&tx);
     return windows > 0 ? total / windows : 0;
-}
-
-std::vector<int16_t> decodeSound(const std::string& path, int rate) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(format, nullptr) < 0) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream < 0) {
-        avformat_close_input(&format);
-        throw std::runtime_error("no sound in " + path);
-    }
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar);
-    avcodec_open2(decoder, codec, nullptr);
-    SwrContext* swr = nullptr;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&decoder->ch_layout, decoder->ch_layout.nb_channels);
-    }
-    swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, rate, &decoder->ch_layout, decoder->sample_fmt,
-                        decoder->sample_rate, 0, nullptr);
-    swr_init(swr);
-    std::vector<int16_t> result;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(decoder, frame) >= 0) {
-            const int room = swr_get_out_samples(swr, frame->nb_samples);
-            const size_t at = result.size();
-            result.resize(at + size_t(room));
-            uint8_t* out[1] = {reinterpret_cast<uint8_t*>(result.data() + at)};
-            const int got = swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                        frame->nb_samples);
-            result.resize(at + size_t(std::max(got, 0)));
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(decoder, packet);
-            drain();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(decoder, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    swr_free(&swr);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    return result;
 }
 
 std::vector<int16_t> sineFrames(double hz, double seconds, int rate, int channels, double amplitude,

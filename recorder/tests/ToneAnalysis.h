@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace scrivo::test {
@@ -12,9 +11,6 @@ namespace scrivo::test {
 // [first, first + count), averaged.
 double toneAmplitude(const std::vector<int16_t>& samples, int rate, double hz, size_t first = 0,
                      size_t count = SIZE_MAX);
-
-// The first audio stream of a file, decoded and converted to mono 16-bit at `rate`.
-std::vector<int16_t> decodeSound(const std::string& path, int rate = 16000);
 
 // `seconds` of a sine at `hz` and `amplitude` (share of full scale), interleaved into
 // every channel listed in `onChannels` of `channels` (the others stay silent).
