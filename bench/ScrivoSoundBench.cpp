@@ -6,11 +6,7 @@
 // WAV files. Both give CPU seconds per second of sound.
 // Run by hand: build/bench/scrivo_sound_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,8 +20,7 @@
 
 #include "recorder/audio/AudioMixer.h"
 #include "recorder/audio/CAudioRecordT.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -42,21 +37,16 @@ Input microphone{48000, {}, {}};
 Input computer{44100, {}, {}};
 std::map<std::string, double> cpuPerSecond;
 
-void runQuiet(std::vector<std::string> args, rusage* usage) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage ignored{};
-    wait4(pid, &status, 0, usage ? usage : &ignored);
+// Runs a program to its end; its CPU seconds (user and system).
+double runForCpu(const std::vector<std::string>& argv) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    lumo::test::ChildProcess::Options quiet;
+    quiet.stdoutFile = "/dev/null";
+    lumo::test::ChildProcess(argv, quiet).wait(600000);
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 }
 
 // A tone written by sox twice: as WAV for ffmpeg and as raw samples for Scrivo.
@@ -64,9 +54,8 @@ void makeInput(Input& input, const char* name, int hz) {
     input.wav = workFolder / (std::string(name) + ".wav");
     const auto raw = workFolder / (std::string(name) + ".raw");
     for (const auto& file : {input.wav, raw}) {
-        runQuiet({"sox", "-n", "-r", std::to_string(input.rate), "-c", "2", "-b", "16", "-e", "signed-integer",
-                  file.string(), "synth", std::to_string(kSeconds), "sine", std::to_string(hz), "vol", "0.5"},
-                 nullptr);
+        runForCpu({"sox", "-n", "-r", std::to_string(input.rate), "-c", "2", "-b", "16", "-e", "signed-integer",
+                   file.string(), "synth", std::to_string(kSeconds), "sine", std::to_string(hz), "vol", "0.5"});
     }
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -136,16 +125,12 @@ void BM_ScrivoResampleAndMix(benchmark::State& state) {
 
 void BM_FfmpegAmix(benchmark::State& state) {
     for (auto _ : state) {
-        rusage usage{};
-        runQuiet({"ffmpeg", "-nostdin", "-v", "error", "-i", microphone.wav.string(), "-i", computer.wav.string(),
-                  "-filter_complex",
-                  "[0:a]aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono[a];"
-                  "[1:a]aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono[b];"
-                  "[a][b]amix=inputs=2[out]",
-                  "-map", "[out]", "-f", "null", "-"},
-                 &usage);
-        const double cpu = double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6 +
-                           double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+        const double cpu = runForCpu({"ffmpeg", "-nostdin", "-v", "error", "-i", microphone.wav.string(), "-i",
+                                      computer.wav.string(), "-filter_complex",
+                                      "[0:a]aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono[a];"
+                                      "[1:a]aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono[b];"
+                                      "[a][b]amix=inputs=2[out]",
+                                      "-map", "[out]", "-f", "null", "-"});
         cpuPerSecond["ffmpeg"] = cpu / kSeconds;
         state.counters["cpu_s_per_s"] = cpuPerSecond["ffmpeg"];
     }

@@ -84,7 +84,8 @@ CaptureFormat mixFormat(const pa_sample_spec& spec) {
 // The stream format for what the handler left in the description.
 std::optional<pa_sample_spec> toSampleSpec(const CaptureFormat& f) {
     const bool extensible = f.formatTag == CaptureFormat::kExtensible;
-    const bool isFloat = f.formatTag == CaptureFormat::kIeeeFloat || (extensible && f.subFormat == CaptureFormat::kIeeeFloat);
+    const bool isFloat =
+        f.formatTag == CaptureFormat::kIeeeFloat || (extensible && f.subFormat == CaptureFormat::kIeeeFloat);
     const bool isPcm = f.formatTag == CaptureFormat::kPcm || (extensible && f.subFormat == CaptureFormat::kPcm);
     pa_sample_spec spec{PA_SAMPLE_INVALID, f.samplesPerSec, uint8_t(f.channels)};
     if (f.channels == 0 || f.channels > PA_CHANNELS_MAX) {
@@ -94,13 +95,20 @@ std::optional<pa_sample_spec> toSampleSpec(const CaptureFormat& f) {
         spec.format = PA_SAMPLE_FLOAT32LE;
     } else if (isPcm) {
         switch (f.bitsPerSample) {
-            case 8: spec.format = PA_SAMPLE_U8; break;
-            case 16: spec.format = PA_SAMPLE_S16LE; break;
-            case 24: spec.format = PA_SAMPLE_S24LE; break;
+            case 8:
+                spec.format = PA_SAMPLE_U8;
+                break;
+            case 16:
+                spec.format = PA_SAMPLE_S16LE;
+                break;
+            case 24:
+                spec.format = PA_SAMPLE_S24LE;
+                break;
             case 32:
                 spec.format = extensible && f.validBitsPerSample == 24 ? PA_SAMPLE_S24_32LE : PA_SAMPLE_S32LE;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (!pa_sample_spec_valid(&spec) || pa_frame_size(&spec) != f.blockAlign) {
@@ -422,7 +430,9 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     }
     loop.timer = pa_context_rttime_new(
         pulse.context(), pa_rtclock_now() + loop.tickUs,
-        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) { static_cast<Loop*>(data)->onTimer(); },
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+            static_cast<Loop*>(data)->onTimer();
+        },
         &loop);
 
     handler->OnCaptureStart(int(loop.tickUs / 1000));

@@ -176,8 +176,8 @@ int CAudioRecordT<T>::resampleChunk() {
     if (!f || f->samplesPerSec < 20 || f->channels == 0) {
         return -1;
     }
-    return AudioResampling(AV_SAMPLE_FMT_S16, f->channels, int(f->samplesPerSec), nullptr,
-                           int(f->samplesPerSec) / 20, AV_SAMPLE_FMT_S16, 1, kAudioSampleRate, nullptr);
+    return AudioResampling(AV_SAMPLE_FMT_S16, f->channels, int(f->samplesPerSec), nullptr, int(f->samplesPerSec) / 20,
+                           AV_SAMPLE_FMT_S16, 1, kAudioSampleRate, nullptr);
 }
 
 template <int T>
@@ -201,8 +201,8 @@ int CAudioRecordT<T>::AudioResampling(int inFmt, int inChannels, int inRate, con
     }
     const std::optional<CaptureFormat> f = format();
     const uint64_t mask = f && f->formatTag == CaptureFormat::kExtensible ? f->channelMask
-                          : inChannels == 1                                ? AV_CH_LAYOUT_MONO
-                                                                           : 0;
+                          : inChannels == 1                               ? AV_CH_LAYOUT_MONO
+                                                                          : 0;
     if (inFmt != inFormat_ || inRate != inRate_ || inChannels != inChannels_ || mask != inMask_) {
         SCRIVO_INFO("audio format changed " << inFmt << " " << inRate << " " << inChannels);
         freeConverter();

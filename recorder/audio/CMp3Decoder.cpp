@@ -94,9 +94,9 @@ void CMp3Decoder::convert(const AVFrame* frame) {
     }
     std::vector<int16_t> samples(static_cast<size_t>(room));
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-    const int converted = frame ? swr_convert(swr_, out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                              frame->nb_samples)
-                                : swr_convert(swr_, out, room, nullptr, 0);
+    const int converted =
+        frame ? swr_convert(swr_, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)
+              : swr_convert(swr_, out, room, nullptr, 0);
     if (converted > 0) {
         queue_.Write(samples.data(), converted * 2);
     }

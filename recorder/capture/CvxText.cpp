@@ -84,8 +84,7 @@ void CvxText::putWChar(GrabbedImage& image, wchar_t wc, TextPoint& pos, const Te
     const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(wc));
     // A glyph that cannot be rendered takes the room of a space.
     int rows = 0, width = 0;
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) == 0) {
+    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) == 0 && FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) == 0) {
         rows = int(face_->glyph->bitmap.rows);
         width = int(face_->glyph->bitmap.width);
     }

@@ -28,8 +28,7 @@ CaptureFormat mixFormat(int rate, int channels, uint32_t mask) {
 
 // Feeds `pcm` (16-bit, interleaved) in 10 ms packets and converts whatever is ready;
 // returns all 16 kHz samples that came out.
-std::vector<int16_t> feedAndConvert(CAudioRecordT<1>& record, const std::vector<int16_t>& pcm, int rate,
-                                    int channels) {
+std::vector<int16_t> feedAndConvert(CAudioRecordT<1>& record, const std::vector<int16_t>& pcm, int rate, int channels) {
     std::vector<int16_t> out;
     const size_t packet = size_t(rate / 100 * channels);
     auto takeAll = [&] {
@@ -142,15 +141,15 @@ TEST_P(AudioResamplingRateTest, GivesSixteenKilohertzMonoOfTheSameLengthAndPitch
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, AudioResamplingRateTest,
-    ::testing::Values(RateCase{48000, 2, 0x3, {0, 1}}, RateCase{44100, 2, 0x3, {0, 1}},
-                      RateCase{22050, 1, 0x4, {0}}, RateCase{96000, 2, 0x3, {0, 1}},
-                      RateCase{48000, 4, 0xF, {0, 1}}, RateCase{48000, 6, 0x3F, {0, 1, 2}},
-                      RateCase{48000, 8, 0x63F, {0, 1}}),
-    [](const auto& info) {
-        return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels) + "ch";
-    });
+INSTANTIATE_TEST_SUITE_P(Layouts, AudioResamplingRateTest,
+                         ::testing::Values(RateCase{48000, 2, 0x3, {0, 1}}, RateCase{44100, 2, 0x3, {0, 1}},
+                                           RateCase{22050, 1, 0x4, {0}}, RateCase{96000, 2, 0x3, {0, 1}},
+                                           RateCase{48000, 4, 0xF, {0, 1}}, RateCase{48000, 6, 0x3F, {0, 1, 2}},
+                                           RateCase{48000, 8, 0x63F, {0, 1}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels) +
+                                    "ch";
+                         });
 
 TEST(AudioResamplingTest, ARateChangeBetweenCapturesRebuildsTheConverter) {
     CAudioRecordT<1> record;

@@ -64,7 +64,8 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
                                "color=c=0x00FF00:s=40x40,format=bgra", "-frames:v", "1", icon.string()}));
     for (const char* side : {"L", "R"}) {
         for (int i = 0; i < 6; ++i) {
-            std::filesystem::copy_file(icon, effects / ("clickEffect_" + std::string(side) + std::to_string(i) + ".ico"));
+            std::filesystem::copy_file(icon,
+                                       effects / ("clickEffect_" + std::string(side) + std::to_string(i) + ".ico"));
         }
     }
     test::SquareCursor cursor(16, kRed, 4, 6);

@@ -27,15 +27,6 @@ using Clock = std::chrono::steady_clock;
 using lumo::test::ChildProcess;
 using lumo::test::PulseServer;
 
-// Runs pactl against the test's server (PULSE_SERVER is exported by the fixture).
-void pactl(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"pactl"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess::Options quiet;
-    quiet.stdoutFile = "/dev/null";
-    ASSERT_EQ(0, ChildProcess(argv, quiet).wait(20000)) << "pactl " << arguments.front();
-}
-
 std::string tone(const char* name, double hz, double seconds, int rate = 48000, int channels = 2) {
     const std::string path = (lumo::test::TestRoot() / name).string();
     PulseServer::WriteTone(path, hz, seconds, rate, channels);
@@ -155,14 +146,14 @@ class SoundCaptureRateTest : public SoundCaptureTest, public ::testing::WithPara
 TEST_P(SoundCaptureRateTest, GivesSixteenKilohertzAtTheClocksPace) {
     const DeviceCase& c = GetParam();
     PulseServer pulse;
-    pactl({"load-module", "module-null-sink", "sink_name=device", "rate=" + std::to_string(c.rate),
-           "channels=" + std::to_string(c.channels), "sink_properties=device.description=Device"});
-    pactl({"set-default-sink", "device"});
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=device", "rate=" + std::to_string(c.rate),
+                              "channels=" + std::to_string(c.channels), "sink_properties=device.description=Device"}));
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "device"}));
     ChildProcess::Options options;
-    auto playing = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"paplay", "-d", "device", "--latency-msec=20",
-                                 tone("tone.wav", 1000, 12, c.rate, c.channels)},
-        options);
+    auto playing =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"paplay", "-d", "device", "--latency-msec=20",
+                                                                tone("tone.wav", 1000, 12, c.rate, c.channels)},
+                                       options);
     CAudioRecordT<0> system;
     ASSERT_TRUE(system.StartCapture());
     ASSERT_TRUE(system.format());
@@ -195,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundCaptureRateTest,
 
 TEST_F(SoundCaptureTest, ChangingTheDefaultSourceEndsTheCaptureForARestart) {
     PulseServer pulse;
-    pactl({"load-module", "module-null-sink", "sink_name=feed2"});
-    pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
-           "source_properties=device.description=SecondMic"});
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=feed2"}));
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
+                              "source_properties=device.description=SecondMic"}));
     CAudioRecordT<1> mic;
     ASSERT_TRUE(mic.StartCapture());
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(mic.hasDeviceError());
-    pactl({"set-default-source", "mic2"});
+    ASSERT_EQ(0, pulse.pactl({"set-default-source", "mic2"}));
     const auto end = Clock::now() + 2s;
     while (!mic.hasDeviceError() && Clock::now() < end) {
         std::this_thread::sleep_for(10ms);
@@ -218,12 +209,13 @@ TEST_F(SoundCaptureTest, ChangingTheDefaultSourceEndsTheCaptureForARestart) {
 
 TEST_F(SoundCaptureTest, ChangingTheDefaultSinkEndsTheComputerSoundForARestart) {
     PulseServer pulse;
-    pactl({"load-module", "module-null-sink", "sink_name=speakers", "sink_properties=device.description=Speakers"});
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=speakers",
+                              "sink_properties=device.description=Speakers"}));
     CAudioRecordT<0> system;
     ASSERT_TRUE(system.StartCapture());
     EXPECT_EQ(L"SystemSound", system.deviceName());
     std::this_thread::sleep_for(300ms);
-    pactl({"set-default-sink", "speakers"});
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "speakers"}));
     const auto end = Clock::now() + 2s;
     while (!system.hasDeviceError() && Clock::now() < end) {
         std::this_thread::sleep_for(10ms);
@@ -236,13 +228,14 @@ TEST_F(SoundCaptureTest, ChangingTheDefaultSinkEndsTheComputerSoundForARestart) 
 
 TEST_F(SoundCaptureTest, RemovingTheCapturedSinkEndsTheCaptureWithAnError) {
     PulseServer pulse;
-    pactl({"load-module", "module-null-sink", "sink_name=usb", "sink_properties=device.description=Usb"});
-    pactl({"set-default-sink", "usb"});
+    ASSERT_EQ(
+        0, pulse.pactl({"load-module", "module-null-sink", "sink_name=usb", "sink_properties=device.description=Usb"}));
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "usb"}));
     CAudioRecordT<0> system;
     ASSERT_TRUE(system.StartCapture());
     EXPECT_EQ(L"Usb", system.deviceName());
     std::this_thread::sleep_for(300ms);
-    pactl({"unload-module", "module-null-sink"});
+    ASSERT_EQ(0, pulse.pactl({"unload-module", "module-null-sink"}));
     const auto end = Clock::now() + 2s;
     while (!system.hasDeviceError() && Clock::now() < end) {
         std::this_thread::sleep_for(10ms);
@@ -331,7 +324,8 @@ TEST_F(SoundCaptureTest, TheWaveInRecorderGivesTheMicrophoneAtSixteenKilohertz) 
 TEST_F(SoundCaptureTest, ASoundFilePlaysAtTheClocksPaceAndGoesOnAfterAPause) {
     const std::string mp3 = (lumo::test::TestRoot() / "music.mp3").string();
     ASSERT_EQ(0, ChildProcess({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                               "sine=frequency=440:sample_rate=44100:duration=2", "-af", "volume=4", "-ac", "2", "-b:a", "128k", mp3})
+                               "sine=frequency=440:sample_rate=44100:duration=2", "-af", "volume=4", "-ac", "2", "-b:a",
+                               "128k", mp3})
                      .wait(30000));
     CMp3Decoder source(ByteBuffer(mp3.c_str(), -1));
     EXPECT_EQ(0, source.sampleRate());

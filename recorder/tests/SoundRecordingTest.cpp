@@ -34,14 +34,6 @@ struct RecorderDeleter {
 };
 using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
 
-void pactl(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"pactl"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess::Options quiet;
-    quiet.stdoutFile = "/dev/null";
-    ASSERT_EQ(0, ChildProcess(argv, quiet).wait(20000)) << "pactl " << arguments.front();
-}
-
 class SoundRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,9 +154,9 @@ TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound)
 
 TEST_F(SoundRecordingTest, ANewDefaultMicrophoneIsHeardWithinTwoSeconds) {
     playTones(16);
-    pactl({"load-module", "module-null-sink", "sink_name=feed2"});
-    pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
-           "source_properties=device.description=SecondMic"});
+    ASSERT_EQ(0, pulse_.pactl({"load-module", "module-null-sink", "sink_name=feed2"}));
+    ASSERT_EQ(0, pulse_.pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
+                               "source_properties=device.description=SecondMic"}));
     ChildProcess::Options options;
     ChildProcess second({"paplay", "-d", "feed2", "--latency-msec=20", voice("second.wav", 660, 16)}, options);
     std::this_thread::sleep_for(1s);
@@ -176,7 +168,7 @@ TEST_F(SoundRecordingTest, ANewDefaultMicrophoneIsHeardWithinTwoSeconds) {
     const auto started = std::chrono::steady_clock::now();
     recorder->start();
     std::this_thread::sleep_for(3s);
-    pactl({"set-default-source", "mic2"});
+    ASSERT_EQ(0, pulse_.pactl({"set-default-source", "mic2"}));
     const double switchedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::this_thread::sleep_for(5s);
     recorder->stop();

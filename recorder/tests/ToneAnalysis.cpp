@@ -56,7 +56,8 @@ std::vector<int16_t> sineFrames(double hz, double seconds, int rate, int channel
     const size_t frames = size_t(seconds * rate);
     std::vector<int16_t> pcm(frames * size_t(channels), 0);
     for (size_t i = 0; i < frames; ++i) {
-        const auto value = int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
+        const auto value =
+            int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
         for (int c : onChannels) {
             pcm[i * size_t(channels) + size_t(c)] = value;
         }
