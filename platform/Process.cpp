@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -90,6 +92,37 @@ std::optional<ProcessEntry> ReadEntry(ProcessId pid) {
         }
     }
     return entry;
+}
+
+// Whether a process of this user belongs to our session: its environment, as
+// it started, names the same XDG_RUNTIME_DIR as ours. An empty environment
+// tells nothing (a program just started is briefly seen so, before the
+// kernel has set up its new image), so it counts as ours.
+bool InThisSession(ProcessId pid) {
+    if (pid == ::getpid()) {
+        return true;  // whatever its environment said when it started
+    }
+    const auto environFile = ProcFile(pid, "environ");
+    struct stat st {};
+    if (::stat(environFile.c_str(), &st) != 0 || st.st_uid != ::getuid()) {
+        return false;
+    }
+    const auto text = ReadFileContents(environFile);
+    if (!text) {
+        return false;
+    }
+    if (text->empty()) {
+        return true;
+    }
+    static const std::string key = "XDG_RUNTIME_DIR=";
+    std::string theirs;
+    for (const auto& entry : SplitNulls(*text)) {
+        if (entry.starts_with(key)) {
+            theirs = entry.substr(key.size());
+        }
+    }
+    const char* ours = std::getenv("XDG_RUNTIME_DIR");
+    return theirs == (ours != nullptr ? ours : "");
 }
 
 // Children started here, and the end status of those already collected.
@@ -290,7 +323,7 @@ std::vector<ProcessEntry> Process::list() {
     while (const dirent* item = ::readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(item->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') {
+        if (pid <= 0 || *end != '\0' || !InThisSession(static_cast<ProcessId>(pid))) {
             continue;
         }
         if (auto entry = ReadEntry(static_cast<ProcessId>(pid))) {

@@ -49,7 +49,10 @@ public:
     // but was not yet collected by its parent.
     static bool isAlive(ProcessId pid);
 
-    // All processes of the list, in ascending process id.
+    // The processes of this user's session, in ascending process id: those
+    // of this user whose environment names the same runtime folder
+    // (XDG_RUNTIME_DIR) as ours, so that finding or ending a program by name
+    // never reaches the programs of another login, or of another test.
     static std::vector<ProcessEntry> list();
     static std::vector<ProcessId> findByName(std::string_view name);
     static bool isRunning(std::string_view name);

@@ -4,10 +4,9 @@
 #include <signal.h>
 
 #include "platform/tests/ProbePath.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 
-// Process names are looked up machine-wide: tests that start or end
-// programs by a design name take the "process-names" lock.
 namespace {
 
 using lumo::test::TestRoot;
@@ -38,6 +37,29 @@ TEST(Process, LongNameIsFoundAndEndedByItsExeName) {
     EXPECT_FALSE(Process::isAlive(pid));
     EXPECT_FALSE(Process::isRunning("LUMO_REVLOUNUI_UPDATE_1.exe"));
     EXPECT_FALSE(Process::killByName("LUMO_REVLOUNUI_UPDATE_1.exe"));
+}
+
+// Programs of another session (another runtime folder: another login, or
+// another test running beside this one) are neither found nor ended.
+TEST(Process, ProgramsOfAnotherSessionAreNotTouched) {
+    const auto program = TestRoot() / "record";
+    std::filesystem::copy_file(platform::test::ProbePath(), program);
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    options.env["XDG_RUNTIME_DIR"] = (TestRoot() / "other-session").string();
+    lumo::test::ChildProcess other({program.string(), "sleep"}, options);
+    ASSERT_EQ(other.readLine(), "ready");
+
+    EXPECT_TRUE(Process::isAlive(other.pid()));
+    EXPECT_FALSE(Process::isRunning("record.exe"));
+    EXPECT_FALSE(Process::killByName("record"));
+    EXPECT_FALSE(other.wait(200));
+
+    const ProcessId mine = Process::spawn({program.string(), "sleep"});
+    EXPECT_EQ(Process::findByName("record"), std::vector<ProcessId>{mine});
+    EXPECT_TRUE(Process::killByName("record"));
+    EXPECT_EQ(Process::wait(mine, 10000), 128 + SIGKILL);
+    EXPECT_TRUE(Process::isAlive(other.pid()));
 }
 
 }  // namespace
