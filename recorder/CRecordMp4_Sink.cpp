@@ -223,20 +223,31 @@ void CRecordMp4_Sink::clearAudioQueues() {
 }
 
 void CRecordMp4_Sink::captureWatchdog() {
+    using Clock = std::chrono::steady_clock;
+    // A restart that failed (no device yet, a stream the server refused) is tried again
+    // at this pace rather than on every pass.
+    constexpr auto kRetryPause = std::chrono::milliseconds(500);
+    Clock::time_point retryAt[2] = {};
     std::unique_lock lock(watchdogMutex_);
     while (!watchdogQuit_) {
         const int mode = audioMode_;
         if ((mode == 1 || mode == 2) && !paused_) {
             lock.unlock();
             {
-                std::lock_guard records(recordsMutex_);
-                if (micRecord_ && micRecord_->isCapturing() && micRecord_->hasDeviceError()) {
-                    micRecord_->StopCapture();
-                    micRecord_->StartCapture();
-                }
-                if (systemRecord_ && systemRecord_->isCapturing() && systemRecord_->hasDeviceError()) {
-                    systemRecord_->StopCaptureKeepQueues();
-                    systemRecord_->StartCapture();
+                std::lock_guard recordsLock(recordsMutex_);
+                IAudioRecord* records[2] = {micRecord_.get(), systemRecord_.get()};
+                for (int i = 0; i < 2; ++i) {
+                    IAudioRecord* record = records[i];
+                    if (!record || !record->isCapturing() || !record->hasDeviceError() || Clock::now() < retryAt[i]) {
+                        continue;
+                    }
+                    // The microphone starts afresh; the computer's sound keeps what it queued.
+                    if (record == micRecord_.get()) {
+                        record->StopCapture();
+                    } else {
+                        record->StopCaptureKeepQueues();
+                    }
+                    retryAt[i] = record->StartCapture() ? Clock::time_point{} : Clock::now() + kRetryPause;
                 }
             }
             lock.lock();

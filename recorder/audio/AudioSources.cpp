@@ -1,15 +1,18 @@
 #include "recorder/audio/AudioSources.h"
 
-#include "recorder/audio/PulseMicRecord.h"
+#include "recorder/audio/AudioMixer.h"
+#include "recorder/audio/CAudioRecordT.h"
+#include "recorder/audio/CMp3Decoder.h"
+#include "recorder/audio/CWaveRecorder.h"
 
 namespace scrivo {
 
-std::unique_ptr<IAudioRecord> createMicrophoneRecord() { return std::make_unique<PulseMicRecord>(); }
-
-// Not in this build yet: the computer's own sound, the mode-0 sources and the mixer.
-std::unique_ptr<IAudioRecord> createSystemSoundRecord() { return nullptr; }
-std::unique_ptr<IDSoundRecorder> createWaveInRecorder() { return nullptr; }
-std::unique_ptr<IDSoundRecorder> createFileSource(const ByteBuffer&) { return nullptr; }
-std::unique_ptr<IAudioMixer> createAudioMixer() { return nullptr; }
+std::unique_ptr<IAudioRecord> createMicrophoneRecord() { return std::make_unique<CAudioRecordT<1>>(); }
+std::unique_ptr<IAudioRecord> createSystemSoundRecord() { return std::make_unique<CAudioRecordT<0>>(); }
+std::unique_ptr<IDSoundRecorder> createWaveInRecorder() { return std::make_unique<CWaveRecorder>(); }
+std::unique_ptr<IDSoundRecorder> createFileSource(const ByteBuffer& path) {
+    return std::make_unique<CMp3Decoder>(path);
+}
+std::unique_ptr<IAudioMixer> createAudioMixer() { return std::make_unique<AudioMixer>(); }
 
 }  // namespace scrivo

@@ -14,16 +14,17 @@ class IAudioRecord {
 public:
     virtual ~IAudioRecord() = default;
 
-    // Starts the capture thread on the current default device unless it runs;
-    // clears the device-error flag when the device could be opened.
-    virtual void StartCapture() = 0;
+    // Starts the capture thread on the current default device unless it runs. True when
+    // it runs; false (with the device-error flag set, so that the sink's watchdog tries
+    // again) when there is no device or its stream could not be opened.
+    virtual bool StartCapture() = 0;
     // Ends the capture thread and empties both queues.
     virtual void StopCapture() = 0;
     // Ends the capture thread and keeps what is queued.
     virtual void StopCaptureKeepQueues() = 0;
     virtual void ClearRawQueue() = 0;
 
-    // A capture thread was started and not yet stopped (it may have ended on an error).
+    // Started and not yet stopped (the capture may have ended on an error).
     virtual bool isCapturing() const = 0;
     // Data has been flowing lately.
     virtual bool isActive() const = 0;

@@ -12,6 +12,8 @@ struct CursorSettings {
     std::atomic<int> lightShow{0};
     std::atomic<int> mouseSize{100};
     std::atomic<int> lastClickMessage{0};
+    // The frame of the six-picture click cycle, running across recordings.
+    std::atomic<int> clickFrameIndex{0};
 
     static CursorSettings& instance();
 };

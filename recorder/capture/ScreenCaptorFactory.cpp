@@ -1,5 +1,6 @@
 #include "recorder/base/RecorderLog.h"
 #include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/XDamageCaptor.h"
 #include "recorder/capture/XImageCaptor.h"
 #include "recorder/capture/XShmCaptor.h"
 
@@ -26,6 +27,20 @@ bool hasBgrxPixels(Display* display) {
            visual->blue_mask == 0xFF && ImageByteOrder(display) == LSBFirst;
 }
 
+// The plain way of reading pixels: shared memory when it works, else XGetImage.
+std::unique_ptr<IScreenCaptor> createGrabber(const X11Connection& connection) {
+    if (XShmCaptor::isAvailable(connection)) {
+        auto captor = std::make_unique<XShmCaptor>(connection);
+        if (captor->probe()) {
+            return captor;
+        }
+        SCRIVO_WARN("screen capture: MIT-SHM present but unusable, falling back to XGetImage");
+    } else {
+        SCRIVO_WARN("screen capture: MIT-SHM missing, falling back to XGetImage");
+    }
+    return std::make_unique<XImageCaptor>(connection);
+}
+
 }  // namespace
 
 std::unique_ptr<IScreenCaptor> createScreenCaptor(const X11Connection& connection) {
@@ -36,17 +51,15 @@ std::unique_ptr<IScreenCaptor> createScreenCaptor(const X11Connection& connectio
         SCRIVO_ERROR("screen capture: the root window is not 32-bit BGRX, nothing can be recorded");
         return nullptr;
     }
-    if (XShmCaptor::isAvailable(connection)) {
-        auto captor = std::make_unique<XShmCaptor>(connection);
-        if (captor->probe()) {
-            SCRIVO_INFO("screen capture through XShm");
-            return captor;
-        }
-        SCRIVO_WARN("screen capture: MIT-SHM present but unusable, falling back to XGetImage");
-    } else {
-        SCRIVO_WARN("screen capture: MIT-SHM missing, falling back to XGetImage");
+    std::unique_ptr<IScreenCaptor> grabber = createGrabber(connection);
+    if (!XDamageCaptor::isAvailable(connection)) {
+        SCRIVO_WARN("screen capture: DAMAGE missing, every picture is grabbed");
+        SCRIVO_INFO("screen capture through " << grabber->name());
+        return grabber;
     }
-    return std::make_unique<XImageCaptor>(connection);
+    auto captor = std::make_unique<XDamageCaptor>(connection, std::move(grabber));
+    SCRIVO_INFO("screen capture through " << captor->name());
+    return captor;
 }
 
 }  // namespace scrivo

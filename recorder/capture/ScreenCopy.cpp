@@ -92,14 +92,32 @@ int ScreenCopy::capture(AVFrame* picture) {
         return -1;
     }
     GrabbedImage image;
-    if (!captor_->grab(p.source, image)) {
+    int size = 0;
+    if (!captor_->queryFrame(p.source, image, size)) {
         SCRIVO_WARN("screen grab of " << p.source.width() << "x" << p.source.height() << " failed");
         return -1;
     }
-    for (IPictureOverlay* overlay : overlays_) {
+    if (size < 0) {
+        // The captor set itself up again: this picture is skipped, the next one is whole.
+        havePicture_ = false;
+        lastTarget_ = {};
+        return -1;
+    }
+    const bool layoutChanged = !(p.target == lastTarget_);
+    if (size == 0) {
+        if (havePicture_ && !layoutChanged && !overlaysChanged()) {
+            return 0;
+        }
+        // The captor's pixels may carry the last overlays: take the screen afresh.
+        if (!captor_->grab(p.source, image)) {
+            SCRIVO_WARN("screen grab of " << p.source.width() << "x" << p.source.height() << " failed");
+            return -1;
+        }
+    }
+    for (const auto& overlay : overlays_) {
         overlay->draw(image, p.source.left, p.source.top);
     }
-    if (!(p.target == lastTarget_)) {
+    if (layoutChanged) {
         // The bars around a fitted monitor stay black; they are painted once per layout.
         const ptrdiff_t linesizes[4] = {picture->linesize[0], picture->linesize[1], picture->linesize[2],
                                         picture->linesize[3]};
@@ -132,7 +150,12 @@ int ScreenCopy::capture(AVFrame* picture) {
     const uint8_t* const source[4] = {image.pixels, nullptr, nullptr, nullptr};
     const int sourceStride[4] = {image.stride, 0, 0, 0};
     sws_scale(scaler_, source, sourceStride, 0, image.height, target, picture->linesize);
+    havePicture_ = true;
     return 0;
+}
+
+bool ScreenCopy::overlaysChanged() {
+    return std::any_of(overlays_.begin(), overlays_.end(), [](const auto& overlay) { return overlay->changed(); });
 }
 
 }  // namespace scrivo

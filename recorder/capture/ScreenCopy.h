@@ -19,6 +19,8 @@ class ServiceReporter;
 // The screen-copy path of the recording thread: each picture copies the capture
 // rectangle (area recording) or the selected monitor fitted into the rectangle's
 // shape, lets the overlays draw, and scales it straight into the encoder picture.
+// When the captor tells that nothing changed on the screen and no overlay would draw
+// anything new, the encoder picture is kept as it is.
 class ScreenCopy {
 public:
     static constexpr int kMonitorGone = -12345;
@@ -28,7 +30,9 @@ public:
     ScreenCopy(const ScreenCopy&) = delete;
     ScreenCopy& operator=(const ScreenCopy&) = delete;
 
-    void addOverlay(IPictureOverlay* overlay) { overlays_.push_back(overlay); }
+    // Overlays draw in the order they were added.
+    void addOverlay(std::unique_ptr<IPictureOverlay> overlay) { overlays_.push_back(std::move(overlay)); }
+    const X11Connection& connection() const { return connection_; }
 
     // 0 with a new picture, -1 when this picture was skipped, kMonitorGone when the
     // selected monitor went away (reported to the service).
@@ -46,7 +50,10 @@ private:
     ServiceReporter& reporter_;
     X11Connection connection_;
     std::unique_ptr<IScreenCaptor> captor_;
-    std::vector<IPictureOverlay*> overlays_;
+    bool overlaysChanged();
+
+    std::vector<std::unique_ptr<IPictureOverlay>> overlays_;
+    bool havePicture_ = false;  // the encoder picture holds the last picture
     int monitorCountSeen_ = -1;
     SwsContext* scaler_ = nullptr;
     Rect lastTarget_;

@@ -17,7 +17,9 @@ extern "C" {
 #include "recorder/base/RecorderConfig.h"
 #include "recorder/base/RecorderLog.h"
 #include "recorder/capture/CaptureState.h"
+#include "recorder/capture/CursorOverlay.h"
 #include "recorder/capture/CursorSettings.h"
+#include "recorder/capture/OverlayText.h"
 #include "recorder/capture/ScreenCopy.h"
 
 namespace scrivo {
@@ -221,6 +223,21 @@ CH264WindowRecorder::Settings CH264WindowRecorder::takeSettings() {
         s.tune = kDefaultTune;
     }
     return s;
+}
+
+std::unique_ptr<ScreenCopy> CH264WindowRecorder::makeScreenCopy() {
+    auto copy = std::make_unique<ScreenCopy>(reporter_);
+    copy->addOverlay(std::make_unique<CursorOverlay>(copy->connection()));
+    copy->addOverlay(std::make_unique<OverlayText>([this] {
+        std::lock_guard lock(settingsMutex_);
+        OverlayText::Text text;
+        if (textOverlay_.fontFile != nullptr && textOverlay_.text != nullptr) {
+            text = {textOverlay_.fontFile, textOverlay_.text, textOverlay_.x, textOverlay_.y,
+                    textOverlay_.red,      textOverlay_.green, textOverlay_.blue};
+        }
+        return text;
+    }));
+    return copy;
 }
 
 AVCodecContext* CH264WindowRecorder::makeVideoCodecContext(AVFormatContext* context, AVStream* stream,

@@ -87,6 +87,9 @@ protected:
     };
     Settings takeSettings();
 
+    // The screen copy of a recording, with the cursor and its effects and the overlay
+    // text drawn into its pictures.
+    std::unique_ptr<ScreenCopy> makeScreenCopy();
     AVStream* add_video_stream(AVFormatContext* context, AVCodecID codecId, const char* name);
     // Captures and encodes the picture of the frame slot that has come; the packet time
     // in ms, ScreenCopy::kMonitorGone, or another negative value.

@@ -111,7 +111,7 @@ bool CMirco2Mp4Video::setUpOutput() {
         return false;
     }
     if (videoStream_ != nullptr) {
-        screenCopy_ = std::make_unique<ScreenCopy>(reporter_);
+        screenCopy_ = makeScreenCopy();
     }
     return true;
 }

@@ -3,11 +3,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <json/reader.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -116,29 +119,40 @@ uint32_t RgbPicture::at(int x, int y) const {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-RgbPicture DecodePicture(const std::string& path, int index) {
+void EachPicture(const std::string& path, const std::function<bool(const TimedPicture&)>& onPicture) {
     Decoder decoder(path, AVMEDIA_TYPE_VIDEO);
-    RgbPicture picture;
-    int seen = 0;
+    const AVRational timeBase = decoder.format->streams[decoder.stream]->time_base;
+    SwsContext* sws = nullptr;
+    TimedPicture picture;
     decoder.each([&](AVFrame* frame) {
-        if (seen++ < index) {
-            return true;
-        }
         picture.width = frame->width;
         picture.height = frame->height;
+        picture.seconds = double(frame->best_effort_timestamp) * av_q2d(timeBase);
         picture.rgb.resize(size_t(frame->width) * frame->height * 3);
-        SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                         frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
         uint8_t* dst[1] = {picture.rgb.data()};
         const int stride[1] = {frame->width * 3};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-        sws_freeContext(sws);
+        return onPicture(picture);
+    });
+    sws_freeContext(sws);
+}
+
+RgbPicture DecodePicture(const std::string& path, int index) {
+    RgbPicture found;
+    int seen = 0;
+    EachPicture(path, [&](const TimedPicture& picture) {
+        if (seen++ < index) {
+            return true;
+        }
+        found = picture;
         return false;
     });
-    if (picture.rgb.empty()) {
+    if (found.rgb.empty()) {
         throw std::runtime_error("no picture " + std::to_string(index) + " in " + path);
     }
-    return picture;
+    return found;
 }
 
 bool ColoursNear(uint32_t a, uint32_t b, int tolerance) {
@@ -165,6 +179,34 @@ double AudioRms(const std::string& path) {
         return true;
     });
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+std::vector<int16_t> DecodeSound(const std::string& path, int rate) {
+    Decoder decoder(path, AVMEDIA_TYPE_AUDIO);
+    if (decoder.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&decoder.codec->ch_layout, decoder.codec->ch_layout.nb_channels);
+    }
+    SwrContext* swr = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, rate, &decoder.codec->ch_layout,
+                            decoder.codec->sample_fmt, decoder.codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(swr) < 0) {
+        swr_free(&swr);
+        throw std::runtime_error("no converter for the sound of " + path);
+    }
+    std::vector<int16_t> samples;
+    decoder.each([&](AVFrame* frame) {
+        const int room = swr_get_out_samples(swr, frame->nb_samples);
+        const size_t at = samples.size();
+        samples.resize(at + size_t(room));
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data() + at)};
+        const int got =
+            swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        samples.resize(at + size_t(std::max(got, 0)));
+        return true;
+    });
+    swr_free(&swr);
+    return samples;
 }
 
 }  // namespace lumo::test

@@ -4,6 +4,7 @@
 // and the loudness of the sound.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,20 @@ struct RgbPicture {
 // The picture of that index (0 the first) of the file's video; throws when it has fewer.
 RgbPicture DecodePicture(const std::string& path, int index);
 
+// Every picture of the file's video in order, with its time in the file; onPicture
+// returns false to stop.
+struct TimedPicture : RgbPicture {
+    double seconds = 0;
+};
+void EachPicture(const std::string& path, const std::function<bool(const TimedPicture&)>& onPicture);
+
 // Colours 0xRRGGBB within a tolerance per channel.
 bool ColoursNear(uint32_t a, uint32_t b, int tolerance = 40);
 
 // Root-mean-square of the decoded first audio stream, as a share of full scale.
 double AudioRms(const std::string& path);
+
+// The first audio stream, decoded and converted to mono 16-bit samples at `rate`.
+std::vector<int16_t> DecodeSound(const std::string& path, int rate);
 
 }  // namespace lumo::test

@@ -97,6 +97,15 @@ std::unique_ptr<ChildProcess> PulseServer::playToMicrophone(const std::string& w
     return play(kMicrophoneFeedSink, wav);
 }
 
+int PulseServer::pactl(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess::Options options;
+    options.env = {{"PULSE_SERVER", _address}};
+    options.stdoutFile = "/dev/null";
+    return ChildProcess(argv, options).wait(20000).value_or(-1);
+}
+
 void PulseServer::WriteTone(const std::string& path, double hz, double seconds, int rate, int channels) {
     ChildProcess sox({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", path, "synth",
                       std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"});

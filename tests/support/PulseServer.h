@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumo::test {
 
@@ -47,6 +48,10 @@ public:
     // been played; destroying it stops the playing.
     std::unique_ptr<ChildProcess> playToSystemSound(const std::string& wav) const;
     std::unique_ptr<ChildProcess> playToMicrophone(const std::string& wav) const;
+
+    // Runs pactl against this server (load-module, set-default-source, ...); its exit
+    // code, or -1 when it had to be stopped.
+    int pactl(const std::vector<std::string>& arguments) const;
 
     // Writes a 16-bit sine tone at half volume (sox).
     static void WriteTone(const std::string& path, double hz, double seconds, int rate = 48000, int channels = 2);

@@ -1,0 +1,185 @@
+// Recordings through the exported interface of a private Xvfb: the mouse pointer with
+// its size setting and click effect, the overlay text, and a screen that stands still
+// and then changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder/IRecordMp4.h"
+#include "recorder/base/RecorderPaths.h"
+#include "recorder/base/ServiceReporter.h"
+#include "recorder/capture/CursorSettings.h"
+#include "recorder/tests/SquareCursor.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace scrivo {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+constexpr int kFps = 20;
+
+struct RecorderDeleter {
+    void operator()(IRecordMp4* r) const { delete r; }
+};
+using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
+
+double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+class PictureRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setHostProgramFolder(lumo::test::TestRoot());
+        std::filesystem::create_directories(lumo::test::TestRoot() / "log");
+        ServiceReporter::setPoster([](long) { return true; });
+        display_.fill(0, 0, 640, 480, kBlack);
+    }
+    void TearDown() override {
+        CursorSettings& s = CursorSettings::instance();
+        s.mouseShow = s.clickShow = s.lightShow = 0;
+        s.mouseSize = 100;
+        s.lastClickMessage = 0;
+        ServiceReporter::setPoster(nullptr);
+        setHostProgramFolder({});
+    }
+    std::string file(const char* name) const { return (lumo::test::TestRoot() / name).string(); }
+
+    lumo::test::XvfbDisplay display_{640, 480};
+};
+
+TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPictures) {
+    const auto effects = lumo::test::TestRoot() / "mouseeffect";
+    std::filesystem::create_directories(effects);
+    const auto icon = effects / "green.ico";
+    ASSERT_EQ(0, display_.run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                               "color=c=0x00FF00:s=40x40,format=bgra", "-frames:v", "1", icon.string()}));
+    for (const char* side : {"L", "R"}) {
+        for (int i = 0; i < 6; ++i) {
+            std::filesystem::copy_file(icon,
+                                       effects / ("clickEffect_" + std::string(side) + std::to_string(i) + ".ico"));
+        }
+    }
+    test::SquareCursor cursor(16, kRed, 4, 6);
+    ASSERT_EQ(0, display_.run({"xdotool", "mousemove", "320", "240"}));
+    const std::string path = file("pointer.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setMouseShow(1, 1, 0, 200);
+    recorder->setOutputFile(path.c_str());
+    const auto started = Clock::now();
+    recorder->start();
+    std::this_thread::sleep_for(1500ms);
+    // The host hears the button and hands it on.
+    ASSERT_EQ(0, display_.run({"xdotool", "click", "1"}));
+    const double clickedAt = secondsSince(started);
+    recorder->setMouseClick(513);
+    std::this_thread::sleep_for(1500ms);
+    recorder->stop();
+    recorder.reset();
+
+    int pictures = 0, clicked = 0, runs = 0;
+    bool inRun = false;
+    double firstClick = -1;
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
+        ++pictures;
+        // Twice the 16-pixel cursor, hot spot (4, 6) scaled onto (320, 240): 312..343 x 228..259.
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(316, 232), kRed)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(339, 255), kRed)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(348, 244), kBlack)) << p.seconds;
+        EXPECT_TRUE(lumo::test::ColoursNear(p.at(330, 264), kBlack)) << p.seconds;
+        // The click frames, 40 wide round the hot spot, show left of the pointer.
+        const bool effect = lumo::test::ColoursNear(p.at(304, 244), kGreen);
+        if (effect) {
+            ++clicked;
+            if (!inRun) {
+                ++runs;
+                if (firstClick < 0) {
+                    firstClick = p.seconds;
+                }
+            }
+        } else {
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(304, 244), kBlack)) << p.seconds;
+        }
+        inRun = effect;
+        return true;
+    });
+    EXPECT_GE(pictures, int(3 * kFps * 0.6));
+    EXPECT_EQ(1, runs) << "one click, one run of frames";
+    EXPECT_GE(clicked, 1);
+    EXPECT_LE(clicked, 6);
+    // The file's clock starts when the recording has set itself up, a little after start().
+    EXPECT_GT(firstClick, clickedAt - 0.3);
+    EXPECT_LT(firstClick, clickedAt + 6.0 / kFps + 0.2) << "clicked at " << clickedAt;
+}
+
+TEST_F(PictureRecordingTest, TheOverlayTextIsDrawnHalfOpaque) {
+    static const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static const char* const kText = "Lesson 1";
+    const std::string path = file("text.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setTextOverlay(kFont, kText, 20.5f, 60.9f, 255, 0, 0, 255);
+    recorder->setOutputFile(path.c_str());
+    recorder->start();
+    std::this_thread::sleep_for(2s);
+    recorder->stop();
+    recorder.reset();
+    int reddish = 0;
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
+        if (p.seconds < 1.0) {
+            return true;
+        }
+        for (int y = 30; y < 70; ++y) {
+            for (int x = 10; x < 160; ++x) {
+                const uint32_t c = p.at(x, y);
+                reddish += lumo::test::ColoursNear(c, 0x800000, 40) ? 1 : 0;
+                if (y <= 40 || y > 62 || x < 18) {
+                    EXPECT_TRUE(lumo::test::ColoursNear(c, kBlack, 40)) << x << "," << y << " outside the text";
+                }
+            }
+        }
+        return false;
+    });
+    EXPECT_GT(reddish, 40) << "half of red over black";
+}
+
+TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
+    const std::string path = file("still.mp4");
+    Recorder recorder(create_screen_record(nullptr));
+    recorder->setOutputFile(path.c_str());
+    const auto started = Clock::now();
+    recorder->start();
+    std::this_thread::sleep_for(1500ms);
+    display_.fill(100, 100, 200, 100, kWhite);
+    const double changedAt = secondsSince(started);
+    std::this_thread::sleep_for(1500ms);
+    recorder->stop();
+    recorder.reset();
+    int pictures = 0;
+    double firstWhite = -1;
+    lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
+        ++pictures;
+        if (firstWhite < 0 && lumo::test::ColoursNear(p.at(200, 150), kWhite)) {
+            firstWhite = p.seconds;
+        }
+        if (firstWhite < 0) {
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kBlack)) << p.seconds;
+        } else {
+            EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kWhite)) << p.seconds;
+        }
+        return true;
+    });
+    EXPECT_GE(pictures, int(3 * kFps * 0.6)) << "a still screen still gives its pictures";
+    EXPECT_GT(firstWhite, 0) << "the change never came";
+    EXPECT_LT(firstWhite, changedAt + 3.0 / kFps + 0.2);
+}
+
+}  // namespace
+}  // namespace scrivo

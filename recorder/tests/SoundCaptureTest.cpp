@@ -1,0 +1,362 @@
+// The sound captures against a private PulseAudio: the microphone (default source),
+// the computer's sound (the default sink's monitor), device changes, start failures,
+// and the two sources of audio mode 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder/audio/CAudioCaptureT.h"
+#include "recorder/audio/CAudioRecordT.h"
+#include "recorder/audio/CMp3Decoder.h"
+#include "recorder/audio/CWaveRecorder.h"
+#include "recorder/base/RecorderPaths.h"
+#include "recorder/tests/ToneAnalysis.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PulseServer.h"
+#include "tests/support/TestFolders.h"
+
+namespace scrivo {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using lumo::test::ChildProcess;
+using lumo::test::PulseServer;
+
+std::string tone(const char* name, double hz, double seconds, int rate = 48000, int channels = 2) {
+    const std::string path = (lumo::test::TestRoot() / name).string();
+    PulseServer::WriteTone(path, hz, seconds, rate, channels);
+    return path;
+}
+
+// Converts what is captured and keeps every 16 kHz sample that comes out.
+class Collector {
+public:
+    explicit Collector(IAudioRecord& record) : record_(record) {}
+    void poll() {
+        while (record_.resampleChunk() > 0) {
+        }
+        int16_t block[kAudioBlockBytes / 2];
+        int got = 0;
+        while (record_.FetchData(block, kAudioBlockBytes, &got) >= 0 && got == kAudioBlockBytes) {
+            samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
+        }
+    }
+    void pollFor(std::chrono::milliseconds span) {
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end) {
+            poll();
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    bool waitForSound(std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (samples.empty() && Clock::now() < end) {
+            poll();
+            std::this_thread::sleep_for(10ms);
+        }
+        return !samples.empty();
+    }
+    std::vector<int16_t> samples;
+
+private:
+    IAudioRecord& record_;
+};
+
+class SoundCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override { setHostProgramFolder(lumo::test::TestRoot()); }
+    void TearDown() override { setHostProgramFolder({}); }
+};
+
+TEST_F(SoundCaptureTest, MicrophoneAndComputerSoundComeFromTheirDefaults) {
+    PulseServer pulse;
+    auto voice = pulse.playToMicrophone(tone("voice.wav", 1000, 8));
+    auto music = pulse.playToSystemSound(tone("music.wav", 440, 8));
+    CAudioRecordT<1> mic;
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(mic.StartCapture());
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_TRUE(mic.StartCapture()) << "a running capture starts no second thread";
+    Collector fromMic(mic), fromSystem(system);
+    ASSERT_TRUE(fromMic.waitForSound(5s));
+    ASSERT_TRUE(fromSystem.waitForSound(5s));
+    const auto end = Clock::now() + 2s;
+    while (Clock::now() < end) {
+        fromMic.poll();
+        fromSystem.poll();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(mic.isActive());
+    EXPECT_FALSE(mic.hasDeviceError());
+    EXPECT_EQ(L"VirtualMic", mic.deviceName());
+    EXPECT_EQ(L"SystemSound", system.deviceName());
+    EXPECT_EQ(L"VirtualMic", rememberedCaptureDeviceName());
+    EXPECT_EQ(L"SystemSound", rememberedRenderDeviceName());
+    EXPECT_GT(test::toneAmplitude(fromMic.samples, 16000, 1000), 0.2);
+    EXPECT_LT(test::toneAmplitude(fromMic.samples, 16000, 440), 0.01);
+    EXPECT_GT(test::toneAmplitude(fromSystem.samples, 16000, 440), 0.2);
+    EXPECT_LT(test::toneAmplitude(fromSystem.samples, 16000, 1000), 0.01);
+    mic.StopCapture();
+    system.StopCapture();
+    EXPECT_FALSE(mic.isCapturing());
+    int got = -1;
+    int16_t block[kAudioBlockBytes / 2];
+    EXPECT_EQ(0, mic.FetchData(block, kAudioBlockBytes, &got)) << "the queues are emptied";
+}
+
+// As the sound card's loopback: nothing while nothing plays, the sound once it does.
+TEST_F(SoundCaptureTest, TheComputerSoundIsThereOnlyWhileSomethingPlays) {
+    PulseServer pulse;
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    Collector collector(system);
+    collector.pollFor(1500ms);
+    EXPECT_TRUE(collector.samples.empty());
+    EXPECT_FALSE(system.isActive());
+    auto music = pulse.playToSystemSound(tone("music.wav", 440, 6));
+    ASSERT_TRUE(collector.waitForSound(5s));
+    EXPECT_TRUE(system.isActive());
+    collector.pollFor(1s);
+    EXPECT_GT(test::toneAmplitude(collector.samples, 16000, 440), 0.2);
+    music.reset();  // stops playing
+    std::this_thread::sleep_for(500ms);
+    collector.poll();
+    const size_t afterMusic = collector.samples.size();
+    collector.pollFor(1s);
+    EXPECT_EQ(afterMusic, collector.samples.size()) << "silence again";
+    EXPECT_FALSE(system.isActive());
+}
+
+struct DeviceCase {
+    int rate;
+    int channels;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.rate << " Hz, " << c.channels << " channels"; }
+
+class SoundCaptureRateTest : public SoundCaptureTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+// A sink of the given rate and channels as the default: what the computer plays there
+// comes out as 16 kHz mono at the pace of the clock, at the tone's own pitch.
+TEST_P(SoundCaptureRateTest, GivesSixteenKilohertzAtTheClocksPace) {
+    const DeviceCase& c = GetParam();
+    PulseServer pulse;
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=device", "rate=" + std::to_string(c.rate),
+                              "channels=" + std::to_string(c.channels), "sink_properties=device.description=Device"}));
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "device"}));
+    ChildProcess::Options options;
+    auto playing =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"paplay", "-d", "device", "--latency-msec=20",
+                                                                tone("tone.wav", 1000, 12, c.rate, c.channels)},
+                                       options);
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    ASSERT_TRUE(system.format());
+    EXPECT_EQ(uint32_t(c.rate), system.format()->samplesPerSec);
+    EXPECT_EQ(c.channels, system.format()->channels);
+    EXPECT_EQ(16, system.format()->bitsPerSample);
+    Collector collector(system);
+    ASSERT_TRUE(collector.waitForSound(5s));
+    collector.pollFor(500ms);
+    const size_t before = collector.samples.size();
+    const auto from = Clock::now();
+    collector.pollFor(6s);
+    const size_t after = collector.samples.size();
+    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+    const double sound = double(after - before) / 16000;
+    EXPECT_NEAR(1.0, sound / wall, 0.02) << sound << " s of sound in " << wall << " s";
+    const std::vector<int16_t> span(collector.samples.begin() + long(before), collector.samples.end());
+    EXPECT_GT(test::toneAmplitude(span, 16000, 1000), 0.1);
+    EXPECT_LT(test::toneAmplitude(span, 16000, 3000), 0.01);
+    system.StopCapture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundCaptureRateTest,
+                         ::testing::Values(DeviceCase{48000, 2}, DeviceCase{44100, 2}, DeviceCase{48000, 6},
+                                           DeviceCase{22050, 1}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels) +
+                                    "ch";
+                         });
+
+TEST_F(SoundCaptureTest, ChangingTheDefaultSourceEndsTheCaptureForARestart) {
+    PulseServer pulse;
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=feed2"}));
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
+                              "source_properties=device.description=SecondMic"}));
+    CAudioRecordT<1> mic;
+    ASSERT_TRUE(mic.StartCapture());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(mic.hasDeviceError());
+    ASSERT_EQ(0, pulse.pactl({"set-default-source", "mic2"}));
+    const auto end = Clock::now() + 2s;
+    while (!mic.hasDeviceError() && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(mic.hasDeviceError());
+    EXPECT_TRUE(mic.isCapturing()) << "until its owner stops it";
+    mic.StopCapture();
+    ASSERT_TRUE(mic.StartCapture());
+    EXPECT_FALSE(mic.hasDeviceError());
+    EXPECT_EQ(L"SecondMic", mic.deviceName());
+    mic.StopCapture();
+}
+
+TEST_F(SoundCaptureTest, ChangingTheDefaultSinkEndsTheComputerSoundForARestart) {
+    PulseServer pulse;
+    ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=speakers",
+                              "sink_properties=device.description=Speakers"}));
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_EQ(L"SystemSound", system.deviceName());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "speakers"}));
+    const auto end = Clock::now() + 2s;
+    while (!system.hasDeviceError() && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(system.hasDeviceError());
+    system.StopCaptureKeepQueues();
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_EQ(L"Speakers", system.deviceName());
+}
+
+TEST_F(SoundCaptureTest, RemovingTheCapturedSinkEndsTheCaptureWithAnError) {
+    PulseServer pulse;
+    ASSERT_EQ(
+        0, pulse.pactl({"load-module", "module-null-sink", "sink_name=usb", "sink_properties=device.description=Usb"}));
+    ASSERT_EQ(0, pulse.pactl({"set-default-sink", "usb"}));
+    CAudioRecordT<0> system;
+    ASSERT_TRUE(system.StartCapture());
+    EXPECT_EQ(L"Usb", system.deviceName());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(0, pulse.pactl({"unload-module", "module-null-sink"}));
+    const auto end = Clock::now() + 2s;
+    while (!system.hasDeviceError() && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(system.hasDeviceError());
+}
+
+// A handler that asks for a format no stream can have.
+class RefusingHandler : public ICaptureEvent {
+public:
+    void OnCaptureStart(int) override { started = true; }
+    void OnCaptureStop() override {}
+    void OnCaptureFormat(CaptureFormat* format) override { format->channels = 0; }
+    void OnCaptureData(const uint8_t*, int) override {}
+    int FetchData(void*, int, int* got) override { return *got = 0; }
+    void OnCaptureActive(bool) override {}
+    void OnCaptureError(bool e) override { error = e; }
+    void OnDeviceName(std::wstring) override {}
+    bool started = false;
+    bool error = false;
+};
+
+TEST_F(SoundCaptureTest, AStreamThatCannotBeOpenedIsAFailedStart) {
+    PulseServer pulse;
+    RefusingHandler handler;
+    CAudioCaptureT<1> capture;
+    EXPECT_FALSE(capture.Initialize(nullptr));
+    ASSERT_TRUE(capture.Initialize(&handler));
+    EXPECT_FALSE(capture.Start());
+    EXPECT_FALSE(capture.isRunning());
+    EXPECT_TRUE(handler.error);
+    EXPECT_FALSE(handler.started);
+}
+
+TEST_F(SoundCaptureTest, NoServerIsAFailedStart) {
+    const char* previous = std::getenv("PULSE_SERVER");
+    const std::string saved = previous ? previous : "";
+    setenv("PULSE_SERVER", ("unix:" + (lumo::test::TestRoot() / "nobody.sock").string()).c_str(), 1);
+    CAudioRecordT<1> mic;
+    EXPECT_FALSE(mic.StartCapture());
+    EXPECT_TRUE(mic.hasDeviceError()) << "so that the sink's watchdog tries again";
+    EXPECT_TRUE(mic.isCapturing());
+    mic.StopCapture();
+    EXPECT_FALSE(mic.isCapturing());
+    CWaveRecorder waveIn;
+    EXPECT_FALSE(waveIn.start());
+    if (previous) {
+        setenv("PULSE_SERVER", saved.c_str(), 1);
+    } else {
+        unsetenv("PULSE_SERVER");
+    }
+}
+
+TEST_F(SoundCaptureTest, TheWaveInRecorderGivesTheMicrophoneAtSixteenKilohertz) {
+    PulseServer pulse;
+    auto voice = pulse.playToMicrophone(tone("voice.wav", 1000, 8));
+    CWaveRecorder waveIn;
+    EXPECT_EQ(16000, waveIn.sampleRate());
+    EXPECT_FALSE(waveIn.hasData());
+    ASSERT_TRUE(waveIn.start());
+    std::vector<int16_t> samples;
+    // A null sink's first sound can come late; from then on it flows at its pace.
+    auto end = Clock::now() + 5s;
+    while (!waveIn.hasData() && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    end = Clock::now() + 3s;
+    while (Clock::now() < end) {
+        int16_t block[kAudioBlockBytes / 2];
+        int got = 0;
+        waveIn.fetch(block, kAudioBlockBytes, &got);
+        if (got == kAudioBlockBytes) {
+            samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(waveIn.hasData());
+    EXPECT_NEAR(3 * 16000, double(samples.size()), 3200);
+    EXPECT_GT(test::toneAmplitude(samples, 16000, 1000), 0.2);
+    waveIn.stop();
+    EXPECT_EQ(0, waveIn.queuedBytes());
+    ASSERT_TRUE(waveIn.start()) << "a stopped recorder opens again";
+    waveIn.stop();
+}
+
+TEST_F(SoundCaptureTest, ASoundFilePlaysAtTheClocksPaceAndGoesOnAfterAPause) {
+    const std::string mp3 = (lumo::test::TestRoot() / "music.mp3").string();
+    ASSERT_EQ(0, ChildProcess({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                               "sine=frequency=440:sample_rate=44100:duration=2", "-af", "volume=4", "-ac", "2", "-b:a",
+                               "128k", mp3})
+                     .wait(30000));
+    CMp3Decoder source(ByteBuffer(mp3.c_str(), -1));
+    EXPECT_EQ(0, source.sampleRate());
+    ASSERT_TRUE(source.start());
+    EXPECT_EQ(44100, source.sampleRate());
+    int16_t block[kAudioBlockBytes / 2];
+    int got = -1;
+    source.fetch(block, kAudioBlockBytes, &got);
+    EXPECT_EQ(0, got) << "nothing before its time";
+    std::vector<int16_t> samples;
+    auto pull = [&](std::chrono::milliseconds span) {
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end) {
+            source.fetch(block, kAudioBlockBytes, &got);
+            samples.insert(samples.end(), block, block + got / 2);
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    pull(1000ms);
+    EXPECT_NEAR(16000, double(samples.size()), 1600 + 200);
+    source.stop();
+    std::this_thread::sleep_for(500ms);  // a pause: the file waits
+    ASSERT_TRUE(source.start());
+    pull(1500ms);
+    EXPECT_NEAR(2 * 16000, double(samples.size()), 1600) << "the rest of the file, and no more";
+    EXPECT_GT(test::toneAmplitude(samples, 16000, 440), 0.2);
+    source.stop();
+
+    CMp3Decoder missing(ByteBuffer((lumo::test::TestRoot() / "none.mp3").c_str(), -1));
+    EXPECT_FALSE(missing.start());
+}
+
+}  // namespace
+}  // namespace scrivo
