@@ -192,6 +192,8 @@ platform::LResult RecorderCommands::start() {
     endedLengthMs_ = -1;
     startedAt_ = Clock::now();
     recorder_->start();
+    buttons_ = std::make_unique<MouseButtonWatcher>(
+        [recorder = recorder_.get()](int message) { recorder->setMouseClick(message); });
     Log("recording to \"" + activeOutput_.file + "\"");
     return 1;
 }
@@ -200,6 +202,7 @@ platform::LResult RecorderCommands::stop() {
     if (!recorder_) {
         return 0;
     }
+    buttons_.reset();
     stopping_ = true;
     const uint32_t recorded = recorder_->stop();
     recorder_.reset();

@@ -13,6 +13,7 @@
 #include "platform/window/Messages.h"
 #include "recorder/IRecordMp4.h"
 #include "tools/record/AreaPicker.h"
+#include "tools/record/MouseButtonWatcher.h"
 
 namespace record {
 
@@ -27,6 +28,7 @@ enum class RecordType { Full, Area };
 //   milliseconds), 4 is-recording, 5 pause, 6 resume (answers the paused
 //   milliseconds), 7 is-paused, 8 pick an area (answered by a copy-data text to the
 //   sending window).
+// While a recording runs, the display's mouse buttons go to its click effect.
 // Runs on the host's window thread; only the completion listener is called from the
 // recording thread.
 class RecorderCommands : private scrivo::IRecordFinishListener {
@@ -92,6 +94,8 @@ private:
     VideoSettings activeVideo_;
     OutputSettings activeOutput_;
     std::unique_ptr<scrivo::IRecordMp4, RecorderDeleter> recorder_;
+    // Hands clicks to recorder_: made after it and gone (its thread joined) before it.
+    std::unique_ptr<MouseButtonWatcher> buttons_;
     bool paused_ = false;
     Clock::time_point startedAt_;
     std::atomic<int64_t> pausedMs_{0};

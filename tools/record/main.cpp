@@ -1,6 +1,7 @@
 // record: the recorder host. Loads Scrivo from its own folder, owns the hidden window
 // titled "Scrivo" and carries out the service's recorder commands (WM_COPYDATA JSON
-// texts) on it until the window is closed.
+// texts) on it until the window is closed. While it records, the display's mouse
+// buttons go to the recording's click effect.
 //
 //   record [--recordType=full|area] [--src=lumo|wyn]
 //

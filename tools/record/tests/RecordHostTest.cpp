@@ -87,11 +87,12 @@ std::string Output(const char* name) { return (TestRoot() / name).string(); }
 // The service's commands 0 and 1 for a recording of monitor `screen` into `file`,
 // with the microphone and the computer's sound.
 void Configure(const Host& host, const std::string& file, int quality = 1, int screen = 1,
-               const std::string& mp3 = "") {
+               const std::string& mp3 = "", int clickShow = 0) {
     EXPECT_EQ(1, host.command(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":20,"gop":12,)"
                               R"("profile":"","scale":0.75,"tune":"","videoQuality":)" +
                               std::to_string(quality) + "}"));
-    EXPECT_EQ(1, host.command(R"({"clickShow":0,"command":1,"file":")" + file + R"(","isFollowPpt":0,)"
+    EXPECT_EQ(1, host.command(R"({"clickShow":)" + std::to_string(clickShow) + R"(,"command":1,"file":")" + file +
+                              R"(","isFollowPpt":0,)"
                               R"("lightShow":0,"mouseShow":0,"mouseSize":1,"mp3File":")" +
                               mp3 + R"(","recordScreenNum":)" + std::to_string(screen) + "}"));
 }
@@ -262,6 +263,83 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 5);
     EXPECT_TRUE(lumo::test::ColoursNear(0x00FF00, picture.at(picture.width / 2, picture.height / 2)))
         << "monitor R was recorded";
+}
+
+// Clicks of the display's buttons, each at a place of its own on a black screen and
+// each followed by a marker square of its own colour in the corner: the left and right
+// buttons show the click animation round their place no later than six pictures after
+// the click (so at the latest five after its marker), the middle button shows nothing,
+// and with the effect switched off no click shows.
+TEST_F(RecordHostTest, ClicksOnTheDisplayShowTheClickEffectWhenItIsOn) {
+    constexpr int kWidth = 1280, kHeight = 720, kEffectReach = 32, kMarker = 40;
+    struct Click {
+        const char* button;
+        int x, y;
+        uint32_t marker;
+        bool shows;
+    } clicks[] = {
+        {"1", 300, 300, 0xFF0000, true},
+        {"2", 640, 360, 0x00FF00, false},
+        {"3", 980, 420, 0x0000FF, true},
+    };
+    lumo::test::XvfbDisplay x(kWidth, kHeight);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    for (const int clickShow : {1, 0}) {
+        SCOPED_TRACE("clickShow " + std::to_string(clickShow));
+        x.fill(0, 0, kWidth, kHeight, 0x000000);
+        const std::string file = Output(clickShow ? "clicks.mp4" : "noclicks.mp4");
+        Configure(host, file, 0, 1, "", clickShow);
+        ASSERT_EQ(1, host.command(R"({"command":2})"));
+        std::this_thread::sleep_for(1s);
+        for (const Click& click : clicks) {
+            ASSERT_EQ(0, x.run({"xdotool", "mousemove", std::to_string(click.x), std::to_string(click.y)}));
+            std::this_thread::sleep_for(300ms);
+            ASSERT_EQ(0, x.run({"xdotool", "click", click.button}));
+            x.fill(0, 0, kMarker, kMarker, click.marker);
+            std::this_thread::sleep_for(1500ms);
+        }
+        EXPECT_NE(0, host.command(R"({"command":3})"));
+
+        // Per click: the first picture with its marker, and the pictures with an effect
+        // round its place.
+        std::vector<int> markedAt(std::size(clicks), -1);
+        std::vector<std::vector<int>> effectAt(std::size(clicks));
+        int index = 0;
+        lumo::test::EachPicture(file, [&](const lumo::test::TimedPicture& p) {
+            const auto at = [&](int sx, int sy) { return p.at(sx * p.width / kWidth, sy * p.height / kHeight); };
+            for (std::size_t i = 0; i < std::size(clicks); ++i) {
+                if (markedAt[i] < 0 && lumo::test::ColoursNear(clicks[i].marker, at(kMarker / 2, kMarker / 2))) {
+                    markedAt[i] = index;
+                }
+                bool effect = false;
+                for (int dy = -kEffectReach; dy <= kEffectReach && !effect; dy += 2) {
+                    for (int dx = -kEffectReach; dx <= kEffectReach && !effect; dx += 2) {
+                        effect = !lumo::test::ColoursNear(0x000000, at(clicks[i].x + dx, clicks[i].y + dy));
+                    }
+                }
+                if (effect) {
+                    effectAt[i].push_back(index);
+                }
+            }
+            ++index;
+            return true;
+        });
+        for (std::size_t i = 0; i < std::size(clicks); ++i) {
+            SCOPED_TRACE(std::string("button ") + clicks[i].button);
+            ASSERT_GE(markedAt[i], 0) << "the marker after the click was recorded";
+            if (!clickShow || !clicks[i].shows) {
+                EXPECT_TRUE(effectAt[i].empty()) << "first at picture " << effectAt[i].front();
+                continue;
+            }
+            ASSERT_FALSE(effectAt[i].empty()) << "no animation";
+            EXPECT_LE(effectAt[i].front(), markedAt[i] + 5) << "marker at picture " << markedAt[i];
+            EXPECT_LE(effectAt[i].size(), 6u) << "one cycle of six pictures at most";
+            EXPECT_EQ(effectAt[i].back() - effectAt[i].front() + 1, static_cast<int>(effectAt[i].size()))
+                << "one run of pictures";
+        }
+    }
+    EXPECT_EQ(0, host.close());
 }
 
 TEST_F(RecordHostTest, ClosingTheHostWhileItRecordsFinishesTheFile) {

@@ -1,25 +1,32 @@
-// The host's command mapping on a recorder that notes its calls.
+// The host's command mapping on a recorder that notes its calls, and the display's
+// mouse buttons handed to the running recorder.
 #include "tools/record/RecorderCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/window/tests/TestWindows.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace record {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Notes every call as a line "name args"; answers stop and resume with set values.
+// Notes every call as a line "name args", under `mutex` (clicks come from the button
+// watcher's thread); answers stop and resume with set values.
 class NotingRecorder : public scrivo::IRecordMp4 {
 public:
-    explicit NotingRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    NotingRecorder(std::vector<std::string>& calls, std::mutex& mutex) : calls_(calls), mutex_(mutex) {}
     ~NotingRecorder() override { note("deleted"); }
 
     void setFinishListener(scrivo::IRecordFinishListener* listener) override {
@@ -71,10 +78,12 @@ private:
         std::ostringstream line;
         line << name;
         ((line << ' ' << args), ...);
+        std::lock_guard lock(mutex_);
         calls_.push_back(line.str());
     }
 
     std::vector<std::string>& calls_;
+    std::mutex& mutex_;
 };
 
 class FixedPicker : public AreaPicker {
@@ -93,15 +102,24 @@ protected:
         commands = std::make_unique<RecorderCommands>(
             [this]() -> scrivo::IRecordMp4* {
                 ++made;
-                last = failToMake ? nullptr : new NotingRecorder(calls);
+                last = failToMake ? nullptr : new NotingRecorder(calls, callsMutex);
                 return last;
             },
             picker, type);
         return *commands;
     }
     platform::LResult run(const std::string& text) { return commands->execute(text, 0); }
+    // The mouse messages handed to the recorders so far.
+    std::vector<std::string> clicks() {
+        std::lock_guard lock(callsMutex);
+        std::vector<std::string> found;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(found),
+                     [](const std::string& call) { return call.starts_with("setMouseClick"); });
+        return found;
+    }
 
-    std::vector<std::string> calls;
+    std::mutex callsMutex;
+    std::vector<std::string> calls;  // guarded by callsMutex while a recording runs
     FixedPicker picker;
     int made = 0;
     bool failToMake = false;
@@ -201,6 +219,32 @@ TEST_F(RecorderCommandsTest, ClosingStopsTheRecording) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ("stop", calls[calls.size() - 2]);
     EXPECT_EQ("deleted", calls.back());
+}
+
+TEST_F(RecorderCommandsTest, TheDisplaysMouseButtonsGoToTheRunningRecorder) {
+    lumo::test::XvfbDisplay display(320, 240);
+    make();
+    ASSERT_EQ(0, display.run({"xdotool", "click", "1"})) << "before any recording";
+    const std::vector<std::string> handedOn = {"setMouseClick 513", "setMouseClick 516", "setMouseClick 517"};
+    std::vector<std::string> expected;
+    // A second recording has a watcher of its own.
+    for (int recording = 0; recording < 2; ++recording) {
+        ASSERT_EQ(1, run(R"({"command":2})"));
+        // Left down and up, middle, right down and up, a wheel step: three messages.
+        for (const char* button : {"1", "2", "3", "4"}) {
+            ASSERT_EQ(0, display.run({"xdotool", "click", button})) << button;
+        }
+        expected.insert(expected.end(), handedOn.begin(), handedOn.end());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (clicks().size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_NE(0, run(R"({"command":3})"));
+        EXPECT_EQ(expected, clicks()) << "recording " << recording;
+    }
+    ASSERT_EQ(0, display.run({"xdotool", "click", "1", "click", "3"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ("deleted", calls.back()) << "nothing is handed to a stopped recorder";
 }
 
 // The asking window of command 8, on a thread of its own as the service's is.
