@@ -38,9 +38,20 @@ UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddres
                         request->get("data").convert<std::string>(), sender, ServiceActions());
 }
 
-// Another user's program must not command the service.
-bool FromAnotherUser(const Poco::Net::SocketAddress& sender) {
-    return platform::UdpSenderCheck::ownerOf(sender.addr(), sender.length()) == platform::SenderOwner::OtherUser;
+// Only this user's programs command the service. A sending socket that is
+// gone by now may have been another user's, closed at once to hide its
+// owner; this user's programs send from sockets they keep (UDPSender).
+// The log line says why the datagram was dropped; empty when it counts.
+std::string DropReason(const Poco::Net::SocketAddress& sender) {
+    switch (platform::UdpSenderCheck::ownerOf(sender.addr(), sender.length())) {
+        case platform::SenderOwner::ThisUser:
+            return {};
+        case platform::SenderOwner::OtherUser:
+            return "Dropped a datagram from another user's socket " + sender.toString();
+        case platform::SenderOwner::Unknown:
+            break;
+    }
+    return "Dropped a datagram from a socket of no known owner " + sender.toString();
 }
 
 }  // namespace
@@ -95,8 +106,8 @@ void UDPRunnable::run() {
                      ": longer than " + std::to_string(kMaxDatagram));
             continue;
         }
-        if (FromAnotherUser(sender)) {
-            LogError("Dropped a datagram from another user's socket " + sender.toString());
+        if (const std::string reason = DropReason(sender); !reason.empty()) {
+            LogError(reason);
             continue;
         }
         const std::string text(buffer.data(), ::strnlen(buffer.data(), static_cast<std::size_t>(received)));

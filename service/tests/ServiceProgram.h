@@ -26,9 +26,18 @@ public:
     ServiceProgram() : _folder(TestRoot() / "program") {
         namespace fs = std::filesystem;
         fs::create_directories(_folder / "skin");
-        fs::copy_file(BinDir() / "Velmaro", _folder / "Velmaro", fs::copy_options::overwrite_existing);
+        install(BinDir() / "Velmaro", "Velmaro");
         fs::copy(BinDir() / "skin", _folder / "skin", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         write("vlm.ini", "[Logger]\r\nLevel=63\r\n");
+    }
+
+    // Puts a copy of the program into the folder under `name`. A copy
+    // replaces the file by renaming, since a program that just ended (or a
+    // process it started) can still keep the old file busy for a moment.
+    void install(const std::filesystem::path& program, const std::string& name) const {
+        const std::filesystem::path staged = _folder / (name + ".new");
+        std::filesystem::copy_file(program, staged, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, _folder / name);
     }
 
     const std::filesystem::path& folder() const { return _folder; }
