@@ -71,6 +71,17 @@ platform::LResult SendToService(platform::MessageId id, platform::WParam wParam 
     return result.result;
 }
 
+// A window of its own process (window_peer) with these options, once it
+// can be found; it prints "closed" when a WM_CLOSE ends it.
+std::unique_ptr<lumo::test::ChildProcess> StartWindowPeer(const std::string& option, const std::string& value) {
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    auto peer = std::make_unique<lumo::test::ChildProcess>(
+        std::vector<std::string>{(lumo::test::BinDir() / "window_peer").string(), option, value}, options);
+    EXPECT_EQ(peer->readLine(30000).rfind("ready ", 0), 0u);
+    return peer;
+}
+
 TEST(MainWindow, JoinsTheRunningGuardAndAsksItForThePortsOnce) {
     ServiceProgram program;
     UdpPeer guard("guard_peer", "Wardel");
@@ -149,13 +160,7 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     std::this_thread::sleep_for(10800ms);
     EXPECT_EQ(program.log().find("nw lost connection!"), std::string::npos);
 
-    lumo::test::ChildProcess splash({(lumo::test::BinDir() / "window_peer").string(), "--class", "lumo_launcher"},
-                                    [] {
-                                        lumo::test::ChildProcess::Options options;
-                                        options.pipeStdout = true;
-                                        return options;
-                                    }());
-    ASSERT_EQ(splash.readLine(30000).rfind("ready ", 0), 0u);
+    auto splash = StartWindowPeer("--class", "lumo_launcher");
 
     UdpPeer client("webclient_peer");
     const std::string alive = std::to_string(client.pid());
@@ -165,7 +170,7 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     const std::string state = R"({"data":{"action":"keeplive","appId":"","connectState":false,"from":"mic","hasDevs":)" +
                               hasDevs + R"(,"isDirectShowRunning":false,"micHardId":0,)";
     EXPECT_EQ(client.next(10000), state + R"("mqConnectStatus":false,"otherClientOperation":""},"id":7,"rsp":200})");
-    EXPECT_EQ(splash.readLine(10000), "closed");
+    EXPECT_EQ(splash->readLine(10000), "closed");
     // The data folder is offered once the client is known.
     const auto offered = client.next(10000);
     ASSERT_TRUE(offered);
@@ -249,16 +254,10 @@ TEST(MainWindow, LogInAndOutTellTheUploadToolAndMessagesGiveTheirResults) {
     EXPECT_TRUE(program.waitLog("Login user info--login-t-1-三班-数学-初中")) << program.log();
     EXPECT_EQ(SendToService(1225), 1);
 
-    lumo::test::ChildProcess recorder({(lumo::test::BinDir() / "window_peer").string(), "--title", "Scrivo"},
-                                      [] {
-                                          lumo::test::ChildProcess::Options options;
-                                          options.pipeStdout = true;
-                                          return options;
-                                      }());
-    ASSERT_EQ(recorder.readLine(30000).rfind("ready ", 0), 0u);
+    auto recorder = StartWindowPeer("--title", "Scrivo");
     client.send("lumo", R"({"req":"loginOut","id":5,"data":{}})");
     EXPECT_EQ(uploadTool.next(10000), R"({"data":{"userid":""},"id":1102,"req":"userlogout"})");
-    EXPECT_EQ(recorder.readLine(10000), "closed");
+    EXPECT_EQ(recorder->readLine(10000), "closed");
     EXPECT_EQ(SendToService(1225), 0);
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
@@ -268,17 +267,11 @@ TEST(MainWindow, AppKillEndsTheServiceAtOnceAfterClosingTheRecorderWindow) {
     auto service = program.start();
     ASSERT_TRUE(program.waitRunning()) << program.log();
     // Started after the service, whose start-up closes a leftover recorder window.
-    lumo::test::ChildProcess recorder({(lumo::test::BinDir() / "window_peer").string(), "--title", "Scrivo"},
-                                      [] {
-                                          lumo::test::ChildProcess::Options options;
-                                          options.pipeStdout = true;
-                                          return options;
-                                      }());
-    ASSERT_EQ(recorder.readLine(30000).rfind("ready ", 0), 0u);
+    auto recorder = StartWindowPeer("--title", "Scrivo");
     UdpPeer client("webclient_peer");
     client.send("lumo", R"({"req":"appKill","id":1,"data":{}})");
     EXPECT_EQ(service->wait(20000), 0);
-    EXPECT_EQ(recorder.readLine(10000), "closed");
+    EXPECT_EQ(recorder->readLine(10000), "closed");
     const std::string log = program.log();
     EXPECT_NE(log.find("接收命令:61\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("接收命令:61处理结束"), std::string::npos) << log;
