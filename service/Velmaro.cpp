@@ -6,13 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <Poco/Exception.h>
-#include <Poco/JSON/Object.h>
-#include <Poco/Net/SocketAddress.h>
-
 #include "common/log/Log.h"
-#include "common/runtime/UDPSender.h"
-#include "common/runtime/UdpJsonMessage.h"
 #include "platform/NamedMutex.h"
 #include "platform/window/Window.h"
 #include "service/TerminationSignals.h"
@@ -23,6 +17,7 @@
 #include "service/core/ServiceIniSettings.h"
 #include "service/core/StartupParams.h"
 #include "service/core/StartupValues.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/LocalUdpServer.h"
 
@@ -51,17 +46,7 @@ void HandOver(const std::vector<std::string>& args) {
         return;
     }
     platform::Window::postMessage(running, kSecondInstanceMessage, 0, 0);
-    const int guardPort = ReadGuardPort();
-    Poco::JSON::Object data;
-    data.set("processname", "Velmaro.exe");
-    data.set("processpid", 0);
-    data.set("processport", 56222);
-    try {
-        UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(guardPort & 0xFFFF)))
-            .Send(UdpJsonMessage("aimainrestart", 1102, data).ToString());
-    } catch (const Poco::Exception&) {
-        // Without a guard there is nobody to tell.
-    }
+    SendServiceRestartToGuard();
 }
 
 void CloseRecorderWindow() {

@@ -16,9 +16,11 @@ ThreadBase::~ThreadBase() {
 }
 
 void ThreadBase::Start() {
+    // Set before the body runs: a body that tests the flag first thing, or a
+    // stop that comes while the thread starts, must see it.
+    _runnable->SetRunning(true);
     start(*_runnable);
     _started = true;
-    _runnable->SetRunning(true);
 }
 
 void ThreadBase::StopRunnable() {

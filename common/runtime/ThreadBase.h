@@ -22,7 +22,7 @@ public:
     ThreadBase(const ThreadBase&) = delete;
     ThreadBase& operator=(const ThreadBase&) = delete;
 
-    // Starts the thread on the body, then sets the body's running flag.
+    // Sets the body's running flag, then starts the thread on the body.
     void Start();
     // Clears the body's running flag.
     void StopRunnable();

@@ -12,6 +12,7 @@ struct StartupParams {
     std::string userName;
     std::string tgt;  // a ticket: a secret, never logged
     std::string operation;
+    std::string courseId;  // the course of a pending operation; empty unless a later message names it
     std::string courseRecordId;
     std::wstring electronPath;
     std::string userId;

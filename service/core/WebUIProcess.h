@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/Process.h"
@@ -10,7 +11,8 @@
 //     <program> <resources> "<service port> <show 0|1> <service pid> <modle>" "--disable-gpu"  "<service folder>"
 //
 // One process-wide object; it has no lock (the keep-alive thread starts the
-// client, the UI or dispatcher thread stops it).
+// client, the UI or dispatcher thread stops it): only the process id, which
+// the dispatcher stores while the heartbeat reads it, is atomic.
 class WebUIProcess {
 public:
     static WebUIProcess& Instance();
@@ -41,6 +43,6 @@ public:
 private:
     std::string _programPath;
     int _started = 0;
-    platform::ProcessId _processId = 0;
+    std::atomic<platform::ProcessId> _processId{0};
     platform::ProcessId _handle = 0;
 };

@@ -6,10 +6,16 @@
 #include <cstdio>
 #include <system_error>
 
+#include <Poco/Exception.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include "common/runtime/UDPSender.h"
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
 #include "service/core/DataPaths.h"
+#include "service/core/PortPublication.h"
 
 std::uint8_t HexDigitValue(char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 10);
@@ -54,9 +60,30 @@ void SetCacheDirInRegistry(const std::string& path) {
 
 platform::ProcessId FindProcessIdByName(const std::string& name) {
     for (const auto& entry : platform::Process::list()) {
-        if (entry.name == name) return entry.pid;
+        if (entry.answersTo(name)) return entry.pid;
     }
     return 0;
+}
+
+void SendLocalMessage(int port, const UdpJsonMessage& message) {
+    UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF))).Send(message.ToString());
+}
+
+Poco::JSON::Object ParseCommandData(const std::string& text) {
+    Poco::JSON::Parser parser;
+    return *parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+}
+
+void SendServiceRestartToGuard() {
+    Poco::JSON::Object data;
+    data.set("processname", "Velmaro.exe");
+    data.set("processpid", 0);
+    data.set("processport", 56222);
+    try {
+        SendLocalMessage(ReadGuardPort(), UdpJsonMessage("aimainrestart", 1102, data));
+    } catch (const Poco::Exception&) {
+        // Without a guard there is nobody to tell.
+    }
 }
 
 bool HasEnoughDiskSpace(long long megabytes) {

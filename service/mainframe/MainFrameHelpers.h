@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include <Poco/JSON/Object.h>
+
+#include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
 
 // Small helpers of the main window's code.
@@ -23,8 +26,21 @@ bool GetFileVersionString(const std::string& key, const std::string& exePath, st
 // failures are not reported (the folder is still used for this run).
 void SetCacheDirInRegistry(const std::string& path);
 
-// The first process (lowest id) whose executable name is `name`; 0 if none.
+// The first process (lowest id) that answers to the program name ("X.exe"
+// names the program "X"); 0 if none.
 platform::ProcessId FindProcessIdByName(const std::string& name);
+
+// Sends the message to 127.0.0.1 on the low 16 bits of `port`. Network
+// errors reach the caller as Poco exceptions.
+void SendLocalMessage(int port, const UdpJsonMessage& message);
+
+// The "data" text of a request as a JSON object; the JSON library's
+// exception when it is not one.
+Poco::JSON::Object ParseCommandData(const std::string& text);
+
+// Asks the guard (at GUARDPORT) to restart the service: "aimainrestart",
+// the datagram of a second instance. Network errors are not reported.
+void SendServiceRestartToGuard();
 
 // False when the current course folder's file system has fewer whole
 // gigabytes free than `megabytes` asks; true otherwise, also when the free

@@ -1,6 +1,56 @@
 // The main window's message handler, on the UI thread.
+#include <filesystem>
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+
+#include "common/log/LogLine.h"
 #include "platform/window/MessageQueue.h"
+#include "service/core/CodePage.h"
+#include "service/core/DataPaths.h"
+#include "service/core/ModulePath.h"
+#include "service/core/PeerPorts.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+
+namespace {
+
+// The window's private messages and timers.
+constexpr platform::MessageId kTrayNotice = platform::WM_USER + 1;  // 1025
+constexpr platform::MessageId kIsLoggedIn = 1225;
+constexpr platform::MessageId kIsRecording = 1325;
+constexpr platform::MessageId kQuitRequestOfWyn = 3045;
+constexpr platform::MessageId kRestartServiceByGuard = 5027;
+constexpr platform::MessageId kTrayIconVisible = 8025;
+constexpr platform::TimerId kDataFolderTimer = 1226;
+
+constexpr int kTrayIconResource = 107;
+constexpr std::size_t kMaxCopyDataText = 1023;
+
+void Info(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
+
+// A notice to the web-page client; a failed send only leaves a log line.
+void NotifyWebClient(const std::string& req, int id, const Poco::JSON::Object& data) {
+    try {
+        SendLocalMessage(WebClientPort, UdpJsonMessage(req, id, data));
+    } catch (const Poco::Exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << req << " not sent: " << e.displayText() << std::endl;
+    }
+}
+
+void AnnounceDefaultPath(const std::string& path) {
+    Poco::JSON::Object data;
+    data.set("defaultPath", path);
+    NotifyWebClient("changeDefaultPath", 60009, data);
+}
+
+// Creates the folder (paths of the Poco classes are UTF-8) when missing.
+void EnsureFolder(const std::string& path) {
+    Poco::File folder(AnsiToUtf8(path));
+    if (!folder.exists()) folder.createDirectories();
+}
+
+}  // namespace
 
 platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
                                                 platform::LParam lParam) {
@@ -13,6 +63,45 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             // Closing only hides the window; the service goes on running.
             show(false);
             return 0;
+        case platform::WM_QUERYENDSESSION:
+            Info("Receive WM_QUERYENDSESSION");
+            break;
+        case platform::WM_ENDSESSION:
+            Info("Receive WM_ENDSESSION");
+            return 1;
+        case platform::WM_COPYDATA: {
+            const auto* block = reinterpret_cast<const platform::CopyData*>(lParam);
+            {
+                std::lock_guard lock(textMutex);
+                copyDataText = std::string(block->text().substr(0, kMaxCopyDataText));
+            }
+            copyDataArrived.set();
+            break;
+        }
+        case platform::WM_TIMER:
+            if (wParam == kDataFolderTimer) {
+                if (!announceDataFolder) return 0;
+                AnnounceDataFolder();
+            }
+            break;
+        case platform::WM_POWERBROADCAST:
+            if (wParam == 4) Info("system PBT_APMSUSPEND");
+            if (wParam == 18) Info("system PBT_APMRESUMEAUTOMATIC");
+            break;
+        case kIsLoggedIn:
+            return GetUserId().empty() ? 0 : 1;
+        case kIsRecording:
+            return IsRecording() ? 1 : 0;
+        case kQuitRequestOfWyn:
+            OnQuitRequestOfWyn();
+            break;
+        case kRestartServiceByGuard:
+            SendServiceRestartToGuard();
+            break;
+        case kTrayIconVisible:
+            if (wParam != 0 && trayIcon.exists()) return 0;
+            ShowTrayIcon(wParam != 0);
+            break;
         case kEndServiceMessage:
             destroy();
             return 0;
@@ -20,4 +109,63 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
     }
     return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+void MainFrameUIWnd::ShowTrayIcon(bool show) {
+    if (show) {
+        trayIcon.create(handle(), kTrayIconResource, "Lumora", kTrayNotice);
+    } else {
+        trayIcon.remove();
+    }
+}
+
+// Tells the web-page client the data folder to offer once it can take it:
+// the newest folder of "local.dat" while it exists, else the default data
+// root, else the program's "data" folder. The timer stops after one try.
+void MainFrameUIWnd::AnnounceDataFolder() {
+    if (isVisible()) show(false);
+    std::string root;
+    try {
+        const std::list<std::string> folders = GetLocalDataList();
+        if (!folders.empty()) {
+            const std::string& newest = folders.back();
+            Info("cache path " + newest);
+            if (Poco::File(AnsiToUtf8(newest)).exists()) {
+                AnnounceDefaultPath(newest);
+            } else {
+                GetDefaultDataRoot(&root);
+                EnsureFolder(root);
+                AnnounceDefaultPath(root);
+                SaveLocalDataPath(root);
+            }
+        } else {
+            Info("query max path1--start");
+            GetDefaultDataRoot(&root);
+            Info("query max path1--end");
+            Info("path is " + root);
+            Info("path exist?--start");
+            EnsureFolder(root);
+            Info("path exist?--end");
+            AnnounceDefaultPath(root);
+            SaveLocalDataPath(root);
+        }
+    } catch (const Poco::Exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "data folder " << root << ": " << e.displayText() << std::endl;
+        std::wstring folder;
+        root = WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), L"./data"), CP_ACP);
+        AnnounceDefaultPath(root);
+        SaveLocalDataPath(root);
+    }
+    killTimer(kDataFolderTimer);
+}
+
+// The wyn client's quit: only for a service that the wyn product started.
+void MainFrameUIWnd::OnQuitRequestOfWyn() {
+    const std::string product = GetStartParams().appId;
+    if (product != "wyn") return;
+    quitRequested = true;
+    Poco::JSON::Object data;
+    data.set("from", product);
+    NotifyWebClient("appQuit", 60001, data);
+    Info("<------------app quit");
 }

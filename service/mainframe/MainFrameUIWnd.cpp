@@ -95,10 +95,7 @@ MainFrameUIWnd::MainFrameUIWnd(StartupParams params) {
 
 MainFrameUIWnd::~MainFrameUIWnd() {
     EventHub::Instance()->UdpEvent() -= Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
-    ready = true;  // lets a start-up thread that still waits go
-    if (startupThread.joinable()) {
-        startupThread.join();
-    }
+    StopThreads();
 }
 
 std::string MainFrameUIWnd::GetUserId() const {

@@ -36,6 +36,8 @@ struct KeepAliveEntry {
     Poco::Net::SocketAddress sender;
 };
 
+class UpdateEventArgs;
+
 // The hidden main window of the service and the owner of its objects. Its
 // message loop is the service's main loop: the entry point creates it with
 // the start parameters, creates its window ("Lumora", class "Velmaro") and
@@ -52,7 +54,13 @@ public:
     // SIGINT): the window destroys itself, which runs the shutdown steps.
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
 
+    // Keep-alives waiting for the heartbeat beyond this many are dropped,
+    // the oldest first: a client that floods the service cannot grow the
+    // queue without end.
+    static constexpr std::size_t kKeepAliveQueueLimit = 64;
+
     explicit MainFrameUIWnd(StartupParams params);
+    // Stops and joins the window's threads before anything else goes.
     ~MainFrameUIWnd() override;
 
     // The process-wide copy of the start parameters.
@@ -68,6 +76,13 @@ public:
     // The dispatcher of the local UDP channel.
     void OnUDPEvent(const void* sender, UDPEventArgs& args);
 
+    // The companion programs: joins the guard, or starts it when it does not
+    // run (always 1); starts the upload tool; on an update answer, ends the
+    // service for the update client or goes on to the update prompt.
+    int JoinGuard();
+    void StartUploadTool();
+    int BeginUpdate(const UpdateEventArgs& args);
+
     std::string GetUserId() const;
     bool IsReady() const { return ready; }
     bool IsRecording() const { return recordStarting || recordRunning; }
@@ -81,9 +96,40 @@ protected:
 private:
     void InitWindow();
     void StartupThread();
+    // Ends the heartbeat and the port queries and joins them with the
+    // start-up thread; no new one starts afterwards. Safe to call twice.
+    void StopThreads();
+    // Runs `body` on a thread of its own, joined by StopThreads.
+    void StartWorker(void (MainFrameUIWnd::*body)());
+
+    // Messages of the UI thread.
+    void AnnounceDataFolder();
+    void OnQuitRequestOfWyn();
+    void ShowTrayIcon(bool show);
+
     // Runs the branch of the command; false when the branch ended early
     // (no end line is logged then).
     bool DispatchCommand(UDPEventArgs& args);
+    void OnKeepAlive(const UDPEventArgs& args);
+    void OnUserLogin(const UDPEventArgs& args);
+    void OnLoginOut();
+    [[noreturn]] void OnAppKill();
+    bool OnJoinResponse(const UDPEventArgs& args);
+    void OnGuardHeart();
+    bool OnQueryPortResponse(const UDPEventArgs& args);
+    bool OnPortChange(const UDPEventArgs& args);
+    void OnTranscribePort(const UDPEventArgs& args);
+
+    // The guard's port queries, once per "joinresponse".
+    void PortQueryThread();
+    void QueryWebClientPort();
+    void QueryUploadToolPort();
+
+    // The heartbeat towards the web-page client.
+    void UIBeatThread();
+    void AnswerKeepAlive(const KeepAliveEntry& request);
+    void HandOverStartOperation();
+    void OnWebClientLost();
 
     // Texts and objects of the logged-in user and the current lesson.
     mutable std::mutex textMutex;
@@ -112,6 +158,17 @@ private:
     std::unique_ptr<ThreadBase> infoCollectThread;
     std::thread startupThread;
 
+    // The heartbeat and the port queries; each worker marks itself done so
+    // that finished ones are joined as new ones start.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex workersMutex;
+    std::list<Worker> workers;  // guarded by workersMutex
+    bool workersStopped = false;  // guarded by workersMutex
+    platform::Event stopWorkers{platform::Event::Reset::Manual, false};
+
     // Queues between the dispatcher, the UI thread and the worker threads.
     std::mutex pptQueryMutex;
     std::list<std::uint8_t> pptQueryQueue;  // 1 follow the presentation, 0 stop
@@ -120,7 +177,11 @@ private:
     std::mutex usageEventMutex;
     std::list<UsageEvent> usageEventQueue;
     std::mutex keepAliveMutex;
-    std::list<KeepAliveEntry> keepAliveQueue;
+    std::list<KeepAliveEntry> keepAliveQueue;  // guarded by keepAliveMutex
+    bool keepAliveOverflow = false;            // guarded by keepAliveMutex
+    // Held while the lost-client action is decided and run, and by the
+    // update path while it stops the client and sets `quitting`.
+    std::mutex stateMutex;
 
     // Hand-overs between the dispatcher, the message handler and the start
     // preparation (manual reset).
@@ -133,8 +194,11 @@ private:
 
     std::atomic<bool> ready{false};               // set by InitApp once it is through
     std::atomic<bool> announceDataFolder{false};  // timer 1226 acts only when set
-    std::atomic<bool> quitRequested{false};
-    std::atomic<bool> quitting{false};
+    std::atomic<bool> quitRequested{false};  // the service is told to end; no lost-client action
+    std::atomic<bool> quitting{false};       // an update takes over; the heartbeat leaves the client alone
+    std::atomic<bool> awaitingFirstKeepAlive{true};
+    std::atomic<bool> openCaptionAtLogin{false};
+    std::atomic<bool> fullScreenForced{false};
     std::atomic<bool> audioWarnings{true};  // recorder audio reports pause the recording
     std::atomic<bool> checkHardware{true};
     std::atomic<bool> isCompressPic{false};
@@ -154,7 +218,6 @@ private:
     std::atomic<bool> obqDataReceived{false};
     std::atomic<bool> isFollowPpt{false};
     std::atomic<bool> isUploadVad{true};
-    std::atomic<bool> updateInstalling{false};
     std::atomic<int> updateCheckRunning{0};
     std::atomic<int> remixType{0};  // 0 microphone, 1 both, 2 system sound
     std::atomic<int> areaType{0};   // 0 full screen, 1 area

@@ -16,8 +16,8 @@
 
 #include "common/log/LogLine.h"
 #include "common/log/WLogLine.h"
+#include "common/runtime/LocalSenderTrust.h"
 #include "common/runtime/UDPEventArgs.h"
-#include "platform/UdpSenderCheck.h"
 #include "service/mainframe/EventHub.h"
 #include "service/messaging/LocalUdpServer.h"
 #include "service/messaging/UdpActionNames.h"
@@ -36,11 +36,6 @@ UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddres
     // An object in "data" comes back as text written with an indent of 2.
     return UDPEventArgs(request->get("req").convert<std::string>(), request->get("id").convert<int>(),
                         request->get("data").convert<std::string>(), sender, ServiceActions());
-}
-
-// Another user's program must not command the service.
-bool FromAnotherUser(const Poco::Net::SocketAddress& sender) {
-    return platform::UdpSenderCheck::ownerOf(sender.addr(), sender.length()) == platform::SenderOwner::OtherUser;
 }
 
 }  // namespace
@@ -95,8 +90,8 @@ void UDPRunnable::run() {
                      ": longer than " + std::to_string(kMaxDatagram));
             continue;
         }
-        if (FromAnotherUser(sender)) {
-            LogError("Dropped a datagram from another user's socket " + sender.toString());
+        if (const std::string reason = UntrustedSenderReason(sender); !reason.empty()) {
+            LogError(reason);
             continue;
         }
         const std::string text(buffer.data(), ::strnlen(buffer.data(), static_cast<std::size_t>(received)));

@@ -7,8 +7,9 @@
 class LocalUdpServer;
 
 // The receive loop of the local UDP channel. Each datagram (at most 51199
-// bytes) from a socket of this user is parsed as {"req","id","data"} and
-// raised as the event hub's UDP event on this thread, so requests are
+// bytes) whose sending socket this user still holds is parsed as
+// {"req","id","data"} and raised as the event hub's UDP event on this
+// thread, so requests are
 // handled one after the other in arrival order. A repeat of the same
 // datagram from the same sender within 100 microseconds of the last one
 // handled is dropped. Bad datagrams and failures of the handlers are

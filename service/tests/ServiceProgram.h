@@ -26,9 +26,18 @@ public:
     ServiceProgram() : _folder(TestRoot() / "program") {
         namespace fs = std::filesystem;
         fs::create_directories(_folder / "skin");
-        fs::copy_file(BinDir() / "Velmaro", _folder / "Velmaro", fs::copy_options::overwrite_existing);
+        install(BinDir() / "Velmaro", "Velmaro");
         fs::copy(BinDir() / "skin", _folder / "skin", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         write("vlm.ini", "[Logger]\r\nLevel=63\r\n");
+    }
+
+    // Puts a copy of the program into the folder under `name`. A copy
+    // replaces the file by renaming, since a program that just ended (or a
+    // process it started) can still keep the old file busy for a moment.
+    void install(const std::filesystem::path& program, const std::string& name) const {
+        const std::filesystem::path staged = _folder / (name + ".new");
+        std::filesystem::copy_file(program, staged, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, _folder / name);
     }
 
     const std::filesystem::path& folder() const { return _folder; }
@@ -88,14 +97,31 @@ private:
     std::filesystem::path _folder;
 };
 
-// A UDP peer program of tests/peers (guard_peer, webclient_peer).
+// A UDP peer program of tests/peers (guard_peer, webclient_peer). With a
+// name, the program runs through a link of that name, so that it answers
+// to it when programs are looked for by name ("Wardel" for the guard).
 class UdpPeer {
 public:
-    explicit UdpPeer(const std::string& program) {
+    using Clock = std::chrono::steady_clock;
+
+    struct Datagram {
+        std::string text;
+        Clock::time_point at;  // when the peer received it
+    };
+
+    explicit UdpPeer(const std::string& program, const std::string& name = {}) {
+        std::filesystem::path path = BinDir() / program;
+        if (!name.empty()) {
+            const std::filesystem::path folder = TestRoot() / "peers";
+            std::filesystem::create_directories(folder);
+            std::filesystem::remove(folder / name);
+            std::filesystem::create_symlink(path, folder / name);
+            path = folder / name;
+        }
         ChildProcess::Options options;
         options.pipeStdin = true;
         options.pipeStdout = true;
-        _child = std::make_unique<ChildProcess>(std::vector<std::string>{(BinDir() / program).string()}, options);
+        _child = std::make_unique<ChildProcess>(std::vector<std::string>{path.string()}, options);
         std::string line;
         while (_child->readLine(line, 30000)) {
             if (line.rfind("ready ", 0) == 0) {
@@ -107,18 +133,28 @@ public:
     }
 
     int port() const { return _port; }
+    pid_t pid() const { return _child->pid(); }
+    // Ends the peer's process at once.
+    void kill() { _child->kill(); }
 
     // "lumo" for the service's published port, or a port number.
     void send(const std::string& target, const std::string& text) { _child->writeStdin("send " + target + " " + text + "\n"); }
 
     // The next datagram received, or nothing within the time.
     std::optional<std::string> next(int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto datagram = nextTimed(timeoutMs);
+        if (!datagram) return std::nullopt;
+        return datagram->text;
+    }
+    std::optional<Datagram> nextTimed(int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string line;
+        Clock::time_point at = Clock::now();
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0 || !_child->readLine(line, static_cast<int>(left.count()))) return std::nullopt;
-            if (line.rfind("datagram ", 0) == 0) return line.substr(9);
+            if (line.rfind("at ", 0) == 0) at = Clock::time_point(std::chrono::microseconds(std::stoll(line.substr(3))));
+            if (line.rfind("datagram ", 0) == 0) return Datagram{line.substr(9), at};
         }
     }
 

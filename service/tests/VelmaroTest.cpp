@@ -127,7 +127,9 @@ TEST(Velmaro, ASecondStartHandsOverAndLeavesNoTrace) {
     auto first = program.start();
     ASSERT_TRUE(program.waitLumoPort());
     ASSERT_TRUE(program.waitRunning()) << program.log();
-    ASSERT_TRUE(program.waitLog("init processID")) << program.log();
+    // The start-up thread's last line: its try to start the guard (there is
+    // none to join).
+    ASSERT_TRUE(program.waitLog("begin CreateProcess end2")) << program.log();
     const std::string log = program.log();
     const std::string store = RegistryStore();
 

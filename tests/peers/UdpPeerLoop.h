@@ -3,8 +3,9 @@
 // The loop of the local UDP channel's test peers: a socket on 127.0.0.1 that
 // prints every datagram it receives and sends what standard input tells it.
 //
-//   standard output:  "ready <own port>" once, then "datagram <text>" for
-//                     each datagram received (line breaks in it as "\n")
+//   standard output:  "ready <own port>" once, then for each datagram
+//                     received "at <microseconds of the monotonic clock>"
+//                     and "datagram <text>" (line breaks in it as "\n")
 //   standard input:   "send <port> <text>"   to 127.0.0.1:<port>
 //                     "send lumo <text>"     to the service's port LUMOPORT
 //                     each answered "sent <bytes>" (or "error <what>");
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -71,6 +73,8 @@ inline int RunPeer(Poco::Net::DatagramSocket& socket) {
         if (waits[1].revents & POLLIN) {
             Poco::Net::SocketAddress from;
             const int n = socket.receiveFrom(buffer, sizeof buffer, from);
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            Say("at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
             Say("datagram " + OneLine(std::string(buffer, n > 0 ? n : 0)));
         }
         if (waits[0].revents & (POLLIN | POLLHUP)) {

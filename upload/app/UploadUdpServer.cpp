@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/log/Log.h"
-#include "platform/UdpSenderCheck.h"
+#include "common/runtime/LocalSenderTrust.h"
 
 namespace {
 
@@ -39,9 +39,8 @@ public:
             if (n <= 0) {
                 continue;
             }
-            if (platform::UdpSenderCheck::ownerOf(sender.addr(), sender.length()) == platform::SenderOwner::OtherUser) {
-                LogLine(LogSink::Instance(), 4).GetStream()
-                    << "dropped a datagram from another user's socket " << sender.toString() << std::endl;
+            if (const std::string reason = UntrustedSenderReason(sender); !reason.empty()) {
+                LogLine(LogSink::Instance(), 4).GetStream() << reason << std::endl;
                 continue;
             }
             Deliver(std::string(buffer.data(), static_cast<std::size_t>(n)), sender);

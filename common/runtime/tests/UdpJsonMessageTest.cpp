@@ -7,6 +7,7 @@
 
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
+#include "platform/UdpSenderCheck.h"
 
 namespace {
 
@@ -63,6 +64,20 @@ TEST(UDPSender, SendsOneDatagramToTheAddress) {
     char buffer[256];
     const int got = receiver.receiveBytes(buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, got), text);
+}
+
+TEST(UDPSender, TheReceiverFindsTheSendingSocketOfThisUser) {
+    // The same-user check of the local channels looks the sending socket up
+    // after the datagram came: the sender must still hold it.
+    Poco::Net::DatagramSocket receiver(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    receiver.setReceiveTimeout(Poco::Timespan(10, 0));
+    for (int i = 0; i < 3; ++i) {
+        UDPSender(Poco::Net::SocketAddress("127.0.0.1", receiver.address().port())).Send("x");
+        char buffer[16];
+        Poco::Net::SocketAddress from;
+        ASSERT_EQ(receiver.receiveFrom(buffer, sizeof buffer, from), 1);
+        EXPECT_EQ(platform::UdpSenderCheck::ownerOf(from.addr(), from.length()), platform::SenderOwner::ThisUser);
+    }
 }
 
 }  // namespace

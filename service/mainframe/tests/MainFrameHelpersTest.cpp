@@ -45,6 +45,7 @@ TEST(SetCacheDirInRegistry, WritesTheCacheValue) {
 TEST(FindProcessIdByName, ThisProcess) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
     EXPECT_EQ(FindProcessIdByName(self), ::getpid());
+    EXPECT_EQ(FindProcessIdByName(self + ".exe"), ::getpid());
     EXPECT_EQ(FindProcessIdByName("no-such-program-here"), 0);
 }
 

@@ -2,21 +2,78 @@
 // and shutdown steps, its message loop and the dispatcher frame.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/DatagramSocket.h>
+
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/SkinFiles.h"
+#include "platform/window/TrayIcon.h"
+#include "service/core/PeerPorts.h"
 #include "service/core/tests/ProgramFolder.h"
+#include "service/devices/DeviceManager.h"
+#include "service/devices/DeviceQueryWorker.h"
 #include "service/mainframe/EventHub.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/UdpActionNames.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
+
+// A socket of the test that plays a peer: requests go out with its address
+// as the sender, answers come back to it.
+class Peer {
+public:
+    Peer() { _socket.setReceiveTimeout(Poco::Timespan(0, 100000)); }
+
+    Poco::Net::SocketAddress address() const { return _socket.address(); }
+    int port() const { return _socket.address().port(); }
+
+    // The next datagram, or nothing within the time.
+    std::optional<std::string> next(std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[8192];
+        while (std::chrono::steady_clock::now() < deadline) {
+            try {
+                const int n = _socket.receiveBytes(buffer, sizeof buffer);
+                return std::string(buffer, n);
+            } catch (const Poco::TimeoutException&) {
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    Poco::Net::DatagramSocket _socket{Poco::Net::SocketAddress("127.0.0.1", 0), false};
+};
+
+// The request as the receive loop raises it, from `from`.
+UDPEventArgs Request(const std::string& word, int id, const std::string& data, const Poco::Net::SocketAddress& from) {
+    return UDPEventArgs(word, id, data, from, ServiceActions());
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
+    return done();
+}
+
+int IdOf(const std::string& datagram) {
+    Poco::JSON::Parser parser;
+    return parser.parse(datagram).extract<Poco::JSON::Object::Ptr>()->getValue<int>("id");
+}
 
 class MainFrameTest : public testing::Test {
 protected:
@@ -25,7 +82,26 @@ protected:
         fs::copy_file(lumo::test::SourceDir() / "skin" / "MainFrameUI.xml", program.file("skin/MainFrameUI.xml"));
         platform::ui::SkinFiles::setInstanceFolder(program.path());
     }
-    void TearDown() override { platform::ui::SkinFiles::setInstanceFolder({}); }
+    void TearDown() override {
+        platform::ui::SkinFiles::setInstanceFolder({});
+        GuardPort = 56800;
+        WebClientPort = 55885;
+        UploadToolPort = 56500;
+        PeerPortsKnown = false;
+    }
+
+    // The dispatcher's end lines so far ("接收命令:N处理结束").
+    std::size_t EndLines() const {
+        std::size_t n = 0;
+        for (const auto& entry : log.entries()) n += entry.text.find("处理结束") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    // Runs the window's loop until the end message has shut it down.
+    static void EndAndRun(MainFrameUIWnd& window) {
+        window.post(MainFrameUIWnd::kEndServiceMessage);
+        window.showModal();
+    }
 
     void Raise(const std::string& word, int id = 1) {
         UDPEventArgs args(word, id, "{}", Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
@@ -125,6 +201,193 @@ TEST_F(MainFrameTest, TheObjectUnsubscribesWhenItGoes) {
     const std::size_t before = log.entries().size();
     Raise("nosuchword");
     EXPECT_EQ(log.entries().size(), before);
+}
+
+TEST_F(MainFrameTest, TheTrayIconIsMadeOnceAndTakenAway) {
+    MainFrameUIWnd window{StartupParams()};
+    window.create(0, "Lumora");
+    window.send(8025, 1);
+    EXPECT_EQ(window.send(8025, 1), 0);
+    const auto icons = platform::TrayIcon::shown();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].owner, window.handle());
+    EXPECT_EQ(icons[0].iconId, 107);
+    EXPECT_EQ(icons[0].tooltip, "Lumora");
+    EXPECT_EQ(icons[0].callbackMessage, 1025u);
+    window.send(8025, 0);
+    EXPECT_TRUE(platform::TrayIcon::shown().empty());
+    EndAndRun(window);
+}
+
+TEST_F(MainFrameTest, ThePeerPortsFollowTheGuardAndTheClient) {
+    constexpr int kGuard = 41000;
+    platform::Registry().setDword("Software\\lumo", "GUARDPORT", kGuard);
+    const Poco::Net::SocketAddress guard("127.0.0.1", kGuard);
+    const Poco::Net::SocketAddress other("127.0.0.1", kGuard + 1);
+    auto report = [](const char* name, int port) {
+        return std::string(R"({"processname":")") + name + R"(","processport":)" + std::to_string(port) + "}";
+    };
+    struct Step {
+        const char* what;
+        const char* word;
+        std::string data;
+        Poco::Net::SocketAddress from;
+        int guard, web, upload;
+        bool known;
+        bool ends;  // the frame's end line is written
+    };
+    const Step steps[] = {
+        {"upload tool at 0", "queryportresponse", report("Sendrel.exe", 0), guard, 56800, 55885, 56500, false, false},
+        {"client by the guard", "queryportresponse", report("duzori.exe", 5555), guard, 56800, 5555, 56500, false, true},
+        {"name in other letters", "queryportresponse", report("DUZORI.EXE", 5556), guard, 56800, 5555, 56500, false, true},
+        {"upload tool", "queryportresponse", report("Sendrel.exe", 5600), guard, 56800, 5555, 5600, true, true},
+        {"upload tool changes to 0", "portchange", report("Sendrel.exe", 0), guard, 56800, 5555, 5600, true, false},
+        {"upload tool changes", "portchange", report("Sendrel.exe", 5601), guard, 56800, 5555, 5601, true, true},
+        // "keeplive" writes no line of the frame at all.
+        {"keep-alive port 0", "keeplive", R"({"uiport":0})", other, 56800, 5555, 5601, true, false},
+        {"keep-alive port", "keeplive", R"({"uiport":56100})", other, 56800, 56100, 5601, true, false},
+        {"client change after the keep-alive", "portchange", report("duzori.exe", 5700), guard, 56800, 56100, 5601, true,
+         false},
+        {"client answer after the keep-alive", "queryportresponse", report("duzori.exe", 5701), guard, 56800, 56100,
+         5601, true, false},
+        {"join answer from another port", "joinresponse", R"({"processport":57000})", other, 56800, 56100, 5601, true,
+         false},
+        {"join answer with port 0", "joinresponse", R"({"processport":0})", guard, 56800, 56100, 5601, true, false},
+        {"join answer", "joinresponse", R"({"processport":57000})", guard, 57000, 56100, 5601, true, true},
+    };
+    MainFrameUIWnd window{StartupParams()};
+    for (const Step& step : steps) {
+        const std::size_t before = EndLines();
+        UDPEventArgs args = Request(step.word, 1, step.data, step.from);
+        window.OnUDPEvent(nullptr, args);
+        EXPECT_EQ(GuardPort, step.guard) << step.what;
+        EXPECT_EQ(WebClientPort, step.web) << step.what;
+        EXPECT_EQ(UploadToolPort, step.upload) << step.what;
+        EXPECT_EQ(PeerPortsKnown, step.known) << step.what;
+        EXPECT_EQ(EndLines() - before, step.ends ? 1u : 0u) << step.what;
+    }
+    EXPECT_TRUE(log.contains("duzori.exe的端口号已心跳中获取5700")) << log.text();
+    EXPECT_TRUE(log.contains("ignored joinresponse from port 41001, the guard's port is 41000")) << log.text();
+}
+
+TEST_F(MainFrameTest, KeepAlivesBeyondTheQueuesLimitDropTheOldest) {
+    Peer client;
+    MainFrameUIWnd window{StartupParams()};
+    // Queued before the heartbeat runs: 100 keep-alives, of which the last
+    // 64 stay.
+    for (int id = 0; id < 100; ++id) {
+        UDPEventArgs args = Request("keeplive", id, "{}", client.address());
+        window.OnUDPEvent(nullptr, args);
+    }
+    EXPECT_TRUE(log.contains("keep-alives come faster than they are answered")) << log.text();
+    window.create(0, "Lumora");
+    std::vector<int> answered;
+    for (std::size_t i = 0; i < MainFrameUIWnd::kKeepAliveQueueLimit; ++i) {
+        const auto reply = client.next();
+        ASSERT_TRUE(reply) << "answered so far: " << answered.size();
+        answered.push_back(IdOf(*reply));
+    }
+    EXPECT_EQ(client.next(300ms), std::nullopt);
+    EXPECT_EQ(answered.front(), 36);
+    EXPECT_EQ(answered.back(), 99);
+    EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+    EndAndRun(window);
+}
+
+TEST_F(MainFrameTest, TheAnswerTellsTheDevicesAndTheStartOperationGoesToTheClientOnce) {
+    DeviceManager& devices = DeviceManager::GetInstance();
+    devices.SetPenConnected(true);
+    devices.SetPenHardId(77);
+    platform::Window captureTool;
+    captureTool.create("PictrelWnd", "Lumora图像采集工具");
+    const std::string hasDevs = DeviceQueryWorker::GetInstance().HasVideoDevice() ? "true" : "false";
+
+    StartupParams params;
+    params.appId = "x";
+    params.operation = "openCaption";
+    params.userName = "u";
+    params.tgt = "t";
+    Peer client;
+    MainFrameUIWnd window(params);
+    window.create(0, "Lumora");
+    const std::string keepAlive = R"({"uiport":)" + std::to_string(client.port()) + "}";
+    UDPEventArgs first = Request("keeplive", 1, keepAlive, client.address());
+    window.OnUDPEvent(nullptr, first);
+    EXPECT_EQ(client.next(), R"({"data":{"courseId":"","tgt":"t","userName":"u"},"id":60009,"req":"openCaption"})");
+    const std::string state = R"({"data":{"action":"keeplive","appId":"x","connectState":true,"from":"smartPen","hasDevs":)" +
+                              hasDevs + R"(,"isDirectShowRunning":true,"micHardId":77,)";
+    EXPECT_EQ(client.next(), state + R"("mqConnectStatus":false,"otherClientOperation":""},"id":1,"rsp":200})");
+    UDPEventArgs second = Request("keeplive", 2, keepAlive, client.address());
+    window.OnUDPEvent(nullptr, second);
+    EXPECT_EQ(client.next(), state + R"("otherClientOperation":""},"id":2,"rsp":200})");
+    EndAndRun(window);
+    devices.SetPenConnected(false);
+    devices.SetPenHardId(0);
+}
+
+TEST_F(MainFrameTest, AnOperationForNobodyIsNotHandedOverButCleared) {
+    StartupParams params;
+    params.appId = "x";
+    params.operation = "openCaption";
+    Peer client;
+    MainFrameUIWnd window(params);
+    window.create(0, "Lumora");
+    UDPEventArgs args = Request("keeplive", 3, R"({"uiport":)" + std::to_string(client.port()) + "}", client.address());
+    window.OnUDPEvent(nullptr, args);
+    const auto reply = client.next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(IdOf(*reply), 3);
+    EXPECT_NE(reply->find(R"("otherClientOperation":"")"), std::string::npos) << *reply;
+    EXPECT_EQ(MainFrameUIWnd::GetStartParams().operation, "");
+    EndAndRun(window);
+}
+
+TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
+    Peer guard;
+    platform::Registry().setDword("Software\\lumo", "GUARDPORT", guard.port());
+    MainFrameUIWnd window{StartupParams()};
+    window.create(0, "Lumora");
+    UDPEventArgs args = Request("joinresponse", 1, R"({"processport":)" + std::to_string(guard.port()) + "}",
+                                guard.address());
+    window.OnUDPEvent(nullptr, args);
+    ASSERT_TRUE(WaitFor([&] { return log.contains("guard threadid"); })) << log.text();
+    const auto before = std::chrono::steady_clock::now();
+    EndAndRun(window);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
+    // The query that was 500 ms away never goes out.
+    EXPECT_EQ(guard.next(1000ms), std::nullopt);
+}
+
+// A program that waits under another name (a copy of sleep).
+std::unique_ptr<lumo::test::ChildProcess> Waiting(const std::string& name) {
+    const fs::path program = lumo::test::TestRoot() / "bin" / name;
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+    return std::make_unique<lumo::test::ChildProcess>(std::vector<std::string>{program.string(), "60"});
+}
+
+TEST_F(MainFrameTest, AForcedUpdateWithoutTheUpdateClientStopsTheWebClientAndGoesOn) {
+    auto client = Waiting("duzori");
+    ASSERT_TRUE(WaitFor([] { return platform::Process::isRunning("duzori"); }));
+    MainFrameUIWnd window{StartupParams()};
+    EXPECT_EQ(window.BeginUpdate(UpdateEventArgs(true, true, 1)), 0);
+    EXPECT_TRUE(client->wait(10000).has_value());
+}
+
+TEST_F(MainFrameTest, AForcedUpdateWhileTheUpdateClientRunsEndsTheCompanionsAndTheService) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    auto guard = Waiting("Wardel");
+    auto uploadTool = Waiting("Sendrel");
+    auto updater = Waiting("LUMO_REVLO_UPDATE_1");
+    ASSERT_TRUE(WaitFor([] {
+        return platform::Process::isRunning("Wardel") && platform::Process::isRunning("Sendrel") &&
+               platform::Process::isRunning("LUMO_REVLO_UPDATE_1");
+    }));
+    MainFrameUIWnd window{StartupParams()};
+    EXPECT_EXIT(window.BeginUpdate(UpdateEventArgs(true, true, 1)), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(guard->wait(10000).has_value());
+    EXPECT_TRUE(uploadTool->wait(10000).has_value());
+    EXPECT_FALSE(updater->wait(0).has_value());
 }
 
 }  // namespace

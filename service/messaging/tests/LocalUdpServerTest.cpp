@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -209,6 +210,29 @@ TEST_F(LocalUdpServerTest, ADatagramFromAnotherUsersSocketIsDropped) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 78);
     EXPECT_TRUE(log.contains("Dropped a datagram from another user's socket 127.0.0.1:")) << log.text();
+}
+
+TEST_F(LocalUdpServerTest, ADatagramWhoseSocketIsGoneIsDropped) {
+    // The loop is held in the handler of the first request while a socket
+    // sends and closes, so the datagram is looked at after its socket is gone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    subscriber.action = [released](const UDPEventArgs& args) {
+        if (args.GetId() == 80) released.wait();
+    };
+    send(R"({"req":"pause","id":80,"data":{}})");
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    {
+        Poco::Net::DatagramSocket gone(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+        const std::string text = R"({"req":"pause","id":81,"data":{}})";
+        gone.sendTo(text.data(), static_cast<int>(text.size()), _target);
+    }
+    release.set_value();
+    send(R"({"req":"resume","id":82,"data":{}})");
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].id, 82);
+    EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
 }
 
 TEST(LocalUdpServer, StartsOnceAndStopsPromptly) {
