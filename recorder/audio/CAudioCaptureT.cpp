@@ -66,17 +66,17 @@ std::optional<CaptureEndpoint> GetDefaultRenderDevice() {
 
 // The mix format of a source as a sound engine presents it: 32-bit float in an
 // extensible description, speakers in their usual order.
-CaptureFormat mixFormat(const pa_sample_spec& spec) {
+CaptureFormat mixFormat(const pa_sample_spec& sampleSpec) {
     CaptureFormat f;
     f.formatTag = CaptureFormat::kExtensible;
-    f.channels = spec.channels;
-    f.samplesPerSec = spec.rate;
+    f.channels = sampleSpec.channels;
+    f.samplesPerSec = sampleSpec.rate;
     f.bitsPerSample = 32;
     f.blockAlign = uint16_t(f.channels * 4);
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
     f.cbSize = CaptureFormat::kExtensionBytes;
     f.validBitsPerSample = 32;
-    f.channelMask = spec.channels < 32 ? (1u << spec.channels) - 1 : 0xFFFFFFFFu;
+    f.channelMask = sampleSpec.channels < 32 ? (1u << sampleSpec.channels) - 1 : 0xFFFFFFFFu;
     f.subFormat = CaptureFormat::kIeeeFloat;
     return f;
 }
@@ -87,34 +87,34 @@ std::optional<pa_sample_spec> toSampleSpec(const CaptureFormat& f) {
     const bool isFloat =
         f.formatTag == CaptureFormat::kIeeeFloat || (extensible && f.subFormat == CaptureFormat::kIeeeFloat);
     const bool isPcm = f.formatTag == CaptureFormat::kPcm || (extensible && f.subFormat == CaptureFormat::kPcm);
-    pa_sample_spec spec{PA_SAMPLE_INVALID, f.samplesPerSec, uint8_t(f.channels)};
+    pa_sample_spec sampleSpec{PA_SAMPLE_INVALID, f.samplesPerSec, uint8_t(f.channels)};
     if (f.channels == 0 || f.channels > PA_CHANNELS_MAX) {
         return std::nullopt;
     }
     if (isFloat && f.bitsPerSample == 32) {
-        spec.format = PA_SAMPLE_FLOAT32LE;
+        sampleSpec.format = PA_SAMPLE_FLOAT32LE;
     } else if (isPcm) {
         switch (f.bitsPerSample) {
             case 8:
-                spec.format = PA_SAMPLE_U8;
+                sampleSpec.format = PA_SAMPLE_U8;
                 break;
             case 16:
-                spec.format = PA_SAMPLE_S16LE;
+                sampleSpec.format = PA_SAMPLE_S16LE;
                 break;
             case 24:
-                spec.format = PA_SAMPLE_S24LE;
+                sampleSpec.format = PA_SAMPLE_S24LE;
                 break;
             case 32:
-                spec.format = extensible && f.validBitsPerSample == 24 ? PA_SAMPLE_S24_32LE : PA_SAMPLE_S32LE;
+                sampleSpec.format = extensible && f.validBitsPerSample == 24 ? PA_SAMPLE_S24_32LE : PA_SAMPLE_S32LE;
                 break;
             default:
                 break;
         }
     }
-    if (!pa_sample_spec_valid(&spec) || pa_frame_size(&spec) != f.blockAlign) {
+    if (!pa_sample_spec_valid(&sampleSpec) || pa_frame_size(&sampleSpec) != f.blockAlign) {
         return std::nullopt;
     }
-    return spec;
+    return sampleSpec;
 }
 
 struct StreamDeleter {
@@ -359,17 +359,17 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
         SCRIVO_ERROR("GetMixFormat failed " << kLogValue << " " << pulse.errorCode());
         return 0;
     }
-    CaptureFormat format = mixFormat(source->spec);
+    CaptureFormat format = mixFormat(source->sampleSpec);
     handler->OnCaptureFormat(&format);
-    const std::optional<pa_sample_spec> spec = toSampleSpec(format);
+    const std::optional<pa_sample_spec> sampleSpec = toSampleSpec(format);
     pa_channel_map map{};
-    if (!spec || pa_channel_map_init_extend(&map, spec->channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
+    if (!sampleSpec || pa_channel_map_init_extend(&map, sampleSpec->channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
         handler->OnCaptureError(true);
         SCRIVO_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << PA_ERR_INVALID);
         return 0;
     }
     std::unique_ptr<pa_stream, StreamDeleter> stream(
-        pa_stream_new(pulse.context(), T == 1 ? "microphone" : "system sound", &*spec, &map));
+        pa_stream_new(pulse.context(), T == 1 ? "microphone" : "system sound", &*sampleSpec, &map));
     if (!stream) {
         handler->OnCaptureError(true);
         SCRIVO_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << pulse.errorCode());
@@ -377,7 +377,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     }
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(kDevicePeriodMs) * 1000, &*spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(kDevicePeriodMs) * 1000, &*sampleSpec));
     // The stream stays on its device: when that goes away the stream fails, and the
     // owner's restart takes the new default.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);

@@ -13,7 +13,7 @@ class PulseConnection;
 struct PulseSource {
     std::string name;         // what a record stream connects to
     std::string description;  // the friendly name shown to users
-    pa_sample_spec spec{};    // the source's own format, rate and channels
+    pa_sample_spec sampleSpec{};    // the source's own format, rate and channels
 };
 
 // The two defaults that the captures follow: the default source (the microphone) and

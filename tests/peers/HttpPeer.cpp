@@ -172,11 +172,11 @@ HttpPeer::Handler HttpPeer::serveFile(std::string data, FileOptions options) {
             response.set("Accept-Ranges", "bytes");
         }
         if (options.ranges && range.rfind("bytes=", 0) == 0) {
-            std::string spec = range.substr(6);
-            std::string::size_type dash = spec.find('-');
-            first = std::stoll(spec.substr(0, dash));
-            if (dash + 1 < spec.size()) {
-                last = std::min(last, static_cast<int64_t>(std::stoll(spec.substr(dash + 1))));
+            std::string bytes = range.substr(6);
+            std::string::size_type dash = bytes.find('-');
+            first = std::stoll(bytes.substr(0, dash));
+            if (dash + 1 < bytes.size()) {
+                last = std::min(last, static_cast<int64_t>(std::stoll(bytes.substr(dash + 1))));
             }
             // A shifted answer serves, and names, other bytes than were asked.
             first += options.rangeShift;

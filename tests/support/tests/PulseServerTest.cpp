@@ -23,12 +23,12 @@ struct Heard {
 
 // Records `seconds` of mono audio from `source` and measures the loudest half second.
 Heard Listen(const std::string& server, const char* source, double seconds) {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.fragsize = kRate / 50 * 2;  // 20 ms, so that the stream runs at low latency
     int error = 0;
-    pa_simple* rec = pa_simple_new(server.c_str(), "fixture test", PA_STREAM_RECORD, source, "listen", &spec, nullptr,
+    pa_simple* rec = pa_simple_new(server.c_str(), "fixture test", PA_STREAM_RECORD, source, "listen", &sampleSpec, nullptr,
                                    &attr, &error);
     if (rec == nullptr) {
         ADD_FAILURE() << "record from " << source << ": " << pa_strerror(error);
