@@ -178,7 +178,12 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     const std::string tail = R"("},"id":60009,"req":"changeDefaultPath"})";
     ASSERT_EQ(offered->rfind(head, 0), 0u) << *offered;
     ASSERT_EQ(offered->substr(offered->size() - tail.size()), tail) << *offered;
-    const auto local = ReadLines(program.file("lumodata/local.dat"));
+    // The folder is offered first and written to local.dat right after.
+    auto local = ReadLines(program.file("lumodata/local.dat"));
+    for (const auto deadline = Clock::now() + 10s; local.empty() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+        local = ReadLines(program.file("lumodata/local.dat"));
+    }
     ASSERT_FALSE(local.empty());
     EXPECT_EQ(*offered, head + Escaped(local.back().substr(0, local.back().find('\r'))) + tail);
 
