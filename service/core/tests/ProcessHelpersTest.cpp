@@ -108,7 +108,9 @@ TEST(WebUIProcess, StartsAndStopsTheClient) {
     lumo::test::ProgramFolder program;
     fs::create_directories(program.file("ui"));
     const fs::path args = program.file("args.txt");
-    program.write("ui/duzori", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + args.string() + "\nexec sleep 30\n");
+    // Written aside and renamed, so the test never reads a half-written list.
+    program.write("ui/duzori", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + args.string() + ".part\nmv " +
+                                   args.string() + ".part " + args.string() + "\nexec sleep 30\n");
     fs::permissions(program.file("ui/duzori"), fs::perms::owner_all);
     program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"ElectronBinPath":"ui/duzori.exe","UIResoucePath":"res"}})");
     ServiceUdpPort = 56790;
