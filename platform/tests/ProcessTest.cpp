@@ -49,14 +49,15 @@ std::vector<std::string> ArgumentsOf(ProcessId pid) {
     return {};
 }
 
-std::vector<ProcessId> FindByNameSoon(const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
-        if (auto found = Process::findByName(name); !found.empty()) {
-            return found;
-        }
+// What a name finds once it finds just the expected processes, or its last
+// answer after five seconds. A shell forks before it execs a script's
+// command: for that moment the child is a copy of the script, name and all.
+std::vector<ProcessId> FindByNameSoon(const std::string& name, const std::vector<ProcessId>& expected) {
+    std::vector<ProcessId> found;
+    for (int i = 0; i < 500 && (found = Process::findByName(name)) != expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return {};
+    return found;
 }
 
 // Names unique to this test run, so that parallel tests never meet.
@@ -78,8 +79,8 @@ TEST(Process, ProgramsStartedThroughALinkOrAsAScriptAnswerToTheirOwnName) {
         ~EndSession() { ::kill(-leader, SIGKILL); }
     } endSleep{scripted};
 
-    EXPECT_EQ(FindByNameSoon(UniqueName("Velmaro") + ".exe"), std::vector<ProcessId>{linked});
-    EXPECT_EQ(FindByNameSoon(UniqueName("duzori") + ".exe"), std::vector<ProcessId>{scripted});
+    EXPECT_EQ(FindByNameSoon(UniqueName("Velmaro") + ".exe", {linked}), std::vector<ProcessId>{linked});
+    EXPECT_EQ(FindByNameSoon(UniqueName("duzori") + ".exe", {scripted}), std::vector<ProcessId>{scripted});
 }
 
 TEST(Process, CommandLinesAreSplitByWindowsRulesNotByAShell) {
