@@ -1,10 +1,9 @@
 #include "platform/ui/SkinFiles.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <mutex>
 
+#include "platform/Module.h"
 #include "platform/window/WindowTrace.h"
 
 namespace platform::ui {
@@ -14,9 +13,8 @@ std::mutex g_folderMutex;
 std::filesystem::path g_instanceFolder;  // guarded by g_folderMutex; empty: the program's folder
 
 std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : program.parent_path();
+    const auto program = Module::programPath();
+    return program.empty() ? std::filesystem::current_path() : program.parent_path();
 }
 
 }  // namespace
