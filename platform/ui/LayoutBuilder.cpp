@@ -8,10 +8,9 @@
 #include <Poco/DOM/Node.h>
 #include <Poco/Exception.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/FileContents.h"
 #include "platform/window/WindowTrace.h"
 
 namespace platform::ui {
@@ -103,16 +102,14 @@ private:
 }  // namespace
 
 LayoutBuilder::Layout LayoutBuilder::build(const std::filesystem::path& file, const Factory& factory) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = ReadFileContents(file);
+    if (!text) {
         throw LayoutError("layout " + file.string() + " cannot be opened");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     Poco::AutoPtr<Poco::XML::Document> document;
     try {
         Poco::XML::DOMParser parser;
-        document = parser.parseString(text.str());
+        document = parser.parseString(*text);
     } catch (const Poco::Exception& e) {
         throw LayoutError("layout " + file.string() + " is not well-formed XML: " + e.displayText());
     }
