@@ -1,25 +1,22 @@
 #include "platform/PipeClient.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "platform/PipeServer.h"
+#include "platform/UnixSocket.h"
 
 namespace platform {
 
 PipeClient::PipeClient(const std::string& pipeName, int timeoutMs) {
     const auto path = PipeSocketPath(pipeName);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof address.sun_path) {
+    const auto address = UnixSocketAddress(path);
+    if (!address) {
         throw std::system_error(ENAMETOOLONG, std::generic_category(), "pipe socket " + path.string());
     }
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
 
     _socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_socket < 0) {
@@ -34,7 +31,7 @@ PipeClient::PipeClient(const std::string& pipeName, int timeoutMs) {
     }
     int rc;
     do {
-        rc = ::connect(_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        rc = ::connect(_socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int error = errno;

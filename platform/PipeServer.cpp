@@ -2,17 +2,16 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <strings.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "platform/DebugOutput.h"
 #include "platform/FileStem.h"
+#include "platform/UnixSocket.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -56,37 +55,18 @@ std::filesystem::path PipeSocketPath(const std::string& pipeName) {
 
 PipeServer::PipeServer(const std::string& pipeName, PipeLimits limits)
     : _path(PipeSocketPath(pipeName)), _limits(limits) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (_path.native().size() >= sizeof address.sun_path) {
-        ThrowErrno(ENAMETOOLONG, "pipe socket " + _path.string());
-    }
-    std::memcpy(address.sun_path, _path.c_str(), _path.native().size() + 1);
-
     _instance = std::make_unique<FileLock>(_path.string() + ".lock");
     if (!_instance->tryLock()) {
         ThrowErrno(EADDRINUSE, "pipe " + pipeName + " has a server");
     }
     // Holding the lock, any socket file left here is a dead server's.
-    ::unlink(_path.c_str());
-
-    _listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_listener < 0) {
-        ThrowErrno(errno, "socket");
-    }
+    _listener = ListenOnUnixSocket(_path, 0, SOMAXCONN);
     _stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (_stopEvent < 0) {
         const int error = errno;
         ::close(_listener);
-        ThrowErrno(error, "eventfd");
-    }
-    if (::bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(_path.c_str(), 0600) != 0 || ::listen(_listener, SOMAXCONN) != 0) {
-        const int error = errno;
-        ::close(_listener);
-        ::close(_stopEvent);
         ::unlink(_path.c_str());
-        ThrowErrno(error, "pipe socket " + _path.string());
+        ThrowErrno(error, "eventfd");
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/UnixSocket.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/WindowDirectory.h"
 #include "platform/window/WindowWire.h"
@@ -90,21 +90,18 @@ int RemainingMs(Clock::time_point deadline) {
 }
 
 int Connect(WindowHandle window, Clock::time_point deadline, SendStatus& failure) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const auto path = WindowDirectory::socketPath(window);
-    if (path.native().size() >= sizeof address.sun_path) {
+    const auto address = UnixSocketAddress(WindowDirectory::socketPath(window));
+    if (!address) {
         failure = SendStatus::Failed;
         return -1;
     }
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         failure = SendStatus::Failed;
         return -1;
     }
     for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
             return fd;
         }
         const int error = errno;

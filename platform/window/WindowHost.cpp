@@ -2,8 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/UnixSocket.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowDirectory.h"
@@ -22,28 +21,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxPendingReplies = 1 << 20;
-
-int ListenOn(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof address.sun_path) {
-        throw std::runtime_error("socket path too long: " + path.string());
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        throw std::system_error(errno, std::generic_category(), "socket");
-    }
-    ::unlink(path.c_str());  // a leftover of a dead process with a reused id
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        throw std::system_error(error, std::generic_category(), "listen on " + path.string());
-    }
-    return fd;
-}
 
 bool SameUser(int fd) {
     ucred peer{};
@@ -102,7 +79,7 @@ void WindowHost::publish(WindowHandle window, const std::string& className, cons
     Listener listener;
     try {
         const auto path = WindowDirectory::socketPath(window);
-        listener.socketFd = ListenOn(path);
+        listener.socketFd = ListenOnUnixSocket(path, SOCK_NONBLOCK, 64);
         // Listening before it can be found: a found window always answers.
         listener.lockFd = WindowDirectory::publish(window, className, title);
     } catch (const std::exception& e) {
