@@ -45,6 +45,17 @@ SendResult WaitForLocal(SentMessage& sent, const std::shared_ptr<MessageQueue>& 
     }
 }
 
+// The first window of Window::list() that `matches`; 0 when none does.
+template <class Match>
+WindowHandle FindFirst(Match matches) {
+    for (const auto& w : Window::list()) {
+        if (matches(w)) {
+            return w.handle;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 Window::Window() = default;
@@ -192,30 +203,15 @@ LResult Window::deliver(const Message& message) {
 std::shared_ptr<MessageQueue> Window::QueueOf(WindowHandle window) { return WindowRegistry::instance().queueOf(window); }
 
 WindowHandle Window::findByClass(std::string_view className) {
-    for (const auto& w : list()) {
-        if (w.className == className) {
-            return w.handle;
-        }
-    }
-    return 0;
+    return FindFirst([&](const WindowInfo& w) { return w.className == className; });
 }
 
 WindowHandle Window::findByTitle(std::string_view title) {
-    for (const auto& w : list()) {
-        if (w.title == title) {
-            return w.handle;
-        }
-    }
-    return 0;
+    return FindFirst([&](const WindowInfo& w) { return w.title == title; });
 }
 
 WindowHandle Window::find(std::string_view className, std::string_view title) {
-    for (const auto& w : list()) {
-        if (w.className == className && w.title == title) {
-            return w.handle;
-        }
-    }
-    return 0;
+    return FindFirst([&](const WindowInfo& w) { return w.className == className && w.title == title; });
 }
 
 std::vector<WindowInfo> Window::list() {
