@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "platform/tests/ProbePath.h"
+#include "platform/tests/TestProcesses.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 
@@ -12,19 +13,14 @@ namespace {
 using lumo::test::TestRoot;
 using platform::Process;
 using platform::ProcessId;
+using platform::test::Ending;
 
 TEST(Process, LongNameIsFoundAndEndedByItsExeName) {
     const auto program = TestRoot() / "update" / "LUMO_REVLOUNUI_UPDATE_1";
     std::filesystem::create_directories(program.parent_path());
     std::filesystem::copy_file(platform::test::ProbePath(), program);
     const ProcessId pid = Process::spawn({program.string() + ".exe", "sleep"});
-    struct Ending {
-        ProcessId pid;
-        ~Ending() {
-            Process::kill(pid);
-            Process::wait(pid, 5000);
-        }
-    } ending{pid};
+    Ending ending{pid};
     EXPECT_TRUE(Process::isAlive(pid));
     EXPECT_EQ(Process::nameOf(pid), "LUMO_REVLOUNUI_UPDATE_1");
     EXPECT_EQ(Process::findByName("LUMO_REVLOUNUI_UPDATE_1.exe"), std::vector<ProcessId>{pid});
@@ -56,6 +52,7 @@ TEST(Process, ProgramsOfAnotherSessionAreNotTouched) {
     EXPECT_FALSE(other.wait(200));
 
     const ProcessId mine = Process::spawn({program.string(), "sleep"});
+    Ending endMine{mine};
     EXPECT_EQ(Process::findByName("record"), std::vector<ProcessId>{mine});
     EXPECT_TRUE(Process::killByName("record"));
     EXPECT_EQ(Process::wait(mine, 10000), 128 + SIGKILL);

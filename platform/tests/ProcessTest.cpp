@@ -11,6 +11,7 @@
 
 #include "platform/FileContents.h"
 #include "platform/tests/ProbePath.h"
+#include "platform/tests/TestProcesses.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 
@@ -19,6 +20,7 @@ namespace {
 using lumo::test::TestRoot;
 using platform::Process;
 using platform::ProcessId;
+using platform::test::Ending;
 
 // The probe under another name, as a program of this system is deployed.
 std::filesystem::path InstallProbe(const std::filesystem::path& relative) {
@@ -27,15 +29,6 @@ std::filesystem::path InstallProbe(const std::filesystem::path& relative) {
     std::filesystem::copy_file(platform::test::ProbePath(), target);
     return target;
 }
-
-// Ends a test's process however the test ends.
-struct Ending {
-    ProcessId pid;
-    ~Ending() {
-        Process::kill(pid);
-        Process::wait(pid, 5000);
-    }
-};
 
 // The arguments, once the new program has set them up: the start returns
 // as soon as the program is executing, a moment before that.
