@@ -1,43 +1,18 @@
 #include "platform/NamedMutex.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/tests/ProbePath.h"
+#include "platform/tests/TestProcesses.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
 
-// Runs `body` in a forked child that then waits to be killed; returns once
-// the child signalled through a pipe that `body` is done.
-pid_t ForkHolding(void (*body)(const char*), const char* name) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        body(name);
-        char c = 1;
-        (void)!write(ready[1], &c, 1);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char c;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    return pid;
-}
-
-void KillAndReap(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
+using platform::test::ForkedHolder;
 
 TEST(NamedMutex, SecondHandleSeesAlreadyExistsUntilFirstIsGone) {
     auto first = std::make_unique<platform::NamedMutex>("Velmaro_C01B73DA test");
@@ -53,9 +28,9 @@ TEST(NamedMutex, SecondHandleSeesAlreadyExistsUntilFirstIsGone) {
 
 TEST(NamedMutex, HandleOfKilledProcessIsGone) {
     static std::unique_ptr<platform::NamedMutex> held;
-    pid_t child = ForkHolding([](const char* n) { held = std::make_unique<platform::NamedMutex>(n); }, "single");
+    ForkedHolder child([](const char* n) { held = std::make_unique<platform::NamedMutex>(n); }, "single");
     EXPECT_TRUE(platform::NamedMutex("single").alreadyExisted());
-    KillAndReap(child);
+    child.end();
     EXPECT_FALSE(platform::NamedMutex("single").alreadyExisted());
 }
 
@@ -75,7 +50,7 @@ TEST(NamedMutex, SecondProgramSeesAlreadyExistsUntilTheFirstIsKilled) {
 
 TEST(NamedMutex, OwnershipIsSharedBetweenProcessesAndFreedByDeath) {
     static std::unique_ptr<platform::NamedMutex> held;
-    pid_t child = ForkHolding(
+    ForkedHolder child(
         [](const char* n) {
             held = std::make_unique<platform::NamedMutex>(n);
             held->lock();
@@ -84,7 +59,7 @@ TEST(NamedMutex, OwnershipIsSharedBetweenProcessesAndFreedByDeath) {
     platform::NamedMutex mine("qorv_Logger_Mutex_x");
     EXPECT_FALSE(mine.tryLock(0));
     EXPECT_FALSE(mine.tryLock(50));
-    KillAndReap(child);
+    child.end();
     EXPECT_TRUE(mine.tryLock(1000));
     mine.unlock();
 }

@@ -1,10 +1,7 @@
 #include "platform/PipeServer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +11,7 @@
 #include "platform/PipeClient.h"
 #include "platform/UserFolders.h"
 #include "platform/tests/ProbePath.h"
+#include "platform/tests/TestProcesses.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -120,18 +118,13 @@ TEST(PipeServer, OneServerPerNameAndOnlyTheLockHolderReplacesADeadOnesSocket) {
     first.reset();
 
     // A server killed outright leaves its socket file behind.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        PipeServer dying(kPipe);
-        (void)!write(ready[1], "x", 1);
-        for (;;) pause();
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    platform::test::ForkedHolder dying(
+        [](const char* name) {
+            static std::unique_ptr<PipeServer> held;
+            held = std::make_unique<PipeServer>(name);
+        },
+        kPipe.c_str());
+    dying.end();
     EXPECT_TRUE(std::filesystem::exists(platform::PipeSocketPath(kPipe)));
     EXPECT_FALSE(PipeClient::send(kPipe, "/lost"));
 
