@@ -41,7 +41,14 @@ public:
         });
         _id = id.get();
     }
-    ~QueueThread() { join(); }
+    // A test that stopped early still ends the loop; one that quit it already
+    // sees the second WM_QUIT dropped with the queue.
+    ~QueueThread() {
+        if (_thread.joinable()) {
+            MessageQueue::postToThread(_id, platform::WM_QUIT, 0, 0);
+            _thread.join();
+        }
+    }
     void join() {
         if (_thread.joinable()) {
             _thread.join();
