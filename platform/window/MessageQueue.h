@@ -8,8 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/Waker.h"
 #include "platform/window/Messages.h"
-#include "platform/window/Waker.h"
 
 namespace platform {
 

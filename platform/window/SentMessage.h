@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Waker.h"
 #include "platform/window/Messages.h"
-#include "platform/window/Waker.h"
 
 namespace platform {
 

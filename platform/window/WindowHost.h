@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Waker.h"
 #include "platform/window/Messages.h"
-#include "platform/window/Waker.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/window/Waker.h"
+#include "platform/Waker.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
