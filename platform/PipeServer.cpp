@@ -1,7 +1,6 @@
 #include "platform/PipeServer.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -61,30 +60,19 @@ PipeServer::PipeServer(const std::string& pipeName, PipeLimits limits)
     }
     // Holding the lock, any socket file left here is a dead server's.
     _listener = ListenOnUnixSocket(_path, 0, SOMAXCONN);
-    _stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (_stopEvent < 0) {
-        const int error = errno;
-        ::close(_listener);
-        ::unlink(_path.c_str());
-        ThrowErrno(error, "eventfd");
-    }
 }
 
 PipeServer::~PipeServer() {
     ::unlink(_path.c_str());
     ::close(_listener);
-    ::close(_stopEvent);
 }
 
-void PipeServer::stop() {
-    const std::uint64_t one = 1;
-    (void)!::write(_stopEvent, &one, sizeof one);
-}
+void PipeServer::stop() { _stop.signal(); }
 
 std::optional<std::string> PipeServer::receive(int timeoutMs) {
     int connection = -1;
     while (connection < 0) {
-        if (WaitReadable(_listener, _stopEvent, timeoutMs) != 1) {
+        if (WaitReadable(_listener, _stop.fd(), timeoutMs) != 1) {
             return std::nullopt;
         }
         connection = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -109,7 +97,7 @@ std::string PipeServer::readConnection(int connection) {
     std::size_t dropped = 0;
     char buffer[16384];
     for (;;) {
-        const int ready = WaitReadable(connection, _stopEvent, _limits.idleTimeoutMs);
+        const int ready = WaitReadable(connection, _stop.fd(), _limits.idleTimeoutMs);
         if (ready == 0) {
             DebugOutput::write("pipe " + _path.string() + ": writer silent for " +
                                std::to_string(_limits.idleTimeoutMs) + " ms, message taken as it stands");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileLock.h"
+#include "platform/Waker.h"
 
 namespace platform {
 
@@ -59,7 +60,7 @@ private:
     PipeLimits _limits;
     std::unique_ptr<FileLock> _instance;
     int _listener = -1;
-    int _stopEvent = -1;
+    Waker _stop;  // signalled for good by stop()
 };
 
 }  // namespace platform
