@@ -17,6 +17,7 @@ extern "C" {
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 struct AVStream;
 
 namespace scrivo {
@@ -104,6 +105,8 @@ protected:
     AVStream* videoStream_ = nullptr;
     AVCodecContext* videoCodec_ = nullptr;
     AVFrame* picture_ = nullptr;
+    // What the encoders hand back, one packet at a time (recording thread only).
+    AVPacket* packet_ = nullptr;
     std::unique_ptr<ScreenCopy> screenCopy_;
     std::atomic<int64_t> pausedTotal_{0};
     int64_t nextFrameIndex_ = 0;

@@ -196,12 +196,11 @@ int CMirco2Mp4Video::writeAudioPackets(const AVFrame* frame) {
         SCRIVO_ERROR("audio encode error " << ret << " " << errorText(ret));
         return -1;
     }
-    AVPacket* packet = av_packet_alloc();
     int result = 0;
-    while ((ret = avcodec_receive_packet(audioCodec_, packet)) >= 0) {
-        av_packet_rescale_ts(packet, audioCodec_->time_base, audioStream_->time_base);
-        packet->stream_index = audioStream_->index;
-        ret = av_interleaved_write_frame(formatContext_, packet);
+    while ((ret = avcodec_receive_packet(audioCodec_, packet_)) >= 0) {
+        av_packet_rescale_ts(packet_, audioCodec_->time_base, audioStream_->time_base);
+        packet_->stream_index = audioStream_->index;
+        ret = av_interleaved_write_frame(formatContext_, packet_);
         if (ret < 0) {
             SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
             result = -1;
@@ -211,7 +210,6 @@ int CMirco2Mp4Video::writeAudioPackets(const AVFrame* frame) {
         SCRIVO_ERROR("audio encode error " << ret << " " << errorText(ret));
         result = -1;
     }
-    av_packet_free(&packet);
     return result;
 }
 
