@@ -29,12 +29,6 @@ constexpr int kMaxLines = 1080;
 constexpr const char* kDefaultPreset = "ultrafast";
 constexpr const char* kDefaultTune = "zerolatency";
 
-std::string errorText(int code) {
-    char text[1024] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 bool isHardwareEncoder(const char* name) {
     return std::string_view(name) == "h264_qsv" || std::string_view(name) == "nvenc_h264";
 }
@@ -374,6 +368,12 @@ int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
         SCRIVO_WARN("video encode error " << ret << " " << errorText(ret));
     }
     return result;
+}
+
+std::string CH264WindowRecorder::errorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
 }
 
 void CH264WindowRecorder::closeRecorder() {

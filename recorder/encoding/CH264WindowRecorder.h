@@ -98,6 +98,8 @@ protected:
     // Sends one picture (null: drain) and writes what the encoder gives back.
     int encodeVideo(AVFrame* picture, int64_t timestamp);
     void closeRecorder();
+    // FFmpeg's text for one of its error codes.
+    static std::string errorText(int code);
 
     ServiceReporter reporter_;
     Settings active_;  // the running recording's settings

@@ -40,12 +40,6 @@ uint32_t tickCount() { return static_cast<uint32_t>(steadyMs()); }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 CMirco2Mp4Video::CMirco2Mp4Video(void* targetWindow)
