@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <thread>
 
+#include "platform/TickCount.h"
 #include "recorder/IMirco2Mp4Video_Sink.h"
 #include "recorder/audio/IAudioRecord.h"
 #include "recorder/audio/IDSoundRecorder.h"
@@ -34,9 +35,6 @@ int64_t steadyMs() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// The 32-bit millisecond tick that wraps like the system's tick count.
-uint32_t tickCount() { return static_cast<uint32_t>(steadyMs()); }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -268,13 +266,13 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
 
     const int fps = active_.frameRate;
     const int64_t start = steadyMs();
-    soundCheck_->begin(tickCount());
+    soundCheck_->begin(platform::TickCount::now());
     bool paused = false;
     int64_t videoTime = 0;
     sink->clearAudioQueues();
 
     while (!sink->isStopped()) {
-        const uint32_t now = tickCount();
+        const uint32_t now = platform::TickCount::now();
         if (sink->isPaused()) {
             if (!paused) {
                 soundCheck_->pauseStarted(now);
