@@ -8,7 +8,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <vector>
 
 #include "recorder/audio/IAudioRecord.h"
 #include "recorder/base/RecorderLog.h"
@@ -92,13 +91,13 @@ void CMp3Decoder::convert(const AVFrame* frame) {
     if (room <= 0) {
         return;
     }
-    std::vector<int16_t> samples(static_cast<size_t>(room));
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+    converted_.resize(static_cast<size_t>(room));
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted_.data())};
     const int converted =
         frame ? swr_convert(swr_, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)
               : swr_convert(swr_, out, room, nullptr, 0);
     if (converted > 0) {
-        queue_.Write(samples.data(), converted * 2);
+        queue_.Write(converted_.data(), converted * 2);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "recorder/audio/IDSoundRecorder.h"
 #include "recorder/base/ByteBuffer.h"
@@ -55,6 +56,7 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwrContext* swr_ = nullptr;
+    std::vector<int16_t> converted_;  // one frame's 16 kHz samples, kept between frames
     CMemoryBuffer queue_;
     int sampleRate_ = 0;
     bool ended_ = false;

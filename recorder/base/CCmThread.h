@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,7 +37,8 @@ private:
     std::condition_variable finishedChanged_;
     std::thread thread_;
     bool finished_ = true;
-    bool stopRequested_ = false;
+    // Set under mutex_ by stop(), read lock-free by the running thread.
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace scrivo

@@ -29,12 +29,6 @@ constexpr int kMaxLines = 1080;
 constexpr const char* kDefaultPreset = "ultrafast";
 constexpr const char* kDefaultTune = "zerolatency";
 
-std::string errorText(int code) {
-    char text[1024] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 bool isHardwareEncoder(const char* name) {
     return std::string_view(name) == "h264_qsv" || std::string_view(name) == "nvenc_h264";
 }
@@ -55,11 +49,15 @@ AVPixelFormat choosePixelFormat(const AVCodec* codec) {
 
 }  // namespace
 
-CH264WindowRecorder::CH264WindowRecorder(void* targetWindow) : targetWindow_(targetWindow) {
+CH264WindowRecorder::CH264WindowRecorder(void* targetWindow)
+    : packet_(av_packet_alloc()), targetWindow_(targetWindow) {
     settings_.bitRate = 1036800;
 }
 
-CH264WindowRecorder::~CH264WindowRecorder() { closeRecorder(); }
+CH264WindowRecorder::~CH264WindowRecorder() {
+    closeRecorder();
+    av_packet_free(&packet_);
+}
 
 void CH264WindowRecorder::setOutputFile(const char* path) {
     if (path == nullptr) {
@@ -354,12 +352,11 @@ int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
         nextFrameIndex_ = timestamp + 1;
     }
     int result = -1;
-    AVPacket* packet = av_packet_alloc();
-    while ((ret = avcodec_receive_packet(videoCodec_, packet)) >= 0) {
-        const int64_t packetMs = packet->pts * 1000 / active_.frameRate;
-        av_packet_rescale_ts(packet, videoCodec_->time_base, videoStream_->time_base);
-        packet->stream_index = videoStream_->index;
-        ret = av_interleaved_write_frame(formatContext_, packet);
+    while ((ret = avcodec_receive_packet(videoCodec_, packet_)) >= 0) {
+        const int64_t packetMs = packet_->pts * 1000 / active_.frameRate;
+        av_packet_rescale_ts(packet_, videoCodec_->time_base, videoStream_->time_base);
+        packet_->stream_index = videoStream_->index;
+        ret = av_interleaved_write_frame(formatContext_, packet_);
         if (ret < 0) {
             SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
             result = ret;
@@ -370,8 +367,13 @@ int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
         SCRIVO_WARN("video encode error " << ret << " " << errorText(ret));
     }
-    av_packet_free(&packet);
     return result;
+}
+
+std::string CH264WindowRecorder::errorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
 }
 
 void CH264WindowRecorder::closeRecorder() {

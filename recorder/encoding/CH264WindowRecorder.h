@@ -17,6 +17,7 @@ extern "C" {
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 struct AVStream;
 
 namespace scrivo {
@@ -97,6 +98,8 @@ protected:
     // Sends one picture (null: drain) and writes what the encoder gives back.
     int encodeVideo(AVFrame* picture, int64_t timestamp);
     void closeRecorder();
+    // FFmpeg's text for one of its error codes.
+    static std::string errorText(int code);
 
     ServiceReporter reporter_;
     Settings active_;  // the running recording's settings
@@ -104,6 +107,8 @@ protected:
     AVStream* videoStream_ = nullptr;
     AVCodecContext* videoCodec_ = nullptr;
     AVFrame* picture_ = nullptr;
+    // What the encoders hand back, one packet at a time (recording thread only).
+    AVPacket* packet_ = nullptr;
     std::unique_ptr<ScreenCopy> screenCopy_;
     std::atomic<int64_t> pausedTotal_{0};
     int64_t nextFrameIndex_ = 0;

@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <thread>
 
+#include "platform/TickCount.h"
 #include "recorder/IMirco2Mp4Video_Sink.h"
 #include "recorder/audio/IAudioRecord.h"
 #include "recorder/audio/IDSoundRecorder.h"
@@ -35,16 +36,7 @@ int64_t steadyMs() {
         .count();
 }
 
-// The 32-bit millisecond tick that wraps like the system's tick count.
-uint32_t tickCount() { return static_cast<uint32_t>(steadyMs()); }
-
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 }  // namespace
 
@@ -196,12 +188,11 @@ int CMirco2Mp4Video::writeAudioPackets(const AVFrame* frame) {
         SCRIVO_ERROR("audio encode error " << ret << " " << errorText(ret));
         return -1;
     }
-    AVPacket* packet = av_packet_alloc();
     int result = 0;
-    while ((ret = avcodec_receive_packet(audioCodec_, packet)) >= 0) {
-        av_packet_rescale_ts(packet, audioCodec_->time_base, audioStream_->time_base);
-        packet->stream_index = audioStream_->index;
-        ret = av_interleaved_write_frame(formatContext_, packet);
+    while ((ret = avcodec_receive_packet(audioCodec_, packet_)) >= 0) {
+        av_packet_rescale_ts(packet_, audioCodec_->time_base, audioStream_->time_base);
+        packet_->stream_index = audioStream_->index;
+        ret = av_interleaved_write_frame(formatContext_, packet_);
         if (ret < 0) {
             SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
             result = -1;
@@ -211,7 +202,6 @@ int CMirco2Mp4Video::writeAudioPackets(const AVFrame* frame) {
         SCRIVO_ERROR("audio encode error " << ret << " " << errorText(ret));
         result = -1;
     }
-    av_packet_free(&packet);
     return result;
 }
 
@@ -276,13 +266,13 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
 
     const int fps = active_.frameRate;
     const int64_t start = steadyMs();
-    soundCheck_->begin(tickCount());
+    soundCheck_->begin(platform::TickCount::now());
     bool paused = false;
     int64_t videoTime = 0;
     sink->clearAudioQueues();
 
     while (!sink->isStopped()) {
-        const uint32_t now = tickCount();
+        const uint32_t now = platform::TickCount::now();
         if (sink->isPaused()) {
             if (!paused) {
                 soundCheck_->pauseStarted(now);

@@ -2,8 +2,6 @@
 
 #include <lame/lame.h>
 
-#include <vector>
-
 #include "recorder/audio/IAudioRecord.h"
 #include "recorder/base/RecorderLog.h"
 
@@ -39,10 +37,10 @@ void Mp3SideFile::write(const short* pcm, int bytes) {
     }
     const int samples = bytes / 2;
     // LAME's worst case for one call.
-    std::vector<unsigned char> mp3(samples * 5 / 4 + 7200);
-    const int n = lame_encode_buffer(lame_, pcm, pcm, samples, mp3.data(), static_cast<int>(mp3.size()));
+    encoded_.resize(size_t(samples) * 5 / 4 + 7200);
+    const int n = lame_encode_buffer(lame_, pcm, pcm, samples, encoded_.data(), static_cast<int>(encoded_.size()));
     if (n > 0) {
-        std::fwrite(mp3.data(), 1, n, file_);
+        std::fwrite(encoded_.data(), 1, n, file_);
     }
 }
 

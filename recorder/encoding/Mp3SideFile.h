@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct lame_global_struct;
 
@@ -25,6 +26,8 @@ public:
 private:
     lame_global_struct* lame_ = nullptr;
     FILE* file_ = nullptr;
+    // The encoded bytes of one write, kept between writes.
+    std::vector<unsigned char> encoded_;
 };
 
 }  // namespace scrivo

@@ -28,10 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 constexpr int kFps = 20;
 
-struct RecorderDeleter {
-    void operator()(IRecordMp4* r) const { delete r; }
-};
-using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
+using Recorder = std::unique_ptr<IRecordMp4>;
 
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 

@@ -30,10 +30,7 @@ using test::ColoursNear;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
-struct RecorderDeleter {
-    void operator()(IRecordMp4* r) const { delete r; }
-};
-using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
+using Recorder = std::unique_ptr<IRecordMp4>;
 
 class RecordingTest : public ::testing::Test {
 protected:

@@ -29,10 +29,7 @@ using lumo::test::PulseServer;
 
 constexpr int kRate = 16000;
 
-struct RecorderDeleter {
-    void operator()(IRecordMp4* r) const { delete r; }
-};
-using Recorder = std::unique_ptr<IRecordMp4, RecorderDeleter>;
+using Recorder = std::unique_ptr<IRecordMp4>;
 
 class SoundRecordingTest : public ::testing::Test {
 protected:
