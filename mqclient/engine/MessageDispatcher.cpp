@@ -65,7 +65,7 @@ public:
         : _session(session),
           _message(message),
           _clientId(session.getClientId()),
-          _prefix(zelkFormat("(%1% : %2%)", session.getSocketHandle(), _clientId)),
+          _prefix(session.logPrefix()),
           _callback(GlobalCache::instance().getCallback()) {}
 
     void run() {
