@@ -168,14 +168,8 @@ bool zelk_client_impl::postAppExitMsg(int exitCode) {
 
 zelk_configModel zelk_client_impl::getConfigModel() {
     ConfigModel model = GlobalCache::instance().getConfigModel(_configFile);
-    zelk_configModel out;
-    out.setSdkName(model.getSdkName());
-    out.setSdkVersion(model.getSdkVersion());
-    out.setServerAddr(model.getServerAddr());
+    zelk_configModel out = model;
     out.setServerPort(static_cast<uint16_t>(model.getServerListenPort()));
-    out.setLoginName(model.getLoginName());
-    out.setLoginPassword(model.getLoginPassword());
-    out.setClientId(model.getClientId());
     return out;
 }
 

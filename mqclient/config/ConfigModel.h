@@ -4,37 +4,27 @@
 #include <optional>
 #include <string>
 
+#include "mqclient/zelk_configModel.h"
+
 namespace ZELK {
 
 // The client's parsed configuration, a plain value copied whole. The port
 // and process-id lookups read the message server's published values afresh
-// at each call.
-class ConfigModel {
+// at each call. The fields the host is shown are those of the base; here its
+// serverPort is the port written in the file, which the host's copy replaces
+// with the published one.
+class ConfigModel : public zelk_configModel {
 public:
     std::string getConfigFile() const { return configFile; }
     void setConfigFile(const std::string& value) { configFile = value; }
-    std::string getSdkName() const { return sdkName; }
-    void setSdkName(const std::string& value) { sdkName = value; }
-    std::string getSdkVersion() const { return sdkVersion; }
-    void setSdkVersion(const std::string& value) { sdkVersion = value; }
     std::string getServerName() const { return serverName; }
     void setServerName(const std::string& value) { serverName = value; }
     std::string getServerParam() const { return serverParam; }
     void setServerParam(const std::string& value) { serverParam = value; }
-    std::string getServerAddr() const { return serverAddr; }
-    void setServerAddr(const std::string& value) { serverAddr = value; }
-    uint16_t getServerPort() const { return serverPort; }
-    void setServerPort(uint16_t value) { serverPort = value; }
     uint16_t getListenPort() const { return listenPort; }
     void setListenPort(uint16_t value) { listenPort = value; }
     std::string getIniDir() const { return iniDir; }
     void setIniDir(const std::string& value) { iniDir = value; }
-    std::string getLoginName() const { return loginName; }
-    void setLoginName(const std::string& value) { loginName = value; }
-    std::string getLoginPassword() const { return loginPassword; }
-    void setLoginPassword(const std::string& value) { loginPassword = value; }
-    std::string getClientId() const { return clientId; }
-    void setClientId(const std::string& value) { clientId = value; }
     int getAppExit() const { return appExit; }
     void setAppExit(int value) { appExit = value; }
     std::string getRegistryPath1() const { return registryPath1; }
@@ -60,17 +50,10 @@ private:
     int readIniPort() const;
 
     std::string configFile;
-    std::string sdkName;
-    std::string sdkVersion;
     std::string serverName;
     std::string serverParam;
-    std::string serverAddr;
-    uint16_t serverPort = 0;
     uint16_t listenPort = 0;
     std::string iniDir;
-    std::string loginName;
-    std::string loginPassword;
-    std::string clientId;
     int appExit = 0;
     std::string registryPath1;
     std::string registryPath2;

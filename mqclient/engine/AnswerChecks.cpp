@@ -11,8 +11,7 @@
 
 namespace ZELK {
 
-int parseAckResult(const std::string& body) {
-    __CommonMsgAck__ ack;
+int parseAckResult(const std::string& body, __CommonMsgAck__& ack) {
     if (!ack.ParseFromString(body)) {
         return ZELK_BAD_ANSWER;
     }
@@ -27,7 +26,8 @@ int parseLoginAnswer(const zelk_requestMsg& answer, const std::string& expectedT
     if (answer.getMsgType() != kAckMsgType || answer.getTopic() != expectedTopic) {
         return ZELK_BAD_ANSWER;
     }
-    return parseAckResult(answer.getMsgBody());
+    __CommonMsgAck__ ack;
+    return parseAckResult(answer.getMsgBody(), ack);
 }
 
 int checkLoginAnswer(const std::string& prefix, const zelk_requestMsg* answer, const std::string& expectedTopic) {

@@ -7,13 +7,15 @@
 
 namespace ZELK {
 
+class __CommonMsgAck__;
+
 // Checks of the server's answers (type 1000, a __CommonMsgAck__ body) and
 // readers of its lists and notices. `prefix` is the "(handle : clientId)"
 // that leads the log lines of the session or connection concerned.
 
-// The answer's result code; 24 when the body does not parse or the result
-// is not a decimal number.
-int parseAckResult(const std::string& body);
+// Parses an answer's body into ack and gives its result code; 24 when the
+// body does not parse or the result is not a decimal number.
+int parseAckResult(const std::string& body, __CommonMsgAck__& ack);
 // The login answer's result: 24 unless it is an answer (type 1000) on the
 // expected topic, else its result code.
 int parseLoginAnswer(const zelk_requestMsg& answer, const std::string& expectedTopic);

@@ -65,7 +65,7 @@ public:
         : _session(session),
           _message(message),
           _clientId(session.getClientId()),
-          _prefix(zelkFormat("(%1% : %2%)", session.getSocketHandle(), _clientId)),
+          _prefix(session.logPrefix()),
           _callback(GlobalCache::instance().getCallback()) {}
 
     void run() {
@@ -85,7 +85,8 @@ private:
     std::string logText() const { return _message.toLogString(); }
 
     void answer() {
-        const int code = parseAckResult(_message.getMsgBody());
+        __CommonMsgAck__ ack;
+        const int code = parseAckResult(_message.getMsgBody(), ack);
         std::string topic = _message.getTopic();
         if (code == ZELK_BAD_ANSWER) {
             zelkLog(ZLOG_ERROR, _prefix + "反馈消息格式不合法：" + logText());
@@ -95,8 +96,6 @@ private:
             }
             return;
         }
-        __CommonMsgAck__ ack;
-        ack.ParseFromString(_message.getMsgBody());
         int kind = 0;
         try {
             kind = stringToInt(ack.msghead().msgtype());

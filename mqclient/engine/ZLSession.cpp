@@ -1,6 +1,7 @@
 #include "mqclient/engine/ZLSession.h"
 
 #include "mqclient/engine/ZLConnection.h"
+#include "mqclient/util/ZelkLog.h"
 #include "mqclient/zelk_errors.h"
 
 namespace ZELK {
@@ -14,6 +15,8 @@ int ZLSession::append(const char* bytes, int count) {
 int ZLSession::take(char* destination, int count) {
     return _input.read(destination, count) == ZLRingBuffer::kReadDone ? ZELK_OK : ZELK_INPUT_TAKE_FAILED;
 }
+
+std::string ZLSession::logPrefix() const { return zelkFormat("(%1% : %2%)", _socketHandle, _clientId); }
 
 void ZLSession::close() {
     _alive = false;

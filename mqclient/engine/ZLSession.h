@@ -33,6 +33,8 @@ public:
     void close();
 
     int getSocketHandle() const { return _socketHandle; }
+    // "(handle : clientId)", which leads the session's log lines.
+    std::string logPrefix() const;
     // The connection that answers go out on; none once it has ended. Set
     // before the session is shared.
     std::shared_ptr<ZLConnection> getConnection() const { return _connection.lock(); }

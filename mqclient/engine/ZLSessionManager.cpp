@@ -65,7 +65,7 @@ void ZLSessionManager::removeSession(const std::shared_ptr<ZLSession>& session) 
     if (_sessions.erase(session.get()) == 0) {
         return;
     }
-    zelkLog(ZLOG_INFO, zelkFormat("(%1% : %2%)会话从内存中删除", session->getSocketHandle(), session->getClientId()));
+    zelkLog(ZLOG_INFO, session->logPrefix() + "会话从内存中删除");
     // Queued entries still hold the session; it ends with the last of them.
     if (_currentSession == session) {
         _currentSession.reset();
@@ -82,8 +82,7 @@ void ZLSessionManager::drain(const std::shared_ptr<ZLSession>& session) {
                     _dispatcher(*session, message);
                 }
             } catch (const std::exception& error) {
-                zelkLog(ZLOG_ERROR, zelkFormat("(%1% : %2%)处理消息发生异常：%3%", session->getSocketHandle(),
-                                               session->getClientId(), error.what()));
+                zelkLog(ZLOG_ERROR, session->logPrefix() + "处理消息发生异常：" + error.what());
             }
             continue;
         }

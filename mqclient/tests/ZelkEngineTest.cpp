@@ -20,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits until the log holds at least `count` lines at a level with a text.
-bool waitForLines(int level, const std::string& text, size_t count, std::chrono::seconds timeout) {
+bool waitForLines(const test::ZelkLogCapture& log, int level, const std::string& text, size_t count,
+                  std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (test::ZelkLogCapture::find(level, text).size() < count) {
+    while (log.find(level, text).size() < count) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -40,7 +41,7 @@ TEST(ZelkEngineTest, AConnectThatCannotStartIsTriedAgain) {
     test::ZelkLogCapture log(ZLOG_INFO);
 
     EXPECT_EQ(engine.connect(), ZELK_CONNECT_FAILED);
-    ASSERT_TRUE(waitForLines(ZLOG_INFO, "次开始连接消息服务器", 3, 30s)) << "no further attempts";
+    ASSERT_TRUE(waitForLines(log, ZLOG_INFO, "次开始连接消息服务器", 3, 30s)) << "no further attempts";
     EXPECT_GE(log.find(ZLOG_INFO, "mqserver存在，开始连接...").size(), 2u);
     EXPECT_TRUE(callback.calls().empty());
 

@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/log/LogPrint.h"
-#include "common/log/LogSink.h"
 #include "mqclient/util/ZelkLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 
 namespace ZELK::test {
@@ -26,21 +25,20 @@ public:
         setenv("LUMO_DEBUG_OUTPUT", debugFile().c_str(), 1);
         log_set_module(kZelkLogModule);
         zelkSetLogLevel(level);
-        LogSink::SetNarrowHandler(&ZelkLogCapture::handle);
-        clear();
     }
-    ~ZelkLogCapture() { LogSink::SetNarrowHandler(nullptr); }
 
-    static std::vector<std::pair<int, std::string>> lines() {
-        std::lock_guard<std::mutex> guard(lock());
-        return store();
+    // The lines since the capture began or was last cleared.
+    std::vector<std::pair<int, std::string>> lines() const {
+        std::vector<std::pair<int, std::string>> lines;
+        const auto entries = _capture.entries();
+        for (size_t i = _cleared; i < entries.size(); ++i) {
+            lines.emplace_back(entries[i].level, entries[i].text);
+        }
+        return lines;
     }
-    static void clear() {
-        std::lock_guard<std::mutex> guard(lock());
-        store().clear();
-    }
+    void clear() { _cleared = _capture.entries().size(); }
     // The lines at a level that contain a text.
-    static std::vector<std::string> find(int level, const std::string& text) {
+    std::vector<std::string> find(int level, const std::string& text) const {
         std::vector<std::string> found;
         for (const auto& [lineLevel, line] : lines()) {
             if (lineLevel == level && line.find(text) != std::string::npos) {
@@ -61,18 +59,8 @@ public:
 private:
     static std::string debugFile() { return (lumo::test::TestRoot() / "debug-output.txt").string(); }
 
-    static void handle(int level, std::string text) {
-        std::lock_guard<std::mutex> guard(lock());
-        store().emplace_back(level, std::move(text));
-    }
-    static std::mutex& lock() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::pair<int, std::string>>& store() {
-        static std::vector<std::pair<int, std::string>> lines;
-        return lines;
-    }
+    lumo::test::LogCapture _capture;
+    size_t _cleared = 0;
 };
 
 }  // namespace ZELK::test
