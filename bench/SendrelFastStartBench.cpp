@@ -127,6 +127,7 @@ void BM_SendrelFastStart(benchmark::State& state) {
         totals.Add(state, run);
     }
     totals.Report(state, input);
+    fs::remove(linked);  // left by a failed run
     fs::remove(output);
 }
 

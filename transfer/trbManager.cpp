@@ -5,6 +5,7 @@
 #include "transfer/trbCallbackRunnable.h"
 #include "transfer/trbCronRunnable.h"
 #include "transfer/trbDownloadMgr.h"
+#include "transfer/trbPathReservations.h"
 #include "transfer/trbUploadMgr.h"
 
 namespace trabex {
@@ -12,6 +13,13 @@ namespace trabex {
 trbManager& trbManager::instance() {
     static trbManager manager;
     return manager;
+}
+
+trbManager::trbManager() {
+    // The reservations are made first so that they are destroyed last: a host
+    // that exits without trabex_destroy has its download tasks, which hold
+    // reservations, freed by this object's destructor.
+    trbPathReservations::instance();
 }
 
 trbManager::~trbManager() { destroy(); }

@@ -61,7 +61,7 @@ public:
     int runningTotal() const;
 
 private:
-    trbManager() = default;
+    trbManager();
     int create(trbMgrInterface* manager, uint32_t& id, const std::string& url, const std::string& localPath,
                const std::string& params, bool autoStart);
     int remove(trbMgrInterface* manager, uint32_t id);

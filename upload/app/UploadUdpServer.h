@@ -31,8 +31,6 @@ public:
     void Start();
     void Stop();
 
-    bool IsRunning() const { return _thread != nullptr; }
-
 private:
     int _port;
     ActionTable _actions;

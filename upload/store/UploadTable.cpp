@@ -1,7 +1,4 @@
 // The table "upload" and the mapping between its rows and UploadTaskInfo.
-#include <cinttypes>
-#include <cstdio>
-
 #include "common/log/Log.h"
 #include "service/core/CodePage.h"
 #include "upload/store/SqlText.h"
@@ -83,12 +80,6 @@ bool BoolOf(const sql::Row* row, const char* name) {
     return cell != nullptr && !cell->is_null() && cell->text() == "1";
 }
 
-std::string Decimal(long value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld", value);
-    return buf;
-}
-
 void LogInvalid(const char* operation) {
     LogLine(LogSink::Instance(), 2).GetStream() << operation << " invalid params" << std::endl;
 }
@@ -122,12 +113,12 @@ bool upload_sqlite::data_to_record(const UploadTaskInfo* record, sql::Row* row) 
     row->set_bool("isVideoUpload", c.isVideoUpload);
     SetOptionalText(row, "audioContextId", c.audioContextId);
     SetOptionalText(row, "videoContextId", c.videoContextId);
-    row->set_text("chunksize", Decimal(record->chunksize));
-    row->set_text("failchunks", Decimal(record->failchunks));
+    row->set_text("chunksize", sql::int_to_text(record->chunksize));
+    row->set_text("failchunks", sql::int_to_text(record->failchunks));
     row->set_integer("totalchunk", record->totalchunk);
     SetOptionalText(row, "failreason", record->failreason);
-    row->set_text("status", Decimal(record->status));
-    row->set_text("videoTatalsize", Decimal(record->videoTatalsize));
+    row->set_text("status", sql::int_to_text(record->status));
+    row->set_text("videoTatalsize", sql::int_to_text(record->videoTatalsize));
     row->set_bool("isTextUploaded", record->isTextUploaded != 0);
     row->set_bool("isAudioUploaded", record->isAudioUploaded != 0);
     row->set_integer("VideoUploadPro", record->VideoUploadPro);
