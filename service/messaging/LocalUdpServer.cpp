@@ -5,12 +5,8 @@
 
 LocalUdpServer::LocalUdpServer(int port) : _port(port) {}
 
-LocalUdpServer::~LocalUdpServer() {
-    if (_thread) {
-        _thread->StopRunnable();
-        _thread.reset();
-    }
-}
+// The thread's destructor stops the loop and joins it.
+LocalUdpServer::~LocalUdpServer() = default;
 
 int LocalUdpServer::Start() {
     if (_thread && _state == kRunning) {
