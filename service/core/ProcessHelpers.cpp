@@ -98,8 +98,4 @@ ProcessId OpenProcessForTerminate(ProcessId pid) { return OpenProcessAllAccess(p
 
 void KillProcessById(ProcessId pid) { Process::kill(OpenProcessAllAccess(pid)); }
 
-void KillProcessByName(std::string name) {
-    if (const ProcessId pid = OpenFirstProcessByName(MultiByteToWide(name, CP_ACP).c_str())) {
-        Process::kill(pid);
-    }
-}
+void KillProcessByName(std::string name) { Process::killByName(name); }
