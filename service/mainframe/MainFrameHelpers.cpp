@@ -16,6 +16,7 @@
 #include "platform/VersionInfo.h"
 #include "service/core/DataPaths.h"
 #include "service/core/PortPublication.h"
+#include "service/core/ProcessHelpers.h"
 
 std::uint8_t HexDigitValue(char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 10);
@@ -58,12 +59,7 @@ void SetCacheDirInRegistry(const std::string& path) {
     }
 }
 
-platform::ProcessId FindProcessIdByName(const std::string& name) {
-    for (const auto& entry : platform::Process::list()) {
-        if (entry.answersTo(name)) return entry.pid;
-    }
-    return 0;
-}
+platform::ProcessId FindProcessIdByName(const std::string& name) { return OpenProcessByName(name); }
 
 void SendLocalMessage(int port, const UdpJsonMessage& message) {
     UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF))).Send(message.ToString());
