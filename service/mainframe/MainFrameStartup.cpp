@@ -44,7 +44,7 @@ void MainFrameUIWnd::InitWindow() {
 
 void MainFrameUIWnd::InitApp() {
     Info("InitApp id");
-    startupThread = std::thread(&MainFrameUIWnd::StartupThread, this);
+    StartWorker(&MainFrameUIWnd::StartupThread);
     StartWorker(&MainFrameUIWnd::UIBeatThread);
     checkHardware = GetUIConfigInt("isCheckHadrware") != 0;
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
@@ -98,9 +98,6 @@ void MainFrameUIWnd::StopThreads() {
     stopWorkers.set();
     for (Worker& worker : running) {
         worker.thread.join();
-    }
-    if (startupThread.joinable()) {
-        startupThread.join();
     }
 }
 

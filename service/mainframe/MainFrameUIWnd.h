@@ -96,8 +96,8 @@ protected:
 private:
     void InitWindow();
     void StartupThread();
-    // Ends the heartbeat and the port queries and joins them with the
-    // start-up thread; no new one starts afterwards. Safe to call twice.
+    // Ends the start-up thread, the heartbeat and the port queries and joins
+    // them; no new one starts afterwards. Safe to call twice.
     void StopThreads();
     // Runs `body` on a thread of its own, joined by StopThreads.
     void StartWorker(void (MainFrameUIWnd::*body)());
@@ -156,10 +156,9 @@ private:
     std::unique_ptr<ThreadBase> checkUpdateThread;
     std::unique_ptr<ThreadBase> silentUpdateThread;
     std::unique_ptr<ThreadBase> infoCollectThread;
-    std::thread startupThread;
 
-    // The heartbeat and the port queries; each worker marks itself done so
-    // that finished ones are joined as new ones start.
+    // The start-up thread, the heartbeat and the port queries; each worker
+    // marks itself done so that finished ones are joined as new ones start.
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
