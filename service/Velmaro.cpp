@@ -3,7 +3,6 @@
 // hidden main window's loop as its main loop until the window is destroyed.
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/log/Log.h"
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
     LogSink::SetNarrowHandler(NarrowLogHandler);
     WLogLine(LogSink::Instance(), 8).GetStream() << L"qorv_Velmaro::Run!" << std::endl;
 
-    std::thread(FirewallThreadBody).join();
+    FirewallThreadBody();
     ReadExcludedPorts(ExcludedPorts, ExcludedPortRanges);
     ServiceUdpPort = FindFreeUdpPort();
     auto server = std::make_unique<LocalUdpServer>(ServiceUdpPort);
