@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/log/LogModuleInfo.h"
-#include "common/log/LogPath.h"
 #include "common/log/Log_Cfg_Heap_Reg.h"
 
 namespace {

@@ -56,10 +56,6 @@ std::string MaskedJsonText(const Poco::JSON::Object& object) {
 
 Poco::JSON::Object ReadJsonObjectFile(const std::string& path) {
     Poco::JSON::Object result;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return result;
-    }
     std::ifstream in(path);
     if (!in) {
         return result;

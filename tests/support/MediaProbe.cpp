@@ -28,13 +28,18 @@ struct Decoder {
     int stream = -1;
 
     Decoder(const std::string& path, AVMediaType type) {
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(format, nullptr) < 0) {
+        // A throw skips the destructor: close what was opened first.
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
             throw std::runtime_error("cannot open " + path);
         }
         const AVCodec* decoder = nullptr;
+        if (avformat_find_stream_info(format, nullptr) < 0) {
+            avformat_close_input(&format);
+            throw std::runtime_error("cannot open " + path);
+        }
         stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
         if (stream < 0) {
+            avformat_close_input(&format);
             throw std::runtime_error("no stream of that type in " + path);
         }
         codec = avcodec_alloc_context3(decoder);

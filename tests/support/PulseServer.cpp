@@ -36,7 +36,6 @@ PulseServer::PulseServer() {
     // Run in the foreground, as our own child, so that it can be reaped.
     ChildProcess::Options options;
     options.env = {{"XDG_RUNTIME_DIR", xdg}, {"HOME", _folder}, {"XDG_CONFIG_HOME", _folder + "/config"}};
-    options.env.erase("PULSE_SERVER");
     options.stdoutFile = _folder + "/pulse.out";
     options.stderrFile = _folder + "/pulse.out";
     _server = std::make_unique<ChildProcess>(

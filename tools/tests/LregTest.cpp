@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "platform/Registry.h"
 #include "tests/support/ChildProcess.h"
@@ -16,7 +15,7 @@ struct Result {
 Result Lreg(const std::vector<std::string>& arguments) {
     lumo::test::ChildProcess lreg(lumo::test::BinDir() / "lreg", arguments);
     Result result{-1, {}};
-    for (std::string line = lreg.readLine(); !line.empty(); line = lreg.readLine()) {
+    for (std::string line; lreg.readLine(line, 10000);) {
         result.output += line + "\n";
     }
     result.code = lreg.wait(10000).value_or(-1);

@@ -3,22 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "common/log/LogLine.h"
 #include "common/log/LogPrint.h"
 #include "common/log/LogStreamWrite.h"
 #include "common/log/WLogLine.h"
+#include "platform/FileContents.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFile(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 class LogModuleTest : public ::testing::Test {
 protected:

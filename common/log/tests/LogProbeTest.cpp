@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/FileContents.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 
@@ -21,10 +22,7 @@ using lumo::test::ChildProcess;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFile(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -12,16 +12,14 @@
 
 #include "common/log/LogClock.h"
 #include "common/log/Log_Win32_Process_Mutex.h"
+#include "platform/FileContents.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFile(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 // A fixed clock the test moves by hand.
 std::int64_t g_wall = 0;

@@ -1,31 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "platform/window/tests/PeerProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using lumo::test::PeerProcess;
+using lumo::test::BinDir;
+using lumo::test::ChildProcess;
 
 struct Lwin {
     std::string output;
     int exitCode;
 };
 
-Lwin RunLwin(std::vector<std::string> args) {
-    PeerProcess lwin("lwin", std::move(args));
+Lwin RunLwin(const std::vector<std::string>& args) {
+    ChildProcess lwin(BinDir() / "lwin", args);
     Lwin run;
-    for (std::string line; !(line = lwin.readLine()).empty();) run.output += line + "\n";
-    run.exitCode = lwin.waitExit(20s);
+    for (std::string line; lwin.readLine(line, 20000);) run.output += line + "\n";
+    run.exitCode = lwin.wait(20000).value_or(-1);
     return run;
 }
 
 class LwinTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(_host.readLine().rfind("ready ", 0), 0u); }
-    PeerProcess _host{"window_peer", {"--class", "RecordHost", "--title", "Scrivo"}};
+    ChildProcess _host{BinDir() / "window_peer", {"--class", "RecordHost", "--title", "Scrivo"}};
 };
 
 TEST_F(LwinTest, CopyDataPrintsTheHandlersResult) {
@@ -49,7 +48,7 @@ TEST_F(LwinTest, ExitCodesTellWhatWentWrong) {
     EXPECT_EQ(RunLwin({"copydata", "NoSuchWindow", "x"}).exitCode, 2);
     EXPECT_EQ(RunLwin({"send", "Scrivo", "notanumber"}).exitCode, 1);
     EXPECT_EQ(RunLwin({"post", "Scrivo", "16"}).exitCode, 0);
-    EXPECT_EQ(_host.waitExit(20s), 0) << "the posted WM_CLOSE ended the host";
+    EXPECT_EQ(_host.wait(20000).value_or(-1), 0) << "the posted WM_CLOSE ended the host";
 }
 
 }  // namespace
