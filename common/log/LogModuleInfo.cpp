@@ -1,9 +1,8 @@
 #include "common/log/LogModuleInfo.h"
 
-#include <fstream>
-
 #include "common/log/LogPath.h"
 #include "platform/Module.h"
+#include "platform/VersionInfo.h"
 
 Log_Module module_handle() { return reinterpret_cast<Log_Module>(&module_handle); }
 
@@ -20,11 +19,5 @@ char* module_dir(char* buf, Log_Module module) {
 
 std::string module_version(const char* file) {
     const std::string path = file != nullptr ? std::string(file) : module_path(LOG_MODULE_PROGRAM);
-    std::ifstream sidecar(path + ".version");
-    std::string line;
-    std::getline(sidecar, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-        line.pop_back();
-    }
-    return line;
+    return platform::VersionInfo::ofFile(path, "FileVersion").value_or("");
 }

@@ -20,7 +20,7 @@ std::string module_path(Log_Module module);
 // (260 bytes). Returns `buf`.
 char* module_dir(char* buf, Log_Module module);
 
-// The version text of a program or library file (the running program's file
-// when `file` is null): the first line of the sidecar file "<file>.version"
-// installed beside it; empty when there is none.
+// The "FileVersion" of a program or library file (the running program's file
+// when `file` is null), from the version sidecar installed beside it; empty
+// when there is none.
 std::string module_version(const char* file);

@@ -269,7 +269,7 @@ TEST(LogProbe, RelativeFileLiesBesideTheProgramAndInitModuleNamesItAfterIt) {
     const fs::path app = lumo::test::TestRoot() / "app";
     fs::create_directories(app);
     fs::copy_file(lumo::test::BinDir() / "logprobe", app / "Wardel");
-    std::ofstream(app / "Wardel.version") << "1.2.3.4\n";
+    std::ofstream(app / "Wardel.version") << "FileVersion=1.2.3.4\nProductVersion=1.2.3.5\n";
     {
         Probe probe({"--file", "./log/Wardel.log"}, app / "Wardel");
         probe.run("error placed");
