@@ -9,23 +9,25 @@
 #include "platform/UserFolders.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowDirectory.h"
-#include "platform/window/tests/PeerProcess.h"
 #include "platform/window/tests/TestWindows.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using lumo::test::BinDir;
+using lumo::test::ChildProcess;
 using lumo::test::FnWindow;
-using lumo::test::PeerProcess;
 using platform::LResult;
 using platform::SendStatus;
 using platform::Window;
 using Clock = std::chrono::steady_clock;
 
 // The recorder host's window: class "RecordHost", title "Scrivo".
-struct RecorderPeer : PeerProcess {
+struct RecorderPeer : ChildProcess {
     platform::WindowHandle handle = 0;
-    RecorderPeer() : PeerProcess("window_peer", {"--class", "RecordHost", "--title", "Scrivo"}) {
+    RecorderPeer() : ChildProcess(BinDir() / "window_peer", {"--class", "RecordHost", "--title", "Scrivo"}) {
         const std::string ready = readLine();
         EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
         handle = std::stoull(ready.substr(6), nullptr, 16);
@@ -68,7 +70,7 @@ TEST(RemoteWindow, PostedCloseEndsTheLoop) {
     RecorderPeer a;
     ASSERT_TRUE(Window::postMessage(Window::findByTitle("Scrivo"), platform::WM_CLOSE));
     EXPECT_EQ(a.readLine(), "closed");
-    EXPECT_EQ(a.waitExit(10s), 0);
+    EXPECT_EQ(a.wait(10000).value_or(-1), 0);
     EXPECT_EQ(Window::findByTitle("Scrivo"), 0u);
 }
 
@@ -101,7 +103,7 @@ TEST(RemoteWindow, WindowOfAKilledProcessIsNotFound) {
     RecorderPeer a;
     ASSERT_EQ(Window::findByTitle("Scrivo"), a.handle);
     EXPECT_EQ(Window::sendCopyData(a.handle, 0, 0, "x").status, SendStatus::Ok);  // keeps a connection
-    a.killHard();
+    a.kill();
 
     EXPECT_EQ(Window::findByTitle("Scrivo"), 0u);
     EXPECT_FALSE(Window::isWindow(a.handle));
