@@ -1,9 +1,7 @@
 #include "service/messaging/UDPRunnable.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -40,17 +38,9 @@ UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddres
 
 }  // namespace
 
-UDPRunnable::UDPRunnable(LocalUdpServer* server)
-    : _server(server), _wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+UDPRunnable::UDPRunnable(LocalUdpServer* server) : _server(server) {}
 
-UDPRunnable::~UDPRunnable() {
-    if (_wakeFd >= 0) ::close(_wakeFd);
-}
-
-void UDPRunnable::Wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(_wakeFd, &one, sizeof one);
-}
+void UDPRunnable::Wake() { _wake.signal(); }
 
 void UDPRunnable::run() {
     const int port = _server->GetPort();
@@ -70,7 +60,7 @@ void UDPRunnable::run() {
     std::string lastText;
     Clock::time_point lastHandled = Clock::now();
 
-    pollfd waits[2] = {{socket.impl()->sockfd(), POLLIN, 0}, {_wakeFd, POLLIN, 0}};
+    pollfd waits[2] = {{socket.impl()->sockfd(), POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
     while (IsRunning()) {
         if (::poll(waits, 2, -1) < 0 || !IsRunning()) continue;
         if ((waits[0].revents & POLLIN) == 0) continue;

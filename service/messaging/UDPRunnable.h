@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/runtime/RunnableBase.h"
+#include "platform/Waker.h"
 
 class LocalUdpServer;
 
@@ -19,7 +20,6 @@ public:
     static constexpr int kMaxDatagram = 51199;
 
     explicit UDPRunnable(LocalUdpServer* server);
-    ~UDPRunnable() override;
 
     void run() override;
 
@@ -29,5 +29,5 @@ protected:
 
 private:
     LocalUdpServer* _server;
-    int _wakeFd;
+    platform::Waker _wake;
 };
