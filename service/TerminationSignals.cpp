@@ -2,11 +2,8 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
-
-#include <cstdint>
 
 #include "common/log/LogLine.h"
 #include "platform/window/Window.h"
@@ -31,20 +28,17 @@ void TerminationSignals::BlockTerminationSignals() {
 TerminationSignals::TerminationSignals(platform::WindowHandle window, platform::MessageId message) {
     const sigset_t set = TerminationSet();
     _signalFd = ::signalfd(-1, &set, SFD_CLOEXEC);
-    _stopFd = ::eventfd(0, EFD_CLOEXEC);
     _thread = std::thread(&TerminationSignals::Run, this, window, message);
 }
 
 TerminationSignals::~TerminationSignals() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(_stopFd, &one, sizeof one);
+    _stop.signal();
     _thread.join();
     ::close(_signalFd);
-    ::close(_stopFd);
 }
 
 void TerminationSignals::Run(platform::WindowHandle window, platform::MessageId message) {
-    pollfd waits[2] = {{_signalFd, POLLIN, 0}, {_stopFd, POLLIN, 0}};
+    pollfd waits[2] = {{_signalFd, POLLIN, 0}, {_stop.fd(), POLLIN, 0}};
     while (::poll(waits, 2, -1) >= 0 || errno == EINTR) {
         if (waits[1].revents & POLLIN) return;
         if ((waits[0].revents & POLLIN) == 0) continue;

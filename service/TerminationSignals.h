@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/Waker.h"
 #include "platform/window/Messages.h"
 
 // Turns SIGTERM and SIGINT into the end of the service: a thread of its own
@@ -22,6 +23,6 @@ private:
     void Run(platform::WindowHandle window, platform::MessageId message);
 
     int _signalFd = -1;
-    int _stopFd = -1;
+    platform::Waker _stop;
     std::thread _thread;
 };
