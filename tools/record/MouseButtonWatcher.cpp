@@ -3,11 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -40,9 +37,10 @@ MouseButtonWatcher::MouseButtonWatcher(Forward forward) : forward_(std::move(for
     if (!listen()) {
         return;
     }
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-    if (stopFd_ < 0) {
-        Log("mouse buttons not watched: no eventfd (errno " + std::to_string(errno) + ")");
+    try {
+        stop_.emplace();
+    } catch (const std::system_error& e) {
+        Log("mouse buttons not watched: no eventfd (errno " + std::to_string(e.code().value()) + ")");
         XCloseDisplay(display_);
         display_ = nullptr;
         return;
@@ -52,14 +50,8 @@ MouseButtonWatcher::MouseButtonWatcher(Forward forward) : forward_(std::move(for
 
 MouseButtonWatcher::~MouseButtonWatcher() {
     if (thread_.joinable()) {
-        const uint64_t one = 1;
-        if (::write(stopFd_, &one, sizeof one) != sizeof one) {
-            Log("mouse button watcher: cannot wake its thread (errno " + std::to_string(errno) + ")");
-        }
+        stop_->signal();
         thread_.join();
-    }
-    if (stopFd_ >= 0) {
-        ::close(stopFd_);
     }
     if (display_ != nullptr) {
         XCloseDisplay(display_);
@@ -95,7 +87,7 @@ bool MouseButtonWatcher::listen() {
 
 void MouseButtonWatcher::run() {
     try {
-        pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
         for (;;) {
             handleEvents();
             if (::poll(fds, 2, -1) < 0) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <thread>
+
+#include "platform/Waker.h"
 
 struct _XDisplay;
 
@@ -40,7 +43,7 @@ private:
     const Forward forward_;
     _XDisplay* display_ = nullptr;
     int xinputOpcode_ = 0;
-    int stopFd_ = -1;  // an eventfd that wakes the thread to end
+    std::optional<platform::Waker> stop_;  // wakes the thread to end
     std::thread thread_;
 };
 
