@@ -67,9 +67,6 @@ private:
         bool followPpt = false;
         std::optional<int> mouseShow, clickShow, lightShow, mouseSize;
     };
-    struct RecorderDeleter {
-        void operator()(scrivo::IRecordMp4* recorder) const { delete recorder; }
-    };
     using Clock = std::chrono::steady_clock;
 
     platform::LResult takeVideoSettings(const Json::Value& command);
@@ -93,7 +90,7 @@ private:
     // The settings of the running recording: the recorder may keep pointers to its texts.
     VideoSettings activeVideo_;
     OutputSettings activeOutput_;
-    std::unique_ptr<scrivo::IRecordMp4, RecorderDeleter> recorder_;
+    std::unique_ptr<scrivo::IRecordMp4> recorder_;
     // Hands clicks to recorder_: made after it and gone (its thread joined) before it.
     std::unique_ptr<MouseButtonWatcher> buttons_;
     bool paused_ = false;
