@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "common/app/CodePage.h"
+#include "common/app/ProgramStart.h"
 #include "common/log/LogLine.h"
-#include "common/log/WLogLine.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
 
@@ -53,22 +53,7 @@ void RunCommand(std::string commandLine, bool wait) {
 ProcessId StartProcess(std::string commandLine, unsigned short show) {
     (void)show;  // no window is shown by this layer
     platform::DebugOutput::write("Execute the command line: " + commandLine + "\n");
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess" << std::endl;
-    ProcessId pid = 0;
-    int error = 0;
-    try {
-        pid = Process::spawnCommandLine(commandLine);
-    } catch (const std::system_error& e) {
-        error = e.code().value();
-    }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end" << std::endl;
-    if (pid > 0) {
-        WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2" << std::endl;
-        return pid;
-    }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2 err" << error << std::endl;
-    PrintError(error);
-    return 0;
+    return lumo::app::StartProgram(platform::SplitCommandLine(commandLine));
 }
 
 void RunElevated(std::string program, unsigned short show, std::string parameters) {

@@ -10,12 +10,12 @@
 #include "common/app/NarrowLogHandler.h"
 #include "common/app/PortChoice.h"
 #include "common/log/Log.h"
+#include "common/runtime/UdpServerThread.h"
 #include "platform/NamedMutex.h"
 #include "upload/app/GuardLink.h"
 #include "upload/app/PipeIntake.h"
 #include "upload/app/UploadPorts.h"
 #include "upload/app/UploadUdpChannel.h"
-#include "upload/app/UploadUdpServer.h"
 #include "upload/engine/InitStore.h"
 #include "upload/engine/StoreIntake.h"
 
@@ -49,7 +49,7 @@ int Run() {
 
     GuardLink guard;
     UploadUdpHandler handler(guard);
-    UploadUdpServer server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
+    UdpServerThread server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
     g_uploadUdpEvent += Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
     try {
         server.Start();
