@@ -1,4 +1,4 @@
-#include "service/core/ProcessHelpers.h"
+#include "service/core/processes/ProcessHelpers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,9 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ProgramStart.h"
-#include "common/log/LogLine.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
+#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::WideToMultiByte;
@@ -62,7 +62,7 @@ void RunElevated(std::string program, unsigned short show, std::string parameter
         Process::runAs(program, parameters);
     } catch (const std::system_error& e) {
         if (e.code().value() == ENOENT) {
-            LogLine(LogSink::Instance(), 2).GetStream() << "ShellExecuteEx failed::file not found!" << std::endl;
+            ServiceLog::Error("ShellExecuteEx failed::file not found!");
         }
     }
 }
