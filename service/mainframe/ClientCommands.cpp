@@ -5,9 +5,9 @@
 
 #include "common/app/CodePage.h"
 #include "platform/window/Window.h"
-#include "service/core/DataPaths.h"
-#include "service/core/PeerPorts.h"
-#include "service/core/ProcessHelpers.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"

@@ -6,10 +6,9 @@
 #include "common/app/ModulePath.h"
 #include "common/app/PortPublication.h"
 #include "platform/window/Window.h"
-#include "service/core/PeerPorts.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/StartupValues.h"
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventArgs.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -18,7 +17,6 @@
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
 using lumo::app::ReadGuardPort;
-using lumo::app::ResolveRelativePath;
 using lumo::app::Utf8ToAnsi;
 using lumo::app::WideToMultiByte;
 
@@ -35,11 +33,11 @@ std::string ServiceFolder() {
     return WideToMultiByte(GetModuleDirW(folder), CP_ACP);
 }
 
-Poco::JSON::Object PortQuery(const char* asked) {
+Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
     Poco::JSON::Object data;
     data.set("processpath", "");
     data.set("processname", kServiceName);
-    data.set("myport", ServiceUdpPort);
+    data.set("myport", servicePort);
     data.set("queryprocessname", asked);
     return data;
 }
@@ -77,7 +75,7 @@ int CompanionLink::JoinGuard() {
         data.set("processpath", ServiceFolder());
         data.set("processname", kServiceName);
         data.set("processpid", static_cast<int>(::getpid()));
-        data.set("processport", ServiceUdpPort);
+        data.set("processport", _session.ServicePort());
         data.set("isjoinguard", 0);
         try {
             SendLocalMessage(ReadGuardPort(), UdpJsonMessage("joinguard", 1102, data));
@@ -86,13 +84,16 @@ int CompanionLink::JoinGuard() {
         }
     } else {
         // The guard takes the service's port as its first argument.
-        StartProcess(ProgramCommandLine(L"./Wardel.exe", std::to_string(ServiceUdpPort) + " 0 " + SourceFlag()),
+        StartProcess(ProgramCommandLine(L"./Wardel.exe", std::to_string(_session.ServicePort()) + " 0 " +
+                                                             SourceFlag(_session.WynMode())),
                      kShowNormal);
     }
     return 1;
 }
 
-void CompanionLink::StartUploadTool() { StartProcess(ProgramCommandLine(L"./Sendrel.exe", SourceFlag()), kShowNormal); }
+void CompanionLink::StartUploadTool() {
+    StartProcess(ProgramCommandLine(L"./Sendrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
+}
 
 int CompanionLink::BeginUpdate(const UpdateEventArgs& args) {
     if (args.Enforce()) {
@@ -127,12 +128,12 @@ void CompanionLink::PortQueryThread() {
 }
 
 void CompanionLink::QueryWebClientPort() {
-    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 888, PortQuery(kWebClientName)));
+    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 888, PortQuery(_session.ServicePort(), kWebClientName)));
     ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询duzori.exe进程信息");
 }
 
 void CompanionLink::QueryUploadToolPort() {
-    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 999, PortQuery(kUploadToolName)));
+    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 999, PortQuery(_session.ServicePort(), kUploadToolName)));
     ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询Sendrel.exe进程信息");
 }
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/PipeClient.h"
-#include "service/core/DataPaths.h"
+#include "service/core/paths/DataPaths.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordingPeer.h"

@@ -19,9 +19,8 @@
 #include "platform/VersionInfo.h"
 #include "platform/WallClock.h"
 #include "platform/window/Window.h"
-#include "service/core/DataPaths.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/StartupValues.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
@@ -91,7 +90,7 @@ std::string ProgramCommandLine(const wchar_t* program, const std::string& argume
     return "\"" + path + "\" " + arguments;
 }
 
-std::string SourceFlag() { return WynMode ? "--src=wyn" : "--src=lumo"; }
+std::string SourceFlag(bool wynMode) { return wynMode ? "--src=wyn" : "--src=lumo"; }
 
 void CloseWindowByTitle(const char* title) {
     if (const platform::WindowHandle window = platform::Window::findByTitle(title)) {

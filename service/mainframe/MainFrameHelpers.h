@@ -42,7 +42,7 @@ void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Obje
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments);
 // "--src=wyn" in the wyn product, else "--src=lumo": the programs the
 // service starts learn which product started them.
-std::string SourceFlag();
+std::string SourceFlag(bool wynMode);
 
 // Posts WM_CLOSE to the window of that title when one exists.
 void CloseWindowByTitle(const char* title);

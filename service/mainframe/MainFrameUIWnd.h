@@ -36,7 +36,7 @@
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
-#include "service/core/StartupParams.h"
+#include "service/core/startup/StartupParams.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"

@@ -2,8 +2,8 @@
 
 #include <Poco/Exception.h>
 
-#include "service/core/PeerPorts.h"
-#include "service/core/ServiceConfig.h"
+#include "service/core/config/ServiceConfig.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/MainFrameHelpers.h"

@@ -4,7 +4,7 @@
 
 #include "common/runtime/JsonWire.h"
 #include "platform/window/Window.h"
-#include "service/core/ProcessHelpers.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -23,7 +23,8 @@ std::string CommandText(int command, Poco::JSON::Object object = Poco::JSON::Obj
 RecorderHost::RecorderHost(SessionState& session) : _session(session) {}
 
 bool RecorderHost::StartRecorderHost(bool area) {
-    const std::string options = std::string(area ? "--recordType=area" : "--recordType=full") + " " + SourceFlag();
+    const std::string options =
+        std::string(area ? "--recordType=area" : "--recordType=full") + " " + SourceFlag(_session.WynMode());
     StartProcess(ProgramCommandLine(L"./record.exe", options), kShowHidden);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) {

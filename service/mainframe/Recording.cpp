@@ -10,11 +10,11 @@
 #include "common/app/ModulePath.h"
 #include "common/runtime/JsonFile.h"
 #include "common/runtime/UDPSender.h"
-#include "service/core/DataPaths.h"
 #include "service/core/Monitors.h"
-#include "service/core/PeerPorts.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/ServiceIniSettings.h"
+#include "service/core/config/ServiceIniSettings.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/devices/DeviceManager.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
@@ -236,7 +236,7 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
         _timer.reset();
         return -1;
     }
-    StartProcess(ProgramCommandLine(L"./Sondrel.exe", SourceFlag()), kShowNormal);
+    StartProcess(ProgramCommandLine(L"./Sondrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
     return 0;
 }
 

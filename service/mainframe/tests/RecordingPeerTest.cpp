@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/PipeServer.h"
-#include "service/core/DataPaths.h"
+#include "service/core/paths/DataPaths.h"
 #include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
