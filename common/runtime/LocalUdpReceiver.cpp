@@ -106,12 +106,10 @@ void LocalUdpReceiver::Handle(const std::string& text, const Poco::Net::SocketAd
         _first = false;
         _lastSender = sender;
         _lastText = text;
-        // The window runs from the end of the handling of the request it
-        // repeats; a failed request in between must not move it.
-        _lastHandled = Clock::now();
     } catch (const Poco::Exception& e) {
         LogError("Parse Received message:" + MaskedLogText(text) + " msg" + e.displayText());
     } catch (const std::exception& e) {
         LogError("Handling of received message failed:" + MaskedLogText(text) + " msg" + e.what());
     }
+    _lastHandled = Clock::now();
 }

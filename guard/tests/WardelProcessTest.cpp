@@ -222,12 +222,13 @@ TEST_F(WardelProcess, BadRequestsAreLoggedAndChangeNothing) {
         {R"({"req":"portchange","id":1300,"data":{"processname":"x.exe","processpid":1,"processport":9}})", ""},
         {R"({"req":"queryport","id":2,"data":{"processname":"x.exe","myport":0}})", "Parse Received message"},
     };
+    int probe = 100;  // each question its own id: a datagram repeated at once counts once
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::size_t before = log().size();
         peer.send(guardPort, c.text);
         // A question after it is still answered, and nothing else came.
-        peer.queryPort(guardPort, "probe.exe", peer.port(), "x.exe", 5);
+        peer.queryPort(guardPort, "probe.exe", peer.port(), "x.exe", ++probe);
         const auto answer = peer.next(5000);
         ASSERT_TRUE(answer) << log();
         EXPECT_EQ(answer->req, "queryportresponse");
@@ -236,7 +237,7 @@ TEST_F(WardelProcess, BadRequestsAreLoggedAndChangeNothing) {
         if (*c.logged) {
             EXPECT_NE(added.find(c.logged), std::string::npos) << added;
         } else {
-            EXPECT_EQ(added.find("portchange"), std::string::npos) << added;
+            EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2) << "only the question's two lines:\n" << added;
         }
     }
 }
