@@ -203,11 +203,6 @@ int fileupload::SignParams(ParamList list, Json::Value* out) {
     return MakeToken(_setup.keys, path, out, expires, JoinParamsSorted(std::move(list)));
 }
 
-int fileupload::GetAppKey(std::string* appKey) {
-    // Without the course web service there is no key: an unusable answer.
-    return _setup.getAppKey ? _setup.getAppKey(appKey) : 3;
-}
-
 int fileupload::MakeFilePath(std::string* text) {
     std::string key;
     if (const int code = GetAppKey(&key); code != 0) {
