@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 namespace lumo::test {
 
@@ -115,6 +116,38 @@ void UploadServerPeer::SetEtag(std::string etag) {
     _etag = std::move(etag);
 }
 
+void UploadServerPeer::SetSlowBody(const std::string& path, std::size_t bytes, int tickMs) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _slow[path] = Slow{bytes, tickMs};
+}
+
+bool UploadServerPeer::ReadBody(HttpPeer::Request& request, const std::string& path, std::string* body) {
+    Slow slow{64 * 1024, 0};
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (const auto found = _slow.find(path); found != _slow.end()) {
+            slow = found->second;
+        }
+    }
+    const std::streamsize expected = request.getContentLength();
+    std::vector<char> block(slow.bytes);
+    std::istream& stream = request.stream();
+    try {
+        while (stream) {
+            stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+            body->append(block.data(), static_cast<std::size_t>(stream.gcount()));
+            _bytesReceived += stream.gcount();
+            if (slow.tickMs > 0 && stream) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(slow.tickMs));
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return expected == Poco::Net::HTTPMessage::UNKNOWN_CONTENT_LENGTH ||
+           static_cast<std::streamsize>(body->size()) == expected;
+}
+
 void UploadServerPeer::SetClock(std::string body) {
     std::lock_guard<std::mutex> lock(_mutex);
     _clock = std::move(body);
@@ -161,14 +194,23 @@ void UploadServerPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& res
     for (const auto& [name, value] : request) {
         call.headers[name] = value;
     }
+    std::string body;
+    call.complete = ReadBody(request, call.path, &body);
+    call.ended = std::chrono::steady_clock::now();
+    if (!call.complete) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _calls.push_back(call);
+        return;
+    }
     if (call.method == "GET") {
         call.fields = ParseEncoded(uri.getRawQuery());
     } else if (call.method == "PUT") {
-        Poco::StreamCopier::copyToString(request.stream(), call.file);
+        call.file = std::move(body);
     } else {
         const Poco::Net::MediaType type(request.getContentType());
         if (type.matches("multipart", "form-data")) {
-            Poco::Net::MultipartReader reader(request.stream(), type.getParameter("boundary"));
+            std::istringstream stream(body);
+            Poco::Net::MultipartReader reader(stream, type.getParameter("boundary"));
             while (reader.hasNextPart()) {
                 Poco::Net::MessageHeader header;
                 reader.nextPart(header);
@@ -186,15 +228,13 @@ void UploadServerPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& res
                 }
             }
         } else {
-            std::string body;
-            Poco::StreamCopier::copyToString(request.stream(), body);
             call.fields = ParseEncoded(body);
         }
     }
     call.tokenValid = TokenValid(call.path, call.fields);
 
     int status = 200;
-    std::string body;
+    body.clear();
     {
         std::lock_guard<std::mutex> lock(_mutex);
         auto& overrides = _overrides[call.path];

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +31,8 @@ public:
         std::string file;                                         // its bytes, or the PUT body
         std::map<std::string, std::string> headers;
         bool tokenValid = false;
+        bool complete = true;  // false: the client went away within the body
+        std::chrono::steady_clock::time_point ended;
 
         std::string Field(const std::string& name) const;
         std::vector<std::string> Names() const;
@@ -53,6 +58,10 @@ public:
     void AnswerAlways(const std::string& path, int status, std::string body);
     // Each PUT to external storage is answered with this ETag line value.
     void SetEtag(std::string etag);
+    // Bodies sent to the route are read `bytes` at a time, `tickMs` apart.
+    void SetSlowBody(const std::string& path, std::size_t bytes, int tickMs);
+    // Body bytes read so far, of all calls.
+    std::int64_t BytesReceived() const { return _bytesReceived; }
     // The clock's answer body.
     void SetClock(std::string body);
 
@@ -60,6 +69,14 @@ public:
     std::vector<Call> CallsTo(const std::string& path) const;
 
 private:
+    struct Slow {
+        std::size_t bytes;
+        int tickMs;
+    };
+    // Reads the request's body, as slowly as the route wants; false when
+    // the client went away first.
+    bool ReadBody(HttpPeer::Request& request, const std::string& path, std::string* body);
+
     struct Override {
         int times;  // -1: always
         int status;
@@ -81,6 +98,8 @@ private:
     std::string _etag;
     std::string _clock = R"({"time":1700000000000})";
     int _contexts = 0;
+    std::map<std::string, Slow> _slow;
+    std::atomic<std::int64_t> _bytesReceived{0};
 };
 
 }  // namespace lumo::test

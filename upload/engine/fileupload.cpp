@@ -44,6 +44,7 @@ bool fileupload::Start() {
     _dispatchThread = std::thread([this] { DispatchThread(); });
     _lessonQueueThread = std::thread([this] { LessonQueueThread(); });
     _listThread = std::thread([this] { ListReportThread(); });
+    _continueThread = std::thread([this] { ContinueThread(); });
     return true;
 }
 
@@ -54,7 +55,7 @@ void fileupload::Stop() {
     }
     _stopping.set();
     _taskCondition.notify_all();
-    for (std::thread* thread : {&_dispatchThread, &_lessonQueueThread, &_listThread, &_taskThread}) {
+    for (std::thread* thread : {&_dispatchThread, &_lessonQueueThread, &_listThread, &_continueThread, &_taskThread}) {
         if (thread->joinable()) {
             thread->join();
         }

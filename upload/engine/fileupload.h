@@ -38,7 +38,8 @@ class ProgressTracker;
 // upload list, and publishes in "hasrecord" whether unfinished jobs remain.
 //
 // Threads, all owned here and joined by Stop: the dispatcher, the
-// lesson-queue thread, the list thread and the one running task. Locks, in
+// lesson-queue thread, the list thread, the continue thread and the one
+// running task. Locks, in
 // the order they may nest: storeMutex, then trackerMutex; userMutex and the
 // queue locks are taken alone.
 //
@@ -158,6 +159,16 @@ public:
                    std::string url, FileSlice file);
     int PostForm(const HttpForm* form, std::string* outBody, const std::string* key, std::string* outEtag,
                  std::string url, std::string label);
+    // "uploadControl": pause, continue or stop the lesson (its job's state
+    // becomes the type); a lesson the store does not hold gets "taskover".
+    enum ControlType { kControlPause = 0, kControlContinue = 1, kControlStop = 2 };
+    void ControlTask(int controltype, std::string path);
+    // "quickpause": 0 pauses the lesson's transfers where they stand, any
+    // other value takes one pause back.
+    void QuickPause(std::string path, int pausetype);
+    bool IsQuickPaused(const std::string& path) const;
+    int LastControl() const { return _lastControl; }
+
     // A transfer's progress: 0 go on, 1 abort (stopped, paused or the list
     // reloads).
     int OnTransferProgress(const std::string& path, double sent, double total);
@@ -196,6 +207,7 @@ private:
     void DispatchThread();
     void LessonQueueThread();
     void ListReportThread();
+    void ContinueThread();
     void ReportUserList(const std::string& userId);
     // Sleeps up to the time; false when the engine stops meanwhile.
     bool WaitRunning(int ms);
@@ -273,6 +285,12 @@ private:
     std::list<std::string> _receivedPaths;    // with _storeMutex
     std::vector<ChunkRecord> _rbVideoChunks;  // with _storeMutex
     std::mutex _chunkLock;
+    std::atomic<int> _lastControl{-1};
+    std::thread _continueThread;
+    std::mutex _continueMutex;
+    std::list<std::string> _continueList;  // at most one
+    mutable std::mutex _quickPauseMutex;
+    std::vector<std::string> _quickPaused;
     std::atomic<bool> _thumbnailStep{false};
     std::atomic<std::int64_t> _expiresMs{0};
     HasRecordFlag _hasRecord;

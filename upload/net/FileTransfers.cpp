@@ -14,6 +14,8 @@ void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), leve
 
 // The longest wait on the gates in a progress report.
 constexpr int kProgressGateWaitMs = 10;
+// How often a quick-paused transfer looks whether it may go on.
+constexpr int kQuickPausePollMs = 50;
 
 // What a transfer's progress reports name: the engine and the lesson.
 struct ProgressContext {
@@ -51,6 +53,19 @@ int fileupload::OnTransferProgress(const std::string& path, double sent, double 
     }
     if (_listReloading) {
         return 1;
+    }
+    // A quick pause holds the transfer where it stands, its connection kept,
+    // until it is taken back; a pause, stop or list reload meanwhile ends it.
+    bool held = false;
+    while (IsQuickPaused(path)) {
+        if (!held) {
+            std::cout << "Return" << std::endl;
+            held = true;
+        }
+        if (!GatesOpen(kQuickPausePollMs) || _listReloading || HttpMultiClient::GetInstance().IsStopping(path) ||
+            !WaitRunning(kQuickPausePollMs)) {
+            return 1;
+        }
     }
     if (!_thumbnailStep) {
         const int rate = total > 0 ? static_cast<int>(sent / total * 100) : 0;

@@ -100,3 +100,10 @@ void HttpMultiClient::RemoveTask(const std::string& key) {
         curl_multi_wakeup(_multi);
     }
 }
+
+bool HttpMultiClient::IsStopping(const std::string& key) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::any_of(_inFlight.begin(), _inFlight.end(), [this, &key](const Transfer& transfer) {
+        return transfer.key == key && _toStop.count(transfer.easy) != 0;
+    });
+}

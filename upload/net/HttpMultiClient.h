@@ -28,6 +28,9 @@ public:
     int Perform(CURL* easy, const std::string& key);
     // Stops every transfer filed under the key; nothing when there is none.
     void RemoveTask(const std::string& key);
+    // A transfer filed under the key is to stop (a callback holding its
+    // transfer looks here).
+    bool IsStopping(const std::string& key);
 
 private:
     HttpMultiClient();

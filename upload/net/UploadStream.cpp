@@ -246,7 +246,9 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
                 return last;
             }
             ++retries;
-            std::this_thread::sleep_for(std::chrono::milliseconds(_setup.chunkRetryDelayMs));
+            if (!WaitRunning(_setup.chunkRetryDelayMs)) {
+                return last;  // the engine stops
+            }
             Log(4, "upload stream chunk fail err: " + std::to_string(last));
             Log(8, "--->retry(" + std::to_string(retries) + ") upload stream chunk:" + std::to_string(n) +
                        " path:" + job->path + "<---");

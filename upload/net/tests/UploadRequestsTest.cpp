@@ -9,76 +9,14 @@
 #include <fstream>
 #include <random>
 
-#include "platform/FileContents.h"
-#include "tests/peers/UploadServerPeer.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TestFolders.h"
-#include "upload/engine/ChunkList.h"
-#include "upload/engine/fileupload.h"
-#include "upload/engine/tests/NoticeReceiver.h"
+#include "upload/net/tests/UploadFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using lumo::test::UploadServerPeer;
+using sendrel::test::UploadRequests;
 using Names = std::vector<std::string>;
-
-const SigningKeys kKeys{"00112233445566778899aabbccddeeff", "lumoTest"};
-
-class UploadRequests : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fileupload::Setup setup;
-        setup.uploadVideoAddress = peer.UploadBase();
-        setup.apiBaseUrl = peer.ApiBase();
-        setup.clockAddress = peer.ClockAddress();
-        setup.keys = kKeys;
-        setup.send = receiver;
-        setup.uploadConfig = [](const std::string& key) { return "cb:" + key; };
-        setup.chunkRetryDelayMs = kRetryDelayMs;
-        engine = std::make_unique<fileupload>(setup);
-        ASSERT_TRUE(engine->Start());
-        engine->SetExpiresMs(1700000000000 + 86400000);
-    }
-    void TearDown() override { engine->Stop(); }
-
-    // A lesson with a video of `bytes` noisy bytes, as a job of the store.
-    UploadTaskInfo Job(std::int64_t bytes) {
-        const fs::path folder = lumo::test::TestRoot() / "lessons" / "一课";
-        fs::create_directories(folder);
-        video.resize(static_cast<std::size_t>(bytes));
-        std::mt19937 noise(11);
-        std::generate(video.begin(), video.end(), [&noise] { return static_cast<char>(noise()); });
-        std::ofstream(folder / "video.mp4", std::ios::binary) << video;
-        std::ofstream(folder / "audio.mp3", std::ios::binary) << std::string(5000, 'a');
-        UploadTaskInfo job;
-        job.path = folder.string();
-        job.videoPath = (folder / "video.mp4").string();
-        job.audioPath = (folder / "audio.mp3").string();
-        job.course.weikeId = "w1";
-        job.course.videoContextId = "ctx-9";
-        job.course.userId = "u1";
-        job.nTransState = 1;
-        job.VideoUploadPro = -1;
-        job.chunksize = kChunkBytes;
-        BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &job.videoTatalsize);
-        job.totalchunk = static_cast<int>(job.chunks.size());
-        EXPECT_TRUE(engine->Store()->add_record(&job));
-        return job;
-    }
-    UploadTaskInfo Stored(const std::string& path) {
-        UploadTaskInfo job;
-        engine->Store()->get_record(&job, "", path);
-        return job;
-    }
-
-    static constexpr int kRetryDelayMs = 300;
-    UploadServerPeer peer{kKeys.signKey};
-    std::shared_ptr<sendrel::test::NoticeReceiver> receiver = std::make_shared<sendrel::test::NoticeReceiver>();
-    std::unique_ptr<fileupload> engine;
-    std::string video;
-};
 
 TEST_F(UploadRequests, PrepareSendsTheFieldsOfItsType) {
     struct Case {
