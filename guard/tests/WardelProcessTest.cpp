@@ -164,10 +164,12 @@ TEST_F(WardelProcess, AnswersTheServiceFromThePortItPublishesAfterTheExcludedOne
     Peer service(56789);
     const int port = startGuard({"56789", "0", "--src=lumo"});
     EXPECT_EQ(port, 56802);
-    EXPECT_TRUE(nextIs(service,
-                       R"({"data":{"processname":"Wardel.exe","processpid":)" + std::to_string(guard->pid()) +
-                           R"(,"processport":56802},"id":1102,"req":"joinresponse"})",
-                       56802));
+    // The service's port is well known: other programs of other tests may send to it too.
+    const auto answer = nextOf(service, "joinresponse");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, R"({"data":{"processname":"Wardel.exe","processpid":)" + std::to_string(guard->pid()) +
+                                R"(,"processport":56802},"id":1102,"req":"joinresponse"})");
+    EXPECT_EQ(answer->fromPort, 56802);
     EXPECT_NE(log().find("守护进程端口号：56802"), std::string::npos);
 }
 
