@@ -10,6 +10,16 @@
 
 namespace lumo::test {
 
+// A text as the channel's JSON writes it inside a string: "/" as "\/".
+inline std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 // A request datagram as the service's peers write it.
 inline std::string Request(const std::string& req, int id, const std::string& data) {
     return R"({"req":")" + req + R"(","id":)" + std::to_string(id) + R"(,"data":)" + data + "}";

@@ -25,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using lumo::test::BinDir;
+using lumo::test::Escaped;
 using lumo::test::Request;
 using lumo::test::TestRoot;
 using lumo::test::UdpPeer;
@@ -35,16 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// A text as the channel's JSON writes it inside a string: "/" as "\/".
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
 
 // The folder as the client sends it: URL-encoded (the test's folders hold
 // only letters, digits, "-", "_", "." and "/").
