@@ -249,14 +249,17 @@ TEST_F(ServiceWithPeers, AHostWithoutAWindowHoldsNothingUpAndStartsNoRecording) 
     client.send("lumo", Request("startConditionReady", 50, "{}"));
     client.send("lumo", Request("stoprecorder", 51, "{}"));
     // Keep-alives are answered at once while the start waits for the host.
+    std::string firstStart;  // the host's first command line
     for (int id = 100; Seconds(Clock::now() - asked) < 6.0; ++id) {
         const auto sent = Clock::now();
         keepAlive(id);
         const auto answer = client.nextWith(R"("id":)" + std::to_string(id) + R"(,"rsp":200)", 5000);
         ASSERT_TRUE(answer) << id;
         EXPECT_LT(Seconds(answer->at - sent), 1.0) << id;
+        if (firstStart.empty()) firstStart = ReadFile(program.file("record.argv"));
         std::this_thread::sleep_for(300ms);
     }
+    EXPECT_EQ(firstStart, program.file("record").string() + "\n--recordType=full\n--src=lumo\n");
     // The host was started once more, without options, and given up after
     // the second wait; the stop then went through.
     EXPECT_TRUE(program.waitLog("接收命令:1处理结束", 20000)) << program.log();
