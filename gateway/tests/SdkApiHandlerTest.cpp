@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <ostream>
 #include <regex>
 #include <thread>
 
@@ -30,7 +31,13 @@ struct Delivery {
     std::string what;  // "response" or "callback"
     int code = 0;
     std::string args;
+
+    bool operator==(const Delivery&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Delivery& d) {
+        return out << d.what << " " << d.code << " " << d.args;
+    }
 };
+using Seen = std::vector<Delivery>;
 
 class Deliveries {
 public:
@@ -152,13 +159,7 @@ TEST(SdkApiHandler, ATimedCallWithoutAnswerGetsTheResultThenTheCallbackOfTheTime
     gateway.handler.invokeApi(Call("", 300), nullptr, deliveries.response(), deliveries.callback());
     ASSERT_TRUE(deliveries.waitFor(2));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
-    const auto all = deliveries.all();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].what, "response");
-    EXPECT_EQ(all[0].code, 500);
-    EXPECT_EQ(all[1].what, "callback");
-    EXPECT_EQ(all[1].code, 500);
-    EXPECT_EQ(all[1].args, "业务回调超时。");
+    EXPECT_EQ(deliveries.all(), (Seen{{"response", 500, ""}, {"callback", 500, "业务回调超时。"}}));
     // The request is over: a late answer finds nothing.
     gateway.receive(Answer("onCallback", gateway.lastRequestId(), 200));
     EXPECT_EQ(deliveries.all().size(), 2u);
@@ -174,13 +175,7 @@ TEST(SdkApiHandler, DeliversTheFirstResultOnceAndOneCallbackEndsTheCall) {
     gateway.receive(Answer("onCallback", id, 200, R"({"retCode":"0"})"));
     gateway.receive(Answer("onCallback", id, 200, "again"));
     gateway.receive(Answer("resRequestApi", id, 100));
-    const auto all = deliveries.all();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].what, "response");
-    EXPECT_EQ(all[0].code, 100);
-    EXPECT_EQ(all[1].what, "callback");
-    EXPECT_EQ(all[1].code, 200);
-    EXPECT_EQ(all[1].args, "{\"retCode\":\"0\"}\n");
+    EXPECT_EQ(deliveries.all(), (Seen{{"response", 100, ""}, {"callback", 200, "{\"retCode\":\"0\"}\n"}}));
 
     // A callback ahead of the result ends the call: the result is not delivered.
     Deliveries early;
@@ -188,8 +183,7 @@ TEST(SdkApiHandler, DeliversTheFirstResultOnceAndOneCallbackEndsTheCall) {
     const std::string second = gateway.lastRequestId();
     gateway.receive(Answer("onCallback", second, 500, "no"));
     gateway.receive(Answer("resRequestApi", second, 100));
-    ASSERT_EQ(early.all().size(), 1u);
-    EXPECT_EQ(early.all()[0].what, "callback");
+    EXPECT_EQ(early.all(), (Seen{{"callback", 500, "no"}}));
 }
 
 TEST(SdkApiHandler, AWaitingCallReturnsTheOutcomeNotTheReceipt) {
@@ -237,14 +231,11 @@ TEST(SdkApiHandler, UntimedCallsAreBoundedTheOldestEndingAsATimeOut) {
     EXPECT_TRUE(first.all().empty());
     gateway.handler.invokeApi(Call("", 0), nullptr, third.response(), third.callback());
 
-    ASSERT_EQ(first.all().size(), 2u);
-    EXPECT_EQ(first.all()[0].code, 500);
-    EXPECT_EQ(first.all()[1].args, "业务回调超时。");
+    EXPECT_EQ(first.all(), (Seen{{"response", 500, ""}, {"callback", 500, "业务回调超时。"}}));
     EXPECT_TRUE(second.all().empty());
     EXPECT_TRUE(third.all().empty());
     gateway.receive(Answer("onCallback", secondId, 200, "ok"));
-    ASSERT_EQ(second.all().size(), 1u);
-    EXPECT_EQ(second.all()[0].args, "ok");
+    EXPECT_EQ(second.all(), (Seen{{"callback", 200, "ok"}}));
 }
 
 TEST(SdkApiHandler, AUserFunctionMayCallTheLibraryFromItsDelivery) {
@@ -416,8 +407,7 @@ TEST(SdkApiHandler, AFailingUserFunctionIsLoggedAndDeliveryGoesOn) {
     gateway.receive(Answer("resRequestApi", id, 100));
     gateway.receive(Answer("onCallback", id, 200, "done"));
     EXPECT_TRUE(log.contains("SdkApiHandler::invokeCallback()-----捕获到未经处理的异常！！requestId:" + id));
-    ASSERT_EQ(deliveries.all().size(), 1u);
-    EXPECT_EQ(deliveries.all()[0].args, "done");
+    EXPECT_EQ(deliveries.all(), (Seen{{"callback", 200, "done"}}));
 }
 
 }  // namespace

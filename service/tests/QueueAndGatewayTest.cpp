@@ -52,21 +52,13 @@ lumo::test::JsonEventChild::Predicate FrameOf(int type, const Json::Value& conn,
     };
 }
 
-std::string FromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
-        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
-    }
-    return bytes;
-}
-
 void ExpectPenRequest(const Json::Value& frame) {
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame["protocol"], "0201");
     EXPECT_EQ(frame["reply"], 0);
     EXPECT_EQ(frame["qos"], 0);
     ZELK::BusinessMsg request;
-    ASSERT_TRUE(request.ParseFromString(FromHex(frame["body_hex"].asString())));
+    ASSERT_TRUE(request.ParseFromString(MqServerPeer::bodyOf(frame)));
     EXPECT_EQ(request.type(), "messagePen");
     EXPECT_EQ(request.data(), kPenRequest);
     EXPECT_EQ(request.msghead().msgtype(), "0064");
@@ -103,6 +95,21 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Velmaro started with its queue client's configuration beside it, and its
+// connection to the server peer.
+struct ServiceOnQueue {
+    explicit ServiceOnQueue(const std::vector<std::string>& args = {}) {
+        WriteQueueConfig(program);
+        service = program.start(args);
+        conn = ServiceConnection(server);
+    }
+
+    MqServerPeer server;
+    ServiceProgram program;
+    std::unique_ptr<lumo::test::ChildProcess> service;
+    Json::Value conn;
+};
+
 // Every log file of the run, and what the program printed.
 std::string EverythingLogged(const ServiceProgram& program) {
     std::string all = program.output();
@@ -111,11 +118,8 @@ std::string EverythingLogged(const ServiceProgram& program) {
 }
 
 TEST(VelmaroQueue, SubscribesAsksThePenReportsTheQueueAndLogsOutWhenItEnds) {
-    MqServerPeer server;
-    ServiceProgram program;
-    WriteQueueConfig(program);
-    auto service = program.start();
-    const Json::Value conn = ServiceConnection(server);
+    ServiceOnQueue run;
+    auto& [server, program, service, conn] = run;
     ASSERT_FALSE(conn.isNull()) << program.log();
 
     const std::pair<const char*, int> topics[] = {{"lumo-pavo-actual", 0},
@@ -163,22 +167,9 @@ TEST(VelmaroQueue, TheFirstKeepAliveSaysTheQueueIsDownWithoutItsServer) {
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
 
-Json::Value Publish(const std::string& topic, const std::string& body) {
-    Json::Value command;
-    command["cmd"] = "publish";
-    command["type"] = 100;
-    command["topic"] = topic;
-    command["body"] = body;
-    command["protocol"] = "0101";
-    return command;
-}
-
 TEST(VelmaroQueue, QueueMessagesBecomeNoticesToTheClientWithoutTheTicketInAnyLog) {
-    MqServerPeer server;
-    ServiceProgram program;
-    WriteQueueConfig(program);
-    auto service = program.start();
-    const Json::Value conn = ServiceConnection(server);
+    ServiceOnQueue run;
+    auto& [server, program, service, conn] = run;
     ASSERT_TRUE(program.waitRunning()) << program.log();
     UdpPeer client("webclient_peer");
     client.send("lumo", KeepAlive(client, 7));
@@ -192,16 +183,16 @@ TEST(VelmaroQueue, QueueMessagesBecomeNoticesToTheClientWithoutTheTicketInAnyLog
                 .isNull());
     }
 
-    server.command(Publish("lumo-pavo-userInfo",
-                           R"(x{"directives":"homeUserLoginSuccess","arg":{"userInfo":{"login_name":"ln",)"
-                           R"("nick_name":"nn","sso_tgt":"TGT-queue-secret","uid":"u1","sso_mac":"m"}}})"));
+    server.publish("lumo-pavo-userInfo",
+                   R"(x{"directives":"homeUserLoginSuccess","arg":{"userInfo":{"login_name":"ln",)"
+                   R"("nick_name":"nn","sso_tgt":"TGT-queue-secret","uid":"u1","sso_mac":"m"}}})");
     const std::string data = R"({"data":{"from":"wyn","isWyn":true,"loginCount":2,"loginName":"ln","mac":"m",)"
                              R"("tgt":"TGT-queue-secret","userId":"u1","userName":"nn"},"id":60001,"req":")";
     EXPECT_EQ(NextOf(client, IsNotice), data + R"(loginSucess"})");
 
     // A start from the home toolbar: an empty notice, and the stored log-in,
     // asked for again, now opens captions.
-    server.command(Publish("lumo-pavo-actual", R"({"from":"toolbar"})"));
+    server.publish("lumo-pavo-actual", R"({"from":"toolbar"})");
     EXPECT_EQ(NextOf(client, IsNotice), R"({"data":{},"id":60001,"req":""})");
     EXPECT_EQ(NextOf(client, IsNotice), data + R"(openCaption"})");
     EXPECT_TRUE(program.waitLog(R"(onMQMessageEvent:appid:msgType:startRecordmsg:{"from":"toolbar"})"))
@@ -244,12 +235,12 @@ TEST(VelmaroQueue, TheGatewaysRecordApiAnswersEveryQueryInOrder) {
 }
 
 TEST(VelmaroQueue, TheWynClientsQuitLogsTheQueueOut) {
-    MqServerPeer server;
-    ServiceProgram program;
-    WriteQueueConfig(program);
-    auto service = program.start({"--pp=wyn", "end"});
-    const Json::Value conn = ServiceConnection(server);
+    ServiceOnQueue run({"--pp=wyn", "end"});
+    auto& [server, program, service, conn] = run;
     ASSERT_TRUE(program.waitRunning()) << program.log();
+    // The client quits once the service is on the queue (its last subscription's
+    // pen request went out), as it does in use.
+    ASSERT_FALSE(server.waitEvent(FrameOf(100, conn, "pen-bussiness-0")).isNull()) << program.log();
     ASSERT_TRUE(platform::Window::postMessage(platform::Window::findByClass("Velmaro"), 3045));
     EXPECT_FALSE(server.waitEvent(FrameOf(2, conn)).isNull()) << program.log();
     EXPECT_TRUE(program.waitLog("<------------app quit"));

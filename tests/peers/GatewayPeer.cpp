@@ -16,7 +16,7 @@ GatewayPeer::GatewayPeer(int mqPort, const std::vector<std::string>& options) {
     }
 }
 
-Json::Value GatewayPeer::command(const Json::Value& command) {
+void GatewayPeer::command(const Json::Value& command) {
     _child->send(command);
     const std::string name = command["cmd"].asString();
     const Json::Value done =
@@ -24,7 +24,6 @@ Json::Value GatewayPeer::command(const Json::Value& command) {
     if (done.isNull()) {
         throw std::runtime_error("gateway peer did not carry out " + JsonEventChild::compact(command));
     }
-    return done;
 }
 
 std::string GatewayPeer::request(const std::string& module, const std::string& api, const std::string& args,
@@ -35,7 +34,8 @@ std::string GatewayPeer::request(const std::string& module, const std::string& a
     call["module"] = module;
     call["api"] = api;
     call["args"] = args;
-    return command(call)["requestId"].asString();
+    command(call);
+    return waitEvent("requested")["requestId"].asString();
 }
 
 void GatewayPeer::publish(const std::string& topic, const std::string& text) {

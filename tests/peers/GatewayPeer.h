@@ -36,7 +36,7 @@ public:
                                      std::chrono::milliseconds duration);
 
 private:
-    Json::Value command(const Json::Value& command);
+    void command(const Json::Value& command);
 
     std::unique_ptr<JsonEventChild> _child;
 };

@@ -18,7 +18,8 @@ that subscribed the API ("subscribeApi").
 
 It prints one JSON event per line, first {"event":"ready"} once logged in and
 subscribed, and takes one JSON command per line, each answered with
-{"event":"done","cmd":...}:
+{"event":"done","cmd":...} (a request first with {"event":"requested"} and its
+id):
     {"cmd":"request","module":M,"api":A,"args":TEXT[,"requestId":ID]}
         calls M's API A as the module "gateway-peer" (under a new id unless
         given); its answers come back as {"event":"ack"} and
@@ -48,9 +49,7 @@ OWN_MODULE = "gateway-peer"
 ALL_MODULES = "subscribe_all_apis_without_module_name"
 
 
-def emit(event):
-    sys.stdout.write(json.dumps(event, ensure_ascii=False) + "\n")
-    sys.stdout.flush()
+emit = mq_server.emit
 
 
 def body_of(kind, code, **fields):
@@ -184,10 +183,9 @@ class Gateway:
             request_id = command.get("requestId") or str(uuid.uuid4()).upper()
             self.callers[request_id] = OWN_MODULE
             await self.to_module_request(command, request_id)
-            emit({"event": "done", "cmd": name, "requestId": request_id})
+            emit({"event": "requested", "requestId": request_id})
         elif name == "publish":
             await self.send_frame(100, command["topic"], command["text"].encode(), protocol="0101")
-            emit({"event": "done", "cmd": name})
         elif name == "quit":
             return False
         else:
@@ -204,22 +202,6 @@ class Gateway:
             "api": command["api"], "args": value, "directives": "requestApi", "force": False, "from": OWN_MODULE,
             "module": command["module"], "requestId": request_id, "timeout": command.get("timeout", 0)})
 
-    async def commands(self):
-        loop = asyncio.get_running_loop()
-        reader = asyncio.StreamReader()
-        await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
-        while True:
-            line = await reader.readline()
-            if not line:
-                return
-            if not line.strip():
-                continue
-            try:
-                if not await self.command(json.loads(line)):
-                    return
-            except Exception as error:
-                emit({"event": "error", "error": str(error), "line": line.decode("utf-8", "replace")})
-
     async def run(self):
         reader, self.writer = await asyncio.open_connection(self.args.host, self.args.port)
         reading = asyncio.create_task(self.read(reader))
@@ -231,7 +213,9 @@ class Gateway:
         for topic in (GATEWAY_TOPIC, COMMON_TOPIC):
             await self.request(3, "T000", body_of("__SubscribeMsg__", 3, topic=topic))
         emit({"event": "ready"})
-        await self.commands()
+        # The server stand-in's command loop: one JSON command a line, each
+        # answered with "done" (or "error").
+        await mq_server.Server.commands(self)
         reading.cancel()
         self.writer.close()
 

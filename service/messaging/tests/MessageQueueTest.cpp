@@ -71,34 +71,6 @@ lumo::test::JsonEventChild::Predicate FrameOf(int type, const Json::Value& conn,
     };
 }
 
-Json::Value Publish(const std::string& topic, const std::string& body, const std::string& protocol = "0101") {
-    Json::Value command;
-    command["cmd"] = "publish";
-    command["topic"] = topic;
-    command["type"] = 100;
-    command["protocol"] = protocol;
-    if (protocol == "0101") {
-        command["body"] = body;
-    } else {
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const unsigned char byte : body) {
-            hex += digits[byte >> 4];
-            hex += digits[byte & 15];
-        }
-        command["body_hex"] = hex;
-    }
-    return command;
-}
-
-std::string FromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
-        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
-    }
-    return bytes;
-}
-
 // The service's own UDP port, taken by the test to read what the bridge sends.
 class OwnPort {
 public:
@@ -181,22 +153,22 @@ TEST(MqConnection, SubscribesAsksThePenHandsMessagesOverAndForwardsGatewayCalls)
     EXPECT_EQ(pen["reply"], 0);
     EXPECT_EQ(pen["qos"], 0);
     ZELK::BusinessMsg request;
-    ASSERT_TRUE(request.ParseFromString(FromHex(pen["body_hex"].asString())));
+    ASSERT_TRUE(request.ParseFromString(MqServerPeer::bodyOf(pen)));
     EXPECT_EQ(request.data(), R"({"from":"lumo","Timestamp":"12345678","directives":"getPenStatus","args":{}})");
     connection.RequestPenStatus();
     EXPECT_FALSE(server.waitEvent(FrameOf(100, service, "pen-bussiness-0")).isNull());
 
     // Each message its own copy, in order; nothing for a body without a keyword.
-    server.command(Publish("lumo-pavo-actual", R"({"from":"toolbar"})"));
-    server.command(Publish("lumo-pavo-actual", R"({"nothing":"here"})"));
-    server.command(Publish("lumo-pavo-userInfo", R"({"n":1,"sso_tgt":"TGT-secret-1"})"));
-    server.command(Publish("lumo-pavo-userInfo", R"({"n":2})"));
+    server.publish("lumo-pavo-actual", R"({"from":"toolbar"})");
+    server.publish("lumo-pavo-actual", R"({"nothing":"here"})");
+    server.publish("lumo-pavo-userInfo", R"({"n":1,"sso_tgt":"TGT-secret-1"})");
+    server.publish("lumo-pavo-userInfo", R"({"n":2})");
     ZELK::BusinessMsg course;
     course.mutable_msghead()->set_msgtype("0064");
     course.set_type("course");
     course.set_data(R"({"courseId":"c-9"})");
-    server.command(Publish("lumo-pavo-course", course.SerializePartialAsString(), "0201"));
-    server.command(Publish("pen-bussiness-0", R"({"directives":"x"})"));
+    server.publish("lumo-pavo-course", course.SerializePartialAsString(), "0201");
+    server.publish("pen-bussiness-0", R"({"directives":"x"})");
     const std::vector<MqMessage> received = window.waitFor(5);
     ASSERT_EQ(received.size(), 5u);
     const std::pair<const char*, const char*> wanted[] = {
