@@ -7,7 +7,7 @@
 
 #include "common/app/CodePage.h"
 #include "common/log/LogSecrets.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -55,7 +55,7 @@ void MqBusiness::Stop() {
     _waiter.Stop();
 }
 
-bool MqBusiness::Connect(platform::WindowHandle window) { return _connection.Init(window); }
+bool MqBusiness::Connect(platform::WindowHandle window) { return _connection.Init(window, _session.ServicePort()); }
 
 void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
     try {

@@ -24,11 +24,11 @@ MqConnection::~MqConnection() {
     if (_started) _client->fini();
 }
 
-bool MqConnection::Init(platform::WindowHandle window) {
+bool MqConnection::Init(platform::WindowHandle window, int servicePort) {
     std::lock_guard lock(_mutex);
     _callback = std::make_unique<MsgCallback>();
     _client = std::make_unique<ZELK::zelk_client>(_configPath, _callback.get());
-    _callback->SetClient(_client.get());
+    _callback->SetClient(_client.get(), servicePort);
     _callback->SetWindow(window);
     if (const int result = _client->init(); result != 0) {
         ServiceLog::Info("ZELK init fail", ErrorText(result));

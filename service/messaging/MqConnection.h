@@ -28,8 +28,9 @@ public:
 
     // Creates the client and its callback, binds the gateway bridge, and
     // starts the log-in; false, logged, when the client cannot start or the
-    // log-in cannot be started. Messages go to `window` as message 1231.
-    bool Init(platform::WindowHandle window);
+    // log-in cannot be started. Messages go to `window` as message 1231;
+    // the gateway's calls to the service's own UDP port `servicePort`.
+    bool Init(platform::WindowHandle window, int servicePort);
     // The client library's text of an error code.
     static std::string ErrorText(int code);
     // Logs the client out; after it the connection is no longer used.

@@ -37,9 +37,9 @@ std::string ActualType(const std::string& body) {
 
 }  // namespace
 
-void MsgCallback::SetClient(ZELK::zelk_client* client) {
+void MsgCallback::SetClient(ZELK::zelk_client* client, int servicePort) {
     _client = client;
-    thirdBusiness::GetInstance().Init("lumo", client);
+    thirdBusiness::GetInstance().Init("lumo", client, servicePort);
 }
 
 void MsgCallback::RequestPenStatus(const std::string& topic) {

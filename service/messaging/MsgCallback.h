@@ -27,8 +27,9 @@ public:
 
     MsgCallback() = default;
 
-    // Binds the gateway bridge to the client too.
-    void SetClient(ZELK::zelk_client* client);
+    // Binds the gateway bridge to the client too; the bridge forwards the
+    // gateway's calls to the service's own UDP port.
+    void SetClient(ZELK::zelk_client* client, int servicePort);
     void SetWindow(platform::WindowHandle window) { _window = window; }
     bool IsConnected() const { return _connected; }
     // Publishes the smart pen's status request on the topic, when connected.

@@ -7,7 +7,6 @@
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "gateway/Portaxe.h"
-#include "service/core/StartupValues.h"
 #include "service/log/ServiceLog.h"
 
 thirdBusiness& thirdBusiness::GetInstance() {
@@ -24,7 +23,7 @@ thirdBusiness::~thirdBusiness() {
     if (_worker.joinable()) _worker.join();
 }
 
-void thirdBusiness::Init(std::string moduleName, ZELK::zelk_client* client) {
+void thirdBusiness::Init(std::string moduleName, ZELK::zelk_client* client, int servicePort) {
     Portaxe::initSDK(
         moduleName, client,
         [this](const std::string& requestId, const std::string& apiName, const std::string& args, void*) {
@@ -33,6 +32,7 @@ void thirdBusiness::Init(std::string moduleName, ZELK::zelk_client* client) {
         nullptr);
     Portaxe::registerApi("record", Portaxe::ResponseHandler());
     std::lock_guard lock(_mutex);
+    _servicePort = servicePort;
     if (!_worker.joinable()) _worker = std::thread([this] { Worker(); });
 }
 
@@ -49,12 +49,14 @@ void thirdBusiness::OnGatewayRequest(const std::string& requestId, const std::st
 void thirdBusiness::Worker() {
     for (;;) {
         GatewayRequest request;
+        int port = 0;
         {
             std::unique_lock lock(_mutex);
             _queued.wait(lock, [this] { return _stopping || !_queue.empty(); });
             if (_stopping) return;
             request = std::move(_queue.front());
             _queue.pop_front();
+            port = _servicePort;
         }
         try {
             ServiceLog::Info("parse thirdbusiness:", log_mask_secrets(request.args));
@@ -63,8 +65,7 @@ void thirdBusiness::Worker() {
             data.set("sCmd", request.apiName);
             data.set("sParas", request.args);
             const UdpJsonMessage message("thirdbusiness", _nextId++, data);
-            UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(ServiceUdpPort)))
-                .Send(message.ToString());
+            UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port))).Send(message.ToString());
         } catch (const Poco::Exception& e) {
             // The request is lost; the next ones are still served.
             ServiceLog::Error("thirdbusiness not forwarded: ", e.displayText());

@@ -29,8 +29,9 @@ public:
     thirdBusiness(const thirdBusiness&) = delete;
     thirdBusiness& operator=(const thirdBusiness&) = delete;
 
-    // Binds the gateway library and starts the worker (once).
-    void Init(std::string moduleName, ZELK::zelk_client* client);
+    // Binds the gateway library and starts the worker (once); the calls go
+    // to the service's own UDP port `servicePort`.
+    void Init(std::string moduleName, ZELK::zelk_client* client, int servicePort);
     // A call from another module, on the message-queue client's thread.
     void OnGatewayRequest(const std::string& requestId, const std::string& apiName, const std::string& args);
     void OnMQConnect(bool connected);
@@ -55,6 +56,7 @@ private:
     std::condition_variable _queued;
     std::deque<GatewayRequest> _queue;  // guarded by _mutex
     bool _stopping = false;             // guarded by _mutex
+    int _servicePort = 0;               // guarded by _mutex
     int _nextId = kFirstDatagramId;     // worker only
     std::thread _worker;
 };

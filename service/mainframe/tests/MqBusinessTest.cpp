@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/tests/LoopbackSocket.h"

@@ -10,7 +10,6 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "service/core/StartupValues.h"
 #include "service/messaging/MqBusinessBody.h"
 #include "service/messaging/MqConnection.h"
 #include "service/messaging/MqMessage.h"
@@ -74,10 +73,8 @@ lumo::test::JsonEventChild::Predicate FrameOf(int type, const Json::Value& conn,
 // The service's own UDP port, taken by the test to read what the bridge sends.
 class OwnPort {
 public:
-    OwnPort() : _socket(Poco::Net::SocketAddress("127.0.0.1", 0)) {
-        _socket.setReceiveTimeout(Poco::Timespan(10, 0));
-        ServiceUdpPort = _socket.address().port();
-    }
+    OwnPort() : _socket(Poco::Net::SocketAddress("127.0.0.1", 0)) { _socket.setReceiveTimeout(Poco::Timespan(10, 0)); }
+    int port() const { return _socket.address().port(); }
     Poco::JSON::Object::Ptr next() {
         char buffer[65536];
         Poco::Net::SocketAddress sender;
@@ -123,7 +120,7 @@ TEST(MqConnection, SubscribesAsksThePenHandsMessagesOverAndForwardsGatewayCalls)
     MessageCatcher window;
     MqConnection connection(lumo::test::writeClientConfig());
     lumo::test::LogCapture log;
-    ASSERT_TRUE(connection.Init(window.handle()));
+    ASSERT_TRUE(connection.Init(window.handle(), ownPort.port()));
     const Json::Value login = server.waitEvent([](const Json::Value& e) {
         return e["event"] == "frame" && e["type"] == 1 && e["fields"]["clientId"] == "lumo-client";
     });

@@ -1,4 +1,4 @@
-#include "service/core/DataPaths.h"
+#include "service/core/paths/DataPaths.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -12,13 +12,13 @@
 #include "common/app/CacheFolder.h"
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
-#include "common/log/WLogLine.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
-#include "service/core/Drives.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/paths/Drives.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/log/ServiceLog.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -160,8 +160,7 @@ void SetDataRootPath(std::string root) {
             try {
                 Poco::File(folder).createDirectories();
             } catch (const Poco::Exception&) {
-                WLogLine(LogSink::Instance(), 2).GetStream()
-                    << L"error path : " << MultiByteToWide(folder, CP_UTF8) << L" change to default" << std::endl;
+                ServiceLog::Error(L"error path : ", MultiByteToWide(folder, CP_UTF8), L" change to default");
                 GetDefaultDataRoot(&dataRoot);
                 folder = AnsiToUtf8(dataRoot);
                 EnsureFolder(folder);
@@ -178,7 +177,7 @@ void SetDataRootPath(std::string root) {
     }
     folder += "/" + LocalTimeStamp();
     EnsureFolder(folder);
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"basePath = " << MultiByteToWide(folder, CP_UTF8) << std::endl;
+    ServiceLog::Info(L"basePath = ", MultiByteToWide(folder, CP_UTF8));
     {
         std::lock_guard lock(g_pathsMutex);
         g_currentCourseDir = folder;

@@ -1,4 +1,4 @@
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/WebUIProcess.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,9 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
-#include "common/log/LogLine.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/ServiceConfig.h"
-#include "service/core/StartupValues.h"
+#include "service/core/config/ServiceConfig.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
@@ -46,17 +45,17 @@ void WebUIProcess::LoadProgramPath() {
     _programPath = ServiceFolderJoined(MultiByteToWide(GetElectronBinPath(), CP_ACP).c_str());
 }
 
-std::string WebUIProcess::BuildCommandLine(bool show, const std::string& resources) const {
+std::string WebUIProcess::BuildCommandLine(bool show, const std::string& resources, int servicePort) const {
     std::wstring folder;
     const std::string serviceFolder = WideToMultiByte(GetModuleDirW(folder), CP_ACP);
     char line[kMaxCommandLine];
     const int length = std::snprintf(line, sizeof line, "%s %s \"%d %d %d %d\" \"%s\"  \"%s\"", _programPath.c_str(),
-                                     resources.c_str(), ServiceUdpPort, show ? 1 : 0, static_cast<int>(::getpid()),
+                                     resources.c_str(), servicePort, show ? 1 : 0, static_cast<int>(::getpid()),
                                      GetModle(), "--disable-gpu", serviceFolder.c_str());
     return length < 0 || length >= kMaxCommandLine ? std::string() : std::string(line, length);
 }
 
-void WebUIProcess::Start(bool show, std::wstring programPath) {
+void WebUIProcess::Start(bool show, std::wstring programPath, int servicePort) {
     _handle = 0;
     _processId = 0;
     std::string resources = GetUIResoucePath();
@@ -64,14 +63,13 @@ void WebUIProcess::Start(bool show, std::wstring programPath) {
         _programPath = WideToMultiByte(programPath, CP_ACP);
         resources = ServiceFolderJoined(L"./ui/resources/app");
     }
-    const std::string commandLine = BuildCommandLine(show, resources);
+    const std::string commandLine = BuildCommandLine(show, resources, servicePort);
     if (commandLine.empty()) {
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "web client command line longer than " << kMaxCommandLine - 1 << " bytes, not started" << std::endl;
+        ServiceLog::Error("web client command line longer than ", kMaxCommandLine - 1, " bytes, not started");
         _started = 0;
         return;
     }
-    LogLine(LogSink::Instance(), 8).GetStream() << commandLine << std::endl;
+    ServiceLog::Info(commandLine);
     _processId = StartProcess(commandLine, kShowNormal);
     _handle = OpenProcessAllAccess(_processId);
     _started = _processId != 0 ? 1 : 0;

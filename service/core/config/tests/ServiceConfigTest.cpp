@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/app/tests/ProgramFolder.h"
-#include "service/core/ServiceConfig.h"
+#include "service/core/config/ServiceConfig.h"
 
 using lumo::app::GetServiceConfigInt;
 using lumo::app::GetServiceConfigString;

@@ -27,8 +27,9 @@ public:
 
     // Starts the client; a non-empty `programPath` replaces the configured
     // program for this and later starts and takes the resources from the
-    // service's "ui/resources/app".
-    void Start(bool show, std::wstring programPath);
+    // service's "ui/resources/app". The client is told the service's own
+    // port, `servicePort`.
+    void Start(bool show, std::wstring programPath, int servicePort);
     // Ends the known process and then every copy of the client.
     void Stop();
 
@@ -38,7 +39,7 @@ public:
 
     const std::string& GetProgramPath() const { return _programPath; }
     // The command line that Start runs; empty when it would exceed 511 bytes.
-    std::string BuildCommandLine(bool show, const std::string& resources) const;
+    std::string BuildCommandLine(bool show, const std::string& resources, int servicePort) const;
 
 private:
     std::string _programPath;

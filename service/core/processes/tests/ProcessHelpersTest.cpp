@@ -9,9 +9,8 @@
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/StartupValues.h"
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/core/processes/WebUIProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 
@@ -95,14 +94,13 @@ TEST(WebUIProcess, CommandLineOfTheClient) {
     lumo::test::ProgramFolder program;
     program.write("Velmaro.json",
                   R"({"UPLOAD_CONFIG":{"ElectronBinPath":"ui/duzori.exe","UIResoucePath":"res x","modle":1}})");
-    ServiceUdpPort = 56789;
     WebUIProcess client;
     EXPECT_EQ(client.GetProgramPath(), program.file("ui/duzori.exe").string());
     const std::string folder = program.path().string() + "/";
-    EXPECT_EQ(client.BuildCommandLine(true, "res x"), program.file("ui/duzori.exe").string() + " res x \"56789 1 " +
-                                                          std::to_string(::getpid()) + " 1\" \"--disable-gpu\"  \"" +
-                                                          folder + "\"");
-    EXPECT_EQ(client.BuildCommandLine(false, std::string(600, 'r')), "");
+    EXPECT_EQ(client.BuildCommandLine(true, "res x", 56789), program.file("ui/duzori.exe").string() +
+                                                                 " res x \"56789 1 " + std::to_string(::getpid()) +
+                                                                 " 1\" \"--disable-gpu\"  \"" + folder + "\"");
+    EXPECT_EQ(client.BuildCommandLine(false, std::string(600, 'r'), 56789), "");
 }
 
 TEST(WebUIProcess, StartsAndStopsTheClient) {
@@ -114,10 +112,9 @@ TEST(WebUIProcess, StartsAndStopsTheClient) {
                                    args.string() + ".part " + args.string() + "\nexec sleep 30\n");
     fs::permissions(program.file("ui/duzori"), fs::perms::owner_all);
     program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"ElectronBinPath":"ui/duzori.exe","UIResoucePath":"res"}})");
-    ServiceUdpPort = 56790;
 
     WebUIProcess client;
-    client.Start(false, L"");
+    client.Start(false, L"", 56790);
     const auto pid = client.GetProcessId();
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

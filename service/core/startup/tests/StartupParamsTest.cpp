@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "common/app/tests/ProgramFolder.h"
-#include "service/core/StartupParams.h"
-#include "service/core/StartupValues.h"
+#include "service/core/startup/StartupParams.h"
 #include "tests/support/LogCapture.h"
 
 // The cases name only the fields that differ from the defaults.
@@ -88,15 +87,13 @@ TEST(ParseCommandLine, ArgumentForms) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::string name;
         for (const auto& a : argv) name += a + " ";
-        WynMode = 0;
         StartupParams params;
         params.appId = "stale";
         lumo::test::LogCapture log;
         EXPECT_EQ(ParseCommandLine(argv, params), c.readsStartInfo) << name;
         ExpectParams(params, c.params, name);
-        EXPECT_EQ(WynMode, c.wynMode) << name;
+        EXPECT_EQ(params.wynMode, c.wynMode == 1) << name;
     }
-    WynMode = 0;
 }
 
 TEST(ParseCommandLine, TheTicketNeverReachesTheLog) {
@@ -128,7 +125,6 @@ TEST(ParseCommandLine, ATicketWhereNoFormTakesItStaysOutOfTheLogToo) {
         EXPECT_TRUE(log.contains("user")) << log.text();
         EXPECT_FALSE(log.contains("TGT-78-secret")) << log.text();
     }
-    WynMode = 0;
 }
 
 TEST(ReadStartInfo, TakesTheValuesAndDeletesTheFile) {

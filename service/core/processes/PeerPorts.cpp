@@ -1,4 +1,4 @@
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 
 #include "common/app/PortChoice.h"
 

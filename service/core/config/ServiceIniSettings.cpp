@@ -1,10 +1,10 @@
-#include "service/core/ServiceIniSettings.h"
+#include "service/core/config/ServiceIniSettings.h"
 
 #include <cstdlib>
 
 #include "common/app/ModulePath.h"
 #include "common/runtime/TextConversion.h"
-#include "service/core/IniFile.h"
+#include "service/core/config/IniFile.h"
 
 using lumo::app::GetModuleDirA;
 

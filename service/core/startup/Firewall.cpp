@@ -1,4 +1,4 @@
-#include "service/core/Firewall.h"
+#include "service/core/startup/Firewall.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -11,9 +11,9 @@
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
-#include "service/core/DataPaths.h"
-#include "service/core/Drives.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/paths/Drives.h"
+#include "service/core/processes/PeerPorts.h"
 #include "tests/support/TestFolders.h"
 
 using lumo::app::GetCacheDirFromRegistry;

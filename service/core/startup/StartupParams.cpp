@@ -1,4 +1,4 @@
-#include "service/core/StartupParams.h"
+#include "service/core/startup/StartupParams.h"
 
 #include <Poco/Exception.h>
 
@@ -7,9 +7,8 @@
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/app/WideString.h"
-#include "common/log/LogLine.h"
 #include "common/runtime/JsonFile.h"
-#include "service/core/StartupValues.h"
+#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::CP_UTF8;
@@ -33,8 +32,6 @@ std::wstring FlagValue(const std::string& entry) {
     std::wstring value = MultiByteToWide(entry.substr(entry.find('=') + 1), CP_ACP);
     return TrimWide(value);
 }
-
-void Info(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
 
 // Where a positional start carries the ticket: the second of three
 // arguments, the fourth of six or more. A start of five takes nothing, but
@@ -62,12 +59,12 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
     for (std::size_t i = 0; i < argv.size(); ++i) {
         logged += (i == 0 ? "" : " ") + (MayCarryTicket(i, n, argv[i]) ? std::string(kMasked) : argv[i]);
     }
-    Info("qorv_Velmaro::argCount!" + logged);
+    ServiceLog::Info("qorv_Velmaro::argCount!", logged);
     params = StartupParams();
-    Info("qorv_Velmaro::argCount!" + std::to_string(n));
+    ServiceLog::Info("qorv_Velmaro::argCount!", n);
 
     if (wyn) {
-        WynMode = 1;
+        params.wynMode = true;
         params.appId = "wyn";
         params.tgt.clear();
         params.userName.clear();
@@ -80,7 +77,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             }
             if (Holds(entry, "--from=")) {
                 params.from = WideToMultiByte(FlagValue(entry), CP_ACP);
-                Info(params.from);
+                ServiceLog::Info(params.from);
             }
         }
         if (Holds(whole, "--mode=1")) {
@@ -101,7 +98,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             params.appId = a1;
             params.isShowWnd = a2 == "show";
         }
-        Info("qorv_Velmaro::argCount!" + a1 + "  " + kMasked);
+        ServiceLog::Info("qorv_Velmaro::argCount!", a1, "  ", kMasked);
     } else if (n >= 6) {
         params.appId = argv[1];
         params.isShowWnd = argv[2] == "show";
@@ -112,11 +109,11 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             const std::string& entry = argv[i];
             if (Holds(entry, "--courserecord_id=")) {
                 params.courseRecordId = WideToMultiByte(FlagValue(entry), CP_ACP);
-                Info("obqcourseid" + params.courseRecordId);
+                ServiceLog::Info("obqcourseid", params.courseRecordId);
             }
             if (Holds(entry, "--userId=")) {
                 params.userId = WideToMultiByte(FlagValue(entry), CP_ACP);
-                Info("obqusereid" + params.userId);
+                ServiceLog::Info("obqusereid", params.userId);
             }
         }
     } else if (n == 4) {
@@ -132,8 +129,7 @@ void ReadStartInfo(const std::string& path, StartupParams& params) {
     try {
         info = ReadJsonObjectFile(path);
     } catch (const Poco::Exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "startInfo.json is not a JSON object, left as it is: " << e.displayText() << std::endl;
+        ServiceLog::Error("startInfo.json is not a JSON object, left as it is: ", e.displayText());
         return;
     }
     if (info.size() == 0) {

@@ -5,7 +5,7 @@
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/FirewallList.h"
-#include "service/core/Firewall.h"
+#include "service/core/startup/Firewall.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "common/app/tests/ProgramFolder.h"
-#include "service/core/IniFile.h"
-#include "service/core/ServiceIniSettings.h"
+#include "service/core/config/IniFile.h"
+#include "service/core/config/ServiceIniSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "service/core/Drives.h"
+#include "service/core/paths/Drives.h"
 
 #include <mntent.h>
 #include <sys/stat.h>

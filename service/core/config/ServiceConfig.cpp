@@ -1,4 +1,4 @@
-#include "service/core/ServiceConfig.h"
+#include "service/core/config/ServiceConfig.h"
 
 using lumo::app::GetUploadConfigInt;
 

@@ -1,14 +1,13 @@
-#include "service/core/ProcessHelpers.h"
+#include "service/core/processes/ProcessHelpers.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include "common/app/CodePage.h"
-#include "common/log/LogLine.h"
-#include "common/log/WLogLine.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
+#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::WideToMultiByte;
@@ -53,7 +52,7 @@ void RunCommand(std::string commandLine, bool wait) {
 ProcessId StartProcess(std::string commandLine, unsigned short show) {
     (void)show;  // no window is shown by this layer
     platform::DebugOutput::write("Execute the command line: " + commandLine + "\n");
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess" << std::endl;
+    ServiceLog::Info(L"begin CreateProcess");
     ProcessId pid = 0;
     int error = 0;
     try {
@@ -61,12 +60,12 @@ ProcessId StartProcess(std::string commandLine, unsigned short show) {
     } catch (const std::system_error& e) {
         error = e.code().value();
     }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end" << std::endl;
+    ServiceLog::Info(L"begin CreateProcess end");
     if (pid > 0) {
-        WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2" << std::endl;
+        ServiceLog::Info(L"begin CreateProcess end2");
         return pid;
     }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2 err" << error << std::endl;
+    ServiceLog::Info(L"begin CreateProcess end2 err", error);
     PrintError(error);
     return 0;
 }
@@ -77,7 +76,7 @@ void RunElevated(std::string program, unsigned short show, std::string parameter
         Process::runAs(program, parameters);
     } catch (const std::system_error& e) {
         if (e.code().value() == ENOENT) {
-            LogLine(LogSink::Instance(), 2).GetStream() << "ShellExecuteEx failed::file not found!" << std::endl;
+            ServiceLog::Error("ShellExecuteEx failed::file not found!");
         }
     }
 }

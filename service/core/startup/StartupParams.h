@@ -5,7 +5,9 @@
 
 // The start parameters of the service, from its command line or, without
 // arguments, from the start-up file "startInfo.json" that another program
-// writes into the program's folder. Copied by value to the main window.
+// writes into the program's folder, and the two values of the start-up
+// that the main window and its parts pass on. Copied by value to the main
+// window.
 struct StartupParams {
     std::string appId;
     bool isShowWnd = true;
@@ -17,11 +19,17 @@ struct StartupParams {
     std::wstring electronPath;
     std::string userId;
     std::string from;
+    // "--pp=wyn" is on the command line: the programs the service starts
+    // get "--src=wyn" instead of "--src=lumo".
+    bool wynMode = false;
+    // The service's own UDP port, set by the start-up once the port search
+    // has run.
+    int servicePort = 56789;
 };
 
 // Fills `params` from the arguments (argv, the program path first) by the
 // rules of the service's command line, and logs what it takes, the ticket
-// masked. Sets WynMode for "--pp=wyn". True when the start-up file is to be
+// masked. True when the start-up file is to be
 // read (fewer than two arguments).
 bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& params);
 

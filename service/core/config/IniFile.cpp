@@ -1,4 +1,4 @@
-#include "service/core/IniFile.h"
+#include "service/core/config/IniFile.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
