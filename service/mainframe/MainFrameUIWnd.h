@@ -20,7 +20,17 @@
 //   gateway's "record" API ("thirdbusiness", UDP receive thread), the
 //   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost.
+//   web-page client and restarts it when it is lost;
+// - CaptionControl: starts and stops the caption recognizer (any thread);
+// - RecorderHost: the recorder host program and its commands (any thread,
+//   each command bounded by a time-out);
+// - RecordStart: "startConditionReady" and the recording's set-up notices
+//   (UDP receive thread), the start preparation (a thread per start);
+// - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - RecordingPeer: the outside recording peer (UDP receive thread);
+// - Recording: start, pause, resume and stop of a recording, the lesson's
+//   record and its hand-over to the upload tool (the recording's thread),
+//   the record timer's reminders (its timer thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -32,11 +42,18 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
+#include "service/mainframe/RecordStart.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/Recording.h"
+#include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/WorkerThreads.h"
+#include "service/speech/StandInRecognizer.h"
 
 class UpdateEventArgs;
 
@@ -101,6 +118,7 @@ private:
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
     void ShowTrayIcon(bool show);
+    void OnHotKey(platform::WParam id);
 
     // Runs the branch of the command; false when the branch ended early
     // (no end line is logged then).
@@ -114,5 +132,12 @@ private:
     Heartbeat heartbeat{session, companions, mq.Connection()};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
+    StandInRecognizer recognizer;
+    CaptionControl captions{recognizer, session};
+    RecorderHost recorderHost{session};
+    RecordStart recordStart{session, recorderHost, captions};
+    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    RecordingPeer recordingPeer{session};
+    Recording recording{session, companions, recorderHost, recordStart, recordingPeer, clientCommands, captions};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
