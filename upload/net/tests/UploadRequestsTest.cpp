@@ -261,7 +261,7 @@ TEST_F(UploadRequests, ExternalStorage) {
     lumo::test::LogCapture log;
     EXPECT_EQ(engine->UploadStream(&shorter, &params, &etag, true, true, true), 3);
     EXPECT_EQ(shorter.failchunks, 1);
-    EXPECT_TRUE(log.contains("no upload target for chunk 1")) << log.text();
+    EXPECT_TRUE(log.contains("no upload target for " + shorter.path + "/video.mp4_part1.mp4")) << log.text();
 }
 
 TEST_F(UploadRequests, Completion) {
