@@ -1,12 +1,14 @@
 // A lesson's small files before its registration: every slide thumbnail
 // still to send (its progress kept in "vad/temp.json"), the thumbnail list,
 // the caption text and a cover made from the first thumbnail.
+#include <png.h>
+
 #include <filesystem>
 #include <fstream>
 #include <list>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <vector>
 
 #include "common/log/Log.h"
 #include "upload/engine/LessonFiles.h"
@@ -27,21 +29,36 @@ bool PlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-// The cover: the picture resampled to 266 x 156 and saved as PNG.
+// The cover: the picture resampled to 266 x 156 and saved as PNG. PNG goes
+// through libpng: OpenCV's own codecs would load hundreds of libraries at
+// every start of the program.
 int MakeCover(const std::string& picture, const std::string& cover) {
-    const cv::Mat image = cv::imread(picture, cv::IMREAD_COLOR);
-    if (image.empty()) {
+    png_image in{};
+    in.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> pixels;
+    if (png_image_begin_read_from_file(&in, picture.c_str()) != 0) {
+        in.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(in));
+        if (png_image_finish_read(&in, nullptr, pixels.data(), 0, nullptr) == 0) {
+            pixels.clear();
+        }
+    }
+    png_image_free(&in);
+    if (pixels.empty()) {
         Log(2, "load  " + cover + "err" + std::to_string(0));
         return kListFailed;
     }
+    const cv::Mat image(static_cast<int>(in.height), static_cast<int>(in.width), CV_8UC4, pixels.data());
     cv::Mat resized;
     cv::resize(image, resized, cv::Size(kCoverWidth, kCoverHeight), 0, 0, cv::INTER_LINEAR);
-    bool saved = false;
-    try {
-        saved = cv::imwrite(cover, resized, {cv::IMWRITE_PNG_COMPRESSION, 3});
-    } catch (const cv::Exception&) {
-        saved = false;
-    }
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = kCoverWidth;
+    out.height = kCoverHeight;
+    out.format = PNG_FORMAT_RGBA;
+    const bool saved = png_image_write_to_file(&out, cover.c_str(), 0, resized.data,
+                                               static_cast<png_int_32>(resized.step), nullptr) != 0;
+    png_image_free(&out);
     if (!saved) {
         Log(2, "compress  " + cover + "err" + std::to_string(0));
         return kListFailed;
