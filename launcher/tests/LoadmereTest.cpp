@@ -85,17 +85,8 @@ TEST(Loadmere, TheTipStripAnimatesItsFramesAtTheTopOfTheScreen) {
         SCOPED_TRACE(c.mode);
         LoadmereProgram program;
         auto splash = program.start({c.mode});
-        ASSERT_NE(WaitShown(), 0u) << program.log();
-
-        const auto placed = ParseJson(Lwin({"dump", "lumo_launcher"}).output)["window"];
-        EXPECT_EQ(placed["x"].asInt(), 857);
-        EXPECT_EQ(placed["y"].asInt(), 0);
-        EXPECT_EQ(placed["width"].asInt(), 206);
-        EXPECT_EQ(placed["height"].asInt(), 40);
-        EXPECT_TRUE(placed["topmost"].asBool());
-        EXPECT_EQ(placed["title"].asString(), "VivarEzeze");
-
-        // The frames in the order they are shown, each once.
+        // The frames in the order they are shown, each once, from the
+        // layout's own before the first step.
         std::vector<std::string> frames;
         lumo::test::WaitUntil(
             [&] {
@@ -104,11 +95,18 @@ TEST(Loadmere, TheTipStripAnimatesItsFramesAtTheTopOfTheScreen) {
                 return frames.size() >= 6;
             },
             std::chrono::milliseconds(15000), std::chrono::milliseconds(20));
-        std::vector<std::string> expected;
+        std::vector<std::string> expected{"file='image\\0.png'"};
         for (const char* n : {"1", "2", "3", "0", "1"}) expected.push_back(c.prefix + std::string(n) + ".png'");
-        ASSERT_GE(frames.size(), 6u);
-        EXPECT_EQ(std::vector<std::string>(frames.begin() + 1, frames.end()), expected)
-            << "shown first: " << frames.front();
+        EXPECT_EQ(frames, expected);
+
+        const auto placed = ParseJson(Lwin({"dump", "lumo_launcher"}).output)["window"];
+        EXPECT_EQ(placed["x"].asInt(), 857);
+        EXPECT_EQ(placed["y"].asInt(), 0);
+        EXPECT_EQ(placed["width"].asInt(), 206);
+        EXPECT_EQ(placed["height"].asInt(), 40);
+        EXPECT_TRUE(placed["topmost"].asBool());
+        EXPECT_TRUE(placed["visible"].asBool());
+        EXPECT_EQ(placed["title"].asString(), "VivarEzeze");
 
         EXPECT_EQ(Lwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
