@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/app/NarrowLogHandler.h"
+#include "common/app/PortChoice.h"
+#include "common/app/PortPublication.h"
 #include "common/log/Log.h"
 #include "platform/NamedMutex.h"
 #include "platform/TerminationSignals.h"
 #include "platform/display/DisplayDpi.h"
 #include "platform/window/Window.h"
 #include "service/core/Firewall.h"
-#include "service/core/NarrowLogHandler.h"
-#include "service/core/PortPublication.h"
-#include "service/core/ServiceConfig.h"
 #include "service/core/ServiceIniSettings.h"
 #include "service/core/StartupParams.h"
 #include "service/core/StartupValues.h"
@@ -23,6 +23,8 @@
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/LocalUdpServer.h"
+
+using lumo::app::NarrowLogHandler;
 
 namespace {
 
@@ -87,11 +89,11 @@ int main(int argc, char** argv) {
     ServiceLog::Info(L"qorv_Velmaro::Run!");
 
     FirewallThreadBody();
-    ReadExcludedPorts(ExcludedPorts, ExcludedPortRanges);
-    ServiceUdpPort = FindFreeUdpPort();
+    lumo::app::LoadPortExclusions();
+    ServiceUdpPort = lumo::app::FindFreeUdpPort(lumo::app::kServiceFirstPort);
     auto server = std::make_unique<LocalUdpServer>(ServiceUdpPort);
     server->Start();
-    WriteLumoPort(ServiceUdpPort);
+    lumo::app::WriteLumoPort(ServiceUdpPort);
     CloseRecorderWindow();
     SystemDpi = platform::DisplayDpi::primaryMonitor();
     ServiceLog::Info("current sys dpi ", SystemDpi);

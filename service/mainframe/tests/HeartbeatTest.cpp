@@ -9,10 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/TickCount.h"
 #include "service/core/StartupValues.h"
 #include "service/core/WebUIProcess.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"

@@ -11,13 +11,13 @@
 #include <functional>
 #include <thread>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/PeerPorts.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "service/devices/DeviceManager.h"
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/events/EventHub.h"
