@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/app/NarrowLogHandler.h"
 #include "common/log/Log.h"
 #include "common/runtime/TextConversion.h"
 #include "launcher/CDuiFrameWnd.h"
@@ -30,7 +31,7 @@ void OpenLog() {
     cfg.set_level(-1);
     log_open_cfg(&cfg);
     LogSink::SetWideHandler(log_stream_write_w);
-    LogSink::SetNarrowHandler(log_stream_write);
+    LogSink::SetNarrowHandler(lumo::app::NarrowLogHandler);
 }
 
 std::string WholeCommandLine(const std::vector<std::string>& args) {
