@@ -223,13 +223,19 @@ LResult Window::send(MessageId id, WParam wParam, LParam lParam) const {
 }
 
 int Window::showModal(bool takeFocus) {
-    const WindowHandle handle = _handle.load();
-    if (handle == 0) {
+    if (_handle.load() == 0) {
         return 0;
     }
     show(true);
     if (takeFocus) {
         activate();
+    }
+    return runModal();
+}
+
+int Window::runModal() {
+    if (_handle.load() == 0) {
+        return 0;
     }
     auto& queue = MessageQueue::current();
     int quitCode = 0;

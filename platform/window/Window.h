@@ -99,6 +99,8 @@ public:
     // loop around it. Shown as Windows shows it, the window takes the focus;
     // without `takeFocus` the focus stays where it is.
     int showModal(bool takeFocus = true);
+    // The same loop for a window that stays hidden until it shows itself.
+    int runModal();
 
     // FindWindow over all windows of the user, this process's first: by
     // class, by title, or by both. 0 when there is none.
