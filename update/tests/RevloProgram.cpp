@@ -22,6 +22,8 @@ void Openssl(const std::vector<std::string>& args) {
     if (code != 0) throw std::runtime_error("openssl failed: " + output);
 }
 
+}  // namespace
+
 Json::Value ParseJson(const std::string& text) {
     Json::Value value;
     std::istringstream in(text);
@@ -29,8 +31,6 @@ Json::Value ParseJson(const std::string& text) {
     std::string errors;
     return Json::parseFromStream(reader, in, &value, &errors) ? value : Json::Value();
 }
-
-}  // namespace
 
 namespace {
 

@@ -52,6 +52,7 @@ private:
     lumo::test::HttpPeer _server;
 };
 
+Json::Value ParseJson(const std::string& text);
 // The window's state by lwin dump; null when there is none to read.
 Json::Value Dump(const std::string& target);
 // The text of a control of a dump, found by name anywhere in the tree.

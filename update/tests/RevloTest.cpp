@@ -74,6 +74,38 @@ TEST(Revlo, TheCheckAsksTheServerAndTellsWhatItsAnswerMeans) {
     }
 }
 
+// The window follows a drag by the mouse, but not a press that moves less
+// than three pixels.
+TEST(Revlo, TheWindowMovesOnlyWhenDraggedBeyondTwoPixels) {
+    RevloProgram program;
+    program.writeIni();
+    program.answer(200, "[]");
+    auto revlo = program.start();
+    ASSERT_TRUE(TipBecomes(kWindow, "当前产品已是最新版本，无可用更新！"));
+    const auto place = [] {
+        std::string output;
+        Lwin({"rect", kWindow}, &output);
+        const Json::Value rect = revlo::test::ParseJson(output);
+        return std::make_pair(rect["x"].asInt(), rect["y"].asInt());
+    };
+    const auto point = [](int x, int y) { return std::to_string((y << 16) | x); };
+    const auto before = place();
+    const struct {
+        const char* message;
+        std::string lParam;
+        int dx;
+    } steps[] = {
+        {"513", point(10, 10), 0},  {"512", point(12, 12), 0},  {"512", point(30, 10), 20},
+        {"514", point(30, 10), 20}, {"512", point(60, 60), 20},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(Lwin({"send", kWindow, step.message, "0", step.lParam}), 0);
+        EXPECT_EQ(place(), std::make_pair(before.first + step.dx, before.second)) << step.message << " " << step.lParam;
+    }
+    EXPECT_EQ(Lwin({"post", kWindow, "16"}), 0);
+    EXPECT_EQ(revlo->wait(kEndMs), 0);
+}
+
 // In the download mode the window stays hidden, the three packages come
 // down one after the other, and the record names them; nothing is installed.
 TEST(Revlo, TheDownloadModeLeavesTheInstallRecordOfAllPackages) {
