@@ -16,6 +16,7 @@
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/tests/LoopbackSocket.h"
+#include "service/messaging/MqConnection.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
 
@@ -70,7 +71,8 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         params.servicePort = service.port();
         SessionState session(params);
         CompanionLink companions(session);
-        Heartbeat heartbeat(session, companions);
+        MqConnection mq("never-read.xml");
+        Heartbeat heartbeat(session, companions, mq);
         session.quitting = c.quitting;
         session.recordStarting = c.starting;
         session.quitRequested = c.quitRequested;
