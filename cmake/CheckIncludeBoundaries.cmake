@@ -7,7 +7,7 @@
 #     cmake -DSOURCE_DIR=<top of the tree> -P CheckIncludeBoundaries.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(programs service upload guard)
+set(programs service upload guard update)
 set(allowed bench)
 
 file(GLOB tops RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -167,7 +167,7 @@ bool UIWindow::holds(const Control* control) const {
 }
 
 // A click on a clickable control: "click", then an option's selection.
-void UIWindow::activate(Control* control) {
+void UIWindow::activateControl(Control* control) {
     if (!control->clickable() || !control->isEnabled()) {
         return;
     }
@@ -205,7 +205,7 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             Control* pressed = std::exchange(_pressed, nullptr);
             Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
             if (hit != nullptr && hit == pressed) {
-                activate(hit);
+                activateControl(hit);
             }
             return 0;
         }

@@ -89,7 +89,7 @@ protected:
 
 private:
     void build();
-    void activate(Control* control);
+    void activateControl(Control* control);
     bool holds(const Control* control) const;
 
     std::unique_ptr<Control> _root;

@@ -50,7 +50,7 @@ SendResult WaitForLocal(SentMessage& sent, const std::shared_ptr<MessageQueue>& 
     }
 }
 
-// The stamp of a raise: the monotonic clock, which all processes share,
+// The stamp of a raise or an activation: the monotonic clock, which all processes share,
 // and never the same twice in this process.
 std::uint64_t RaiseStamp() {
     static std::atomic<std::uint64_t> last{0};
@@ -164,6 +164,12 @@ void Window::setTopmost(bool topmost) { raise(topmost); }
 
 void Window::bringToTop() { raise(isTopmost()); }
 
+void Window::activate() {
+    raise(isTopmost());
+    const std::uint64_t stamp = RaiseStamp();
+    _placement->change([stamp](WindowPlacement& p) { p.activatedAt = stamp; });
+}
+
 void Window::raise(bool topmost) {
     const std::uint64_t stamp = RaiseStamp();
     _placement->change([topmost, stamp](WindowPlacement& p) {
@@ -216,12 +222,21 @@ LResult Window::send(MessageId id, WParam wParam, LParam lParam) const {
     return sendMessage(handle(), id, wParam, lParam).result;
 }
 
-int Window::showModal() {
-    const WindowHandle handle = _handle.load();
-    if (handle == 0) {
+int Window::showModal(bool takeFocus) {
+    if (_handle.load() == 0) {
         return 0;
     }
     show(true);
+    if (takeFocus) {
+        activate();
+    }
+    return runModal();
+}
+
+int Window::runModal() {
+    if (_handle.load() == 0) {
+        return 0;
+    }
     auto& queue = MessageQueue::current();
     int quitCode = 0;
     if (!queue.runUntil([this] { return !exists(); }, quitCode)) {
@@ -420,6 +435,19 @@ std::vector<WindowHandle> Window::zOrder() {
         handles.push_back(handle);
     }
     return handles;
+}
+
+WindowHandle Window::foreground() {
+    WindowHandle found = 0;
+    std::uint64_t latest = 0;
+    for (const auto& w : list()) {
+        WindowPlacement p;
+        if (placementOf(w.handle, p) == SendStatus::Ok && p.visible && p.activatedAt > latest) {
+            latest = p.activatedAt;
+            found = w.handle;
+        }
+    }
+    return found;
 }
 
 SendResult Window::sendCopyData(WindowHandle window, WindowHandle from, WParam id, std::string_view bytes,

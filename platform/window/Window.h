@@ -71,6 +71,9 @@ public:
     bool isTopmost() const { return _placement->get().topmost; }
     // HWND_TOP: on top of the windows of its band.
     void bringToTop();
+    // SetForegroundWindow: on top of its band, and the focus is its own
+    // while it is shown and no other window is activated after it.
+    void activate();
     WindowPlacement placement() const { return _placement->get(); }
 
     // The window as JSON: {"window": {"class", "title", "visible",
@@ -93,8 +96,11 @@ public:
     // Shows the window and runs the calling (owning) thread's loop until the
     // window is gone. Returns the wParam of the last WM_CLOSE it was given
     // (0 when none). A WM_QUIT ends the run too and is posted again for the
-    // loop around it.
-    int showModal();
+    // loop around it. Shown as Windows shows it, the window takes the focus;
+    // without `takeFocus` the focus stays where it is.
+    int showModal(bool takeFocus = true);
+    // The same loop for a window that stays hidden until it shows itself.
+    int runModal();
 
     // FindWindow over all windows of the user, this process's first: by
     // class, by title, or by both. 0 when there is none.
@@ -142,6 +148,9 @@ public:
     // Every window of the user from the top of the z-order down (EnumWindows'
     // order); windows that do not answer are left out.
     static std::vector<WindowHandle> zOrder();
+    // GetForegroundWindow: the shown window of the user activated last; 0
+    // when none is.
+    static WindowHandle foreground();
 
 protected:
     virtual LResult handleMessage(MessageId id, WParam wParam, LParam lParam);

@@ -14,10 +14,12 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// Where a window is, whether it is shown and how it stacks: what any thread
-// or process may read of a window without asking its thread, as Windows
-// answers GetWindowRect and IsWindowVisible. Topmost windows lie above the
-// others; within each of the two bands the window raised last lies on top.
+// Where a window is, whether it is shown, how it stacks and when it was
+// last activated: what any thread or process may read of a window without
+// asking its thread, as Windows answers GetWindowRect, IsWindowVisible and
+// GetForegroundWindow. Topmost windows lie above the others; within each of
+// the two bands the window raised last lies on top. Of the shown windows,
+// the one activated last has the focus.
 struct WindowPlacement {
     Rect rect;
     bool visible = false;
@@ -25,6 +27,8 @@ struct WindowPlacement {
     // When the window was last raised: the machine's monotonic clock in
     // nanoseconds, so that windows of different processes compare.
     std::uint64_t raisedAt = 0;
+    // When the window was last activated, on the same clock; 0: never.
+    std::uint64_t activatedAt = 0;
 
     bool operator==(const WindowPlacement&) const = default;
     // True when this window lies above `other`.

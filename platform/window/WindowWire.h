@@ -9,7 +9,7 @@ namespace platform::wire {
 // The frames that carry messages between processes over a window's socket.
 // Both ends run on the same machine, so fields are in its byte order.
 inline constexpr std::uint32_t kMagic = 0x4E49574C;  // "LWIN"
-inline constexpr std::uint16_t kVersion = 2;
+inline constexpr std::uint16_t kVersion = 3;
 inline constexpr std::uint32_t kMaxData = 64u << 20;
 
 // Post and Send carry window messages. Dump and Click are run on the
@@ -55,15 +55,17 @@ struct Placement {
     std::uint16_t reserved = 0;
     std::uint32_t reserved2 = 0;
     std::uint64_t raisedAt = 0;
+    std::uint64_t activatedAt = 0;
 };
-static_assert(sizeof(Placement) == 32);
+static_assert(sizeof(Placement) == 40);
 
 inline Placement ToWire(const WindowPlacement& p) {
-    return Placement{p.rect.x, p.rect.y, p.rect.width, p.rect.height, p.visible, p.topmost, 0, 0, p.raisedAt};
+    return Placement{p.rect.x, p.rect.y, p.rect.width, p.rect.height, p.visible, p.topmost,
+                     0,        0,        p.raisedAt,   p.activatedAt};
 }
 
 inline WindowPlacement FromWire(const Placement& p) {
-    return WindowPlacement{{p.x, p.y, p.width, p.height}, p.visible != 0, p.topmost != 0, p.raisedAt};
+    return WindowPlacement{{p.x, p.y, p.width, p.height}, p.visible != 0, p.topmost != 0, p.raisedAt, p.activatedAt};
 }
 
 }  // namespace platform::wire

@@ -13,10 +13,13 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/FileContents.h"
 #include "platform/Registry.h"
 #include "platform/window/Window.h"
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/tests/PeeredService.h"
+#include "service/tests/ServiceProgram.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 using lumo::test::Escaped;
@@ -220,6 +223,36 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     EXPECT_LT(stopmsc, stoprecorder);
     EXPECT_LT(stoprecorder, loginOut);
     EXPECT_NE(loginOut, std::string::npos) << later;
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+// The real start-up splash, started beside the service as the product's
+// launcher starts it, ends with 0 on the first keep-alive of the client.
+TEST(MainWindow, TheFirstKeepAliveClosesTheStartUpSplash) {
+    lumo::test::XvfbDisplay display;
+    ServiceProgram program;
+    program.install(lumo::test::BinDir() / "Loadmere", "Loadmere");
+    lumo::test::ChildProcess::Options options;
+    options.stdoutFile = program.file("splash.txt").string();
+    lumo::test::ChildProcess splash({program.file("Loadmere").string(), "0"}, options);
+    platform::WindowPlacement placement;
+    ASSERT_TRUE(ServiceProgram::waitFor(
+        [&] {
+            const auto window = platform::Window::findByClass("lumo_launcher");
+            return window != 0 && platform::Window::placementOf(window, placement) == platform::SendStatus::Ok &&
+                   placement.visible;
+        },
+        30000));
+
+    auto service = program.start();
+    ASSERT_TRUE(program.waitRunning()) << program.log();
+    EXPECT_FALSE(splash.wait(0).has_value()) << "the splash waits for the client";
+    UdpPeer client("webclient_peer");
+    client.send("lumo", R"({"req":"keeplive","id":1,"data":{"uiport":)" + std::to_string(client.port()) + "}}");
+    EXPECT_TRUE(client.next(10000)) << "answered";
+    EXPECT_EQ(splash.wait(20000), 0);
+    const std::string splashLog = platform::ReadFileContents(program.file("log/qorv_start.log")).value_or("");
+    EXPECT_NE(splashLog.find("receive Close MES"), std::string::npos) << splashLog;
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
 

@@ -8,6 +8,7 @@
 //   a click on a control   prints "click <name>"
 //   WM_USER+1              shows the window (wParam 1) or hides it (0)
 //   WM_USER+2              makes it topmost (wParam 1) or not (0)
+//   WM_USER+3              activates it
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,10 @@ protected:
         }
         if (id == WM_USER + 2) {
             setTopmost(wParam != 0);
+            return 0;
+        }
+        if (id == WM_USER + 3) {
+            activate();
             return 0;
         }
         return UIWindow::handleMessage(id, wParam, lParam);

@@ -16,8 +16,9 @@
 // text followed by a zero byte. "dump" prints the window and its controls
 // as one line of JSON; "click" clicks the control of that name on the
 // window's thread (it fails when the window has no such control shown);
-// "rect" prints the window's place, whether it is visible and topmost, and
-// its place in the z-order counted from the top (0), as one line of JSON.
+// "rect" prints the window's place, whether it is visible, topmost and the
+// one with the focus ("active"), and its place in the z-order counted from
+// the top (0), as one line of JSON.
 // Exit codes: 0 done, 1 usage, 2 no such window, 3 timed out, 4 failed.
 #include <algorithm>
 #include <cerrno>
@@ -104,9 +105,11 @@ int PrintRect(platform::WindowHandle window, int timeoutMs) {
     const auto stack = Window::zOrder();
     const auto at = std::find(stack.begin(), stack.end(), window);
     const long z = at == stack.end() ? -1 : static_cast<long>(at - stack.begin());
-    std::printf("{\"height\":%d,\"topmost\":%s,\"visible\":%s,\"width\":%d,\"x\":%d,\"y\":%d,\"z\":%ld}\n",
-                p.rect.height, p.topmost ? "true" : "false", p.visible ? "true" : "false", p.rect.width, p.rect.x,
-                p.rect.y, z);
+    const bool active = Window::foreground() == window;
+    std::printf(
+        "{\"active\":%s,\"height\":%d,\"topmost\":%s,\"visible\":%s,\"width\":%d,\"x\":%d,\"y\":%d,\"z\":%ld}\n",
+        active ? "true" : "false", p.rect.height, p.topmost ? "true" : "false", p.visible ? "true" : "false",
+        p.rect.width, p.rect.x, p.rect.y, z);
     return kDone;
 }
 

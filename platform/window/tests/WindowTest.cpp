@@ -4,8 +4,10 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/window/Window.h"
@@ -239,6 +241,59 @@ TEST(Window, ZOrderFollowsCreationRaisesAndTheTopmostBand) {
     EXPECT_EQ(Window::zOrder(), (std::vector<platform::WindowHandle>{a, b}));
     first.destroy();
     second.destroy();
+}
+
+// The focus belongs to the shown window activated last; a modal run takes
+// it unless told not to, and a window hidden or gone gives it back.
+TEST(Window, TheFocusFollowsActivationAmongShownWindows) {
+    // The focus seen from inside a modal run of a new window, which then
+    // ends itself; and that window's handle.
+    const auto focusDuringRun = [](bool takeFocus) {
+        FnWindow splash;
+        splash.create("F", "splash");
+        platform::WindowHandle seen = 0;
+        splash.onMessage = [&](platform::MessageId m, platform::WParam, platform::LParam) -> std::optional<LResult> {
+            if (m != platform::WM_USER) return std::nullopt;
+            seen = Window::foreground();
+            splash.destroy();
+            return 0;
+        };
+        const auto handle = splash.handle();
+        splash.post(platform::WM_USER);
+        splash.showModal(takeFocus);
+        return std::pair{seen, handle};
+    };
+
+    FnWindow first, second;
+    first.create("F", "first");
+    second.create("F", "second");
+    const auto a = first.handle(), b = second.handle();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        platform::WindowHandle focus;
+    } steps[] = {
+        {"nothing activated", [] {}, 0},
+        {"activated while hidden", [&] { second.activate(); }, 0},
+        {"shown after its activation", [&] { second.show(true); }, b},
+        {"a run without the focus", [&] { EXPECT_EQ(focusDuringRun(false).first, b) << "the focus stays with second"; },
+         b},
+        {"a run as Windows shows it",
+         [&] {
+             const auto [seen, splash] = focusDuringRun(true);
+             EXPECT_EQ(seen, splash) << "the running window has the focus";
+         },
+         b},
+        {"first activated and shown", [&] { first.activate(), first.show(true); }, a},
+        {"first hidden", [&] { first.show(false); }, b},
+        {"second gone", [&] { second.destroy(); }, 0},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(Window::foreground(), step.focus) << step.what;
+    }
+    EXPECT_EQ(Window::zOrder().front(), a) << "activation raises";
+    first.destroy();
 }
 
 // What a tool asks of a window of another thread runs on that thread; a

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "common/app/IniFile.h"
 #include "common/app/ModulePath.h"
 #include "common/runtime/TextConversion.h"
-#include "service/core/config/IniFile.h"
 
 using lumo::app::GetModuleDirA;
 
@@ -39,19 +39,19 @@ void ServiceIniSettings::Load(bool high) {
 
 void ServiceIniSettings::LoadLogger(bool high) {
     const IniFile ini(FileName(high));
-    SetText(_logger.File, ini.GetValue(IniFile::kLogger, IniFile::kFile), 255);
-    SetInt(_logger.Level, ini.GetValue(IniFile::kLogger, IniFile::kLevel));
-    SetText(_logger.Title, ini.GetValue(IniFile::kLogger, IniFile::kTitle), 35);
+    SetText(_logger.File, ini.GetValue("Logger", "File"), 255);
+    SetInt(_logger.Level, ini.GetValue("Logger", "Level"));
+    SetText(_logger.Title, ini.GetValue("Logger", "Title"), 35);
 }
 
 void ServiceIniSettings::LoadRecord(bool high) {
     const IniFile ini(FileName(high));
-    SetInt(_record.Fps, ini.GetValue(IniFile::kRecord, IniFile::kFps));
-    SetFloat(_record.Scale, ini.GetValue(IniFile::kRecord, IniFile::kScale));
-    SetFloat(_record.BitRate, ini.GetValue(IniFile::kRecord, IniFile::kBitRate));
-    SetText(_record.Profile, ini.GetValue(IniFile::kRecord, IniFile::kProfile), 32);
-    SetInt(_record.GopSize, ini.GetValue(IniFile::kRecord, IniFile::kGopSize));
-    SetInt(_record.BFrames, ini.GetValue(IniFile::kRecord, IniFile::kBFrames));
-    SetText(_record.Tune, ini.GetValue(IniFile::kRecord, IniFile::kTune), 34);
-    SetInt(_record.BitRateControl, ini.GetValue(IniFile::kRecord, IniFile::kBitRateControl));
+    SetInt(_record.Fps, ini.GetValue("Record", "Fps"));
+    SetFloat(_record.Scale, ini.GetValue("Record", "Scale"));
+    SetFloat(_record.BitRate, ini.GetValue("Record", "BitRate"));
+    SetText(_record.Profile, ini.GetValue("Record", "Profile"), 32);
+    SetInt(_record.GopSize, ini.GetValue("Record", "GopSize"));
+    SetInt(_record.BFrames, ini.GetValue("Record", "BFrames"));
+    SetText(_record.Tune, ini.GetValue("Record", "Tune"), 34);
+    SetInt(_record.BitRateControl, ini.GetValue("Record", "BitRateControl"));
 }

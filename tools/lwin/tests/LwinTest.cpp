@@ -90,7 +90,7 @@ TEST_F(LwinUiTest, DumpPrintsTheControlsAndClickRunsTheHandlerOnce) {
     EXPECT_EQ(peer->readLine(), "click btn_close") << "the first click ran its handler once";
 }
 
-TEST_F(LwinUiTest, RectSaysWhetherTheWindowIsShownAndWhereItStacks) {
+TEST_F(LwinUiTest, RectSaysWhetherTheWindowIsShownWhereItStacksAndWhetherItHasTheFocus) {
     auto lower = StartPeer("lower");
     auto upper = StartPeer("upper");
     auto rect = Json(RunLwin({"rect", "lower"}));
@@ -98,6 +98,7 @@ TEST_F(LwinUiTest, RectSaysWhetherTheWindowIsShownAndWhereItStacks) {
     EXPECT_EQ(rect->getValue<int>("width"), 200);
     EXPECT_EQ(rect->getValue<int>("height"), 160);
     EXPECT_EQ(rect->getValue<int>("z"), 1) << "the later window lies above";
+    EXPECT_FALSE(rect->getValue<bool>("active"));
 
     ASSERT_EQ(RunLwin({"send", "lower", "0x401", "1"}).exitCode, 0);  // show
     ASSERT_EQ(RunLwin({"send", "lower", "0x402", "1"}).exitCode, 0);  // topmost
@@ -105,7 +106,13 @@ TEST_F(LwinUiTest, RectSaysWhetherTheWindowIsShownAndWhereItStacks) {
     EXPECT_TRUE(rect->getValue<bool>("visible"));
     EXPECT_TRUE(rect->getValue<bool>("topmost"));
     EXPECT_EQ(rect->getValue<int>("z"), 0);
+    EXPECT_FALSE(rect->getValue<bool>("active")) << "shown and raised, not activated";
     EXPECT_EQ(Json(RunLwin({"rect", "upper"}))->getValue<int>("z"), 1);
+
+    ASSERT_EQ(RunLwin({"send", "upper", "0x401", "1"}).exitCode, 0);  // show
+    ASSERT_EQ(RunLwin({"send", "upper", "0x403"}).exitCode, 0);       // activate
+    EXPECT_TRUE(Json(RunLwin({"rect", "upper"}))->getValue<bool>("active"));
+    EXPECT_FALSE(Json(RunLwin({"rect", "lower"}))->getValue<bool>("active"));
 }
 
 TEST_F(LwinUiTest, DumpClickAndRectKeepTheExitCodes) {

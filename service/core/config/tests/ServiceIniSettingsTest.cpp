@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "common/app/IniFile.h"
 #include "common/app/tests/ProgramFolder.h"
-#include "service/core/config/IniFile.h"
 #include "service/core/config/ServiceIniSettings.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(ServiceIniSettings, AFolderNamedLikeTheFileCountsAsMissing) {
     lumo::test::ProgramFolder program;
     std::filesystem::create_directory(program.file("vlm.ini"));
     EXPECT_EQ(ServiceIniSettings(false).GetLoggerSettings().Level, 7);
-    EXPECT_EQ(IniFile("vlm.ini").GetValue(IniFile::kLogger, IniFile::kLevel), "");
+    EXPECT_EQ(IniFile("vlm.ini").GetValue("Logger", "Level"), "");
 }
 
 TEST(ServiceIniSettings, TextsKeepToTheirFieldsOnACharacterBoundary) {

@@ -1,4 +1,4 @@
-#include "service/core/config/IniFile.h"
+#include "common/app/IniFile.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
@@ -12,9 +12,6 @@ using lumo::app::GetModuleDirA;
 
 namespace {
 
-constexpr const char* kSections[] = {"Logger", "Record"};
-constexpr const char* kKeys[] = {"File",    "Title",   "Level",   "Fps",  "Scale",         "BitRate",
-                                 "GopSize", "BFrames", "Profile", "Tune", "BitRateControl"};
 // The profile reader's buffer is 260 bytes with its terminating zero.
 constexpr std::size_t kMaxValue = 259;
 
@@ -30,13 +27,13 @@ IniFile::IniFile(const std::string& fileName) {
     _path = _folder + fileName;
 }
 
-std::string IniFile::GetValue(Section section, Key key) const {
+std::string IniFile::GetValue(const std::string& section, const std::string& key) const {
     if (!FileExistsA(_path)) {
         return {};
     }
     try {
         Poco::AutoPtr<Poco::Util::IniFileConfiguration> ini(new Poco::Util::IniFileConfiguration(_path));
-        const std::string value = ini->getRawString(std::string(kSections[section]) + "." + kKeys[key], "");
+        const std::string value = ini->getRawString(section + "." + key, "");
         return value.substr(0, lumo::text::Utf8PrefixLength(value, kMaxValue));
     } catch (const Poco::Exception&) {
         return {};

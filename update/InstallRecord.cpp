@@ -1,0 +1,47 @@
+#include "update/InstallRecord.h"
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "update/RevloLog.h"
+
+Json::Value ReadInstallRecord(const std::string& path) {
+    Json::Value record(Json::objectValue);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return record;
+    }
+    RevloInfo("nfoFile.exists()");
+    std::ifstream file(path);
+    Json::CharReaderBuilder builder;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        Json::Value value;
+        std::string errors;
+        std::istringstream in(line);
+        if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject()) {
+            throw std::runtime_error("the install record " + path + " holds a line that is no JSON object");
+        }
+        record = value;
+        RevloInfo("read info json", line);
+    }
+    return record;
+}
+
+void WriteInstallRecord(const Json::Value& record, const std::string& path) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string text = Json::writeString(builder, record);
+    RevloInfo("PutInfoJson = ", text);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text << "\r\n";
+    file.flush();
+    if (!file) {
+        RevloError("the install record cannot be written: ", path);
+    }
+}
