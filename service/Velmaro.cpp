@@ -7,9 +7,9 @@
 
 #include "common/log/Log.h"
 #include "platform/NamedMutex.h"
-#include "platform/display/DisplayDpi.h"
 #include "platform/window/Window.h"
 #include "service/TerminationSignals.h"
+#include "service/core/DpiHelper.h"
 #include "service/core/Firewall.h"
 #include "service/core/NarrowLogHandler.h"
 #include "service/core/PortPublication.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     server->Start();
     WriteLumoPort(ServiceUdpPort);
     CloseRecorderWindow();
-    SystemDpi = platform::DisplayDpi::primaryMonitor();
+    SystemDpi = DpiHelper::GetPrimaryMonitorDpi();
     ServiceLog::Info("current sys dpi ", SystemDpi);
 
     auto params = std::make_unique<StartupParams>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
 
 #include "platform/display/Monitors.h"
@@ -10,5 +11,6 @@ using MonitorRect = platform::MonitorRect;
 
 // The active monitors of the X display named by DISPLAY, in the order XRandR
 // reports them (platform::ReadMonitors), each by the position and size of
-// its current mode; empty when there is no display. Runs on the UI thread.
-std::list<MonitorRect> EnumMonitors();
+// its current mode; empty when there is no display. `primary`, when given,
+// gets the index of the primary monitor. Runs on the UI thread.
+std::list<MonitorRect> EnumMonitors(std::size_t* primary = nullptr);

@@ -15,6 +15,7 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UdpJsonResponse.h"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions) : _session(session), _companions(companions) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, Toolbars& toolbars)
+    : _session(session), _companions(companions), _toolbars(toolbars) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -107,7 +109,8 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
     const StartupParams params = _session.GetStartParams();
     const DeviceManager& devices = DeviceManager::GetInstance();
     Poco::JSON::Object data;
-    data.set("hasDevs", DeviceQueryWorker::GetInstance().HasVideoDevice());
+    const bool hasCamera = DeviceQueryWorker::GetInstance().HasVideoDevice();
+    data.set("hasDevs", hasCamera);
     data.set("action", "keeplive");
     data.set("connectState", devices.IsMicConnected());
     data.set("micHardId", devices.GetMicHardId());
@@ -121,6 +124,7 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
     }
     UDPSender(request.sender).Send(UdpJsonResponse(200, request.id, data).ToString());
     _awaitingFirstKeepAlive = false;
+    _toolbars.SetHasCamera(hasCamera);
 
     // The wyn product's operation is taken over by the caption and
     // recording start, which are not there yet: it is only cleared.
@@ -161,6 +165,9 @@ void Heartbeat::OnWebClientLost() {
     SendLocalMessage(ServiceUdpPort, UdpJsonMessage("stopmsc", 60001, none));
     SendLocalMessage(ServiceUdpPort, UdpJsonMessage("stoprecorder", 60002, none));
     SendLocalMessage(ServiceUdpPort, UdpJsonMessage("loginOut", 60003, none));
+    // The ball shows the idle state once, then hides as logged out.
+    _toolbars.PostDisplayState(true, 1, -1);
+    _toolbars.PostDisplayState(false, 0, -1);
     const StartupParams params = _session.GetStartParams();
     client.SetProcessId(0);
     client.Start(params.isShowWnd, params.electronPath);

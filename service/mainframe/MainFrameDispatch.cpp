@@ -32,10 +32,14 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
     switch (args.GetCommand()) {
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
+        case 10:  // float
+            return toolbars.OnFloat(args);
         case 14:  // recharge
-            return session.OnUserLogin(args);
+            return session.OnUserLogin(args, [this](const std::string& userId, const std::string& userName) {
+                toolbars.ShowUser(userId, userName);
+            });
         case 17:  // loginOut
-            return session.OnLoginOut([this] { CloseChildWindows(); });
+            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse

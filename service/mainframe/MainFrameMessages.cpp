@@ -1,6 +1,7 @@
 // The main window's message handler, on the UI thread.
 #include <Poco/Exception.h>
 #include <Poco/File.h>
+#include <json/json.h>
 
 #include <filesystem>
 
@@ -12,12 +13,14 @@
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/messaging/ToolbarCommandTable.h"
 
 namespace {
 
 // The window's private messages and timers.
 constexpr platform::MessageId kTrayNotice = platform::WM_USER + 1;  // 1025
 constexpr platform::MessageId kIsLoggedIn = 1225;
+constexpr platform::MessageId kMenuItem = 1145;
 constexpr platform::MessageId kIsRecording = 1325;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
@@ -78,6 +81,13 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kIsLoggedIn:
             return GetUserId().empty() ? 0 : 1;
+        case kMenuItem:
+            if (const auto* name = handedOver<std::string>()) {
+                OnMenuItem(*name);
+            } else {
+                ServiceLog::Warning("message 1145 without a name dropped");
+            }
+            break;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
         case kQuitRequestOfWyn:
@@ -97,6 +107,23 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
     }
     return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+void MainFrameUIWnd::OnMenuItem(const std::string& name) {
+    toolbars.OnMenuItem(name, {[this](int type) { remixType = type; }, [this](int id) { OnClientCommand(id); }});
+}
+
+void MainFrameUIWnd::OnClientCommand(int id) {
+    const ToolbarCommand* command = FindToolbarCommand(id);
+    if (command == nullptr) return;
+    Poco::JSON::Object data;
+    data.set("cmdtype", command->message);
+    NotifyWebClient("clientcmd", 60009, data);
+}
+
+void MainFrameUIWnd::describe(Json::Value& state) const {
+    UIWindow::describe(state);
+    state["mainframe"]["remixType"] = remixType.load();
 }
 
 void MainFrameUIWnd::ShowTrayIcon(bool show) {

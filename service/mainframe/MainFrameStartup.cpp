@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
 #include "service/core/ProcessHelpers.h"
+#include "service/core/StartupValues.h"
 #include "service/core/WebUIProcess.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
@@ -40,6 +41,7 @@ void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("InitApp id");
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
+    toolbars.Create(handle(), SystemDpi);
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ready = true;
 }
@@ -68,6 +70,7 @@ void MainFrameUIWnd::StopThreads() {
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
+    toolbars.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
     ServiceLog::Info("m_NwReconnizer start");

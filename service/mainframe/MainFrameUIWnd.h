@@ -15,6 +15,9 @@
 //   across threads (its own mutexes and atomics); log-in and log-out;
 // - CompanionLink: the guard link, the port queries (a thread per
 //   "joinresponse"), the upload tool's start and the update hand-over;
+// - Toolbars: the floating record toolbar (UI thread) and what the other
+//   parts and the dispatcher tell it (any thread, posted); "float" and the
+//   names of message 1145;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
 //   web-page client and restarts it when it is lost.
 // Every part's threads stop and are joined by StopThreads, which the
@@ -30,6 +33,7 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/WorkerThreads.h"
 
 class UpdateEventArgs;
@@ -57,7 +61,9 @@ public:
 
     int JoinGuard() { return companions.JoinGuard(); }
     void StartUploadTool() { companions.StartUploadTool(); }
-    int BeginUpdate(const UpdateEventArgs& args) { return companions.BeginUpdate(args); }
+    int BeginUpdate(const UpdateEventArgs& args) {
+        return companions.BeginUpdate(args, [this] { toolbars.PostDisplayState(false, 1, -1); });
+    }
 
     std::string GetUserId() const { return session.GetUserId(); }
     bool IsReady() const { return ready; }
@@ -68,6 +74,8 @@ protected:
     std::string skinFile() const override { return "MainFrameUI.xml"; }
     void initWindow() override { InitWindow(); }
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+    // The dump adds the audio mix of the next recording ("remixType").
+    void describe(Json::Value& state) const override;
 
 private:
     void InitWindow();
@@ -80,6 +88,11 @@ private:
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
     void ShowTrayIcon(bool show);
+    // Message 1145: a name from the toolbar or a menu.
+    void OnMenuItem(const std::string& name);
+    // A command id of the toolbar command table: the web-page client is told
+    // ("clientcmd").
+    void OnClientCommand(int id);
 
     // Runs the branch of the command; false when the branch ended early
     // (no end line is logged then).
@@ -88,9 +101,11 @@ private:
     [[noreturn]] void OnAppKill();
 
     SessionState session;
+    Toolbars toolbars;
     CompanionLink companions{session};
-    Heartbeat heartbeat{session, companions};
+    Heartbeat heartbeat{session, companions, toolbars};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
+    std::atomic<int> remixType{0};   // the next recording's audio: 0 microphone, 1 both, 2 the computer's sound
 };

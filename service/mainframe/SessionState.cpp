@@ -35,7 +35,7 @@ std::string SessionState::GetUserId() const {
     return _userId;
 }
 
-bool SessionState::OnUserLogin(const UDPEventArgs& args) {
+bool SessionState::OnUserLogin(const UDPEventArgs& args, const ShowUser& showUser) {
     _userInfoReceived = true;
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const std::string newUserId = data.get("userId").convert<std::string>();
@@ -46,9 +46,7 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args) {
     const std::string subject = data.get("subject").convert<std::string>();
     const std::string className = data.get("className").convert<std::string>();
     const std::string phase = data.get("phase").convert<std::string>();
-    // The name is for the toolbars, which are not there yet; the key is
-    // required all the same.
-    (void)data.get("userName").convert<std::string>();
+    const std::string userName = UrlDecode(data.get("userName").convert<std::string>());
     ServiceLog::Info("Login user info--login-", newUserId, "-", className, "-", subject, "-", phase);
     std::string reported;
     {
@@ -59,18 +57,23 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args) {
         NotifyUploadTool("userlogin", newUserId);
     }
     if (!newUserId.empty()) {
+        showUser(newUserId, userName);
         std::lock_guard lock(_textMutex);
         _uploadUserId = newUserId;
     }
     return true;
 }
 
-bool SessionState::OnLoginOut(const std::function<void()>& closeChildWindows) {
+bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows) {
     if (!_userInfoReceived) return true;
-    std::string now;
     {
         std::lock_guard lock(_textMutex);
         _userId.clear();
+    }
+    clearUser();
+    std::string now;
+    {
+        std::lock_guard lock(_textMutex);
         _uploadUserId.clear();
         now = _userId;
     }

@@ -26,12 +26,14 @@ public:
     bool IsRecording() const { return recordStarting || recordRunning; }
 
     // "recharge": the web-page client reports the logged-in teacher; the
-    // upload tool hears of a new user ("userlogin").
-    bool OnUserLogin(const UDPEventArgs& args);
+    // upload tool hears of a new user ("userlogin"), and a user who is not
+    // nobody is shown (`showUser` with the id and the decoded name).
+    using ShowUser = std::function<void(const std::string& userId, const std::string& userName)>;
+    bool OnUserLogin(const UDPEventArgs& args, const ShowUser& showUser);
     // "loginOut": back to nobody logged in, once the client has reported a
-    // user: `closeChildWindows` runs, then the upload tool hears of it
-    // ("userlogout").
-    bool OnLoginOut(const std::function<void()>& closeChildWindows);
+    // user: `clearUser` takes the user off the toolbar, `closeChildWindows`
+    // runs, then the upload tool hears of it ("userlogout").
+    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows);
 
     std::atomic<bool> announceDataFolder{false};  // timer 1226 acts only when set
     std::atomic<bool> quitRequested{false};       // the service is told to end; no lost-client action

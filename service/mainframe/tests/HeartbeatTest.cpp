@@ -16,6 +16,7 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
@@ -72,7 +73,8 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         params.electronPath = program.file("duzori").wstring();
         SessionState session(params);
         CompanionLink companions(session);
-        Heartbeat heartbeat(session, companions);
+        Toolbars toolbars;  // none: the heartbeat goes on without it
+        Heartbeat heartbeat(session, companions, toolbars);
         session.quitting = c.quitting;
         session.recordStarting = c.starting;
         session.quitRequested = c.quitRequested;

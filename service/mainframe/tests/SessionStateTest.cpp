@@ -25,7 +25,7 @@ UDPEventArgs Request(const std::string& word, const std::string& data) {
 }
 
 std::string Login(const std::string& userId) {
-    return R"({"userId":")" + userId + R"(","subject":"s","className":"c","phase":"p","userName":"n"})";
+    return R"({"userId":")" + userId + R"(","subject":"s","className":"c","phase":"p","userName":"%E7%8E%8B+n"})";
 }
 
 TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
@@ -35,6 +35,10 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
     SessionState session(params);
     int closed = 0;
     const auto close = [&] { ++closed; };
+    int cleared = 0;
+    const auto clear = [&] { ++cleared; };
+    std::string shown;  // what the toolbar was last given: "id/name"
+    const auto show = [&](const std::string& id, const std::string& name) { shown = id + "/" + name; };
 
     struct Step {
         const char* what;
@@ -42,25 +46,31 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
         std::string data;
         std::optional<std::string> told;  // what the upload tool hears
         std::string user;                 // GetUserId afterwards
-        int closed;                       // log-outs that closed the windows so far
+        int closed;                       // log-outs that closed the windows (and cleared the toolbar) so far
+        std::string shown;                // the user the toolbar shows
     };
     const Step steps[] = {
-        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0},
-        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0},
-        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0},
-        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0},
-        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0},
-        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1},
+        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0, ""},
+        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0,
+         "t-1/王 n"},
+        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, "t-1/王 n"},
+        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0,
+         "t-1/王 n"},
+        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, "t-1/王 n"},
+        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1, "t-1/王 n"},
         {"log-in after the log-out", "recharge", Login("t-2"),
-         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1},
+         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1, "t-2/王 n"},
     };
     for (const Step& step : steps) {
         const UDPEventArgs args = Request(step.word, step.data);
-        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args) : session.OnLoginOut(close))
+        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args, show)
+                                                         : session.OnLoginOut(clear, close))
             << step.what;
         EXPECT_EQ(uploadTool.next(step.told ? 10s : 300ms), step.told) << step.what;
         EXPECT_EQ(session.GetUserId(), step.user) << step.what;
         EXPECT_EQ(closed, step.closed) << step.what;
+        EXPECT_EQ(cleared, step.closed) << step.what;
+        EXPECT_EQ(shown, step.shown) << step.what;
     }
 }
 
@@ -68,7 +78,9 @@ TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
     UploadToolSocket uploadTool;
     SessionState session{StartupParams()};
     for (const char* data : {R"({"subject":"s"})", "[]", "not json"}) {
-        EXPECT_ANY_THROW(session.OnUserLogin(Request("recharge", data))) << data;
+        EXPECT_ANY_THROW(session.OnUserLogin(Request("recharge", data), [](const std::string&, const std::string&) {
+            ADD_FAILURE() << "a bad log-in shows nobody";
+        })) << data;
         EXPECT_EQ(session.GetUserId(), "") << data;
     }
     EXPECT_EQ(uploadTool.next(300ms), std::nullopt);
