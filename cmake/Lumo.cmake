@@ -5,6 +5,35 @@ function(lumo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 endfunction()
 
+# lumo_include_root(<target> [PUBLIC|PRIVATE|INTERFACE] [FOLDER <folder>])
+# Gives the target an include root of its own: a folder of the build tree
+# that holds only <folder> (a path from the top of the source tree; the
+# folder of the calling CMakeLists.txt by default), linked to the source.
+# "#include "<folder>/X.h"" then resolves for the target and for what links
+# it, and no other folder of the tree does: a library reaches another's
+# headers only by linking it. The scope is PUBLIC by default.
+function(lumo_include_root target)
+  cmake_parse_arguments(R "PUBLIC;PRIVATE;INTERFACE" "FOLDER" "" ${ARGN})
+  set(scope PUBLIC)
+  if(R_PRIVATE)
+    set(scope PRIVATE)
+  elseif(R_INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  set(folder ${R_FOLDER})
+  if(NOT folder)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  string(REPLACE "/" "+" name ${folder})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # lumo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [LOCK <resource>]
 #               [TIMEOUT <seconds>])
 # A GoogleTest executable whose cases each run with their own temp XDG folders
@@ -14,6 +43,7 @@ function(lumo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   lumo_warnings(${name})
+  lumo_include_root(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE lumo_test_main ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
@@ -38,6 +68,7 @@ function(lumo_add_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   lumo_warnings(${name})
+  lumo_include_root(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -14,8 +14,10 @@ uint32_t CRecordH264_Sink::stop() {
     if (paused_ && pauseStart_ != 0) {
         pausedTotal_ += static_cast<int32_t>(nowMs() - pauseStart_);
     }
+    // The length ends with the stop, not with the finishing of the file.
+    const uint32_t recorded = recordedTimeMs();
     stopThread();
-    return recordedTimeMs();
+    return recorded;
 }
 
 int CRecordH264_Sink::run() { return recorder_->recordH264(this, nullptr); }

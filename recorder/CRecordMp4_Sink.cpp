@@ -63,8 +63,10 @@ uint32_t CRecordMp4_Sink::stop() {
     if (paused_) {
         resume();
     }
+    // The length ends with the stop, not with the finishing of the file.
+    const uint32_t recorded = recordedTimeMs();
     stopThread();
-    return recordedTimeMs();
+    return recorded;
 }
 
 IDSoundRecorder* CRecordMp4_Sink::modeZeroSource() const { return useWaveIn_ ? waveIn_.get() : fileSource_.get(); }
@@ -78,12 +80,13 @@ void CRecordMp4_Sink::startRecord(IAudioRecord* record) {
 
 int CRecordMp4_Sink::run() {
     const int mode = audioMode_;
+    int result = -1;
     if (mode == 0) {
         IDSoundRecorder* source = modeZeroSource();
         if (source != nullptr) {
             source->start();
         }
-        mp4_->record(this, source, false);
+        result = mp4_->record(this, source, false);
         SCRIVO_DEBUG("stop_device_record start---------------");
         if (source != nullptr) {
             source->stop();
@@ -94,7 +97,7 @@ int CRecordMp4_Sink::run() {
             startRecord(micRecord_.get());
         }
         startRecord(systemRecord_.get());
-        mp4_->record(this, nullptr, true);
+        result = mp4_->record(this, nullptr, true);
         std::lock_guard lock(recordsMutex_);
         for (IAudioRecord* record : {micRecord_.get(), systemRecord_.get()}) {
             if (record) {
@@ -103,7 +106,7 @@ int CRecordMp4_Sink::run() {
         }
     }
     if (finishListener_ != nullptr) {
-        finishListener_->onRecordFinished();
+        finishListener_->onRecordFinished(result == 0);
     }
     return 0;
 }

@@ -12,11 +12,13 @@ struct RecordRect {
     int left, top, right, bottom;
 };
 
-// The host's completion listener: told once when an MP4 recording's thread ends.
+// The host's completion listener: told once when an MP4 recording's thread ends,
+// whether its file was finished. False when the output could not be set up or
+// written (a full disk): what reached the disk stays, and the recording failed.
 class IRecordFinishListener {
 public:
     virtual ~IRecordFinishListener() = default;
-    virtual void onRecordFinished() = 0;
+    virtual void onRecordFinished(bool fileFinished) = 0;
 };
 
 class IRecordMp4 {
@@ -26,7 +28,8 @@ public:
     virtual void setOutputFile(const char* path) = 0;
     virtual void setMp3File(const char* path) = 0;
     virtual void setSourceAudioFile(const char* path) = 0;
-    // 2..30; a configured "framerate" or the quality's rate takes precedence.
+    // 2..30; takes precedence over the quality's own rate, and a configured
+    // "framerate" over both.
     virtual void setFrameRate(int fps) = 0;
     // 0: 720 lines at 10 fps, 1: 1080 at 20, 2: 540 at 10, 3: 900 at 20.
     virtual void setQualityLevel(int level, int ignored) = 0;
@@ -51,7 +54,8 @@ public:
     virtual void setTextOverlay(const char* fontFile, const char* text, float x, float y, uint8_t r, uint8_t g,
                                 uint8_t b, uint8_t a) = 0;
     virtual void start() = 0;
-    // Finishes the file; the recorded milliseconds without pauses.
+    // Finishes the file; the recorded milliseconds without pauses. Whether the file
+    // was finished reaches the completion listener before this returns.
     virtual uint32_t stop() = 0;
     virtual void reserved22(int, int, int, int) = 0;
     virtual void setMouseShow(int mouseShow, int clickShow, int lightShow, int mouseSize) = 0;

@@ -1,19 +1,21 @@
 // Velmaro, the background service: one instance per user, which hands over to
 // the running one when started again; its UDP port found and published; the
 // hidden main window's loop as its main loop until the window is destroyed.
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/app/NarrowLogHandler.h"
+#include "common/app/PortChoice.h"
+#include "common/app/PortPublication.h"
 #include "common/log/Log.h"
 #include "platform/NamedMutex.h"
+#include "platform/TerminationSignals.h"
 #include "platform/window/Window.h"
-#include "service/TerminationSignals.h"
 #include "service/core/DpiHelper.h"
 #include "service/core/Firewall.h"
-#include "service/core/NarrowLogHandler.h"
-#include "service/core/PortPublication.h"
-#include "service/core/ServiceConfig.h"
 #include "service/core/ServiceIniSettings.h"
 #include "service/core/StartupParams.h"
 #include "service/core/StartupValues.h"
@@ -22,11 +24,15 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/LocalUdpServer.h"
 
+using lumo::app::NarrowLogHandler;
+
 namespace {
 
 constexpr const char* kInstanceMutex = "Velmaro_C01B73DA-D806-498A-BF18-8C0B019F7158";
 // Posted by a second instance to the running one's main window.
 constexpr platform::MessageId kSecondInstanceMessage = 0x506;
+// The signals that end the service in order.
+constexpr auto kEndSignals = {SIGTERM, SIGINT};
 
 std::string WholeCommandLine(const std::vector<std::string>& args) {
     std::string line;
@@ -60,7 +66,7 @@ void CloseRecorderWindow() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
-    TerminationSignals::BlockTerminationSignals();
+    platform::TerminationSignals::block(kEndSignals);
 
     // Held for the life of the process.
     std::unique_ptr<platform::NamedMutex> instance;
@@ -83,11 +89,11 @@ int main(int argc, char** argv) {
     ServiceLog::Info(L"qorv_Velmaro::Run!");
 
     FirewallThreadBody();
-    ReadExcludedPorts(ExcludedPorts, ExcludedPortRanges);
-    ServiceUdpPort = FindFreeUdpPort();
+    lumo::app::LoadPortExclusions();
+    ServiceUdpPort = lumo::app::FindFreeUdpPort(lumo::app::kServiceFirstPort);
     auto server = std::make_unique<LocalUdpServer>(ServiceUdpPort);
     server->Start();
-    WriteLumoPort(ServiceUdpPort);
+    lumo::app::WriteLumoPort(ServiceUdpPort);
     CloseRecorderWindow();
     SystemDpi = DpiHelper::GetPrimaryMonitorDpi();
     ServiceLog::Info("current sys dpi ", SystemDpi);
@@ -104,7 +110,13 @@ int main(int argc, char** argv) {
         ServiceLog::Error("the main window cannot be made: ", e.what());
     }
     if (window->exists()) {
-        const TerminationSignals signals(window->handle(), MainFrameUIWnd::kEndServiceMessage);
+        const platform::WindowHandle handle = window->handle();
+        const platform::TerminationSignals signals(kEndSignals, [handle](int signal) {
+            ServiceLog::Info("signal ", signal, ": the service ends");
+            if (!platform::Window::postMessage(handle, MainFrameUIWnd::kEndServiceMessage)) {
+                ServiceLog::Error("the main window cannot be told to end");
+            }
+        });
         window->showModal();
     }
 

@@ -1,10 +1,15 @@
 #include "common/runtime/JsonFile.h"
 
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/ParseHandler.h>
 #include <Poco/JSON/Parser.h>
+#include <Poco/JSON/Stringifier.h>
 #include <json/reader.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +19,7 @@
 
 #include "common/log/LogLine.h"
 #include "common/runtime/JsonWire.h"
+#include "common/runtime/TextConversion.h"
 
 namespace {
 
@@ -24,6 +30,70 @@ bool ParseStrict(const std::string& text, Json::Value& value, std::string& error
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+}
+
+Poco::Dynamic::Var Masked(const Poco::Dynamic::Var& value);
+
+// A copy with every secret member masked. The copy keeps the members in
+// the order the original gives them.
+Poco::JSON::Object::Ptr MaskedObject(const Poco::JSON::Object& object) {
+    Poco::JSON::Object::Ptr masked = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
+    for (const std::string& name : object.getNames()) {
+        masked->set(name, IsSecretMember(name) ? Poco::Dynamic::Var(kMasked) : Masked(object.get(name)));
+    }
+    return masked;
+}
+
+Poco::Dynamic::Var Masked(const Poco::Dynamic::Var& value) {
+    if (value.type() == typeid(Poco::JSON::Object::Ptr)) {
+        return MaskedObject(*value.extract<Poco::JSON::Object::Ptr>());
+    }
+    if (value.type() == typeid(Poco::JSON::Array::Ptr)) {
+        const Poco::JSON::Array::Ptr& array = value.extract<Poco::JSON::Array::Ptr>();
+        Poco::JSON::Array::Ptr masked = new Poco::JSON::Array;
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            masked->add(Masked(array->get(static_cast<unsigned>(i))));
+        }
+        return masked;
+    }
+    return value;
+}
+
+// Text that is not JSON: each quoted name followed by ':' that names a
+// secret member has its value (a string, to its closing quote or the end
+// of the text; else up to the next ',', '}' or ']') replaced.
+std::string MaskedNonJson(const std::string& text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('"', at);
+        if (open == std::string::npos) break;
+        std::size_t close = open + 1;
+        while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+        if (close >= text.size()) break;
+        std::size_t colon = close + 1;
+        while (colon < text.size() && std::isspace(static_cast<unsigned char>(text[colon]))) ++colon;
+        if (colon >= text.size() || text[colon] != ':' || !IsSecretMember(text.substr(open + 1, close - open - 1))) {
+            out.append(text, at, close + 1 - at);
+            at = close + 1;
+            continue;
+        }
+        std::size_t value = colon + 1;
+        while (value < text.size() && std::isspace(static_cast<unsigned char>(text[value]))) ++value;
+        std::size_t end = value;
+        if (end < text.size() && text[end] == '"') {
+            ++end;
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, text.size());
+        } else {
+            end = std::min(text.find_first_of(",}]", value), text.size());
+        }
+        out.append(text, at, value - at);
+        out += std::string("\"") + kMasked + "\"";
+        at = end;
+    }
+    if (at < text.size()) out.append(text, at, std::string::npos);
+    return out;
 }
 
 bool HasSecretMember(const Poco::JSON::Object& object) {
@@ -43,14 +113,28 @@ bool IsWholeNumber(const Json::Value& value) {
 
 bool IsSecretMember(const std::string& name) { return name == "tgt"; }
 
-std::string MaskedJsonText(const Poco::JSON::Object& object) {
-    Poco::JSON::Object masked(object);
-    for (const auto& member : object) {
-        if (IsSecretMember(member.first)) {
-            masked.set(member.first, kMasked);
+std::string MaskedJsonText(const Poco::JSON::Object& object) { return CompactJson(*MaskedObject(object)); }
+
+std::string MaskedLogText(const std::string& text, std::size_t maxBytes) {
+    std::string masked;
+    try {
+        Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
+        const Poco::Dynamic::Var value = Masked(parser.parse(text));
+        if (value.type() == typeid(Poco::JSON::Object::Ptr)) {
+            masked = CompactJson(*value.extract<Poco::JSON::Object::Ptr>());
+        } else {
+            std::ostringstream out;
+            Poco::JSON::Stringifier::stringify(value, out, 0, -1);
+            masked = out.str();
         }
+    } catch (const Poco::Exception&) {
+        masked = MaskedNonJson(text);
     }
-    return CompactJson(masked);
+    if (masked.size() <= maxBytes) {
+        return masked;
+    }
+    return masked.substr(0, lumo::text::Utf8PrefixLength(masked, maxBytes)) + "... (" + std::to_string(text.size()) +
+           " bytes)";
 }
 
 Poco::JSON::Object ReadJsonObjectFile(const std::string& path) {

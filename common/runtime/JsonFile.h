@@ -38,5 +38,12 @@ bool IsWholeNumber(const Json::Value& value);
 
 // The members whose values are secrets and never reach a log.
 bool IsSecretMember(const std::string& name);
-// The compact text of the object with every secret member's value masked.
+// The compact text of the object with the value of every secret member
+// masked, in nested objects and arrays too.
 std::string MaskedJsonText(const Poco::JSON::Object& object);
+// Outside text (a datagram) as a log may show it: the masked compact text of
+// its JSON value, members in the order they came; text that is not JSON
+// with the values of secret members masked as far as they can be told.
+// Either is cut to at most `maxBytes` (never inside a character), and a
+// cut says how long the text was.
+std::string MaskedLogText(const std::string& text, std::size_t maxBytes = 1024);

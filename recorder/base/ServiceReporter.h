@@ -11,7 +11,7 @@ namespace scrivo {
 enum RecorderStatus : long {
     kStatusMonitorGone = 0,        // the recorded monitor went away; the file is finished
     kStatusEncoderUnusable = 0,    // no video encoder could be opened; the host ends
-    kStatusEncoderIoError = -5,    // the video encoder failed with EIO
+    kStatusEncoderIoError = -5,    // the video encoder failed with EIO, or the file could not be written
     kStatusEncoderNoMemory = -12,  // the video encoder failed with ENOMEM
     kStatusNoSound = -101,         // no sound has arrived at all
     kStatusLowSound = -102,        // sound arrived but stayed below the configured level

@@ -26,6 +26,7 @@ namespace scrivo {
 namespace {
 
 constexpr int kMaxLines = 1080;
+constexpr int kDefaultFrameRate = 20;
 constexpr const char* kDefaultPreset = "ultrafast";
 constexpr const char* kDefaultTune = "zerolatency";
 
@@ -78,17 +79,11 @@ void CH264WindowRecorder::setMp3File(const char* path) {
 void CH264WindowRecorder::setFrameRate(int fps) {
     const std::optional<int> configured = readVelmaroConfigInt("VELMARO_CONFIG", "framerate");
     std::lock_guard lock(settingsMutex_);
-    if (configured && *configured >= 0) {
-        settings_.frameRate = *configured;
-        // The service's configured rate also outlasts the quality profile applied later.
+    if (configured) {
         configuredFrameRate_ = *configured > 0 ? configured : std::nullopt;
     }
-    if (settings_.frameRate == 0) {
-        settings_.frameRate = fps;
-    }
-    if (fps == 0) {
-        settings_.frameRate = 20;
-    }
+    requestedFrameRate_ = fps > 0 ? std::optional<int>(fps) : std::nullopt;
+    applyGeometry();
 }
 
 void CH264WindowRecorder::setQualityLevel(int level) {
@@ -125,19 +120,20 @@ void CH264WindowRecorder::selectScreen(int screenNumber) {
 
 void CH264WindowRecorder::applyGeometry() {
     Size output = baseOutput_;
+    // The frame rate: the service's configured one, else the one asked for, else the
+    // quality's own, else the default.
+    int frameRate = kDefaultFrameRate;
     if (profileApplies_) {
         const OutputProfile& profile = outputProfile(settings_.qualityLevel);
         output = capLines(output, profile.lineCap, CaptureState::instance().get().captureRect);
         if (profile.frameRate > 0) {
-            settings_.frameRate = profile.frameRate;
+            frameRate = profile.frameRate;
         }
         if (profile.level >= 0) {
             settings_.bitRate = profile.bitRate(output.width, output.height);
         }
     }
-    if (configuredFrameRate_) {
-        settings_.frameRate = *configuredFrameRate_;
-    }
+    settings_.frameRate = configuredFrameRate_.value_or(requestedFrameRate_.value_or(frameRate));
     settings_.output = output;
 }
 
@@ -211,7 +207,7 @@ CH264WindowRecorder::Settings CH264WindowRecorder::takeSettings() {
     applyGeometry();
     Settings s = settings_;
     if (s.frameRate <= 0) {
-        s.frameRate = 20;
+        s.frameRate = kDefaultFrameRate;
     }
     if (s.preset.empty()) {
         s.preset = kDefaultPreset;
@@ -354,20 +350,49 @@ int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
     int result = -1;
     while ((ret = avcodec_receive_packet(videoCodec_, packet_)) >= 0) {
         const int64_t packetMs = packet_->pts * 1000 / active_.frameRate;
-        av_packet_rescale_ts(packet_, videoCodec_->time_base, videoStream_->time_base);
-        packet_->stream_index = videoStream_->index;
-        ret = av_interleaved_write_frame(formatContext_, packet_);
-        if (ret < 0) {
-            SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
-            result = ret;
-        } else {
-            result = static_cast<int>(packetMs);
+        // One slot of the frame grid: the last picture of the file keeps it, and
+        // is shown, instead of ending the video as it starts.
+        if (packet_->duration <= 0) {
+            packet_->duration = 1;
         }
+        if (!writePacket(videoCodec_, videoStream_)) {
+            result = writeError_;
+            break;
+        }
+        result = static_cast<int>(packetMs);
     }
-    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
         SCRIVO_WARN("video encode error " << ret << " " << errorText(ret));
     }
     return result;
+}
+
+bool CH264WindowRecorder::writePacket(const AVCodecContext* codec, AVStream* stream) {
+    av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+    packet_->stream_index = stream->index;
+    int ret = 0;
+    if (fragmented_) {
+        // Straight to the fragments, so that a fragment is complete on disk without
+        // waiting for the sound, which the loop writes up to a second behind.
+        ret = av_write_frame(formatContext_, packet_);
+        av_packet_unref(packet_);
+    } else {
+        ret = av_interleaved_write_frame(formatContext_, packet_);
+    }
+    if (ret >= 0) {
+        return true;
+    }
+    SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
+    noteWriteError(ret);
+    av_packet_unref(packet_);
+    return false;
+}
+
+void CH264WindowRecorder::noteWriteError(int code) {
+    if (writeError_ == 0) {
+        writeError_ = code;
+        SCRIVO_ERROR("writing '" << active_.outputFile << "' failed (" << errorText(code) << "): the recording stops");
+    }
 }
 
 std::string CH264WindowRecorder::errorText(int code) {
@@ -376,14 +401,23 @@ std::string CH264WindowRecorder::errorText(int code) {
     return text;
 }
 
+int CH264WindowRecorder::closeOutputFile() {
+    if (formatContext_ == nullptr || (formatContext_->oformat->flags & AVFMT_NOFILE) || formatContext_->pb == nullptr) {
+        return 0;
+    }
+    // What is still buffered is written here: its error counts as any write's.
+    avio_flush(formatContext_->pb);
+    const int buffered = formatContext_->pb->error;
+    const int closed = avio_closep(&formatContext_->pb);
+    return buffered < 0 ? buffered : closed;
+}
+
 void CH264WindowRecorder::closeRecorder() {
     avcodec_free_context(&videoCodec_);
     av_frame_free(&picture_);
     screenCopy_.reset();
     if (formatContext_ != nullptr) {
-        if (!(formatContext_->oformat->flags & AVFMT_NOFILE)) {
-            avio_closep(&formatContext_->pb);
-        }
+        closeOutputFile();
         avformat_free_context(formatContext_);
         formatContext_ = nullptr;
     }

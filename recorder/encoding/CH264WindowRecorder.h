@@ -97,6 +97,14 @@ protected:
     int write_video_frame(int64_t elapsedMs);
     // Sends one picture (null: drain) and writes what the encoder gives back.
     int encodeVideo(AVFrame* picture, int64_t timestamp);
+    // Writes the packet in packet_, taken from `codec`, to `stream`. False after a write
+    // error, which is kept (noteWriteError).
+    bool writePacket(const AVCodecContext* codec, AVStream* stream);
+    // The output could not be written: the recording ends and counts as failed. The
+    // first error is kept.
+    void noteWriteError(int code);
+    // Closes the output file; 0, or the error of writing what was still buffered.
+    int closeOutputFile();
     void closeRecorder();
     // FFmpeg's text for one of its error codes.
     static std::string errorText(int code);
@@ -112,6 +120,9 @@ protected:
     std::unique_ptr<ScreenCopy> screenCopy_;
     std::atomic<int64_t> pausedTotal_{0};
     int64_t nextFrameIndex_ = 0;
+    int writeError_ = 0;  // the first failed write of the running recording, or 0
+    // The file is written in fragments until the stop, packets as they come.
+    bool fragmented_ = false;
 
 private:
     // Output size, frame rate and bit rate from the last geometry call and the quality.
@@ -121,7 +132,8 @@ private:
     void* targetWindow_;
     mutable std::mutex settingsMutex_;  // guards the fields below
     Settings settings_;
-    std::optional<int> configuredFrameRate_;
+    std::optional<int> configuredFrameRate_;  // "framerate" of the service's configuration
+    std::optional<int> requestedFrameRate_;   // setFrameRate's
     Size baseOutput_;
     bool profileApplies_ = false;
     TextOverlay textOverlay_;

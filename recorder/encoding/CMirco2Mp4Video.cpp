@@ -22,6 +22,7 @@ extern "C" {
 #include "recorder/base/RecorderConfig.h"
 #include "recorder/base/RecorderLog.h"
 #include "recorder/capture/ScreenCopy.h"
+#include "recorder/encoding/FragmentedMp4.h"
 #include "recorder/encoding/SoundCheck.h"
 
 namespace scrivo {
@@ -96,7 +97,13 @@ bool CMirco2Mp4Video::setUpOutput() {
         SCRIVO_ERROR("Could not open '" << path << "'");
         return false;
     }
-    const int ret = avformat_write_header(formatContext_, nullptr);
+    fragmented_ = FragmentedMp4::applies(formatContext_);
+    // Fragments hold no edit list, which would hide the sound encoder's priming before
+    // zero: the sound starts with it at zero instead, and goes back at the stop.
+    nextAudioPts_ = fragmented_ && audioCodec_ != nullptr ? audioCodec_->initial_padding : 0;
+    AVDictionary* options = fragmented_ ? FragmentedMp4::startWriting(formatContext_) : nullptr;
+    const int ret = avformat_write_header(formatContext_, &options);
+    av_dict_free(&options);
     if (ret < 0) {
         SCRIVO_ERROR("container header not written: " << errorText(ret));
         return false;
@@ -189,12 +196,8 @@ int CMirco2Mp4Video::writeAudioPackets(const AVFrame* frame) {
     }
     int result = 0;
     while ((ret = avcodec_receive_packet(audioCodec_, packet_)) >= 0) {
-        av_packet_rescale_ts(packet_, audioCodec_->time_base, audioStream_->time_base);
-        packet_->stream_index = audioStream_->index;
-        ret = av_interleaved_write_frame(formatContext_, packet_);
-        if (ret < 0) {
-            SCRIVO_ERROR("av_interleaved_write_frame error " << ret << " " << errorText(ret));
-            result = -1;
+        if (!writePacket(audioCodec_, audioStream_)) {
+            return -1;
         }
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
@@ -250,6 +253,7 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
     active_ = takeSettings();
     reporter_.reset();
     audioFramesWritten_ = nextFrameIndex_ = nextAudioPts_ = pcmConsumed_ = 0;
+    writeError_ = 0;
     if (!setUpOutput()) {
         closeAudio();
         closeRecorder();
@@ -332,15 +336,20 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
                 reporter_.report(written);
             }
         }
+        if (writeError_ != 0) {
+            // Nothing more reaches the file: the service hears of an I/O error, on
+            // which it stops the recording, and learns from the stop that it failed.
+            reporter_.report(kStatusEncoderIoError);
+            break;
+        }
         sink->onTick();
     }
-    finish(sink, videoTime);
-    return 0;
+    return finish(sink, videoTime) ? 0 : -1;
 }
 
-void CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs) {
+bool CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs) {
     SCRIVO_INFO("begin flush data");
-    if (videoStream_ != nullptr) {
+    if (videoStream_ != nullptr && writeError_ == 0) {
         const int last = encodeVideo(nullptr, 0);
         if (last >= 0) {
             videoTimeMs = last;
@@ -349,7 +358,7 @@ void CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs) {
     SCRIVO_INFO("write_video_frame over");
     sink->onTick();
     SCRIVO_INFO("write_audio_frame start");
-    if (audioStream_ != nullptr) {
+    if (audioStream_ != nullptr && writeError_ == 0) {
         if (int64_t(audioSeconds()) <= videoTimeMs / 1000) {
             while (write_audio_frame2(true) == 0) {
                 ++audioFramesWritten_;
@@ -358,15 +367,27 @@ void CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs) {
         writeAudioPackets(nullptr);  // the encoder's tail
     }
     SCRIVO_INFO("write_audio_frame over");
-    const int ret = av_write_trailer(formatContext_);
-    if (ret < 0) {
-        SCRIVO_ERROR("container trailer not written: " << errorText(ret));
+    if (writeError_ == 0) {
+        const int ret = av_write_trailer(formatContext_);
+        if (ret < 0) {
+            SCRIVO_ERROR("container trailer not written: " << errorText(ret));
+            noteWriteError(ret);
+        }
     }
+    if (const int ret = closeOutputFile(); ret < 0) {
+        noteWriteError(ret);
+    }
+    const int64_t soundLeadIn = audioCodec_ != nullptr ? av_rescale_q(audioCodec_->initial_padding,
+                                                                      {1, audioCodec_->sample_rate}, AV_TIME_BASE_Q)
+                                                       : 0;
     volume_->close();
     closeAudio();
     mp3_.close();
     closeRecorder();
-    SCRIVO_INFO("recording finished");
+    // A failed recording keeps what reached the disk as it is: the fragments play.
+    const bool finished = writeError_ == 0 && (!fragmented_ || FragmentedMp4::finish(active_.outputFile, soundLeadIn));
+    SCRIVO_INFO("recording " << (finished ? "finished" : "failed"));
+    return finished;
 }
 
 void CMirco2Mp4Video::closeAudio() {

@@ -21,8 +21,10 @@ public:
     // Queues a block of sound and publishes its level (recording thread only).
     void pushAudio(const short* pcm, int bytes);
 
-    // Runs the recording until the sink says stop or the monitor goes away, then
-    // finishes the file. 0 after a finished file, -1 when the output could not be set up.
+    // Runs the recording until the sink says stop, the monitor goes away or the file
+    // cannot be written, then finishes the file. 0 after a finished file; -1 when the
+    // output could not be set up or written, or not finished (what reached the disk
+    // stays and plays).
     int record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRecorder, bool captureOwned);
 
     int latestLevel() const { return latestLevel_; }
@@ -35,7 +37,9 @@ private:
     // flushing, where an empty queue ends the sound); 0 or -1.
     int write_audio_frame2(bool flush);
     int writeAudioPackets(const AVFrame* frame);
-    void finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs);
+    // Drains the encoders and completes the file; false when it could not be written
+    // or made a regular MP4.
+    bool finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs);
     void closeAudio();
     double audioSeconds() const;
 

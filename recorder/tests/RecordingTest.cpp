@@ -3,11 +3,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +100,13 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     // quiet one keeps is the benchmark's matter, this only guards against gross loss.
     EXPECT_GE(video->frames, int(video->duration * 20 * 0.6)) << "frames dropped";
     EXPECT_NEAR(10.0, video->duration, 0.5);
+    // Every stored picture is shown, the last one too.
+    EXPECT_EQ(video->packets, video->frames);
+    // What the stop hands on is a regular MP4: one moov holding every sample table.
+    const std::vector<std::string> boxes = test::TopLevelBoxes(path);
+    EXPECT_EQ(1, std::count(boxes.begin(), boxes.end(), "moov")) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(0, std::count(boxes.begin(), boxes.end(), "moof")) << ::testing::PrintToString(boxes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     const test::StreamInfo* audio = info.find("audio");
     ASSERT_NE(nullptr, audio);
     EXPECT_EQ("aac", audio->codec);
@@ -239,20 +249,26 @@ TEST_F(RecordingTest, StoppingWhilePausedCountsTheTimeBeforeThePause) {
 
 class FinishSignal : public IRecordFinishListener {
 public:
-    void onRecordFinished() override {
+    void onRecordFinished(bool fileFinished) override {
         std::lock_guard lock(mutex_);
         finished_ = true;
+        fileFinished_ = fileFinished;
         changed_.notify_all();
     }
     bool waitFor(std::chrono::seconds limit) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [this] { return finished_; });
     }
+    bool fileFinished() {
+        std::lock_guard lock(mutex_);
+        return fileFinished_;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool finished_ = false;
+    bool fileFinished_ = false;
 };
 
 TEST_F(RecordingTest, RemovingTheRecordedMonitorFinishesThePlayableFile) {
@@ -271,6 +287,7 @@ TEST_F(RecordingTest, RemovingTheRecordedMonitorFinishesThePlayableFile) {
     std::this_thread::sleep_for(2s);
     ASSERT_EQ(0, x.run({"xrandr", "--delmonitor", "R"}));
     ASSERT_TRUE(finished.waitFor(10s)) << "the recording did not end by itself";
+    EXPECT_TRUE(finished.fileFinished());
     recorder->stop();
     recorder.reset();
 
@@ -332,6 +349,50 @@ TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
     EXPECT_EQ("10/1", video->frameRate);
     EXPECT_LE(video->frames, int(video->duration * 10) + 1);
     EXPECT_GE(video->frames, int(video->duration * 10 * 0.6));
+}
+
+// A configured "framerate" counts first, then the rate asked for (the host's "fps"),
+// then the quality's own rate (monitor recordings only), then 20; in any order of the
+// setters.
+TEST_F(RecordingTest, TheFrameRateIsTheConfiguredThenTheAskedForThenTheQualitys) {
+    test::XvfbDisplay x(1280, 720);
+    struct Case {
+        std::optional<int> configured;
+        int fps, quality;
+        bool monitor;  // else an area
+        int expected;
+    } cases[] = {
+        {std::nullopt, 0, 0, true, 10},
+        {std::nullopt, 15, 0, true, 15},
+        {std::nullopt, 25, 1, true, 25},
+        {std::nullopt, 0, 1, false, 20},
+        {std::nullopt, 15, 1, false, 15},
+        {10, 25, 1, true, 10},
+        {0, 15, 2, true, 15},
+    };
+    const std::filesystem::path config = lumo::test::TestRoot() / "Velmaro.json";
+    for (const Case& c : cases) {
+        for (const bool rateFirst : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "configured " << c.configured.value_or(-1) << ", fps " << c.fps << ", quality " << c.quality
+                         << (c.monitor ? ", monitor" : ", area") << (rateFirst ? ", rate first" : ", rate last"));
+            std::filesystem::remove(config);
+            if (c.configured) {
+                std::ofstream(config) << R"({"VELMARO_CONFIG": {"framerate": )" << *c.configured << "}}";
+            }
+            CMirco2Mp4Video recorder(nullptr);
+            if (rateFirst && c.fps) {
+                recorder.setFrameRate(c.fps);
+            }
+            recorder.setQualityLevel(c.quality);
+            const Rect area{0, 0, 640, 360};
+            c.monitor ? recorder.selectScreen(1) : void(recorder.setRecordArea(1, &area));
+            if (!rateFirst && c.fps) {
+                recorder.setFrameRate(c.fps);
+            }
+            EXPECT_EQ(c.expected, recorder.frameRate());
+        }
+    }
 }
 
 TEST_F(RecordingTest, ASoundOnlyContainerRecordsSoundAtTheClocksPace) {
@@ -397,6 +458,7 @@ TEST_F(RecordingTest, AnUnknownExtensionWritesNothing) {
     recorder->setOutputFile(path.c_str());
     recorder->start();
     EXPECT_TRUE(finished.waitFor(5s));
+    EXPECT_FALSE(finished.fileFinished());
     recorder->stop();
     EXPECT_FALSE(std::filesystem::exists(path));
 }

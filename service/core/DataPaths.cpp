@@ -9,23 +9,30 @@
 #include <fstream>
 #include <mutex>
 
+#include "common/app/CacheFolder.h"
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "common/log/WLogLine.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
-#include "service/core/CodePage.h"
 #include "service/core/Drives.h"
-#include "service/core/ModulePath.h"
 #include "service/core/PeerPorts.h"
+
+using lumo::app::AnsiToUtf8;
+using lumo::app::CP_ACP;
+using lumo::app::CP_UTF8;
+using lumo::app::GetModuleDirW;
+using lumo::app::MultiByteToWide;
+using lumo::app::ResolveRelativePath;
+using lumo::app::WideToMultiByte;
 
 namespace {
 
 std::mutex g_pathsMutex;
 std::string g_dataRootPath;      // guarded by g_pathsMutex
 std::string g_currentCourseDir;  // guarded by g_pathsMutex
-
-constexpr std::size_t kMaxCacheDir = 511;
 
 std::string CourseFile(const char* name) { return GetCourseDir() + "/" + name; }
 
@@ -84,23 +91,8 @@ std::string GetCourseVadDir2() { return CourseFile("vad"); }
 std::string GetCourseVadJsonPath() { return CourseFile("vad/vad.json"); }
 std::string GetCourseVadJsonPath2() { return CourseFile("vad/vad.json"); }
 
-std::wstring GetCacheDirFromRegistry() {
-    std::string folder = platform::Registry().text("SOFTWARE\\lumoCache", "Cache").value_or("");
-    folder = folder.substr(0, folder.find('\0'));
-    std::wstring wide = MultiByteToWide(folder, CP_ACP);
-    if (wide.size() > kMaxCacheDir) wide.resize(kMaxCacheDir);
-    return wide;
-}
-
 std::string LocalDataFilePath() {
-    std::wstring folder = GetCacheDirFromRegistry();
-    if (folder.empty()) {
-        const auto local = platform::UserFolders::LocalData();
-        std::error_code ignored;
-        std::filesystem::create_directories(local, ignored);
-        folder = MultiByteToWide((local / "lumo").string(), CP_ACP);
-    }
-    return WideToMultiByte(ResolveRelativePath(folder, L"./local.dat"), CP_ACP);
+    return WideToMultiByte(ResolveRelativePath(lumo::app::CacheFolder(), L"./local.dat"), CP_ACP);
 }
 
 std::list<std::string> ReadLocalDataList() {

@@ -26,10 +26,6 @@ std::string GetCourseVadDir2();
 std::string GetCourseVadJsonPath();  // "vad/vad.json"
 std::string GetCourseVadJsonPath2();
 
-// The text value "Cache" under SOFTWARE\lumoCache (at most 511 characters):
-// the folder of "local.dat" an installation may name; empty when none.
-std::wstring GetCacheDirFromRegistry();
-
 // The data roots of "local.dat" in file order, trimmed of spaces, blank
 // lines skipped; empty when there is no file.
 std::list<std::string> ReadLocalDataList();

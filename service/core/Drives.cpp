@@ -11,7 +11,10 @@
 #include <mutex>
 #include <set>
 
-#include "service/core/CodePage.h"
+#include "common/app/CodePage.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::WideToMultiByte;
 
 namespace {
 

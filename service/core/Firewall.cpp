@@ -4,8 +4,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/app/ModulePath.h"
 #include "platform/FirewallList.h"
-#include "service/core/ModulePath.h"
+
+using lumo::app::GetModuleDirA;
+using lumo::app::GetModulePathA;
 
 namespace {
 

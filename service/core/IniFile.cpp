@@ -5,8 +5,10 @@
 #include <Poco/Util/IniFileConfiguration.h>
 #include <sys/stat.h>
 
+#include "common/app/ModulePath.h"
 #include "common/runtime/TextConversion.h"
-#include "service/core/ModulePath.h"
+
+using lumo::app::GetModuleDirA;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "service/core/PeerPorts.h"
 
-std::atomic<int> GuardPort{56800};
+#include "common/app/PortChoice.h"
+
+std::atomic<int> GuardPort{lumo::app::kGuardFirstPort};
 std::atomic<int> WebClientPort{55885};
-std::atomic<int> UploadToolPort{56500};
+std::atomic<int> UploadToolPort{lumo::app::kUploadFirstPort};
 std::atomic<bool> PeerPortsKnown{false};

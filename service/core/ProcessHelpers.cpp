@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/app/CodePage.h"
 #include "common/log/LogLine.h"
 #include "common/log/WLogLine.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
-#include "service/core/CodePage.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::WideToMultiByte;
 
 namespace {
 

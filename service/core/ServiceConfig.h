@@ -1,28 +1,13 @@
 #pragma once
 
-#include <map>
 #include <string>
-#include <vector>
 
-// The service's deployment settings in "Velmaro.json" beside the program:
-// a JSON object (strict: no comments) with the sections VELMARO_CONFIG,
-// UI_CONFIG and UPLOAD_CONFIG. Every getter reads and parses the file anew,
-// so an edited file counts at the next read. A missing file, section or
-// key, and a value of another type, give the default: 0 for integers
-// (only whole JSON numbers in the signed 32-bit range count: 5.0 or "5"
-// do not), and an untouched caller's string for texts.
+#include "common/app/ConfigFile.h"
 
-// The file's path: the program's folder joined with "Velmaro.json".
-std::string ServiceConfigPath();
+// The service's named settings of "Velmaro.json" (UPLOAD_CONFIG), read
+// through the shared readers of common/app/ConfigFile.h: each reads the
+// file anew and gives the reader's default when the key cannot be had.
 
-int GetServiceConfigInt(std::string key);
-void GetServiceConfigString(std::string key, std::string* value);
-int GetUIConfigInt(std::string key);
-void GetUIConfigString(std::string key, std::string* value);
-int GetUploadConfigInt(std::string key);
-void GetUploadConfigString(std::string key, std::string* value);
-
-// Named getters of UPLOAD_CONFIG.
 std::string GetApiBaseUrl();
 std::string GetElectronBinPath();
 std::string GetUIResoucePath();
@@ -42,8 +27,3 @@ struct DailyCheckTime {
     int sec = 0;
 };
 DailyCheckTime GetDailyCheckTime();
-
-// The ports that the service's port search skips, from VELMARO_CONFIG
-// "Export" and "ExportDuration"; the tables stay as they are without a
-// non-empty section.
-void ReadExcludedPorts(std::vector<int>& ports, std::map<int, int>& ranges);

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "common/app/ModulePath.h"
 #include "common/runtime/TextConversion.h"
 #include "service/core/IniFile.h"
-#include "service/core/ModulePath.h"
+
+using lumo::app::GetModuleDirA;
 
 namespace {
 

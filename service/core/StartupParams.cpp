@@ -4,12 +4,20 @@
 
 #include <filesystem>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
+#include "common/app/WideString.h"
 #include "common/log/LogLine.h"
 #include "common/runtime/JsonFile.h"
-#include "service/core/CodePage.h"
-#include "service/core/ModulePath.h"
 #include "service/core/StartupValues.h"
-#include "service/core/WideString.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::CP_UTF8;
+using lumo::app::GetModuleDirW;
+using lumo::app::MultiByteToWide;
+using lumo::app::ResolveRelativePath;
+using lumo::app::TrimWide;
+using lumo::app::WideToMultiByte;
 
 namespace {
 
@@ -28,6 +36,14 @@ std::wstring FlagValue(const std::string& entry) {
 
 void Info(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
 
+// Where a positional start carries the ticket: the second of three
+// arguments, the fourth of six or more. A start of five takes nothing, but
+// its fourth is where a caller puts the ticket too, and a "--pp=wyn" start
+// may still carry one in its positions; a flag ("--...") is never one.
+bool MayCarryTicket(std::size_t i, std::size_t n, const std::string& entry) {
+    return entry.rfind("--", 0) != 0 && ((n == 3 && i == 2) || (n >= 5 && i == 4));
+}
+
 }  // namespace
 
 std::string StartInfoPath() {
@@ -41,11 +57,10 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
     for (const auto& entry : argv) whole += (whole.empty() ? "" : " ") + entry;
     const bool wyn = Holds(whole, "--pp=wyn");
 
-    // The positional forms carry the ticket; it never reaches the log.
-    const std::size_t ticket = wyn ? 0 : (n == 3 ? 2 : (n >= 6 ? 4 : 0));
+    // The ticket never reaches the log.
     std::string logged;
     for (std::size_t i = 0; i < argv.size(); ++i) {
-        logged += (i == 0 ? "" : " ") + (i == ticket && i != 0 ? std::string(kMasked) : argv[i]);
+        logged += (i == 0 ? "" : " ") + (MayCarryTicket(i, n, argv[i]) ? std::string(kMasked) : argv[i]);
     }
     Info("qorv_Velmaro::argCount!" + logged);
     params = StartupParams();

@@ -4,12 +4,18 @@
 
 #include <cstdio>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "common/log/LogLine.h"
-#include "service/core/CodePage.h"
-#include "service/core/ModulePath.h"
 #include "service/core/ProcessHelpers.h"
 #include "service/core/ServiceConfig.h"
 #include "service/core/StartupValues.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::GetModuleDirW;
+using lumo::app::MultiByteToWide;
+using lumo::app::ResolveRelativePath;
+using lumo::app::WideToMultiByte;
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
+#include "common/app/ModulePath.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/TickCount.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/SkinFiles.h"
-#include "service/core/ModulePath.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
 #include "service/log/ServiceLog.h"
 
@@ -74,7 +74,7 @@ const char* const kNoCaptionGroup[] = {"record_stop_nzm",   "record_pause_nzm", 
 
 std::string ProgramFolder() {
     std::string folder;
-    return GetModuleDirA(folder);
+    return lumo::app::GetModuleDirA(folder);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
+#include "common/app/PortPublication.h"
 #include "platform/window/Window.h"
-#include "service/core/CodePage.h"
-#include "service/core/ModulePath.h"
 #include "service/core/PeerPorts.h"
-#include "service/core/PortPublication.h"
 #include "service/core/ProcessHelpers.h"
 #include "service/core/StartupValues.h"
 #include "service/core/WebUIProcess.h"
@@ -14,6 +14,13 @@
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::GetModuleDirW;
+using lumo::app::ReadGuardPort;
+using lumo::app::ResolveRelativePath;
+using lumo::app::Utf8ToAnsi;
+using lumo::app::WideToMultiByte;
 
 namespace {
 

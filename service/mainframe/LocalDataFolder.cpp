@@ -4,12 +4,18 @@
 #include <fstream>
 #include <string>
 
+#include "common/app/CacheFolder.h"
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "platform/UserFolders.h"
-#include "service/core/CodePage.h"
 #include "service/core/DataPaths.h"
-#include "service/core/ModulePath.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
+
+using lumo::app::CP_ACP;
+using lumo::app::GetCacheDirFromRegistry;
+using lumo::app::GetModuleDirA;
+using lumo::app::WideToMultiByte;
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/app/PortPublication.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
 #include "service/core/DataPaths.h"
-#include "service/core/PortPublication.h"
 #include "service/core/ProcessHelpers.h"
+
+using lumo::app::ReadGuardPort;
 
 std::uint8_t HexDigitValue(char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 10);

@@ -5,15 +5,21 @@
 
 #include <filesystem>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "platform/window/MessageQueue.h"
-#include "service/core/CodePage.h"
 #include "service/core/DataPaths.h"
-#include "service/core/ModulePath.h"
 #include "service/core/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/ToolbarCommandTable.h"
+
+using lumo::app::AnsiToUtf8;
+using lumo::app::CP_ACP;
+using lumo::app::GetModuleDirW;
+using lumo::app::ResolveRelativePath;
+using lumo::app::WideToMultiByte;
 
 namespace {
 

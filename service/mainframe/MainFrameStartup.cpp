@@ -1,6 +1,7 @@
 // The main window's start-up and shutdown steps, and the threads it owns.
 #include <Poco/Delegate.h>
 
+#include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
 #include "service/core/ProcessHelpers.h"
@@ -9,6 +10,8 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+
+using lumo::app::GetUIConfigInt;
 
 namespace {
 

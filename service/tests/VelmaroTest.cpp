@@ -14,6 +14,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "service/tests/ServiceProgram.h"
+#include "tests/support/UdpPorts.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,9 @@ TEST(Velmaro, SkipsHeldAndExcludedPortsAndServesOnTheOneItPublishes) {
         held.bind(Poco::Net::SocketAddress("127.0.0.1", 56789), false);
     } catch (const Poco::Exception&) {
         // Another program holds it already, which is what the test needs.
+    }
+    if (const std::string taken = lumo::test::WaitForFreeUdpPorts({56796}, 10000); !taken.empty()) {
+        GTEST_SKIP() << taken;
     }
     auto service = program.start();
     EXPECT_EQ(program.waitLumoPort(), 56796u);

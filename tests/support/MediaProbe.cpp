@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -88,8 +89,8 @@ const StreamInfo* MediaInfo::find(const std::string& type) const {
 }
 
 MediaInfo Probe(const std::string& path) {
-    const std::string text = CommandOutput(
-        {"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", path});
+    const std::string text = CommandOutput({"ffprobe", "-v", "error", "-count_frames", "-count_packets",
+                                            "-show_streams", "-show_format", "-of", "json", path});
     Json::Value root;
     std::istringstream in(text);
     std::string errors;
@@ -109,10 +110,45 @@ MediaInfo Probe(const std::string& path) {
         stream.sampleRate = std::atoi(s.get("sample_rate", "0").asCString());
         stream.channels = s.get("channels", 0).asInt();
         stream.frames = std::atoi(s.get("nb_read_frames", "0").asCString());
+        stream.packets = std::atoi(s.get("nb_read_packets", "0").asCString());
         stream.duration = std::atof(s.get("duration", "0").asCString());
         info.streams.push_back(stream);
     }
     return info;
+}
+
+std::vector<std::string> TopLevelBoxes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+    std::vector<std::string> boxes;
+    uint64_t offset = 0;
+    unsigned char header[16];
+    while (offset + 8 <= fileSize) {
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in.read(reinterpret_cast<char*>(header), 8)) {
+            break;
+        }
+        const auto be = [&](int from, int bytes) {
+            uint64_t value = 0;
+            for (int i = 0; i < bytes; ++i) {
+                value = value << 8 | header[from + i];
+            }
+            return value;
+        };
+        uint64_t size = be(0, 4);
+        boxes.emplace_back(reinterpret_cast<const char*>(header) + 4, 4);
+        if (size == 1 && in.read(reinterpret_cast<char*>(header) + 8, 8)) {
+            size = be(8, 8);
+        } else if (size == 0) {
+            size = fileSize - offset;  // up to the end of the file
+        }
+        if (size < 8 || size > fileSize - offset) {
+            break;
+        }
+        offset += size;
+    }
+    return boxes;
 }
 
 std::string DecodeErrors(const std::string& path) {

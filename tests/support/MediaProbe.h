@@ -17,7 +17,8 @@ struct StreamInfo {
     std::string frameRate;  // r_frame_rate, e.g. "20/1"
     int width = 0, height = 0;
     int sampleRate = 0, channels = 0;
-    int frames = 0;
+    int frames = 0;   // decoded (and shown: an edit list may leave some out)
+    int packets = 0;  // stored
     double duration = 0;
 };
 
@@ -30,6 +31,11 @@ struct MediaInfo {
 // What ffprobe reports of a file (frames counted by decoding). Throws
 // std::runtime_error when ffprobe gives no report.
 MediaInfo Probe(const std::string& path);
+// The types of the file's top-level boxes (ISO base media: MP4) in order, e.g.
+// "ftyp", "mdat", "moov"; a fragmented file has "moof" boxes. Stops at a box that
+// runs past the end of the file (a cut-off file), which is listed.
+std::vector<std::string> TopLevelBoxes(const std::string& path);
+
 // What `ffmpeg -v error -i path -f null -` prints: empty for a file that decodes cleanly.
 std::string DecodeErrors(const std::string& path);
 

@@ -49,9 +49,12 @@ public:
     // ...) to its end; its exit code, or -1 when it had to be stopped.
     int run(const std::vector<std::string>& argv, int timeoutMs = 30000) const;
 
+    // Ends the server now, as a lost X server ends: every client's connection breaks.
+    // Nothing else may be asked of it afterwards.
+    void stop();
+
 private:
     void start();
-    void stop();
 
     int _width;
     int _height;

@@ -190,6 +190,7 @@ platform::LResult RecorderCommands::start() {
     pausedMs_ = 0;
     stopping_ = false;
     endedLengthMs_ = -1;
+    failed_ = false;
     startedAt_ = Clock::now();
     recorder_->start();
     buttons_ = std::make_unique<MouseButtonWatcher>(
@@ -207,6 +208,10 @@ platform::LResult RecorderCommands::stop() {
     const uint32_t recorded = recorder_->stop();
     recorder_.reset();
     paused_ = false;
+    if (failed_) {
+        Log("stopped: the recording failed, its file was not finished");
+        return -1;
+    }
     const int64_t ended = endedLengthMs_;
     Log("stopped after " + std::to_string(ended >= 0 ? ended : recorded) + " ms");
     return ended >= 0 ? ended : recorded;
@@ -248,7 +253,8 @@ platform::LResult RecorderCommands::pickArea(platform::WindowHandle from) {
     return 0;
 }
 
-void RecorderCommands::onRecordFinished() {
+void RecorderCommands::onRecordFinished(bool fileFinished) {
+    failed_ = !fileFinished;
     if (stopping_) {
         return;
     }

@@ -25,7 +25,8 @@ enum class RecordType { Full, Area };
 // recorder of the loaded library:
 //   0 video settings, 1 output files and cursor effects (both kept for the next start),
 //   2 start (a new recorder, the kept settings applied), 3 stop (answers the recorded
-//   milliseconds), 4 is-recording, 5 pause, 6 resume (answers the paused
+//   milliseconds, or -1 when the recording failed: its file could not be set up,
+//   written or finished), 4 is-recording, 5 pause, 6 resume (answers the paused
 //   milliseconds), 7 is-paused, 8 pick an area (answered by a copy-data text to the
 //   sending window).
 // While a recording runs, the display's mouse buttons go to its click effect.
@@ -79,7 +80,7 @@ private:
     void applySettings(scrivo::IRecordMp4& recorder);
 
     // The recording thread ended; unless the host stopped it, it ended by itself.
-    void onRecordFinished() override;
+    void onRecordFinished(bool fileFinished) override;
 
     RecorderFactory createRecorder_;
     AreaPicker& picker_;
@@ -100,6 +101,8 @@ private:
     // The recorded milliseconds when the recording ended by itself (a monitor went
     // away), before the service's stop; -1 while it runs.
     std::atomic<int64_t> endedLengthMs_{-1};
+    // The recording's file could not be set up, written or finished.
+    std::atomic<bool> failed_{false};
 };
 
 }  // namespace record

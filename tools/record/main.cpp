@@ -5,14 +5,20 @@
 //
 //   record [--recordType=full|area] [--src=lumo|wyn]
 //
-// Exit codes: 0 after WM_CLOSE, 1 when the library cannot be loaded or the window not
+// SIGTERM, SIGINT and SIGHUP (a plain kill, Ctrl-C, the end of the session) close the
+// window as WM_CLOSE does, so a running recording is finished first.
+//
+// Exit codes: 0 after WM_CLOSE or one of those signals, 1 when the library cannot be loaded or the window not
 // made (the recording library itself ends the process with 1 when it has no encoder).
+#include <signal.h>
+
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "platform/DebugOutput.h"
 #include "platform/Module.h"
+#include "platform/TerminationSignals.h"
 #include "platform/window/MessageQueue.h"
 #include "tools/record/AreaPicker.h"
 #include "tools/record/RecorderCommands.h"
@@ -22,6 +28,8 @@
 namespace {
 
 using record::RecordType;
+
+constexpr auto kEndSignals = {SIGTERM, SIGINT, SIGHUP};
 
 RecordType ParseRecordType(int argc, char** argv) {
     RecordType type = RecordType::Full;
@@ -51,6 +59,11 @@ int Run(int argc, char** argv) {
                                       ParseRecordType(argc, argv));
     record::RecorderHost host(commands);
     host.create(record::RecorderHost::kClassName, record::RecorderHost::kTitle);
+    const platform::WindowHandle window = host.handle();
+    const platform::TerminationSignals signals(kEndSignals, [window](int signal) {
+        platform::DebugOutput::write("record: signal " + std::to_string(signal) + ": the recording ends");
+        platform::Window::postMessage(window, platform::WM_CLOSE);
+    });
     int quitCode = 0;
     platform::MessageQueue::current().runUntil([&host] { return !host.exists(); }, quitCode);
     host.destroy();
@@ -60,6 +73,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that only the signal thread takes them.
+    platform::TerminationSignals::block(kEndSignals);
+    // A file-size limit then fails the write as a full disk does, and the recording
+    // reports it, instead of the signal ending the host.
+    ::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -6,16 +6,13 @@
 
 #include <vector>
 
+#include "common/app/ModulePath.h"
+#include "common/app/PortPublication.h"
 #include "common/log/Log.h"
-#include "common/runtime/PortSearch.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
-#include "platform/Registry.h"
 #include "platform/TickCount.h"
-#include "service/core/CodePage.h"
-#include "service/core/ModulePath.h"
-#include "upload/app/UploadConfig.h"
 #include "upload/app/UploadPorts.h"
 
 namespace {
@@ -32,10 +29,10 @@ constexpr int kBeatIdEnd = 1500;
 void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
 
 Poco::JSON::Object JoinGuardMessage() {
-    std::wstring dir;
-    GetModuleDirW(dir);
+    std::string dir;
+    lumo::app::GetModuleDirA(dir);
     Poco::JSON::Object data;
-    data.set("processpath", WideToMultiByte(dir, CP_UTF8));
+    data.set("processpath", dir);
     data.set("processname", kProcessName);
     data.set("processpid", static_cast<int>(getpid()));
     data.set("processport", g_ownPort.load());
@@ -45,16 +42,10 @@ Poco::JSON::Object JoinGuardMessage() {
 
 }  // namespace
 
-int ReadGuardPortFromRegistry() {
-    return static_cast<int>(platform::Registry().dword("SOFTWARE\\lumo", "GUARDPORT").value_or(0));
-}
-
 int FindProcessIdByName(std::string name) {
     const std::vector<platform::ProcessId> found = platform::Process::findByName(name);
     return found.empty() ? 0 : found.front();
 }
-
-int FindFreeUdpPort() { return SearchFreeUdpPort(kFirstOwnPort, IsPortExcluded); }
 
 void SendToLocalPort(const std::string& req, int id, const Poco::JSON::Object& data, int port) {
     try {
@@ -92,7 +83,7 @@ void GuardLink::JoinGuard() {
             return;
         }
     }
-    g_guardPort = ReadGuardPortFromRegistry();
+    g_guardPort = lumo::app::ReadGuardPort();
     LogInfo("读取守护进程端口号:" + std::to_string(g_guardPort.load()));
     SendJoinGuard();
 }
@@ -118,7 +109,7 @@ void GuardLink::RetryJoins() {
         if (platform::WaitForAny(ends, 2000) >= 0) {
             return;  // answered, or ending: nothing more to send
         }
-        g_guardPort = ReadGuardPortFromRegistry();
+        g_guardPort = lumo::app::ReadGuardPort();
         LogInfo("读取守护进程端口号:" + std::to_string(g_guardPort.load()));
         SendJoinGuard();
         LogInfo("向守护进程端口号：" + std::to_string(g_guardPort.load()) + "发送守护命令");
@@ -157,7 +148,7 @@ void GuardLink::Beat() {
 }
 
 bool GuardLink::FromGuard(const char* word, int senderPort) const {
-    const int guardPort = ReadGuardPortFromRegistry();
+    const int guardPort = lumo::app::ReadGuardPort();
     if (guardPort != 0 && senderPort == guardPort) {
         return true;
     }
@@ -189,7 +180,7 @@ void GuardLink::OnPortAnswer(const Poco::JSON::Object& data, int senderPort) {
     if (!FromGuard("port answer", senderPort)) {
         return;
     }
-    const std::string name = Utf8ToAnsi(data.getValue<std::string>("processname"));
+    const std::string name = data.getValue<std::string>("processname");
     const int port = data.getValue<int>("processport");
     if (name == kServiceName && port != 0) {
         g_servicePort = port;

@@ -54,13 +54,8 @@ private:
     std::thread _beatThread;  // started once, by the first "joinresponse"
 };
 
-// The DWORD "GUARDPORT" of the current user's SOFTWARE\lumo; 0 when absent.
-int ReadGuardPortFromRegistry();
 // The first running process of that name ("Wardel.exe"); 0 when none.
 int FindProcessIdByName(std::string name);
-// The first port from 56500 up that is not excluded by the configuration and
-// binds on 127.0.0.1 and on all addresses; 0 when none does.
-int FindFreeUdpPort();
 // Sends one UdpJsonMessage to 127.0.0.1 on the port; a network failure is
 // logged at warning level and goes no further.
 void SendToLocalPort(const std::string& req, int id, const Poco::JSON::Object& data, int port);

@@ -1,18 +1,10 @@
 #include "upload/app/UploadConfig.h"
 
-#include "common/runtime/PortSearch.h"
-#include "service/core/ServiceConfig.h"
-
-std::vector<int> g_excludedPorts;
-std::map<int, int> g_excludedRanges;
-
-void LoadPortExclusions() { ReadExcludedPorts(g_excludedPorts, g_excludedRanges); }
-
-bool IsPortExcluded(int port) { return IsPortInExclusions(port, g_excludedPorts, g_excludedRanges); }
+#include "common/app/ConfigFile.h"
 
 std::string ReadUploadConfigString(std::string key) {
     std::string value;
-    GetUploadConfigString(key, &value);
+    lumo::app::GetUploadConfigString(key, &value);
     return value;
 }
 

@@ -8,12 +8,10 @@
 #include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
 
-// The upload tool's UDP receive loop on 127.0.0.1: each datagram is a JSON
-// object with "req", "id" and "data"; it is raised on the event as a
-// UDPEventArgs numbered by the action table, one at a time, on the server's
-// own thread. Datagrams that do not parse, or whose handling throws a Poco
-// exception, are dropped; so are datagrams from another user's socket
-// (logged).
+// The upload tool's UDP receive loop on 127.0.0.1: the programs' shared
+// loop (LocalUdpReceiver), raising each request on the upload tool's event
+// as a UDPEventArgs numbered by its action table, one at a time, on the
+// server's own thread.
 //
 //     UploadUdpServer server(port, UploadUdpActionNames, g_uploadUdpEvent);
 //     server.Start();

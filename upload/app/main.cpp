@@ -7,12 +7,12 @@
 #include <memory>
 #include <system_error>
 
+#include "common/app/NarrowLogHandler.h"
+#include "common/app/PortChoice.h"
 #include "common/log/Log.h"
 #include "platform/NamedMutex.h"
-#include "service/core/NarrowLogHandler.h"
 #include "upload/app/GuardLink.h"
 #include "upload/app/PipeIntake.h"
-#include "upload/app/UploadConfig.h"
 #include "upload/app/UploadPorts.h"
 #include "upload/app/UploadUdpChannel.h"
 #include "upload/app/UploadUdpServer.h"
@@ -26,7 +26,7 @@ void OpenLog() {
     cfg.set_level(15);
     log_open_cfg(&cfg);
     LogSink::SetWideHandler(log_stream_write_w);
-    LogSink::SetNarrowHandler(NarrowLogHandler);
+    LogSink::SetNarrowHandler(lumo::app::NarrowLogHandler);
 }
 
 int Run() {
@@ -44,8 +44,8 @@ int Run() {
     }
     StoreIntake intake(store);
 
-    LoadPortExclusions();
-    g_ownPort = FindFreeUdpPort();
+    lumo::app::LoadPortExclusions();
+    g_ownPort = lumo::app::FindFreeUdpPort(kFirstOwnPort);
 
     GuardLink guard;
     UploadUdpHandler handler(guard);

@@ -1,12 +1,9 @@
 #include "upload/engine/InitStore.h"
 
-#include <filesystem>
-
+#include "common/app/CacheFolder.h"
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "common/log/Log.h"
-#include "platform/UserFolders.h"
-#include "service/core/CodePage.h"
-#include "service/core/DataPaths.h"
-#include "service/core/ModulePath.h"
 
 namespace {
 
@@ -16,20 +13,14 @@ void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), leve
 
 std::shared_ptr<upload_sqlite> InitStore() {
     std::shared_ptr<upload_sqlite> store = upload_sqlite::instance();
-    std::wstring dataDir = GetCacheDirFromRegistry();
-    if (dataDir.empty()) {
-        const std::filesystem::path localData = platform::UserFolders::LocalData();
-        std::error_code ignored;
-        std::filesystem::create_directories(localData, ignored);
-        dataDir = (localData / "lumo").wstring();
-    }
-    const std::string path = WideToMultiByte(ResolveRelativePath(dataDir, L"./upload.db"), CP_ACP);
+    const std::string path = lumo::app::WideToMultiByte(
+        lumo::app::ResolveRelativePath(lumo::app::CacheFolder(), L"./upload.db"), lumo::app::CP_UTF8);
     Log(8, "database:" + path);
     if (!store) {
         Log(2, "fail to instance upload.db");
         return nullptr;
     }
-    if (!store->open(AnsiToUtf8(path))) {
+    if (!store->open(path)) {
         Log(2, "fail to init upload.db");
         return nullptr;
     }

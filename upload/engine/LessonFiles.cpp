@@ -10,7 +10,6 @@
 
 #include "common/runtime/JsonFile.h"
 #include "platform/FileContents.h"
-#include "service/core/CodePage.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ bool ReadCourseInfo(const std::string& path, CourseInfo& out) {
         out.videoLength.clear();
     }
     std::string name;
-    out.weikeName = ReadString(root, "weikeName", name) ? Utf8ToAnsi(name) : "Lumora";
+    out.weikeName = ReadString(root, "weikeName", name) ? name : "Lumora";
     BoolOr(root, "isPptUpload", out.isPptUpload);
     BoolOr(root, "isTextUpload", out.isTextUpload);
     BoolOr(root, "isAudioUpload", out.isAudioUpload);
@@ -147,7 +146,7 @@ bool WriteCourseInfo(const std::string& path, const CourseInfo& info) {
     root["teachId"] = info.teachId;
     root["phase"] = info.phase;
     root["videoLength"] = info.videoLength;
-    root["weikeName"] = AnsiToUtf8(info.weikeName);
+    root["weikeName"] = info.weikeName;
     root["isPptUpload"] = info.isPptUpload;
     root["isTextUpload"] = info.isTextUpload;
     root["isAudioUpload"] = info.isAudioUpload;

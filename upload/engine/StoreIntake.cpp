@@ -1,7 +1,6 @@
 #include "upload/engine/StoreIntake.h"
 
 #include "common/log/Log.h"
-#include "service/core/CodePage.h"
 #include "upload/engine/LessonFiles.h"
 
 namespace {
@@ -12,8 +11,7 @@ void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), leve
 
 }  // namespace
 
-void StoreIntake::AddTask(std::string path) {
-    const std::string folder = Utf8ToAnsi(path);
+void StoreIntake::AddTask(std::string folder) {
     Log(8, "receive upload path:" + folder);
     if (_store->has_path(folder)) {
         Log(8, "upload path:" + folder + " already exsit!");

@@ -1,6 +1,5 @@
 // The table "upload" and the mapping between its rows and UploadTaskInfo.
 #include "common/log/Log.h"
-#include "service/core/CodePage.h"
 #include "upload/store/SqlText.h"
 #include "upload/store/upload_sqlite.h"
 
@@ -94,9 +93,9 @@ bool upload_sqlite::data_to_record(const UploadTaskInfo* record, sql::Row* row) 
         return false;
     }
     const CourseInfo& c = record->course;
-    row->set_text("path", AnsiToUtf8(record->path));
+    row->set_text("path", record->path);
     SetOptionalText(row, "className", c.className);
-    row->set_text("weikeName", AnsiToUtf8(c.weikeName));
+    row->set_text("weikeName", c.weikeName);
     SetOptionalText(row, "createTime", c.createTime);
     SetOptionalText(row, "endTime", c.endTime);
     SetOptionalText(row, "subject", c.subject);
@@ -145,9 +144,9 @@ bool upload_sqlite::record_to_data(const sql::Row* row, UploadTaskInfo* record) 
         return false;
     }
     CourseInfo& c = record->course;
-    record->path = Utf8ToAnsi(TextOf(row, "path"));
+    record->path = TextOf(row, "path");
     c.className = TextOf(row, "className");
-    c.weikeName = Utf8ToAnsi(TextOf(row, "weikeName"));
+    c.weikeName = TextOf(row, "weikeName");
     c.createTime = TextOf(row, "createTime");
     c.endTime = TextOf(row, "endTime");
     c.subject = TextOf(row, "subject");

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "common/log/Log.h"
-#include "service/core/CodePage.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ upload_sqlite::~upload_sqlite() {
     _connection.close();
 }
 
-sql::Condition upload_sqlite::path_is(const std::string& path) const {
-    return sql::Condition::equals("path", AnsiToUtf8(path));
-}
+sql::Condition upload_sqlite::path_is(const std::string& path) const { return sql::Condition::equals("path", path); }
 
 bool upload_sqlite::open(std::string path) {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <regex>
 
+#include "common/app/CacheFolder.h"
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "service/core/DataPaths.h"
 #include "service/core/Drives.h"
 #include "service/core/PeerPorts.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "tests/support/TestFolders.h"
+
+using lumo::app::GetCacheDirFromRegistry;
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <thread>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
 #include "service/core/ProcessHelpers.h"
 #include "service/core/StartupValues.h"
 #include "service/core/WebUIProcess.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 

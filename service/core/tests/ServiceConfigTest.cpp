@@ -1,8 +1,15 @@
 // "Velmaro.json" beside the program, read as the service reads it.
 #include <gtest/gtest.h>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "service/core/ServiceConfig.h"
-#include "service/core/tests/ProgramFolder.h"
+
+using lumo::app::GetServiceConfigInt;
+using lumo::app::GetServiceConfigString;
+using lumo::app::GetUIConfigInt;
+using lumo::app::GetUploadConfigString;
+using lumo::app::ReadExcludedPorts;
+using lumo::app::ServiceConfigPath;
 
 namespace {
 

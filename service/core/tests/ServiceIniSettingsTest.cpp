@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "service/core/IniFile.h"
 #include "service/core/ServiceIniSettings.h"
-#include "service/core/tests/ProgramFolder.h"
 
 namespace {
 

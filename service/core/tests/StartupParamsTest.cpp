@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "service/core/StartupParams.h"
 #include "service/core/StartupValues.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "tests/support/LogCapture.h"
 
 // The cases name only the fields that differ from the defaults.
@@ -111,6 +111,24 @@ TEST(ParseCommandLine, TheTicketNeverReachesTheLog) {
         EXPECT_TRUE(log.contains("user")) << log.text();
         EXPECT_FALSE(log.contains("TGT-77-secret")) << log.text();
     }
+}
+
+// A start of five arguments takes no ticket, nor does a "--pp=wyn" start;
+// where a caller put one anyway, the log does not show it either.
+TEST(ParseCommandLine, ATicketWhereNoFormTakesItStaysOutOfTheLogToo) {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"/p/Velmaro", "app", "show", "user", "TGT-78-secret", "op"},
+          std::vector<std::string>{"/p/Velmaro", "user", "TGT-78-secret", "--pp=wyn"},
+          std::vector<std::string>{"/p/Velmaro", "app", "show", "user", "TGT-78-secret", "--pp=wyn", "--from=x"}}) {
+        lumo::test::LogCapture log;
+        StartupParams params;
+        ParseCommandLine(argv, params);
+        EXPECT_EQ(params.tgt, "");
+        EXPECT_TRUE(log.contains("qorv_Velmaro::argCount!")) << log.text();
+        EXPECT_TRUE(log.contains("user")) << log.text();
+        EXPECT_FALSE(log.contains("TGT-78-secret")) << log.text();
+    }
+    WynMode = 0;
 }
 
 TEST(ReadStartInfo, TakesTheValuesAndDeletesTheFile) {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/TickCount.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "service/core/PeerPorts.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "service/floatbar/FloatUIWnd.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/XvfbDisplay.h"
 

@@ -9,17 +9,17 @@
 #include <optional>
 #include <thread>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/TickCount.h"
 #include "service/core/StartupValues.h"
 #include "service/core/WebUIProcess.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 

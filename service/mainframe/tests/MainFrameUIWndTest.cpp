@@ -11,21 +11,21 @@
 #include <functional>
 #include <thread>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/PeerPorts.h"
-#include "service/core/tests/ProgramFolder.h"
 #include "service/devices/DeviceManager.h"
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/events/EventHub.h"
 #include "service/mainframe/MainFrameUIWnd.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -6,8 +6,8 @@
 
 #include "service/core/PeerPorts.h"
 #include "service/mainframe/SessionState.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 

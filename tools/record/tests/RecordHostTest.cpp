@@ -2,11 +2,15 @@
 // Xvfb and PulseAudio, commanded through its window "Scrivo", its files read back
 // with FFmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -55,6 +59,7 @@ public:
     }
 
     platform::WindowHandle window() const { return window_; }
+    lumo::test::ChildProcess& process() { return *process_; }
 
     platform::LResult command(const std::string& json, platform::WindowHandle from = 0) const {
         const platform::SendResult sent = Window::sendCopyData(window_, from, 0, json + '\0', kSendTimeoutMs);
@@ -82,14 +87,70 @@ private:
     platform::WindowHandle window_ = 0;
 };
 
-std::string Output(const char* name) { return (TestRoot() / name).string(); }
+std::string Output(const std::string& name) { return (TestRoot() / name).string(); }
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A regular MP4, as a clean stop hands it on: one moov holding every sample table.
+void ExpectRegularMp4(const std::string& file) {
+    const std::vector<std::string> boxes = lumo::test::TopLevelBoxes(file);
+    EXPECT_EQ(1, std::count(boxes.begin(), boxes.end(), "moov")) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(0, std::count(boxes.begin(), boxes.end(), "moof")) << ::testing::PrintToString(boxes);
+}
+
+// The time of the last picture that decodes, in seconds; -1 when none does.
+double LastPictureSeconds(const std::string& file) {
+    double last = -1;
+    lumo::test::EachPicture(file, [&](const lumo::test::TimedPicture& picture) {
+        last = picture.seconds;
+        return true;
+    });
+    return last;
+}
+
+// Message 5028 as the service's main window (class "Velmaro") receives it.
+class ServiceReports {
+public:
+    ServiceReports()
+        : window_(
+              [this](platform::MessageId id, platform::WParam wParam,
+                     platform::LParam lParam) -> std::optional<platform::LResult> {
+                  if (id != 5028) {
+                      return std::nullopt;
+                  }
+                  EXPECT_EQ(0u, wParam);
+                  std::lock_guard lock(mutex_);
+                  reports_.push_back(lParam);
+                  reported_.notify_all();
+                  return 0;
+              },
+              "Velmaro", "Velmaro") {}
+
+    // The first report, once one came within the time.
+    std::optional<platform::LParam> first(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        if (!reported_.wait_for(lock, limit, [&] { return !reports_.empty(); })) {
+            return std::nullopt;
+        }
+        return reports_.front();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable reported_;
+    std::vector<platform::LParam> reports_;  // guarded by mutex_
+    lumo::test::LoopThread window_;
+};
 
 // The service's commands 0 and 1 for a recording of monitor `screen` into `file`,
-// with the microphone and the computer's sound.
+// with the microphone and the computer's sound. An "fps" of 0 (none in the service's
+// settings) leaves the quality's own rate.
 void Configure(const Host& host, const std::string& file, int quality = 1, int screen = 1, const std::string& mp3 = "",
-               int clickShow = 0) {
-    EXPECT_EQ(1, host.command(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":20,"gop":12,)"
-                              R"("profile":"","scale":0.75,"tune":"","videoQuality":)" +
+               int clickShow = 0, int fps = 0) {
+    EXPECT_EQ(1, host.command(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":)" + std::to_string(fps) +
+                              R"(,"gop":12,"profile":"","scale":0.75,"tune":"","videoQuality":)" +
                               std::to_string(quality) + "}"));
     EXPECT_EQ(1, host.command(R"({"clickShow":)" + std::to_string(clickShow) + R"(,"command":1,"file":")" + file +
                               R"(","isFollowPpt":0,)"
@@ -143,7 +204,7 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     ASSERT_NE(0u, host.window());
     const std::string file = Output("paused.mp4");
     const std::string mp3 = Output("audio.mp3");
-    Configure(host, file, 0, 1, mp3);
+    Configure(host, file, 0, 1, mp3, 0, 15);
     EXPECT_EQ(0, host.command(R"({"command":5})")) << "nothing to pause before the start";
     EXPECT_EQ(1, host.command(R"({"command":2})"));
     std::this_thread::sleep_for(2500ms);
@@ -160,7 +221,7 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     EXPECT_NEAR(5.0, info.duration, 0.5);
     EXPECT_EQ(1280, info.find("video")->width) << "quality 0 on a 720p monitor";
-    EXPECT_EQ("10/1", info.find("video")->frameRate);
+    EXPECT_EQ("15/1", info.find("video")->frameRate) << "the rate of command 0 over the quality's own";
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
     const lumo::test::MediaInfo side = lumo::test::Probe(mp3);
     ASSERT_EQ(1u, side.streams.size());
@@ -220,22 +281,7 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     x.fill(1280, 0, 1280, 1440, 0x00FF00);
     ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "L", "1280/338x1440/381+0+0", "screen"}));
     ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "R", "1280/338x1440/381+1280+0", "none"}));
-    std::mutex mutex;
-    std::condition_variable reported;
-    std::vector<platform::LParam> reports;  // guarded by mutex
-    lumo::test::LoopThread service(
-        [&](platform::MessageId id, platform::WParam wParam,
-            platform::LParam lParam) -> std::optional<platform::LResult> {
-            if (id != 5028) {
-                return std::nullopt;
-            }
-            EXPECT_EQ(0u, wParam);
-            std::lock_guard lock(mutex);
-            reports.push_back(lParam);
-            reported.notify_all();
-            return 0;
-        },
-        "Velmaro", "Velmaro");
+    ServiceReports service;
 
     Host host;
     ASSERT_NE(0u, host.window());
@@ -244,11 +290,7 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     EXPECT_EQ(1, host.command(R"({"command":2})"));
     std::this_thread::sleep_for(2s);
     ASSERT_EQ(0, x.run({"xrandr", "--delmonitor", "R"}));
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(reported.wait_for(lock, 20s, [&] { return !reports.empty(); })) << "no message 5028";
-        EXPECT_EQ(0, reports.front());
-    }
+    EXPECT_EQ(0, service.first(20s).value_or(-1234)) << "message 5028";
     // The service stops as usual; the answer is the length recorded before the monitor
     // went away.
     EXPECT_EQ(1, host.command(R"({"command":4})"));
@@ -352,6 +394,96 @@ TEST_F(RecordHostTest, ClosingTheHostWhileItRecordsFinishesTheFile) {
     EXPECT_EQ(0, host.close());
     EXPECT_NEAR(2.0, lumo::test::Probe(file).duration, 0.6);
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
+}
+
+// A plain kill, Ctrl-C and the end of the session finish a running recording as the
+// service's stop does: a regular MP4 with the time recorded up to the signal.
+TEST_F(RecordHostTest, EndSignalsFinishTheRunningRecordingFirst) {
+    lumo::test::XvfbDisplay x(640, 480);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        Host host;
+        ASSERT_NE(0u, host.window());
+        const std::string file = Output(std::string("signal-") + sigabbrev_np(signal) + ".mp4");
+        Configure(host, file);
+        ASSERT_EQ(1, host.command(R"({"command":2})"));
+        const auto started = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(5s);
+        const double recorded = SecondsSince(started);
+        EXPECT_EQ(0, host.process().stop(signal, kSendTimeoutMs));
+
+        const lumo::test::MediaInfo info = lumo::test::Probe(file);
+        EXPECT_GE(info.duration, 0.9 * recorded);
+        EXPECT_LE(info.duration, recorded + 0.5);
+        ExpectRegularMp4(file);
+        EXPECT_EQ("", lumo::test::DecodeErrors(file));
+    }
+}
+
+// A host that ends abruptly, killed outright (kill -9, a crash) or left without its X
+// server, leaves the file it was writing playable up to its last seconds.
+TEST_F(RecordHostTest, AnAbruptEndLeavesTheFilePlayableUpToItsLastSeconds) {
+    struct Case {
+        const char* name;
+        bool killed;  // else the X server goes
+        std::chrono::seconds recorded;
+        double playsAtLeast;
+    } cases[] = {
+        {"killed", true, 20s, 18.0},
+        {"x-lost", false, 6s, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumo::test::XvfbDisplay x(640, 480);
+        Host host;
+        ASSERT_NE(0u, host.window());
+        const std::string file = Output(std::string(c.name) + ".mp4");
+        Configure(host, file);
+        ASSERT_EQ(1, host.command(R"({"command":2})"));
+        std::this_thread::sleep_for(c.recorded);
+        if (c.killed) {
+            host.process().kill();
+        } else {
+            x.stop();
+            host.process().wait(10000);
+        }
+
+        EXPECT_GE(LastPictureSeconds(file), c.playsAtLeast);
+        const lumo::test::MediaInfo info = lumo::test::Probe(file);
+        EXPECT_GE(info.duration, c.playsAtLeast);
+        EXPECT_NE(nullptr, info.find("audio"));
+    }
+}
+
+// A disk that fills up (here a file-size limit on the host, whose writes then fail as
+// on a full disk) ends the recording: the service is told of an I/O error (on which it
+// stops the recording) and the stop answers -1; what reached the disk plays.
+TEST_F(RecordHostTest, AFullDiskEndsTheRecordingAndItsStopFails) {
+    constexpr rlim_t kLimit = 96 * 1024;
+    lumo::test::XvfbDisplay x(640, 480);
+    ServiceReports service;
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const rlimit limit{kLimit, kLimit};
+    ASSERT_EQ(0, prlimit(host.process().pid(), RLIMIT_FSIZE, &limit, nullptr));
+    const std::string file = Output("full.mp4");
+    Configure(host, file);
+    ASSERT_EQ(1, host.command(R"({"command":2})"));
+    // A colour change every 100 ms keeps the pictures from shrinking to nothing.
+    std::optional<platform::LParam> report;
+    for (int i = 0; i < 300 && !(report = service.first(0s)); ++i) {
+        x.fill(0, 0, 640, 480, (i * 0x2F3B51u) & 0xFFFFFF);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(report) << "no message 5028";
+    EXPECT_EQ(-5, *report);
+    EXPECT_EQ(1, host.command(R"({"command":4})")) << "the service still stops it";
+    EXPECT_EQ(-1, host.command(R"({"command":3})"));
+    EXPECT_EQ(0, host.close());
+
+    EXPECT_LE(std::filesystem::file_size(file), kLimit);
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+    EXPECT_GE(LastPictureSeconds(file), 0.0) << "nothing of it plays";
 }
 
 TEST_F(RecordHostTest, AnAreaHostWithoutItsPickerAnswersThatNoAreaWasPicked) {

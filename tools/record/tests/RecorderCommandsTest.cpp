@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Notes every call as a line "name args", under `mutex` (clicks come from the button
-// watcher's thread); answers stop and resume with set values.
+// watcher's thread); answers stop and resume with set values. As a real recorder does,
+// it tells its completion listener at the latest when it stops, once.
 class NotingRecorder : public scrivo::IRecordMp4 {
 public:
     NotingRecorder(std::vector<std::string>& calls, std::mutex& mutex) : calls_(calls), mutex_(mutex) {}
@@ -61,6 +62,9 @@ public:
     void start() override { note("start"); }
     uint32_t stop() override {
         note("stop");
+        if (finishListener != nullptr && !finishTold) {
+            finish(fileFinishes);
+        }
         return 4321;
     }
     void reserved22(int, int, int, int) override {}
@@ -69,7 +73,15 @@ public:
     }
     void setMouseClick(int msg) override { note("setMouseClick", msg); }
 
+    // The recording thread ends, with its file finished or not.
+    void finish(bool fileFinished) {
+        finishTold = true;
+        finishListener->onRecordFinished(fileFinished);
+    }
+
     scrivo::IRecordFinishListener* finishListener = nullptr;
+    bool fileFinishes = true;
+    bool finishTold = false;
 
 private:
     template <typename... Args>
@@ -212,10 +224,27 @@ TEST_F(RecorderCommandsTest, ARecordingThatEndedByItselfAnswersItsOwnLength) {
     make();
     run(R"({"command":2})");
     std::this_thread::sleep_for(300ms);
-    last->finishListener->onRecordFinished();  // the monitor went away
+    last->finish(true);  // the monitor went away
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(1, run(R"({"command":4})")) << "the service still stops it";
     EXPECT_NEAR(300, run(R"({"command":3})"), 150);
+}
+
+// A recording whose file could not be written or finished answers the stop with -1,
+// never with a length as if all went well; the next recording starts afresh.
+TEST_F(RecorderCommandsTest, AFailedRecordingAnswersTheStopWithMinusOne) {
+    make();
+    run(R"({"command":2})");
+    last->finish(false);  // the disk filled up
+    EXPECT_EQ(1, run(R"({"command":4})")) << "the service still stops it";
+    EXPECT_EQ(-1, run(R"({"command":3})"));
+
+    run(R"({"command":2})");
+    last->fileFinishes = false;  // the file could not be finished at the stop
+    EXPECT_EQ(-1, run(R"({"command":3})"));
+
+    run(R"({"command":2})");
+    EXPECT_EQ(4321, run(R"({"command":3})"));
 }
 
 TEST_F(RecorderCommandsTest, ClosingStopsTheRecording) {

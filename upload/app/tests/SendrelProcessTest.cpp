@@ -1,6 +1,7 @@
 // Sendrel as a program: its single instance, its pipe and its guard link,
 // against a guard peer on loopback. Sendrel's ports start at 56500 and it
 // runs under its design name, so these tests take the process-names lock.
+#include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
@@ -16,9 +17,10 @@
 #include "platform/PipeClient.h"
 #include "platform/PipeServer.h"
 #include "platform/Registry.h"
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/UdpPeer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/UdpPorts.h"
 
 namespace {
 
@@ -228,7 +230,15 @@ TEST_F(SendrelProcess, PipeTakesEveryLesson) {
 // With the guard process running, one "joinguard" right away; after the
 // guard's answer the port query and one stream of beats, and no more joins.
 TEST_F(SendrelProcess, JoinsTheGuardAndBeats) {
-    Poco::Net::DatagramSocket held(Poco::Net::SocketAddress("127.0.0.1", 56500), false);
+    Poco::Net::DatagramSocket held(Poco::Net::SocketAddress::IPv4);
+    try {
+        held.bind(Poco::Net::SocketAddress("127.0.0.1", 56500), false);
+    } catch (const Poco::Exception&) {
+        // Another program holds it already, which is what the test needs.
+    }
+    if (const std::string taken = lumo::test::WaitForFreeUdpPorts({56502}, 10000); !taken.empty()) {
+        GTEST_SKIP() << taken;
+    }
     Config(R"({"VELMARO_CONFIG":{"Export":"56501"}})");
     Guard guard;
     auto guardProcess = StartFakeGuardProcess();
@@ -292,6 +302,30 @@ TEST_F(SendrelProcess, JoinsTheGuardAndBeats) {
             EXPECT_LE(gap, 1.8) << i;
         }
     }
+}
+
+// The upload tool's channel keeps the service's rules: a datagram longer
+// than 51199 bytes is logged and dropped, and the next one is served.
+TEST_F(SendrelProcess, ADatagramLongerThanTheLimitIsLoggedAndDropped) {
+    Guard guard;
+    auto guardProcess = StartFakeGuardProcess();
+    auto sendrel = Start();
+    auto join = guard.NextOf("joinguard", 5000);
+    ASSERT_TRUE(join);
+    const int port = join->data->getValue<int>("processport");
+
+    Poco::JSON::Object answer;
+    answer.set("processname", "Wardel.exe");
+    answer.set("processport", guard.port());
+    const std::string head = UdpJsonMessage("joinresponse", 1301, answer).ToString();
+    const std::string longer = head.substr(0, head.size() - 1) + R"(,"pad":")" + std::string(51200, 'x') + R"("})";
+    Poco::Net::DatagramSocket sender(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    sender.sendTo(longer.data(), 51200, Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
+    EXPECT_TRUE(WaitForLog("Dropped a datagram of 51200 bytes", 5000)) << Log();
+    EXPECT_FALSE(guard.NextOf("queryport", 500));
+
+    guard.Send(port, "joinresponse", 1301, answer);
+    EXPECT_TRUE(guard.NextOf("queryport", 3000));
 }
 
 TEST_F(SendrelProcess, WithoutGuardProcessJoinIsRepeated) {

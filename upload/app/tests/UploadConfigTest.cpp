@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "service/core/ModulePath.h"
+#include "common/app/ModulePath.h"
 #include "tests/support/TestFolders.h"
 #include "upload/app/UploadConfig.h"
+
+using lumo::app::OverrideModulePath;
 
 namespace {
 
@@ -17,8 +19,6 @@ protected:
         std::filesystem::create_directories(bin);
         OverrideModulePath((bin / "Sendrel").string());
         file = bin / "Velmaro.json";
-        g_excludedPorts.clear();
-        g_excludedRanges.clear();
     }
     void TearDown() override { OverrideModulePath(""); }
 
@@ -26,22 +26,6 @@ protected:
 
     std::filesystem::path file;
 };
-
-// The exclusions come from the file beside the program, once.
-TEST_F(UploadConfigTest, PortExclusions) {
-    LoadPortExclusions();
-    EXPECT_FALSE(IsPortExcluded(56500));
-    Write(
-        R"({"VELMARO_CONFIG":{"Export":"56502","ExportDuration":{"start1":56510,"end1":56500,"start2":56520,"end2":56521}}})");
-    g_excludedPorts.clear();
-    g_excludedRanges.clear();
-    LoadPortExclusions();
-    EXPECT_TRUE(IsPortExcluded(56502));
-    EXPECT_FALSE(IsPortExcluded(56505));  // a reversed range holds nothing
-    EXPECT_TRUE(IsPortExcluded(56520));
-    EXPECT_TRUE(IsPortExcluded(56521));
-    EXPECT_FALSE(IsPortExcluded(56522));
-}
 
 TEST_F(UploadConfigTest, UploadSettings) {
     EXPECT_EQ(UploadCfgApiBaseUrl(), "");

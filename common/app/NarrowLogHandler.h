@@ -2,7 +2,9 @@
 
 #include <string>
 
-// The service's handler of narrow log statements: what the library's
+namespace lumo::app {
+
+// The programs' handler of narrow log statements: what the library's
 // log_stream_write does (levels 2, 4, 8, 16, 32 to the module logger, flushed
 // after 2, 4 and 8), and every text echoed as it came on std::cout.
 //
@@ -11,8 +13,10 @@
 //     LogSink::SetWideHandler(log_stream_write_w);
 //     LogSink::SetNarrowHandler(NarrowLogHandler);
 //
-// and the service then writes, with levels 2 error, 4 warning, 8 info,
+// and the program then writes, with levels 2 error, 4 warning, 8 info,
 // 16 verbose, 32 debug:
 //
 //     LogLine(LogSink::Instance(), 8).GetStream() << "接收命令:" << cmd << std::endl;
 void NarrowLogHandler(int level, std::string text);
+
+}  // namespace lumo::app

@@ -4,20 +4,20 @@
 #include <fstream>
 #include <string>
 
-#include "service/core/ModulePath.h"
+#include "common/app/ModulePath.h"
 #include "tests/support/TestFolders.h"
 
 namespace lumo::test {
 
-// Gives the service's code of this test process a program folder of its
-// own in the test's temp root, as if the program ran from there.
+// Gives the code of this test process a program folder of its own in the
+// test's temp root, as if the program ran from there.
 class ProgramFolder {
 public:
     ProgramFolder() : _folder(TestRoot() / "program") {
         std::filesystem::create_directories(_folder);
-        OverrideModulePath((_folder / "Velmaro").string());
+        lumo::app::OverrideModulePath((_folder / "Velmaro").string());
     }
-    ~ProgramFolder() { OverrideModulePath(""); }
+    ~ProgramFolder() { lumo::app::OverrideModulePath(""); }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
-// Where the service's program lies, and paths relative to it. Folder paths
+namespace lumo::app {
+
+// Where the running program lies, and paths relative to it. Folder paths
 // returned here end with '/'.
 
 // Full path of the running program.
@@ -24,6 +26,8 @@ std::string DirOfPathA(const std::string& path);
 std::wstring ResolveRelativePath(const std::wstring& base, const std::wstring& rel);
 
 // Makes the functions above answer with `path` as the running program's
-// path (empty: the real one again). For tests that give the service a
-// program folder of their own.
+// path (empty: the real one again). For tests that give the code under
+// test a program folder of their own.
 void OverrideModulePath(const std::string& path);
+
+}  // namespace lumo::app

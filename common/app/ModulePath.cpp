@@ -1,11 +1,13 @@
-#include "service/core/ModulePath.h"
+#include "common/app/ModulePath.h"
 
 #include <list>
 #include <mutex>
 
+#include "common/app/CodePage.h"
+#include "common/app/WideString.h"
 #include "common/log/LogModuleInfo.h"
-#include "service/core/CodePage.h"
-#include "service/core/WideString.h"
+
+namespace lumo::app {
 
 namespace {
 
@@ -91,3 +93,5 @@ std::wstring ResolveRelativePath(const std::wstring& base, const std::wstring& r
     }
     return root + rest + path;
 }
+
+}  // namespace lumo::app

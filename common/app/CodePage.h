@@ -2,8 +2,10 @@
 
 #include <string>
 
+namespace lumo::app {
+
 // Conversions between wide text (wchar_t) and narrow text of a code page,
-// with the code page numbers the service's callers pass. The "ANSI" and "OEM"
+// with the code page numbers the programs pass. The "ANSI" and "OEM"
 // code pages are UTF-8 on this platform; other numbers name the iconv
 // encoding "CP<n>".
 enum : unsigned { CP_ACP = 0, CP_OEMCP = 1, CP_UTF8 = 65001 };
@@ -18,3 +20,5 @@ std::string WcharToString(const wchar_t* text);
 std::string AnsiToUtf8(const std::string& text);
 // UTF-8 text to the ANSI code page, ending at the first zero byte.
 std::string Utf8ToAnsi(const std::string& text);
+
+}  // namespace lumo::app

@@ -1,14 +1,18 @@
+// Paths of the running program, wide-string helpers, code pages and the
+// narrow log handler.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
+#include "common/app/NarrowLogHandler.h"
+#include "common/app/WideString.h"
 #include "common/log/Log.h"
-#include "service/core/CodePage.h"
-#include "service/core/ModulePath.h"
-#include "service/core/NarrowLogHandler.h"
-#include "service/core/WideString.h"
 #include "tests/support/TestFolders.h"
+
+using namespace lumo::app;
 
 namespace {
 
@@ -45,7 +49,7 @@ TEST(ModulePath, ProgramPathAndFolders) {
     GetModulePathW(path);
     GetModuleDirW(dir);
     EXPECT_EQ(path, std::filesystem::canonical("/proc/self/exe").wstring());
-    EXPECT_EQ(dir + L"service_core_tests", path);
+    EXPECT_EQ(dir + L"app_tests", path);
     std::string narrow;
     EXPECT_EQ(GetModuleDirA(narrow), WideToMultiByte(dir, CP_UTF8));
     EXPECT_EQ(DirOfPath(L"/a/b.exe"), L"/a/");

@@ -3,7 +3,9 @@
 #include <list>
 #include <string>
 
-// Wide-string helpers of the service.
+namespace lumo::app {
+
+// Wide-string helpers of the programs.
 
 // Trims C white space (isspace) from both ends, in place.
 std::wstring& TrimWide(std::wstring& text);
@@ -29,3 +31,5 @@ void TrimCharSet(const std::wstring& text, const std::wstring& set, int ends, st
 // Appends every piece of `text` between `separator`s, trimmed of white space
 // (the Unicode white-space characters, not only ASCII).
 void SplitTrimmed(const std::wstring& text, wchar_t separator, std::list<std::wstring>& out);
+
+}  // namespace lumo::app

@@ -1,6 +1,8 @@
-#include "service/core/WideString.h"
+#include "common/app/WideString.h"
 
 #include <cwctype>
+
+namespace lumo::app {
 
 namespace {
 
@@ -85,3 +87,5 @@ void SplitTrimmed(const std::wstring& text, wchar_t separator, std::list<std::ws
         start = end + 1;
     }
 }
+
+}  // namespace lumo::app

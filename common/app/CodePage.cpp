@@ -1,8 +1,10 @@
-#include "service/core/CodePage.h"
+#include "common/app/CodePage.h"
 
 #include <cstring>
 
 #include "common/runtime/TextConversion.h"
+
+namespace lumo::app {
 
 namespace {
 
@@ -38,3 +40,5 @@ std::string Utf8ToAnsi(const std::string& text) {
     ansi.resize(std::strlen(ansi.c_str()));
     return ansi;
 }
+
+}  // namespace lumo::app

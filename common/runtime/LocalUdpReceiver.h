@@ -1,0 +1,68 @@
+#pragma once
+
+#include <Poco/BasicEvent.h>
+#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <chrono>
+#include <string>
+
+#include "common/runtime/ActionTable.h"
+#include "common/runtime/RunnableBase.h"
+#include "common/runtime/UDPEventArgs.h"
+#include "platform/Waker.h"
+
+// The receive loop of a program's local UDP channel on 127.0.0.1. Each
+// datagram (at most 51199 bytes) whose sending socket this user still holds
+// is parsed as {"req","id","data"} and raised on the program's event, with
+// the word numbered by the program's action table, on this thread: requests
+// are handled one after the other in arrival order. A repeat of the same
+// datagram from the same sender within 100 microseconds of the last one
+// handled is dropped. Longer datagrams, other users' datagrams, datagrams
+// that do not parse and failures of the handlers are logged (never with a
+// secret or the whole datagram) and the loop goes on. A stop wakes the
+// loop at once.
+//
+//     ThreadBase thread(new LocalUdpReceiver(port, UploadUdpActionNames, g_uploadUdpEvent));
+//     thread.Start();
+//     ...                 // the thread's destructor stops and joins it
+class LocalUdpReceiver : public RunnableBase {
+public:
+    static constexpr int kMaxDatagram = 51199;
+
+    LocalUdpReceiver(int port, ActionTable actions, Poco::BasicEvent<UDPEventArgs>& event);
+
+    // Binds 127.0.0.1 on the port (0: one the system picks, which GetPort
+    // then gives) unless bound already. Throws the socket library's
+    // Poco::Exception when the port cannot be bound.
+    void Bind();
+
+    // Binds first when Bind was not called (a failure is logged and ends the
+    // loop), then receives until stopped.
+    void run() override;
+
+    int GetPort() const { return _port; }
+
+protected:
+    // Wakes the loop from its wait for the next datagram.
+    void Wake() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Receive();
+    void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
+
+    int _port;
+    ActionTable _actions;
+    Poco::BasicEvent<UDPEventArgs>& _event;
+    Poco::Net::DatagramSocket _socket;
+    bool _bound = false;
+    platform::Waker _wake;
+
+    // The repeat filter: the last datagram handled, its sender and when.
+    bool _first = true;
+    Poco::Net::SocketAddress _lastSender;
+    std::string _lastText;
+    Clock::time_point _lastHandled;
+};

@@ -1,0 +1,245 @@
+// The shared receive loop of the local UDP channels with real datagrams on
+// loopback: what it raises, what it drops, what it logs and what it
+// survives.
+#include <Poco/Exception.h>
+#include <Poco/Net/DatagramSocket.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "common/runtime/LocalUdpReceiver.h"
+#include "common/runtime/ThreadBase.h"
+#include "common/runtime/tests/UdpEventRecorder.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kWords[] = {"keeplive", "pause", "resume"};
+
+using Received = lumo::test::UdpEventRecorder::Received;
+
+// A receiver on a port of the system's choice, running on its own thread.
+class LocalUdpReceiverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto receiver = std::make_unique<LocalUdpReceiver>(0, ActionTable(kWords), event);
+        receiver->Bind();
+        _target = Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(receiver->GetPort()));
+        _thread = std::make_unique<ThreadBase>(receiver.release());
+        _thread->Start();
+    }
+
+    void send(const std::string& text) { _socket.sendTo(text.data(), static_cast<int>(text.size()), _target); }
+    std::vector<Received> waitFor(std::size_t count, std::chrono::milliseconds limit = 10s) {
+        return subscriber.waitFor(count, limit);
+    }
+
+    lumo::test::LogCapture log;
+    Poco::BasicEvent<UDPEventArgs> event;
+    lumo::test::UdpEventRecorder subscriber{event};
+    Poco::Net::SocketAddress _target;
+    Poco::Net::DatagramSocket _socket{Poco::Net::SocketAddress("127.0.0.1", 0), false};
+    std::unique_ptr<ThreadBase> _thread;
+};
+
+TEST_F(LocalUdpReceiverTest, RaisesEachRequestNumberedByTheProgramsTable) {
+    send(R"({"req":"resume","id":4,"data":{"b":1,"a":"x"}})");
+    send(R"({"req":"nosuchword","id":7,"data":"text"})");
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].command, 2);
+    EXPECT_EQ(got[0].req, "resume");
+    EXPECT_EQ(got[0].id, 4);
+    EXPECT_EQ(got[0].data, "{\n  \"a\": \"x\",\n  \"b\": 1\n}");
+    EXPECT_EQ(got[0].sender.port(), _socket.address().port());
+    EXPECT_EQ(got[1].command, 999);
+    EXPECT_EQ(got[1].data, "text");
+}
+
+TEST_F(LocalUdpReceiverTest, BadDatagramsAreLoggedAndTheNextIsServed) {
+    const char* bad[] = {R"({"req":"pause","data":{}})", "[1,2,3]", "hello", R"({"req":"x","id":"abc","data":{}})"};
+    for (const char* text : bad) send(text);
+    send(R"({"req":"resume","id":9,"data":{}})");
+    const auto got = waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].command, 2);
+    const std::string text = log.text();
+    EXPECT_NE(text.find(std::string("Parse Received message:") + bad[0] + " msg"), std::string::npos) << text;
+    EXPECT_NE(text.find("Can not convert empty value."), std::string::npos) << text;
+    for (const char* b : bad) {
+        EXPECT_NE(text.find(std::string("Parse Received message:") + b), std::string::npos) << b;
+    }
+}
+
+TEST_F(LocalUdpReceiverTest, TakesTheLargestDatagramWholeAndDropsALongerOne) {
+    const std::string head = R"({"req":"nosuchword","id":8,"data":{"pad":")";
+    const std::string tail = R"("}})";
+    const std::string largest = head + std::string(51199 - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(largest.size(), 51199u);
+    send(largest);
+    const std::string longer = head + std::string(51200 - head.size() - tail.size(), 'y') + tail;
+    send(longer);
+    send(R"({"req":"pause","id":10,"data":{}})");
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, 8);
+    EXPECT_EQ(got[0].data.size(), 51199 - head.size() - tail.size() + std::string("{\n  \"pad\": \"\"\n}").size());
+    EXPECT_EQ(got[1].id, 10);
+    EXPECT_TRUE(log.contains("Dropped a datagram of 51200 bytes")) << log.text();
+}
+
+TEST_F(LocalUdpReceiverTest, DistinctRequestsSharingAnIdAreAllServed) {
+    send(R"({"req":"pause","id":3,"data":{"n":1}})");
+    send(R"({"req":"pause","id":3,"data":{"n":2}})");
+    send(R"({"req":"resume","id":3,"data":{"n":2}})");
+    Poco::Net::DatagramSocket other(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    const std::string same = R"({"req":"resume","id":3,"data":{"n":2}})";
+    other.sendTo(same.data(), static_cast<int>(same.size()), _target);
+    const auto got = waitFor(4);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].data, "{\n  \"n\": 1\n}");
+    EXPECT_EQ(got[1].data, "{\n  \"n\": 2\n}");
+    EXPECT_EQ(got[2].command, 2);
+    EXPECT_EQ(got[3].sender.port(), other.address().port());
+}
+
+TEST_F(LocalUdpReceiverTest, ARepeatAfterTheWindowIsServedAgain) {
+    const std::string text = R"({"req":"pause","id":3,"data":{}})";
+    send(text);
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    std::this_thread::sleep_for(5ms);
+    send(text);
+    EXPECT_EQ(waitFor(2).size(), 2u);
+}
+
+TEST_F(LocalUdpReceiverTest, HandlerFailuresAreLoggedAndTheLoopGoesOn) {
+    subscriber.action = [](const UDPEventArgs& args) {
+        if (args.GetReq() == "poco") throw Poco::InvalidArgumentException("bad branch");
+        if (args.GetReq() == "std") throw std::runtime_error("broken branch");
+    };
+    send(R"({"req":"poco","id":1,"data":{}})");
+    send(R"({"req":"std","id":2,"data":{}})");
+    send(R"({"req":"pause","id":3,"data":{}})");
+    const auto got = waitFor(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].command, 1);
+    EXPECT_TRUE(
+        log.contains("Parse Received message:{\"req\":\"poco\",\"id\":1,\"data\":{}} msgInvalid argument: bad branch"))
+        << log.text();
+    EXPECT_TRUE(log.contains("broken branch")) << log.text();
+}
+
+// A request that carries a ticket is never logged with it, whether it
+// fails to parse, its handler fails, or it is no JSON at all; a long one is
+// cut.
+TEST_F(LocalUdpReceiverTest, FailuresAreLoggedWithSecretsMaskedAndLongTextCut) {
+    subscriber.action = [](const UDPEventArgs& args) {
+        if (args.GetReq() == "poco") throw Poco::InvalidArgumentException("bad branch");
+        if (args.GetReq() == "std") throw std::runtime_error("broken branch");
+    };
+    const std::string longText = "hello " + std::string(6000, 'z');
+    struct Case {
+        std::string datagram;
+        std::string logged;  // a part of the log line
+    } const cases[] = {
+        {R"({"req":"pause","data":{"tgt":"TGT-1-secret","n":1}})",
+         R"(Parse Received message:{"req":"pause","data":{"tgt":"***","n":1}} msg)"},
+        {R"({"req":"pause","id":"abc","data":{"user":{"tgt":"TGT-2-secret"}}})",
+         R"(Parse Received message:{"req":"pause","id":"abc","data":{"user":{"tgt":"***"}}} msg)"},
+        {R"({"req":"poco","id":5,"data":{"list":[{"tgt":"TGT-3-secret"}]}})",
+         R"(Parse Received message:{"req":"poco","id":5,"data":{"list":[{"tgt":"***"}]}} msgInvalid argument)"},
+        {R"({"req":"std","id":6,"tgt":"TGT-4-secret","data":{}})",
+         R"(Handling of received message failed:{"req":"std","id":6,"tgt":"***","data":{}} msgbroken branch)"},
+        {R"({"req":"pause","id":7,"data":{"tgt" : "TGT-5-sec\"ret","n":2)",
+         R"(Parse Received message:{"req":"pause","id":7,"data":{"tgt" : "***","n":2 msg)"},
+        {R"({"req":"pause","id":8,"data":{"tgt":"TGT-6-secret)",
+         R"(Parse Received message:{"req":"pause","id":8,"data":{"tgt":"***" msg)"},
+        {longText, "Parse Received message:hello zzz"},
+    };
+    for (const auto& c : cases) send(c.datagram);
+    send(R"({"req":"resume","id":9,"data":{}})");
+    ASSERT_EQ(subscriber.waitFor(3).back().id, 9);
+    const std::string text = log.text();
+    for (const auto& c : cases) EXPECT_NE(text.find(c.logged), std::string::npos) << c.logged << "\n" << text;
+    EXPECT_EQ(text.find("TGT-"), std::string::npos) << text;
+    EXPECT_EQ(text.find(longText), std::string::npos);
+    EXPECT_NE(text.find("... (6006 bytes) msg"), std::string::npos) << text;
+}
+
+TEST_F(LocalUdpReceiverTest, ADatagramFromAnotherUsersSocketIsDropped) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    const std::string text = R"({"req":"pause","id":77,"data":{}})";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Another user's program, holding its socket while the datagram is looked at.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ::sendto(fd, text.data(), text.size(), 0, _target.addr(), _target.length());
+        ::sleep(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    send(R"({"req":"resume","id":78,"data":{}})");
+    const auto got = waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 78);
+    EXPECT_TRUE(log.contains("Dropped a datagram from another user's socket 127.0.0.1:")) << log.text();
+}
+
+TEST_F(LocalUdpReceiverTest, ADatagramWhoseSocketIsGoneIsDropped) {
+    // The loop is held in the handler of the first request while a socket
+    // sends and closes, so the datagram is looked at after its socket is gone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    subscriber.action = [released](const UDPEventArgs& args) {
+        if (args.GetId() == 80) released.wait();
+    };
+    send(R"({"req":"pause","id":80,"data":{}})");
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    {
+        Poco::Net::DatagramSocket gone(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+        const std::string text = R"({"req":"pause","id":81,"data":{}})";
+        gone.sendTo(text.data(), static_cast<int>(text.size()), _target);
+    }
+    release.set_value();
+    send(R"({"req":"resume","id":82,"data":{}})");
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].id, 82);
+    EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
+}
+
+TEST(LocalUdpReceiver, AStopWakesTheLoopAtOnce) {
+    Poco::BasicEvent<UDPEventArgs> event;
+    auto thread = std::make_unique<ThreadBase>(new LocalUdpReceiver(0, ActionTable(kWords), event));
+    thread->Start();
+    std::this_thread::sleep_for(50ms);
+    // Waits on nothing but the receive: without the wake the join would never return.
+    auto stopped = std::async(std::launch::async, [&thread] { thread.reset(); });
+    EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
+}
+
+TEST(LocalUdpReceiver, APortThatIsTakenThrowsOnBindAndIsLoggedByTheLoop) {
+    lumo::test::LogCapture log;
+    Poco::Net::DatagramSocket held(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    Poco::BasicEvent<UDPEventArgs> event;
+    const int port = held.address().port();
+    EXPECT_THROW(LocalUdpReceiver(port, ActionTable(kWords), event).Bind(), Poco::Exception);
+    {
+        ThreadBase thread(new LocalUdpReceiver(port, ActionTable(kWords), event));
+        thread.Start();
+        thread.join();
+    }
+    EXPECT_TRUE(log.contains("UDP server cannot bind 127.0.0.1:" + std::to_string(port))) << log.text();
+}
+
+}  // namespace
