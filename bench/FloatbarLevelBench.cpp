@@ -6,7 +6,6 @@
 // private PulseAudio run in a temp folder of their own.
 #include <Poco/Net/DatagramSocket.h>
 #include <benchmark/benchmark.h>
-#include <json/json.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -27,6 +26,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -62,18 +62,7 @@ bool WaitFor(const std::function<bool()>& done, Clock::duration limit) {
 int BarWidth(platform::WindowHandle toolbar) {
     std::string text;
     if (platform::Window::dumpOf(toolbar, text) != platform::SendStatus::Ok) return -1;
-    Json::Value dump;
-    Json::Reader().parse(text, dump);
-    std::vector<const Json::Value*> pending{&dump["root"]};
-    while (!pending.empty()) {
-        const Json::Value* control = pending.back();
-        pending.pop_back();
-        if ((*control)["name"].asString() == "processbottom") {
-            return std::atoi((*control)["attributes"]["width"].asString().c_str());
-        }
-        for (const auto& child : (*control)["children"]) pending.push_back(&child);
-    }
-    return -1;
+    return lumo::test::NumberAttribute(lumo::test::ControlOf(lumo::test::ParseDump(text), "processbottom"), "width");
 }
 
 // The tone is heard once the level reaches 10; the bar then reaches 28

@@ -136,8 +136,7 @@ private:
     void OnLButtonUp(platform::LParam point);
     void HandleClick(const std::string& name);
     void ClickStop();
-    bool ClickPause();
-    bool ClickResume();
+    bool ClickPauseResume(bool pause);
     void ShowRecordLogoBar();
     void ShowSourceWindow();
     // Message 1145 to the main window: sent, or posted with an owned text.

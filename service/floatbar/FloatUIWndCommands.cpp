@@ -89,8 +89,8 @@ void FloatUIWnd::HandleClick(const std::string& name) {
             if (name == "record_logo") ShowRecordLogoBar();
             if (IsOneOf(name, {"record_exp", "record_exp_nzm"})) CollapseRecordPanel();
             if (IsOneOf(name, {"record_stop", "record_stop_nzm"})) ClickStop();
-            if (IsOneOf(name, {"record_pause", "record_pause_nzm"}) && !ClickPause()) return;
-            if (IsOneOf(name, {"record_resume", "record_resume_nzm"}) && !ClickResume()) return;
+            if (IsOneOf(name, {"record_pause", "record_pause_nzm"}) && !ClickPauseResume(true)) return;
+            if (IsOneOf(name, {"record_resume", "record_resume_nzm"}) && !ClickPauseResume(false)) return;
             if (IsOneOf(name, {"camelinrecord", "camelinrecord_nzm"})) SendCameraSwitch(1);
             if (name == "zmt") {
                 _animating = false;
@@ -122,24 +122,19 @@ void FloatUIWnd::ClickStop() {
     _animating = false;
 }
 
-bool FloatUIWnd::ClickPause() {
+// Pause (or resume): the active panel shows the other button, and the main
+// window is told. False, with nothing done, within 300 ms of the last one.
+bool FloatUIWnd::ClickPauseResume(bool pause) {
     const std::uint32_t now = platform::TickCount::now();
     if (now - _lastPauseResumeTick < kClickGapMs) return false;
-    _ballState = kPaused;
+    _ballState = pause ? kPaused : kRecording;
     for (const char* name : {"record_resume", "record_pause", "record_pause_nzm", "record_resume_nzm"}) Hide(name);
-    Show(_noCaption ? "record_resume_nzm" : "record_resume");
-    SendMenuItem("pause");
-    _lastPauseResumeTick = now;
-    return true;
-}
-
-bool FloatUIWnd::ClickResume() {
-    const std::uint32_t now = platform::TickCount::now();
-    if (now - _lastPauseResumeTick < kClickGapMs) return false;
-    _ballState = kRecording;
-    for (const char* name : {"record_resume", "record_pause", "record_pause_nzm", "record_resume_nzm"}) Hide(name);
-    Show(_noCaption ? "record_pause_nzm" : "record_pause");
-    SendMenuItem("resume");
+    if (pause) {
+        Show(_noCaption ? "record_resume_nzm" : "record_resume");
+    } else {
+        Show(_noCaption ? "record_pause_nzm" : "record_pause");
+    }
+    SendMenuItem(pause ? "pause" : "resume");
     _lastPauseResumeTick = now;
     return true;
 }

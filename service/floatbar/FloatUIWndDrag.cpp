@@ -17,6 +17,19 @@
 #include "service/floatbar/FloatUIWnd_Sub.h"
 #include "service/log/ServiceLog.h"
 
+namespace {
+
+// Where an edge of the window goes to stay on the monitor, along one axis:
+// the window's `start` and `size`, the monitor's `low` to `high`, and the
+// ball's size along it.
+int KeptOn(int start, int size, int low, int high, int ballSize) {
+    if (start < low) return low;
+    if (start + size > high) return high - ballSize;
+    return start;
+}
+
+}  // namespace
+
 void FloatUIWnd::TrackCursor(platform::LParam point) {
     const Rect place = rect();
     _cursorX = place.x + platform::PointParamX(point);
@@ -75,13 +88,8 @@ void FloatUIWnd::OnMouseLeave() {
         const int index = _monitors.IndexAt(_cursorX, _cursorY);
         if (index < _monitors.Count()) {
             const MonitorRect monitor = _monitors.At(index);
-            int top = place.y;
-            if (place.y < monitor.top) {
-                top = monitor.top;
-            } else if (place.y + place.height > monitor.bottom) {
-                top = monitor.bottom - _metrics.ballHeight;
-            }
-            MoveTo(monitor.right - _metrics.ballWidth, top);
+            MoveTo(monitor.right - _metrics.ballWidth,
+                   KeptOn(place.y, place.height, monitor.top, monitor.bottom, _metrics.ballHeight));
             _reportMonitor = _monitorIndex = index;
             ReportPlacement(index, "move");
         }
@@ -110,19 +118,8 @@ void FloatUIWnd::PlaceOnMonitor() {
         return;
     }
     const MonitorRect monitor = _monitors.At(_monitorIndex);
-    int x = place.x;
-    if (place.x < monitor.left) {
-        x = monitor.left;
-    } else if (place.x + place.width > monitor.right) {
-        x = monitor.right - _metrics.ballWidth;
-    }
-    int y = place.y;
-    if (place.y < monitor.top) {
-        y = monitor.top;
-    } else if (place.y + place.height > monitor.bottom) {
-        y = monitor.bottom - _metrics.ballHeight;
-    }
-    MoveTo(x, y);
+    MoveTo(KeptOn(place.x, place.width, monitor.left, monitor.right, _metrics.ballWidth),
+           KeptOn(place.y, place.height, monitor.top, monitor.bottom, _metrics.ballHeight));
 }
 
 void FloatUIWnd::KeepOnTop() {

@@ -7,35 +7,18 @@
 
 void RecordClock::Start(std::uint32_t now) {
     _start = now;
-    _paused = 0;
-    _pausing = false;
+    _paused = Gaps();
+    _suspended = Gaps();
     _correction = 0;
-    _suspended = 0;
-    _sleeping = false;
 }
 
-void RecordClock::Pause(std::uint32_t now) {
-    _pauseStart = now;
-    _pausing = true;
-}
+void RecordClock::Pause(std::uint32_t now) { _paused.Begin(now); }
 
-// A resume without a pause before it has nothing to take off.
-void RecordClock::Resume(std::uint32_t now) {
-    if (!_pausing) return;
-    _paused += now - _pauseStart;
-    _pausing = false;
-}
+void RecordClock::Resume(std::uint32_t now) { _paused.End(now); }
 
-void RecordClock::Suspend(std::uint32_t now) {
-    _suspendStart = now;
-    _sleeping = true;
-}
+void RecordClock::Suspend(std::uint32_t now) { _suspended.Begin(now); }
 
-void RecordClock::WakeUp(std::uint32_t now) {
-    if (!_sleeping) return;
-    _suspended += now - _suspendStart;
-    _sleeping = false;
-}
+void RecordClock::WakeUp(std::uint32_t now) { _suspended.End(now); }
 
 void RecordClock::SetClientTiming(int seconds) {
     _clientSeconds = seconds;
@@ -43,7 +26,7 @@ void RecordClock::SetClientTiming(int seconds) {
 }
 
 std::string RecordClock::Text(std::uint32_t now) {
-    const long elapsed = static_cast<long>((now - _start - _paused - _suspended) / 1000u);
+    const long elapsed = static_cast<long>((now - _start - _paused.total - _suspended.total) / 1000u);
     if (_clientPending) {
         if (std::labs(elapsed - _clientSeconds) > 4) {
             _correction = static_cast<int>(elapsed - _clientSeconds);

@@ -27,13 +27,25 @@ public:
     int Correction() const { return _correction; }
 
 private:
+    // Time taken off the count: the sum of closed intervals. An end without
+    // its begin takes nothing off.
+    struct Gaps {
+        std::uint32_t total = 0;
+        std::uint32_t begun = 0;
+        bool open = false;
+        void Begin(std::uint32_t now) {
+            begun = now;
+            open = true;
+        }
+        void End(std::uint32_t now) {
+            if (open) total += now - begun;
+            open = false;
+        }
+    };
+
     std::uint32_t _start = 0;
-    std::uint32_t _pauseStart = 0;
-    std::uint32_t _paused = 0;
-    std::uint32_t _suspendStart = 0;
-    std::uint32_t _suspended = 0;
-    bool _pausing = false;
-    bool _sleeping = false;
+    Gaps _paused;
+    Gaps _suspended;
     int _clientSeconds = 0;
     bool _clientPending = false;
     int _correction = 0;

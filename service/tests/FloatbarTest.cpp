@@ -18,9 +18,13 @@
 #include "platform/window/Messages.h"
 #include "service/tests/ServiceProgram.h"
 #include "tests/support/PulseServer.h"
+#include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
+using lumo::test::ControlOf;
+using lumo::test::NumberAttribute;
+using lumo::test::ParseDump;
 using lumo::test::ServiceProgram;
 using lumo::test::UdpPeer;
 using namespace std::chrono_literals;
@@ -39,24 +43,6 @@ Lwin RunLwin(const std::vector<std::string>& args) {
     Lwin result;
     result.output = lumo::test::CommandOutput(argv, &result.exitCode, 30000);
     return result;
-}
-
-Json::Value ParseJson(const std::string& text) {
-    Json::Value value;
-    Json::Reader().parse(text, value);
-    return value;
-}
-
-// A control of a dump by name.
-Json::Value ControlOf(const Json::Value& dump, const std::string& name) {
-    std::vector<const Json::Value*> pending{&dump["root"]};
-    while (!pending.empty()) {
-        const Json::Value* control = pending.back();
-        pending.pop_back();
-        if ((*control)["name"].asString() == name) return *control;
-        for (const auto& child : (*control)["children"]) pending.push_back(&child);
-    }
-    return Json::Value();
 }
 
 // The service under a private X server of `dpi`, the web-page client's peer
@@ -85,10 +71,10 @@ public:
     Json::Value Dump(const std::string& window = "FloatUIWnd") const {
         const Lwin dumped = RunLwin({"dump", window});
         EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
-        return ParseJson(dumped.output);
+        return ParseDump(dumped.output);
     }
     Json::Value Rect(const std::string& window = "FloatUIWnd") const {
-        return ParseJson(RunLwin({"rect", window}).output);
+        return ParseDump(RunLwin({"rect", window}).output);
     }
     bool Click(const std::string& control, const std::string& window = "FloatUIWnd") const {
         return RunLwin({"click", window, control}).exitCode == 0;
@@ -115,7 +101,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             const auto text = client.next(static_cast<int>(left.count()));
             if (!text) break;
-            Json::Value datagram = ParseJson(*text);
+            Json::Value datagram = ParseDump(*text);
             if (datagram["req"].asString() == req) return datagram;
         }
         return Json::Value();
@@ -142,7 +128,7 @@ public:
     std::unique_ptr<lumo::test::ChildProcess> service;
 };
 
-int WidthOf(const Json::Value& control) { return std::atoi(control["attributes"]["width"].asString().c_str()); }
+int WidthOf(const Json::Value& control) { return NumberAttribute(control, "width"); }
 
 void WriteLevel(const char* text) {
     auto memory = platform::SharedMemory::open("voluMem");
@@ -164,7 +150,7 @@ TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
             EXPECT_EQ(rect.exitCode, 2) << "the 150 % toolbar's band makes no FloatUIWnd";
             continue;
         }
-        const Json::Value place = ParseJson(rect.output);
+        const Json::Value place = ParseDump(rect.output);
         EXPECT_FALSE(place["visible"].asBool());
         EXPECT_EQ(place["width"].asInt(), c.width);
         EXPECT_EQ(place["height"].asInt(), c.height);
@@ -218,19 +204,18 @@ TEST(FloatingToolbar, ClicksReachTheWebPageOncePer300Ms) {
 TEST(FloatingToolbar, TheRecordTime) {
     Toolbar toolbar(192);
     toolbar.Show(2);
-    const auto started = Clock::now();
-    toolbar.Post(3030, 0, 0);
-    toolbar.WaitDump([](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == "00:00:03"; },
-                     6000);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    EXPECT_GE(seconds, 2.9);
-    EXPECT_LT(seconds, 4.5);
-
-    const auto stopped = Clock::now();
-    toolbar.Post(3030, 3, 0);
-    toolbar.WaitDump([](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == "00:00:00"; },
-                     5000);
-    const double reset = std::chrono::duration<double>(Clock::now() - stopped).count();
+    // Seconds from the message until the ball's time reads `text`.
+    const auto secondsUntil = [&](int event, const std::string& text) {
+        const auto posted = Clock::now();
+        toolbar.Post(3030, event, 0);
+        toolbar.WaitDump([&](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == text; },
+                         6000);
+        return std::chrono::duration<double>(Clock::now() - posted).count();
+    };
+    const double started = secondsUntil(0, "00:00:03");
+    EXPECT_GE(started, 2.9);
+    EXPECT_LT(started, 4.5);
+    const double reset = secondsUntil(3, "00:00:00");
     EXPECT_GE(reset, 1.4);
     EXPECT_LT(reset, 2.5);
 }
@@ -338,7 +323,7 @@ TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
     EXPECT_TRUE(toolbar.Rect("floatToast")["visible"].asBool());
     EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_audiorender");
     const Lwin main = RunLwin({"dump", "Velmaro"});
-    EXPECT_EQ(ParseJson(main.output)["mainframe"]["remixType"].asInt(), 2) << main.output;
+    EXPECT_EQ(ParseDump(main.output)["mainframe"]["remixType"].asInt(), 2) << main.output;
     EXPECT_EQ(toolbar.Dump()["floatbar"]["remixType"].asInt(), 2);
     EXPECT_FALSE(toolbar.Rect("FloatUIWnd_Sub")["visible"].asBool());
 

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "service/floatbar/FloatUIWnd.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace lumo::test {
@@ -97,28 +97,13 @@ public:
         Drain();
     }
 
-    static Json::Value Dump(const platform::Window& window) {
-        Json::Value state;
-        Json::Reader().parse(window.dumpState(), state);
-        return state;
-    }
-    // A control of the dump by name (null value when none).
-    static Json::Value Control(const Json::Value& dump, const std::string& name) {
-        std::vector<const Json::Value*> pending{&dump["root"]};
-        while (!pending.empty()) {
-            const Json::Value* control = pending.back();
-            pending.pop_back();
-            if ((*control)["name"].asString() == name) return *control;
-            for (const auto& child : (*control)["children"]) pending.push_back(&child);
-        }
-        return Json::Value();
-    }
+    static Json::Value Dump(const platform::Window& window) { return ParseDump(window.dumpState()); }
+    static Json::Value Control(const Json::Value& dump, const std::string& name) { return ControlOf(dump, name); }
     static Json::Value Control(const platform::Window& window, const std::string& name) {
-        return Control(Dump(window), name);
+        return ControlOf(Dump(window), name);
     }
-    // A number attribute of a control ("height", "width").
     static int Attribute(const platform::Window& window, const std::string& name, const std::string& attribute) {
-        return std::atoi(Control(window, name)["attributes"][attribute].asString().c_str());
+        return NumberAttribute(Control(window, name), attribute);
     }
     static bool Shown(const platform::Window& window, const std::string& name) {
         return Control(window, name)["shown"].asBool();
