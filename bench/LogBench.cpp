@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/log/Log_Impl_T.h"
+#include "tests/support/TempRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -75,15 +76,12 @@ BENCHMARK(BM_SpdlogBasicFileSinkFlushEachLine)->Threads(1)->Threads(8)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/lumo-log-bench-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 1;
-    g_folder = tmpl;
-    setenv("XDG_RUNTIME_DIR", tmpl, 1);
+    const lumo::test::TempRoot root("lumo-log-bench");
+    g_folder = root.path();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     spdlog::shutdown();
     Lumo().close();
-    fs::remove_all(g_folder);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/PipeClient.h"
 #include "platform/PipeServer.h"
+#include "tests/support/TempRoot.h"
 
 namespace {
 
@@ -80,14 +81,9 @@ BENCHMARK(BM_UnixSocketWriteLoop)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv) {
     // A runtime folder of its own, as every test has.
-    std::string runtime = (std::filesystem::temp_directory_path() / "lumo-bench-XXXXXX").string();
-    if (mkdtemp(runtime.data()) == nullptr) {
-        return 1;
-    }
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const lumo::test::TempRoot root("lumo-bench");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(runtime);
     return 0;
 }

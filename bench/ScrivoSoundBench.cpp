@@ -21,6 +21,7 @@
 #include "recorder/audio/AudioMixer.h"
 #include "recorder/audio/CAudioRecordT.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempRoot.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ BENCHMARK(BM_FfmpegAmix)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/scrivo-sound-bench-XXXXXX";
-    workFolder = mkdtemp(folder);
+    const lumo::test::TempRoot root("scrivo-sound-bench");
+    workFolder = root.path().string();
     makeInput(microphone, "microphone", 1000);
     makeInput(computer, "computer", 440);
     benchmark::Initialize(&argc, argv);
@@ -155,6 +156,5 @@ int main(int argc, char** argv) {
     if (cpuPerSecond["ffmpeg"] > 0) {
         std::printf("  ratio   %.2f\n", cpuPerSecond["scrivo"] / cpuPerSecond["ffmpeg"]);
     }
-    std::filesystem::remove_all(workFolder);
     return 0;
 }

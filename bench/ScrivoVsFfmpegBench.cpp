@@ -23,6 +23,7 @@
 
 #include "recorder/IRecordMp4.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/XvfbDisplay.h"
 
 extern char** environ;
@@ -177,8 +178,8 @@ int main(int argc, char** argv) {
         return recordChild(argv[2], argv[3]);
     }
     selfPath = std::filesystem::canonical("/proc/self/exe").string();
-    char folder[] = "/tmp/scrivo-bench-XXXXXX";
-    workFolder = mkdtemp(folder);
+    const lumo::test::TempRoot root("scrivo-bench");
+    workFolder = root.path().string();
     lumo::test::XvfbDisplay x(1920, 1080);
     std::atomic<bool> stop{false};
     std::thread animator(animate, std::ref(x), std::ref(stop));
@@ -198,6 +199,5 @@ int main(int argc, char** argv) {
                         s.peakMb / f.peakMb);
         }
     }
-    std::filesystem::remove_all(workFolder);
     return 0;
 }

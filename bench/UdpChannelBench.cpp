@@ -26,6 +26,7 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/mainframe/UdpJsonResponse.h"
 #include "service/messaging/LocalUdpServer.h"
+#include "tests/support/TempRoot.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ void BM_PlainUdpEchoRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_PlainUdpEchoRoundTrip)->UseRealTime();
 
 // The same-user check of one sender, which the receive loop makes for every
-// datagram (a read of the kernel's UDP socket table).
+// datagram (one question to the kernel's socket diagnostics).
 void BM_SameUserCheck(benchmark::State& state) {
     Poco::Net::DatagramSocket sender(Poco::Net::SocketAddress("127.0.0.1", 0), false);
     const Poco::Net::SocketAddress address = sender.address();
@@ -192,19 +193,11 @@ BENCHMARK(BM_SameUserCheck);
 int main(int argc, char** argv) {
     // The main window's object writes its data folder and registry: keep
     // them in a folder of the run's own.
-    std::string root = (std::filesystem::temp_directory_path() / "lumo-udp-bench-XXXXXX").string();
-    if (::mkdtemp(root.data()) == nullptr) return 1;
-    for (const char* sub : {"config", "data", "runtime"})
-        std::filesystem::create_directory(std::filesystem::path(root) / sub);
-    std::filesystem::permissions(std::filesystem::path(root) / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-    std::filesystem::create_directories(std::filesystem::path(root) / "data" / "lumo");
+    const lumo::test::TempRoot root("lumo-udp-bench");
+    std::filesystem::create_directories(root.path() / "data" / "lumo");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(root);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/window/Window.h"
+#include "tests/support/TempRoot.h"
 
 namespace {
 
@@ -176,11 +177,9 @@ BENCHMARK(BM_ThreadPostAndPostBack)->Iterations(kRoundTrips);
 int main(int argc, char** argv) {
     // A private runtime folder, and both helper processes forked before any
     // thread exists.
-    char folder[] = "/tmp/lumo-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    const lumo::test::TempRoot root("lumo-bench");
 
-    g_echoPath = std::string(folder) + "/echo.sock";
+    g_echoPath = (root.path() / "echo.sock").string();
     const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -210,7 +209,6 @@ int main(int argc, char** argv) {
     kill(windowProcess, SIGKILL);
     waitpid(echo, nullptr, 0);
     waitpid(windowProcess, nullptr, 0);
-    std::filesystem::remove_all(folder);
 
     const auto echoResult = g_results.find("unix socket echo");
     if (echoResult == g_results.end()) return 1;

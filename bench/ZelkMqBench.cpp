@@ -33,6 +33,7 @@
 #include "mqclient/zelk_client.h"
 #include "tests/peers/JsonEventChild.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempRoot.h"
 
 extern char** environ;
 
@@ -88,29 +89,6 @@ bool accepts(int port) {
     close(fd);
     return ok;
 }
-
-// Temp XDG folders, so the server's published port stays in this run.
-class TempRoot {
-public:
-    TempRoot() {
-        char pattern[] = "/tmp/zelk-bench-XXXXXX";
-        _root = mkdtemp(pattern);
-        for (const char* name : {"config", "data", "runtime"}) {
-            fs::create_directories(_root / name);
-        }
-        fs::permissions(_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_CONFIG_HOME", (_root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (_root / "runtime").c_str(), 1);
-        setenv("LUMO_DEBUG_OUTPUT", (_root / "debug-output.txt").c_str(), 1);
-    }
-    ~TempRoot() { fs::remove_all(_root); }
-
-    const fs::path& path() const { return _root; }
-
-private:
-    fs::path _root;
-};
 
 // The client's configuration: the peer's registry keys, errors-only logging.
 std::string writeConfig(const fs::path& root) {
@@ -366,7 +344,8 @@ private:
     std::unique_ptr<ChildProcess> _floodIn;
 };
 
-std::unique_ptr<TempRoot> g_root;
+// Temp XDG folders, so the server's published port stays in this run.
+std::unique_ptr<lumo::test::TempRoot> g_root;
 std::unique_ptr<ZelkRoad> g_zelk;
 std::unique_ptr<MosquittoRoad> g_mosquitto;
 long g_sequence = 0;
@@ -413,7 +392,8 @@ BENCHMARK(BM_MosquittoFlood)->Iterations(5)->UseRealTime()->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     try {
-        g_root = std::make_unique<TempRoot>();
+        g_root = std::make_unique<lumo::test::TempRoot>("zelk-bench");
+        setenv("LUMO_DEBUG_OUTPUT", (g_root->path() / "debug-output.txt").c_str(), 1);
         g_zelk = std::make_unique<ZelkRoad>(g_root->path());
         g_mosquitto = std::make_unique<MosquittoRoad>(g_root->path());
     } catch (const std::exception& error) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/PrivateFiles.h"
+
 namespace platform {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<std::string> ReadFileContents(const std::filesystem::path& path) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    std::filesystem::create_directories(path.parent_path());
+    CreatePrivateFolders(path.parent_path());
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -7,6 +7,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileLock.h"
 #include "platform/JsonFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -48,7 +49,7 @@ bool FirewallList::add(const std::string& imagePath, const std::string& name) {
         throw std::invalid_argument("firewall entry needs a path and a name");
     }
     const auto path = file();
-    std::filesystem::create_directories(path.parent_path());
+    CreatePrivateFolders(path.parent_path());
     FileLock lock(std::filesystem::path(path).replace_extension(".lock"));
     lock.lock();
     auto list = Load(path);

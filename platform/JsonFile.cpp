@@ -10,7 +10,14 @@ namespace platform {
 bool ParseJson(const std::string& text, Json::Value& root, std::string& error) {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &error);
+    // Nesting deeper than the reader's stack limit throws instead of failing.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &error);
+    } catch (const Json::Exception& e) {
+        root = Json::Value();
+        error = e.what();
+        return false;
+    }
 }
 
 std::string JsonText(const Json::Value& root) {

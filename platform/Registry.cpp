@@ -7,6 +7,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileLock.h"
 #include "platform/JsonFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -159,7 +160,7 @@ std::string Serialise(const Hive& hive) {
 // back when `change` reports that it changed something.
 template <typename Change>
 bool Modify(const std::filesystem::path& file, Change change) {
-    std::filesystem::create_directories(file.parent_path());
+    CreatePrivateFolders(file.parent_path());
     FileLock lock(std::filesystem::path(file).replace_extension(".lock"));
     lock.lock();
     Hive hive = Load(file);

@@ -17,7 +17,7 @@ int CopyFile(const char* from, const char* to) {
     if (in < 0) {
         return errno;
     }
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -61,7 +61,8 @@ int Log_IO_FILE::open(const char* name, Log_Mutex* lock, int mode, int) {
     close();
     const bool truncate = mode == 2 || mode == 3;
     const int flags = O_CREAT | O_CLOEXEC | (truncate ? O_WRONLY | O_TRUNC : O_RDWR | O_APPEND);
-    const int fd = ::open(name, flags, 0644);
+    // A log can carry what the user did and where: it is the user's alone.
+    const int fd = ::open(name, flags, 0600);
     if (fd < 0) {
         return errno;
     }

@@ -20,6 +20,7 @@
 #include "common/log/LogLine.h"
 #include "common/runtime/JsonWire.h"
 #include "common/runtime/TextConversion.h"
+#include "platform/PrivateFiles.h"
 
 namespace {
 
@@ -29,7 +30,14 @@ bool ParseStrict(const std::string& text, Json::Value& value, std::string& error
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    // Nesting deeper than the reader's stack limit throws instead of failing.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& e) {
+        value = Json::Value();
+        errors = e.what();
+        return false;
+    }
 }
 
 Poco::Dynamic::Var Masked(const Poco::Dynamic::Var& value);
@@ -162,6 +170,8 @@ void WriteJsonObjectFile(const std::string& path, Poco::JSON::Object object) {
     static std::atomic<unsigned> serial{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     {
+        // The records can carry the user's data: the file is the user's alone.
+        platform::CreatePrivateFile(temp);
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text.str() << "\r\n";
         out.flush();
@@ -192,6 +202,7 @@ bool ReadJsonValueFile(const std::string& path, Json::Value& value) {
         return true;
     }
     std::cout << "Failed to parse file:" << path << " err: " << errors << std::endl;
+    LogLine(LogSink::Instance(), 2).GetStream() << "Failed to parse file:" << path << " err: " << errors << std::endl;
     return false;
 }
 

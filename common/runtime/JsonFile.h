@@ -23,8 +23,9 @@ void WriteJsonObjectFile(const std::string& path, Poco::JSON::Object object);
 
 // Reads the whole file and parses it strictly (no comments; the root must
 // be an object or an array). False when the file cannot be opened (said
-// nowhere) or does not parse ("Failed to parse file:", the path, " err: "
-// and the parser's messages on standard output).
+// nowhere) or does not parse, nesting too deep included ("Failed to parse
+// file:", the path, " err: " and the parser's messages on standard output
+// and in the log).
 bool ReadJsonValueFile(const std::string& path, Json::Value& value);
 
 // Parses the text strictly; false with "Failed to parse context:" on

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/log/LogPrint.h"
 #include "mqclient/util/ZelkLog.h"
+#include "tests/support/DebugOutputCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 
@@ -21,8 +18,6 @@ namespace ZELK::test {
 class ZelkLogCapture {
 public:
     explicit ZelkLogCapture(int level = ZLOG_DEBUG) {
-        std::remove(debugFile().c_str());
-        setenv("LUMO_DEBUG_OUTPUT", debugFile().c_str(), 1);
         log_set_module(kZelkLogModule);
         zelkSetLogLevel(level);
     }
@@ -49,16 +44,10 @@ public:
     }
 
     // What reached the debug sink.
-    static std::string debugText() {
-        std::ifstream in(debugFile());
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string debugText() const { return _debug.text(); }
 
 private:
-    static std::string debugFile() { return (lumo::test::TestRoot() / "debug-output.txt").string(); }
-
+    lumo::test::DebugOutputCapture _debug{"debug-output.txt"};
     lumo::test::LogCapture _capture;
     size_t _cleared = 0;
 };

@@ -6,13 +6,13 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/FileContents.h"
+#include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
 
 TEST(DebugOutput, LinesGoWholeToTheNamedFile) {
-    const auto file = lumo::test::TestRoot() / "debug.txt";
-    setenv(platform::DebugOutput::kFileVariable, file.c_str(), 1);
+    const lumo::test::DebugOutputCapture debug;
     platform::DebugOutput::write("RaruZoduViza DEBUG_INFO | Execute the command line: x\r\n");
     platform::DebugOutput::write("返回码7f");
     std::vector<std::thread> writers;
@@ -26,9 +26,8 @@ TEST(DebugOutput, LinesGoWholeToTheNamedFile) {
     for (auto& writer : writers) {
         writer.join();
     }
-    unsetenv(platform::DebugOutput::kFileVariable);
 
-    const auto content = platform::ReadFileContents(file);
+    const auto content = platform::ReadFileContents(debug.file());
     ASSERT_TRUE(content);
     const std::string prefix = "[" + std::to_string(getpid()) + "] ";
     EXPECT_EQ(content->substr(0, content->find('\n', content->find('\n') + 1) + 1),

@@ -59,12 +59,15 @@ TEST(FirewallList, ProcessesAddingAtOnceLoseNothing) {
 }
 
 TEST(FirewallList, AnUnreadableListIsTakenAsEmpty) {
-    std::filesystem::create_directories(FirewallList::file().parent_path());
-    std::ofstream(FirewallList::file()) << "[{";
-    FirewallList list;
-    EXPECT_TRUE(list.applications().empty());
-    EXPECT_TRUE(list.add("/opt/lumo/Velmaro", "Velmaro.exe"));
-    EXPECT_EQ(list.applications().size(), 1u);
+    // Cut short, and nested deeper than the JSON reader goes.
+    for (const std::string& text : {std::string("[{"), std::string(100000, '[') + std::string(100000, ']')}) {
+        std::filesystem::create_directories(FirewallList::file().parent_path());
+        std::ofstream(FirewallList::file()) << text;
+        FirewallList list;
+        EXPECT_TRUE(list.applications().empty());
+        EXPECT_TRUE(list.add("/opt/lumo/Velmaro", "Velmaro.exe"));
+        EXPECT_EQ(list.applications().size(), 1u);
+    }
 }
 
 }  // namespace

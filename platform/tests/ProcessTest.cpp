@@ -12,6 +12,7 @@
 #include "platform/tests/ProbePath.h"
 #include "platform/tests/TestProcesses.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -150,17 +151,15 @@ TEST(Process, MissingProgramsAndSpecialIdsFailCleanly) {
 }
 
 TEST(Process, RunAsStartsNormallyAndSaysThereIsNoElevation) {
-    const auto debugFile = TestRoot() / "debug.txt";
-    setenv("LUMO_DEBUG_OUTPUT", debugFile.c_str(), 1);
+    const lumo::test::DebugOutputCapture debug;
     const auto program = InstallProbe("Faultpost");
     const ProcessId pid = Process::runAs(program.string() + ".exe", "sleep \"D:/course/vad\"");
-    unsetenv("LUMO_DEBUG_OUTPUT");
     Ending ending{pid};
     EXPECT_TRUE(Process::isAlive(pid));
     EXPECT_EQ(ArgumentsOf(pid), (std::vector<std::string>{program.string(), "sleep", "D:/course/vad"}));
-    const auto debug = platform::ReadFileContents(debugFile);
-    ASSERT_TRUE(debug);
-    EXPECT_NE(debug->find("no elevation"), std::string::npos);
+    const auto written = platform::ReadFileContents(debug.file());
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("no elevation"), std::string::npos);
 }
 
 }  // namespace

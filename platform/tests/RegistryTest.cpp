@@ -88,6 +88,18 @@ TEST(Registry, KeysFormATreeThatDeletesWithItsSubKeys) {
     EXPECT_FALSE(registry.deleteKey("Software\\lumo"));
 }
 
+// Nested deeper than the JSON reader goes: unreadable like any other garbage.
+TEST(Registry, ATooDeeplyNestedStoreReadsEmpty) {
+    Registry registry;
+    std::filesystem::create_directories(registry.storeFile().parent_path());
+    const std::string deep = R"({"keys":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    std::ofstream(registry.storeFile()) << deep;
+    EXPECT_FALSE(registry.value("Software\\lumo", "LUMOPORT"));
+    EXPECT_TRUE(registry.subKeys("").empty());
+    registry.setDword("Software\\lumo", "LUMOPORT", 56789);
+    EXPECT_EQ(registry.dword("Software\\lumo", "LUMOPORT"), 56789u);
+}
+
 TEST(Registry, RootKeysAreSeparateStores) {
     Registry user(RegistryRoot::CurrentUser);
     Registry machine(RegistryRoot::LocalMachine);

@@ -4,8 +4,10 @@
 
 #include "platform/FileContents.h"
 #include "platform/SystemClock.h"
+#include "platform/UniqueFd.h"
 #include "platform/tests/ProbePath.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DebugOutputCapture.h"
 
 namespace {
 
@@ -37,16 +39,14 @@ TEST(SystemClock, LocalTimeReachesTheSetter) {
 TEST(SystemClock, AProcessWithoutTheRightIsRefusedAndSaysSo) {
     // A debug file the unprivileged probe may write.
     std::string debugFile = (std::filesystem::temp_directory_path() / "lumo-clock-XXXXXX").string();
-    const int fd = mkstemp(debugFile.data());
-    ASSERT_GE(fd, 0);
-    fchmod(fd, 0666);
-    close(fd);
-    setenv("LUMO_DEBUG_OUTPUT", debugFile.c_str(), 1);
+    const platform::UniqueFd fd(mkstemp(debugFile.data()));
+    ASSERT_TRUE(fd);
+    fchmod(fd.get(), 0666);
+    const lumo::test::DebugOutputCapture capture(debugFile);
     lumo::test::ChildProcess unprivileged("/usr/bin/setpriv",
                                           {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--inh-caps=-all",
                                            "--bounding-set=-all", platform::test::ProbePath().string(), "set-clock"});
     EXPECT_EQ(unprivileged.readLine(), "refused");
-    unsetenv("LUMO_DEBUG_OUTPUT");
     unprivileged.wait(10000);
     const auto debug = platform::ReadFileContents(debugFile);
     std::filesystem::remove(debugFile);

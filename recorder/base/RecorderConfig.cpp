@@ -5,6 +5,7 @@
 
 #include "platform/FileContents.h"
 #include "platform/JsonFile.h"
+#include "recorder/base/RecorderLog.h"
 #include "recorder/base/RecorderPaths.h"
 
 namespace scrivo {
@@ -18,6 +19,7 @@ bool ReadJsonValueFile(const std::string& path, Json::Value& root) {
     std::string errors;
     if (!platform::ParseJson(*content, root, errors)) {
         std::cout << "Failed to parse file:" << path << " err: " << errors;
+        SCRIVO_ERROR("Failed to parse file:" << path << " err: " << errors);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "audio/capture/CaptureLog.h"
+#include "recorder/base/PrivateRollingFileAppender.h"
 #include "recorder/base/RecorderPaths.h"
 
 namespace scrivo {
@@ -27,6 +28,19 @@ void writeCaptureLine(lumo::audio::CaptureLogLevel level, const std::string& tex
     }
 }
 
+constexpr const char* kLoggerName = "test.subtestof_filelog";
+
+// The file appender's code lies in this library, its logger in log4cplus, which can
+// outlive the library (a host unloads it): the appender leaves the logger first.
+struct RecorderAppender {
+    ~RecorderAppender() {
+        if (appender) {
+            log4cplus::Logger::getInstance(kLoggerName).removeAppender(appender);
+        }
+    }
+    log4cplus::SharedAppenderPtr appender;
+} g_recorderAppender;
+
 }  // namespace
 
 log4cplus::Logger& getRecorderLogger() {
@@ -35,12 +49,12 @@ log4cplus::Logger& getRecorderLogger() {
     std::call_once(once, [] {
         log4cplus::initialize();
         const std::string path = (hostProgramFolder() / "log" / "record.log").string();
-        log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(
-            path, 10 * 1024 * 1024, 10, true /*immediate flush*/, false /*create dirs*/));
+        log4cplus::SharedAppenderPtr appender(new PrivateRollingFileAppender(path, 10 * 1024 * 1024, 10));
         appender->setName("file log test");
         appender->setLayout(std::make_unique<log4cplus::PatternLayout>("|%D:%d{%Q}|%p|%t| %m%n"));
-        logger = log4cplus::Logger::getInstance("test.subtestof_filelog");
+        logger = log4cplus::Logger::getInstance(kLoggerName);
         logger.addAppender(appender);
+        g_recorderAppender.appender = appender;
         logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
     });
     return logger;

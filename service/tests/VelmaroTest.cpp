@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FirewallList.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 #include "platform/window/MessageQueue.h"
@@ -76,6 +77,28 @@ TEST(Velmaro, ServesDatagramsAndSurvivesBadOnes) {
     EXPECT_NE(log.find("Parse Received message:hello msg"), std::string::npos) << log;
     EXPECT_NE(log.find("Can not convert empty value."), std::string::npos) << log;
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+// Nesting deeper than the JSON reader goes is unreadable like any other garbage: the
+// service starts, says so in its log and keeps the registry store aside.
+TEST(Velmaro, StartsOverDeeplyNestedJsonFiles) {
+    ServiceProgram program;
+    const std::string deep = "{\"UPLOAD_CONFIG\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    program.write("Velmaro.json", deep);
+    const fs::path store = platform::Registry().storeFile();
+    fs::create_directories(store.parent_path());
+    std::ofstream(store, std::ios::binary) << deep;
+    fs::create_directories(platform::FirewallList::file().parent_path());
+    std::ofstream(platform::FirewallList::file(), std::ios::binary) << std::string(100000, '[');
+
+    auto service = program.start();
+    EXPECT_TRUE(program.waitLumoPort());
+    ASSERT_TRUE(program.waitRunning()) << program.output();
+    EXPECT_NE(program.log().find("Failed to parse file:" + program.file("Velmaro.json").string() + " err: "),
+              std::string::npos);
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+    std::ifstream aside(store.string() + ".corrupt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), deep);
 }
 
 TEST(Velmaro, EndsInOrderOnSigtermAndSigint) {

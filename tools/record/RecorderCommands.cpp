@@ -1,12 +1,12 @@
 #include "tools/record/RecorderCommands.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/DebugOutput.h"
+#include "platform/JsonFile.h"
 #include "platform/window/Window.h"
 
 namespace record {
@@ -48,9 +48,7 @@ std::string Text(const Json::Value& command, const char* key) {
 
 bool Parse(std::string_view text, Json::Value& command, std::string& error) {
     text = text.substr(0, text.find('\0'));
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &command, &error)) {
+    if (!platform::ParseJson(std::string(text), command, error)) {
         return false;
     }
     if (!command.isObject() || !command["command"].isIntegral()) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "common/log/LogLine.h"
 #include "common/log/LogModule.h"
@@ -8,6 +13,7 @@
 #include "common/log/LogStreamWrite.h"
 #include "common/log/WLogLine.h"
 #include "platform/FileContents.h"
+#include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
@@ -18,16 +24,14 @@ std::string ReadFile(const fs::path& path) { return platform::ReadFileContents(p
 
 class LogModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("LUMO_DEBUG_OUTPUT", debugFile().c_str(), 1); }
     void TearDown() override {
         log_close();
         LogSink::SetNarrowHandler(nullptr);
         LogSink::SetWideHandler(nullptr);
-        unsetenv("LUMO_DEBUG_OUTPUT");
     }
 
     static fs::path logFile(const char* name) { return lumo::test::TestRoot() / "log" / name; }
-    static fs::path debugFile() { return lumo::test::TestRoot() / "debug.txt"; }
+    fs::path debugFile() const { return debugOutput.file(); }
 
     static void openModule(const char* name, int level) {
         Log_Cfg_T cfg(logFile(name).c_str(), "Module Test", 0);
@@ -36,6 +40,8 @@ protected:
         LogSink::SetNarrowHandler(log_stream_write);
         LogSink::SetWideHandler(log_stream_write_w);
     }
+
+    lumo::test::DebugOutputCapture debugOutput;
 };
 
 TEST_F(LogModuleTest, SecondOpenChangesNothingAndCloseEndsTheLogger) {
@@ -96,6 +102,51 @@ TEST_F(LogModuleTest, PrintThresholdPrefixAndDebugEcho) {
               "P: own prefix\r\nzelk_client<<<< ");
     log_set_module("");
     log_set_level(32);
+}
+
+// The prefix and the threshold change while other threads print: every line carries one
+// whole prefix.
+TEST_F(LogModuleTest, PrefixAndThresholdChangeWhileOthersPrint) {
+    openModule("t.log", 63);
+    // Longer than a short string's inline room, so that each change reallocates.
+    const std::string prefixes[] = {"the first module's prefix, long enough<<<<", "the second one, also long<<<<"};
+    log_set_module(prefixes[0]);
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; !done; ++i) {
+            log_set_module(prefixes[i % 2]);
+            log_set_level(i % 2 == 0 ? 8 : 32);
+        }
+    });
+    std::vector<std::thread> printers;
+    for (int t = 0; t < 3; ++t) {
+        printers.emplace_back([] {
+            for (int i = 0; i < 300; ++i) {
+                log_print(8, "line", "");
+            }
+        });
+    }
+    for (auto& printer : printers) {
+        printer.join();
+    }
+    done = true;
+    setter.join();
+    log_set_module("");
+    log_set_level(32);
+    EXPECT_EQ(log_flush_close(), 0);
+
+    std::istringstream text(ReadFile(logFile("t.log")));
+    int lines = 0;
+    for (std::string line; std::getline(text, line);) {
+        const size_t at = line.rfind("] ");
+        if (at == std::string::npos || !line.ends_with("line")) {
+            continue;
+        }
+        ++lines;
+        const std::string body = line.substr(at + 2);
+        EXPECT_TRUE(body == prefixes[0] + "line" || body == prefixes[1] + "line") << body;
+    }
+    EXPECT_EQ(lines, 900);
 }
 
 TEST_F(LogModuleTest, WithoutAModuleLoggerHandlersWriteNothing) {

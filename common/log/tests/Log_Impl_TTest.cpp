@@ -12,6 +12,8 @@
 #include "common/log/Log_Impl_T.h"
 #include "common/log/Log_Win32_Process_Mutex.h"
 #include "platform/FileContents.h"
+#include "tests/support/DebugOutputCapture.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +31,8 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        setenv("LUMO_DEBUG_OUTPUT", debugFile().c_str(), 1);
     }
-    void TearDown() override {
-        LogClock::set(nullptr, nullptr);
-        unsetenv("LUMO_DEBUG_OUTPUT");
-    }
+    void TearDown() override { LogClock::set(nullptr, nullptr); }
 
     static void useFixedClock(std::int64_t wall, std::uint32_t tick) {
         g_wall = wall;
@@ -52,8 +50,10 @@ protected:
     }
 
     static fs::path file() { return lumo::test::TestRoot() / "log" / "app.log"; }
-    static fs::path debugFile() { return lumo::test::TestRoot() / "debug.txt"; }
+    fs::path debugFile() const { return debugOutput.file(); }
 
+    // Before the log, which may still write to the debug sink when it goes.
+    lumo::test::DebugOutputCapture debugOutput;
     Log_Impl_T log;
 };
 
@@ -138,6 +138,22 @@ TEST_F(Log_Impl_TTest, RotationsWithinOneSecondKeepEveryBackup) {
     EXPECT_NE(continued.find("\tContinued-Time:\t24/05/01-13:45:12 000\n"), std::string::npos);
     const std::string ended = ReadFile(file().parent_path() / "app_2024-05-01_13-45-12.log");
     EXPECT_NE(ended.find("\tTest Log Continue-Time: 24/05/01-13:45:12 000\n"), std::string::npos);
+}
+
+// A log tells what the user did and where: it and its backups are the user's alone.
+TEST_F(Log_Impl_TTest, TheLogAndItsBackupsAreTheUsersAlone) {
+    open("maxsize=81920\nstyle=16\n");
+    const std::string line(999, 'p');
+    for (int i = 0; i < 100; ++i) {
+        log.log_error("%s", line.c_str());
+    }
+    log.close();
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+        ++files;
+        EXPECT_EQ(lumo::test::FileMode(entry.path()), 0600) << entry.path();
+    }
+    EXPECT_EQ(files, 2) << "the log and one backup";
 }
 
 TEST_F(Log_Impl_TTest, OverwriteEmptiesTheFileInPlace) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/runtime/JsonFile.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 
@@ -71,6 +72,13 @@ TEST(WriteJsonObjectFile, WritesOneCompactLineAndReplacesTheFile) {
     }
 }
 
+// The records can carry the user's data (a ticket, course names).
+TEST(WriteJsonObjectFile, TheFileIsTheUsersAlone) {
+    const std::string path = Path("startInfo.json");
+    WriteJsonObjectFile(path, Poco::JSON::Object());
+    EXPECT_EQ(lumo::test::FileMode(path), 0600);
+}
+
 TEST(WriteJsonObjectFile, AFolderThatIsMissingIsLoggedAndChangesNothing) {
     lumo::test::LogCapture log;
     WriteJsonObjectFile(Path("missing/out.json"), Poco::JSON::Object());
@@ -97,6 +105,26 @@ TEST(ReadJsonValueFile, StrictParsing) {
     }
     Json::Value value;
     EXPECT_FALSE(ReadJsonValueFile(Path("absent.json"), value));
+}
+
+// Beyond the parser's depth a text is garbage like any other, in the log too.
+TEST(ReadJsonValueFile, TooDeepANestingIsUnreadableAndLogged) {
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    Write(Path("deep.json"), deep);
+    lumo::test::LogCapture log;
+    Json::Value value;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReadJsonValueFile(Path("deep.json"), value));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Failed to parse file:" + Path("deep.json") + " err: ", 0),
+              0u);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, 2);
+    EXPECT_EQ(entries[0].text.rfind("Failed to parse file:" + Path("deep.json") + " err: ", 0), 0u) << entries[0].text;
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParseJsonText(deep, value));
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(ParseJsonText, EmptyTextFailsWithAMessage) {

@@ -203,7 +203,8 @@ TEST_F(RecorderCommandsTest, TextsWithOrWithoutTheirZeroAndBadTexts) {
                {R"({"cmd":4})"},
                {R"({"command":99})"},
                {R"({"command":-1})"},
-               {std::string("\0{\"command\":4}", 14)}};
+               {std::string("\0{\"command\":4}", 14)},
+               {std::string(100000, '[') + std::string(100000, ']')}};
     for (const auto& b : bad) {
         EXPECT_EQ(0, run(b.text)) << b.text;
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/FileContents.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 #include "upload/store/upload_sqlite.h"
@@ -259,6 +262,24 @@ TEST_F(JobStoreTest, RecordMapping) {
     EXPECT_FALSE(store->is_status_ok(job.path));
 }
 
+// Another program reading the store (the service's upload list, a
+// backup) holds it for a moment: a job added meanwhile waits and is kept.
+TEST_F(JobStoreTest, AJobAddedWhileAnotherProgramReadsIsKept) {
+    Add(Job("/lessons/a", "u1", 1));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from upload", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+    });
+    const UploadTaskInfo job = Job("/lessons/b", "u1", 1);
+    EXPECT_TRUE(store->add_record(&job));
+    release.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(Scalar(file, "select count(*) from upload"), "2");
+}
+
 TEST_F(JobStoreTest, OldTableIsRebuiltNotWrittenByPosition) {
     std::filesystem::remove(file);
     sqlite3* db = nullptr;
@@ -281,6 +302,12 @@ TEST_F(JobStoreTest, OldTableIsRebuiltNotWrittenByPosition) {
     EXPECT_EQ(out.course.weikeName, "A");
     Add(Job("/new/b", "u9", 1));
     EXPECT_EQ(store->get_counts("u9"), 2);
+}
+
+// The jobs name the user's lessons: a new store is the user's alone.
+TEST_F(JobStoreTest, ANewStoreIsTheUsersAlone) {
+    Add(Job("/lessons/a", "u1", 1));
+    EXPECT_EQ(lumo::test::FileMode(file), 0600);
 }
 
 TEST_F(JobStoreTest, UnopenedStoreRefusesWork) {
