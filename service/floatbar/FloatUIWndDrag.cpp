@@ -11,7 +11,7 @@
 
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatTip.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"

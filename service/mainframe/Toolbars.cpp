@@ -4,7 +4,7 @@
 
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"

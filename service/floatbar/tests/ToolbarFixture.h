@@ -19,7 +19,7 @@
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFolders.h"
