@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <list>
 
@@ -14,3 +15,8 @@ using MonitorRect = platform::MonitorRect;
 // its current mode; empty when there is no display. `primary`, when given,
 // gets the index of the primary monitor. Runs on the UI thread.
 std::list<MonitorRect> EnumMonitors(std::size_t* primary = nullptr);
+
+// The number, counted from 1, of the monitor that is recorded: a full-screen
+// start names it, an area start takes the monitor that holds the area; the
+// slide pictures are taken of it. Kept between recordings.
+extern std::atomic<int> CurrentScreenNumber;

@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
 #include "service/core/StartupValues.h"
+#include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventHub.h"
@@ -42,6 +43,8 @@ void MainFrameUIWnd::InitWindow() {
 
 void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("InitApp id");
+    recorderHost.SetOwnerWindow(handle());
+    session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), SystemDpi);
@@ -68,6 +71,8 @@ void MainFrameUIWnd::StartupThread() {
 
 void MainFrameUIWnd::StopThreads() {
     startupThread.Stop();
+    recordStart.Stop();
+    recording.Stop();
     companions.Stop();
     heartbeat.Stop();
 }
@@ -76,6 +81,11 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    // A recording still running ends with its files finished.
+    ServiceLog::Info("StopMsc start");
+    captions.StopMsc(false);
+    recording.StopRecord();
+    ServiceLog::Info("StopMsc end");
     ServiceLog::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();
     ServiceLog::Info("m_NwReconnizer end");

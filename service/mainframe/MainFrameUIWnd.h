@@ -19,7 +19,17 @@
 //   parts and the dispatcher tell it (any thread, posted); "float" and the
 //   names of message 1145;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost.
+//   web-page client and restarts it when it is lost;
+// - CaptionControl: starts and stops the caption recognizer (any thread);
+// - RecorderHost: the recorder host program and its commands (any thread,
+//   each command bounded by a time-out);
+// - RecordStart: "startConditionReady" and the recording's set-up notices
+//   (UDP receive thread), the start preparation (a thread per start);
+// - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - RecordingPeer: the outside recording peer (UDP receive thread);
+// - Recording: start, pause, resume and stop of a recording, the lesson's
+//   record and its hand-over to the upload tool (the recording's thread),
+//   the record timer's reminders (its timer thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -30,11 +40,18 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/RecordStart.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/Recording.h"
+#include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/WorkerThreads.h"
+#include "service/speech/StandInRecognizer.h"
 
 class UpdateEventArgs;
 
@@ -90,9 +107,7 @@ private:
     void ShowTrayIcon(bool show);
     // Message 1145: a name from the toolbar or a menu.
     void OnMenuItem(const std::string& name);
-    // A command id of the toolbar command table: the web-page client is told
-    // ("clientcmd").
-    void OnClientCommand(int id);
+    void OnHotKey(platform::WParam id);
 
     // Runs the branch of the command; false when the branch ended early
     // (no end line is logged then).
@@ -106,6 +121,12 @@ private:
     Heartbeat heartbeat{session, companions, toolbars};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
+    StandInRecognizer recognizer;
+    CaptionControl captions{recognizer, session};
+    RecorderHost recorderHost{session};
+    RecordStart recordStart{session, recorderHost, captions};
+    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    RecordingPeer recordingPeer{session};
+    Recording recording{session, companions, recorderHost, recordStart, recordingPeer, clientCommands, captions};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
-    std::atomic<int> remixType{0};   // the next recording's audio: 0 microphone, 1 both, 2 the computer's sound
 };
