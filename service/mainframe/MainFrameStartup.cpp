@@ -4,7 +4,6 @@
 #include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
-#include "service/core/StartupValues.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
@@ -47,7 +46,7 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
-    toolbars.Create(handle(), SystemDpi);
+    toolbars.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
