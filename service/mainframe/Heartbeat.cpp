@@ -16,6 +16,8 @@
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UdpJsonResponse.h"
+#include "service/messaging/MqConnection.h"
+#include "service/messaging/MsgCallback.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, Toolbars& toolbars)
-    : _session(session), _companions(companions), _toolbars(toolbars) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars)
+    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -117,20 +119,27 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
     data.set("isDirectShowRunning", IsPictrelWindowOpen());
     data.set("appId", params.appId);
     data.set("otherClientOperation", params.operation);
-    if (_awaitingFirstKeepAlive) {
-        // The message-queue link is not made yet, so it is not logged in.
-        data.set("mqConnectStatus", false);
-    }
+    const bool first = _session.awaitingFirstKeepAlive;
+    if (first) data.set("mqConnectStatus", _mq.IsLogin());
     UDPSender(request.sender).Send(UdpJsonResponse(200, request.id, data).ToString());
-    _awaitingFirstKeepAlive = false;
+    if (first) {
+        // Log-in messages of the queue count from now on; the stored ones
+        // are asked for again.
+        _session.awaitingFirstKeepAlive = false;
+        _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
+    }
     _toolbars.SetHasCamera(hasCamera);
 
-    // The wyn product's operation is taken over by the caption and
-    // recording start, which are not there yet: it is only cleared.
+    // The wyn product's pending operation: the teacher's next log-in is
+    // reported as "openCaption" (and a smart-pen start records the whole
+    // screen).
     if (params.appId == "wyn" && !params.operation.empty()) {
-        StartupParams changed = params;
+        _session.openCaptionAtLogin = true;
+        _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
+        StartupParams changed = _session.GetStartParams();
         changed.operation.clear();
         _session.SetStartParams(changed);
+        if (params.from == "smartPen") _session.fullScreenForced = true;
     }
 }
 

@@ -30,9 +30,11 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(args, [this](const std::string& userId, const std::string& userName) {
-                toolbars.ShowUser(userId, userName);
-            });
+            return session.OnUserLogin(args, {[this] { mq.Connection().RequestPenStatus(); },
+                                              [this](const std::string& userId, const std::string& userName) {
+                                                  toolbars.ShowUser(userId, userName);
+                                              },
+                                              [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
         case 49:  // joinresponse
@@ -63,6 +65,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnSoundDetection(args);
         case 77:  // obqCourseId
             return session.OnObqCourseId(args);
+        case 82:  // thirdbusiness
+            return mq.OnThirdBusiness(args);
         case 83:  // recordwnd
             return recordStart.OnRecordWnd(args);
         default:

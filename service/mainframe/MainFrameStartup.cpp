@@ -48,7 +48,11 @@ void MainFrameUIWnd::InitApp() {
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), SystemDpi);
+    mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    ServiceLog::Info("begin connect Mq");
+    RunMemberTaskAndWait([this] { mq.Connect(handle()); });
+    ServiceLog::Info("end connect Mq");
     ready = true;
 }
 
@@ -75,6 +79,7 @@ void MainFrameUIWnd::StopThreads() {
     recording.Stop();
     companions.Stop();
     heartbeat.Stop();
+    mq.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
@@ -89,5 +94,6 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     ServiceLog::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();
     ServiceLog::Info("m_NwReconnizer end");
+    mq.Connection().Logout();
     ServiceLog::Info("DoEventBeforeExit end");
 }

@@ -18,6 +18,10 @@
 // - Toolbars: the floating record toolbar (UI thread) and what the other
 //   parts and the dispatcher tell it (any thread, posted); "float" and the
 //   names of message 1145;
+// - MqBusiness: the message-queue connection (made by InitApp on a task
+//   of its own), the queue's messages (message 1231, UI thread), the
+//   gateway's "record" API ("thirdbusiness", UDP receive thread), the
+//   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
 //   web-page client and restarts it when it is lost;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
@@ -34,6 +38,7 @@
 // shutdown steps and the destructor run.
 
 #include <atomic>
+#include <future>
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
@@ -44,6 +49,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/Recording.h"
@@ -101,6 +107,21 @@ private:
     // starts afterwards. Safe to call twice.
     void StopThreads();
 
+    // Runs the task on a thread of its own and waits for its end; its
+    // exception comes through.
+    template <class Task>
+    void RunMemberTaskAndWait(Task task) {
+        std::async(std::launch::async, std::move(task)).get();
+    }
+
+    // What the message-queue part asks of the recording control, until
+    // that control is here: no recording can run, so a remote start only
+    // prepares the remote start business, a device's record switch is
+    // logged, and no lesson waits for its name.
+    void RemoteStartRecord();
+    void SwitchRecordState(int state, const std::string& from);
+    MqBusiness::RecordingHooks RecordingHooks();
+
     // Messages of the UI thread.
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
@@ -118,7 +139,8 @@ private:
     SessionState session;
     Toolbars toolbars;
     CompanionLink companions{session};
-    Heartbeat heartbeat{session, companions, toolbars};
+    MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
+    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;

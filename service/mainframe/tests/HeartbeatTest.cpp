@@ -16,6 +16,7 @@
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/messaging/MqConnection.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackSocket.h"
@@ -71,8 +72,9 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         params.servicePort = service.port();
         SessionState session(params);
         CompanionLink companions(session);
+        MqConnection mq("never-read.xml");
         Toolbars toolbars;  // none: the heartbeat goes on without it
-        Heartbeat heartbeat(session, companions, toolbars);
+        Heartbeat heartbeat(session, companions, mq, toolbars);
         session.quitting = c.quitting;
         session.recordStarting = c.starting;
         session.quitRequested = c.quitRequested;
