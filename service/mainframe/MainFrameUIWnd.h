@@ -146,9 +146,10 @@ private:
     StandInRecognizer recognizer;
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
-    RecordStart recordStart{session, recorderHost, captions};
+    RecordStart recordStart{session, recorderHost, captions, toolbars};
     ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
-    Recording recording{session, companions, recorderHost, recordStart, recordingPeer, clientCommands, captions};
+    Recording recording{session,        companions, recorderHost, recordStart,
+                        recordingPeer,  clientCommands, captions,     toolbars};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

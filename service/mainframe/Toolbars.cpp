@@ -95,7 +95,12 @@ void Toolbars::SetHasCamera(bool present) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetHasCamera(present);
 }
 
-void Toolbars::PostRecordEvent(int event) { Post(FloatUIWnd::kRecordEvent, static_cast<platform::WParam>(event), 0); }
+bool Toolbars::PostRecordEvent(RecordEvent event) {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return false;
+    toolbar->post(FloatUIWnd::kRecordEvent, static_cast<platform::WParam>(event), 0);
+    return true;
+}
 
 void Toolbars::SetRecordTiming(int seconds) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetRecordTiming(seconds);

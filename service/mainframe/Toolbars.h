@@ -51,8 +51,9 @@ public:
     void SetAreaType(int mode);
     void SetTranslateType(bool noCaption);
     void SetHasCamera(bool present);
-    // Message 3030: 0 recording started, 1 paused, 2 resumed, 3 stopped.
-    void PostRecordEvent(int event);
+    // Message 3030; false when there is no toolbar to tell.
+    enum RecordEvent { kRecordStarted = 0, kRecordPaused = 1, kRecordResumed = 2, kRecordStopped = 3 };
+    bool PostRecordEvent(RecordEvent event);
     // The web page's record time, compared with the toolbar's own.
     void SetRecordTiming(int seconds);
     // Message 6025: stops the keep-on-top timer, or runs it every 100 ms.

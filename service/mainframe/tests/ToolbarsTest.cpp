@@ -6,8 +6,13 @@
 #include <filesystem>
 
 #include "service/floatbar/tests/ToolbarFixture.h"
+#include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/RecordStart.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/messaging/UdpActionNames.h"
+#include "service/speech/StandInRecognizer.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -16,9 +21,10 @@ using lumo::test::ToolbarFixture;
 
 class ToolbarsTest : public testing::Test, public ToolbarFixture {
 protected:
-    static UDPEventArgs Float(const std::string& data) {
-        return UDPEventArgs("float", 7, data, Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
+    static UDPEventArgs Request(const char* word, const std::string& data) {
+        return UDPEventArgs(word, 7, data, Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
     }
+    static UDPEventArgs Float(const std::string& data) { return Request("float", data); }
     static platform::WindowHandle Toolbar() { return platform::Window::findByClass("FloatUIWnd"); }
 
     lumo::test::LogCapture log;
@@ -120,6 +126,34 @@ TEST_F(ToolbarsTest, MenuNamesChangeTheModesThenRunTheirCommands) {
     // Two toggles of the caption mode, area on and off again.
     EXPECT_NE(dump.find(R"("areaMode":0)"), std::string::npos);
     EXPECT_NE(dump.find(R"("noCaption":false)"), std::string::npos);
+}
+
+// The next recording's audio mix and area reach the toolbar; without them
+// in the notice the toolbar keeps its own.
+TEST_F(ToolbarsTest, TheRecordingsSetUpNoticeReachesTheToolbar) {
+    Toolbars toolbars;
+    toolbars.Create(owner.handle(), 192);
+    SessionState session{StartupParams()};
+    StandInRecognizer recognizer;
+    CaptionControl captions{recognizer, session};
+    RecorderHost host{session};
+    RecordStart start{session, host, captions, toolbars};
+    struct Case {
+        const char* data;
+        int remixType, areaMode;
+    } const cases[] = {
+        {R"({"remixType":2,"areaType":1})", 2, 1},
+        {R"({"recordwnd":2})", 2, 1},
+        {R"({"remixType":"1","areaType":0})", 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(start.OnRemixType(Request("remixType", c.data))) << c.data;
+        std::string dump;
+        ASSERT_EQ(platform::Window::dumpOf(Toolbar(), dump), platform::SendStatus::Ok);
+        const Json::Value bar = lumo::test::ParseDump(dump)["floatbar"];
+        EXPECT_EQ(bar["remixType"].asInt(), c.remixType) << c.data;
+        EXPECT_EQ(bar["areaMode"].asInt(), c.areaMode) << c.data;
+    }
 }
 
 }  // namespace
