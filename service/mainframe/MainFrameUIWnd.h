@@ -149,7 +149,7 @@ private:
     RecordStart recordStart{session, recorderHost, captions, toolbars};
     ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
-    Recording recording{session,        companions, recorderHost, recordStart,
-                        recordingPeer,  clientCommands, captions,     toolbars};
+    Recording recording{session,       companions,     recorderHost, recordStart,
+                        recordingPeer, clientCommands, captions,     toolbars};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

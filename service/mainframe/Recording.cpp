@@ -70,8 +70,7 @@ std::string ServiceVersion() {
 }  // namespace
 
 Recording::Recording(SessionState& session, CompanionLink& companions, RecorderHost& host, RecordStart& recordStart,
-                     RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions,
-                     Toolbars& toolbars)
+                     RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions, Toolbars& toolbars)
     : _session(session),
       _companions(companions),
       _host(host),

@@ -74,7 +74,9 @@ std::string Lwin(const std::vector<std::string>& args) {
 
 // The toolbar's record time: whether its clock runs (timer 1013) and what
 // the ball shows.
-bool ToolbarClockRuns() { return lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"}))["window"]["timers"].isMember("1013"); }
+bool ToolbarClockRuns() {
+    return lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"}))["window"]["timers"].isMember("1013");
+}
 std::string ToolbarTime() {
     return lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"})), "time_single")["text"].asString();
 }
