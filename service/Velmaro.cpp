@@ -13,8 +13,8 @@
 #include "common/log/Log.h"
 #include "platform/NamedMutex.h"
 #include "platform/TerminationSignals.h"
-#include "platform/display/DisplayDpi.h"
 #include "platform/window/Window.h"
+#include "service/core/DpiHelper.h"
 #include "service/core/config/ServiceIniSettings.h"
 #include "service/core/startup/Firewall.h"
 #include "service/core/startup/StartupParams.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     server->Start();
     lumo::app::WriteLumoPort(servicePort);
     CloseRecorderWindow();
-    const int systemDpi = platform::DisplayDpi::primaryMonitor();
+    const int systemDpi = DpiHelper::GetPrimaryMonitorDpi();
     ServiceLog::Info("current sys dpi ", systemDpi);
 
     auto params = std::make_unique<StartupParams>();

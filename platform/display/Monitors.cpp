@@ -19,8 +19,11 @@ bool HasMonitorList(Display* display) {
            (major > 1 || (major == 1 && minor >= 5));
 }
 
-std::vector<MonitorRect> ReadMonitors(Display* display) {
+std::vector<MonitorRect> ReadMonitors(Display* display, std::size_t* primary) {
     std::vector<MonitorRect> monitors;
+    if (primary != nullptr) {
+        *primary = 0;
+    }
     if (HasMonitorList(display)) {
         ++g_requests;
         int count = 0;
@@ -28,6 +31,9 @@ std::vector<MonitorRect> ReadMonitors(Display* display) {
             XRRGetMonitors(display, DefaultRootWindow(display), True, &count), XRRFreeMonitors);
         for (int i = 0; infos && i < count && monitors.size() < kMaxMonitors; ++i) {
             const XRRMonitorInfo& info = infos.get()[i];
+            if (info.primary && primary != nullptr) {
+                *primary = monitors.size();
+            }
             monitors.push_back({info.x, info.y, info.x + info.width, info.y + info.height});
         }
         if (infos || count == 0) {
@@ -39,9 +45,12 @@ std::vector<MonitorRect> ReadMonitors(Display* display) {
     return monitors;
 }
 
-std::vector<MonitorRect> ReadMonitors() {
+std::vector<MonitorRect> ReadMonitors(std::size_t* primary) {
+    if (primary != nullptr) {
+        *primary = 0;
+    }
     const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    return display ? ReadMonitors(display.get()) : std::vector<MonitorRect>();
+    return display ? ReadMonitors(display.get(), primary) : std::vector<MonitorRect>();
 }
 
 unsigned long MonitorListRequests() { return g_requests.load(); }

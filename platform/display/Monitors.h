@@ -30,10 +30,12 @@ bool HasMonitorList(_XDisplay* display);
 // is the order in which the recorder's screen numbers ("recordScreenNum")
 // count them from 1; each by its position and size, at most kMaxMonitors.
 // A server without XRandR 1.5 has the whole screen as its one monitor.
-std::vector<MonitorRect> ReadMonitors(_XDisplay* display);
+// `primary`, when given, gets the index of the monitor that XRandR marks as
+// the primary one (0 when none of the listed ones is).
+std::vector<MonitorRect> ReadMonitors(_XDisplay* display, std::size_t* primary = nullptr);
 // The same over a connection of its own to the display named by DISPLAY;
 // empty when there is none.
-std::vector<MonitorRect> ReadMonitors();
+std::vector<MonitorRect> ReadMonitors(std::size_t* primary = nullptr);
 
 // How many times this process asked an X server for its monitor list.
 unsigned long MonitorListRequests();

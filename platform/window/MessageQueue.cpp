@@ -156,6 +156,15 @@ void MessageQueue::killTimersOf(WindowHandle window) {
     }
 }
 
+std::vector<std::pair<TimerId, unsigned>> MessageQueue::timersOf(WindowHandle window) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::vector<std::pair<TimerId, unsigned>> running;
+    for (auto it = _timers.lower_bound({window, 0}); it != _timers.end() && it->first.first == window; ++it) {
+        running.emplace_back(it->first.second, it->second.periodMs);
+    }
+    return running;
+}
+
 void MessageQueue::serveSent() {
     for (;;) {
         std::shared_ptr<SentMessage> sent;

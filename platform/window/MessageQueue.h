@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/Waker.h"
 #include "platform/window/Messages.h"
@@ -86,6 +87,8 @@ public:
     // KillTimer: false when there was no such timer.
     bool killTimer(WindowHandle window, TimerId id);
     void killTimersOf(WindowHandle window);
+    // The running timers of `window`: id and period.
+    std::vector<std::pair<TimerId, unsigned>> timersOf(WindowHandle window) const;
 
     // For the window layer: a message sent by another thread or process.
     bool pushSent(std::shared_ptr<SentMessage> sent);
@@ -117,7 +120,7 @@ private:
 
     const ThreadId _owner;
     const std::shared_ptr<Waker> _waker;
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
     std::deque<Message> _posted;                                // guarded by _mutex
     std::deque<std::shared_ptr<SentMessage>> _sent;             // guarded by _mutex
     std::map<std::pair<WindowHandle, TimerId>, Timer> _timers;  // guarded by _mutex

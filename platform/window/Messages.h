@@ -90,6 +90,13 @@ struct CopyData {
     std::string_view text() const;
 };
 
+// Where a message came from: what its wParam may be trusted to point at.
+enum class MessageOrigin {
+    Posted,        // posted in this process (a pointer only with a payload)
+    Sent,          // sent from this process: wParam may point at the sender's data
+    OtherProcess,  // plain numbers only
+};
+
 // One message as a loop takes it from a queue.
 struct Message {
     WindowHandle window = 0;  // 0 for a thread message
@@ -100,6 +107,7 @@ struct Message {
     // postPayloadToThread and Window::postPayload); wParam points at it.
     // It lives until the message has been handled.
     std::shared_ptr<void> payload;
+    MessageOrigin origin = MessageOrigin::Posted;
 };
 
 // How a sent message ended. A message sent to a window that is gone (or

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/window/Inspections.h"
 #include "platform/window/RemoteWindows.h"
@@ -198,6 +199,12 @@ void Window::describe(Json::Value& state) const {
     window["y"] = p.rect.y;
     window["width"] = p.rect.width;
     window["height"] = p.rect.height;
+    Json::Value& timers = window["timers"] = Json::Value(Json::objectValue);
+    if (auto queue = QueueOf(handle())) {
+        for (const auto& [id, periodMs] : queue->timersOf(handle())) {
+            timers[std::to_string(id)] = periodMs;
+        }
+    }
 }
 
 bool Window::click(const std::string&) { return false; }
@@ -260,6 +267,13 @@ LResult Window::deliver(const Message& message) {
     if (message.id == WM_CLOSE) {
         _closeCode = static_cast<int>(message.wParam);
     }
+    // Handlers may send to their own window: the outer message comes back after.
+    const Message* const outer = std::exchange(_handling, &message);
+    struct Restore {
+        const Message*& handling;
+        const Message* outer;
+        ~Restore() { handling = outer; }
+    } restore{_handling, outer};
     try {
         return handleMessage(message.id, message.wParam, message.lParam);
     } catch (const std::exception& e) {
@@ -334,7 +348,7 @@ SendResult Window::sendMessage(WindowHandle window, MessageId id, WParam wParam,
         return RemoteWindows::send(window, id, wParam, lParam, timeoutMs);
     }
     auto sent = std::make_shared<SentMessage>();
-    sent->message = Message{window, id, wParam, lParam, nullptr};
+    sent->message = Message{window, id, wParam, lParam, nullptr, MessageOrigin::Sent};
     return SendLocal(sent, timeoutMs);
 }
 

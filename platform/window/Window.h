@@ -157,9 +157,22 @@ protected:
     LResult defaultHandling(MessageId id, WParam wParam, LParam lParam);
     // The last call for a window, after it is gone.
     virtual void onFinalMessage() {}
-    // Fills the dump; the base gives "window", a derived window adds its
-    // own members after calling it.
+    // Fills the dump; the base gives "window" (with its running timers,
+    // id: period), a derived window adds its own members after calling it.
     virtual void describe(Json::Value& state) const;
+
+    // The object that the message being handled hands over in wParam: its
+    // payload when it was posted with one, or what wParam points at when it
+    // was sent from this process. Null for a message from another process or
+    // one posted with a bare number, so that no number passes for a pointer.
+    // The type is the one the message's number stands for.
+    template <class T>
+    T* handedOver() const {
+        if (_handling == nullptr) return nullptr;
+        if (_handling->payload) return static_cast<T*>(_handling->payload.get());
+        if (_handling->origin == MessageOrigin::Sent) return reinterpret_cast<T*>(_handling->wParam);
+        return nullptr;
+    }
 
 private:
     friend class MessageQueue;
@@ -183,7 +196,8 @@ private:
     std::atomic<int> _closeCode{0};
     const std::shared_ptr<PlacementCell> _placement;
     mutable std::mutex _stateMutex;
-    std::string _title;  // guarded by _stateMutex
+    std::string _title;                  // guarded by _stateMutex
+    const Message* _handling = nullptr;  // the owning thread's message in its handler
 };
 
 }  // namespace platform

@@ -262,8 +262,12 @@ bool WindowHost::handleRequestLocked(std::uint64_t id, Connection& connection, c
     std::memcpy(&request, frame, sizeof request);
     const char* data = frame + sizeof request;
     const bool copyData = request.message == WM_COPYDATA;
-    const Message message{connection.window, request.message, static_cast<WParam>(request.wParam),
-                          static_cast<LParam>(request.lParam), nullptr};
+    const Message message{connection.window,
+                          request.message,
+                          static_cast<WParam>(request.wParam),
+                          static_cast<LParam>(request.lParam),
+                          nullptr,
+                          MessageOrigin::OtherProcess};
     auto queue = WindowRegistry::instance().queueOf(connection.window);
 
     switch (static_cast<wire::Kind>(request.kind)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <list>
 
 #include "platform/display/Monitors.h"
@@ -11,8 +12,9 @@ using MonitorRect = platform::MonitorRect;
 
 // The active monitors of the X display named by DISPLAY, in the order XRandR
 // reports them (platform::ReadMonitors), each by the position and size of
-// its current mode; empty when there is no display. Runs on the UI thread.
-std::list<MonitorRect> EnumMonitors();
+// its current mode; empty when there is no display. `primary`, when given,
+// gets the index of the primary monitor. Runs on the UI thread.
+std::list<MonitorRect> EnumMonitors(std::size_t* primary = nullptr);
 
 // The number, counted from 1, of the monitor that is recorded: a full-screen
 // start names it, an area start takes the monitor that holds the area; the

@@ -95,13 +95,14 @@ void CompanionLink::StartUploadTool() {
     StartProcess(ProgramCommandLine(L"./Sendrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
 }
 
-int CompanionLink::BeginUpdate(const UpdateEventArgs& args) {
+int CompanionLink::BeginUpdate(const UpdateEventArgs& args, const std::function<void()>& hideToolbar) {
     if (args.Enforce()) {
         {
             std::lock_guard lock(_session.stateMutex);
             WebUIProcess::Instance().Stop();
             _session.quitting = true;
         }
+        hideToolbar();
         if (IsProcessRunning("LUMO_REVLO_UPDATE_1.exe")) {
             // The update client takes over. Whether its window is visible or
             // minimised cannot be asked of another process here: a window it

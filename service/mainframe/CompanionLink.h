@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "common/runtime/UDPEventArgs.h"
 #include "service/mainframe/WorkerThreads.h"
@@ -26,9 +27,10 @@ public:
     // Joins the guard, or starts it when it does not run; always 1.
     int JoinGuard();
     void StartUploadTool();
-    // On a forced update, stops the web-page client and, while the update
-    // client runs, ends the guard, the upload tool and the service; 0.
-    int BeginUpdate(const UpdateEventArgs& args);
+    // On a forced update, stops the web-page client, hides the toolbar
+    // (`hideToolbar`) and, while the update client runs, ends the guard,
+    // the upload tool and the service; 0.
+    int BeginUpdate(const UpdateEventArgs& args, const std::function<void()>& hideToolbar);
 
     // The dispatcher's branches of the guard handshake; false when the
     // branch ended early.

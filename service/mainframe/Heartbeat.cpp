@@ -14,6 +14,7 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UdpJsonResponse.h"
 #include "service/messaging/MqConnection.h"
 #include "service/messaging/MsgCallback.h"
@@ -26,8 +27,8 @@ constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq)
-    : _session(session), _companions(companions), _mq(mq) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars)
+    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -109,7 +110,8 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
     const StartupParams params = _session.GetStartParams();
     const DeviceManager& devices = DeviceManager::GetInstance();
     Poco::JSON::Object data;
-    data.set("hasDevs", DeviceQueryWorker::GetInstance().HasVideoDevice());
+    const bool hasCamera = DeviceQueryWorker::GetInstance().HasVideoDevice();
+    data.set("hasDevs", hasCamera);
     data.set("action", "keeplive");
     data.set("connectState", devices.IsMicConnected());
     data.set("micHardId", devices.GetMicHardId());
@@ -126,6 +128,7 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
         _session.awaitingFirstKeepAlive = false;
         _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
     }
+    _toolbars.SetHasCamera(hasCamera);
 
     // The wyn product's pending operation: the teacher's next log-in is
     // reported as "openCaption" (and a smart-pen start records the whole
@@ -171,6 +174,9 @@ void Heartbeat::OnWebClientLost() {
     SendLocalMessage(self, UdpJsonMessage("stopmsc", 60001, none));
     SendLocalMessage(self, UdpJsonMessage("stoprecorder", 60002, none));
     SendLocalMessage(self, UdpJsonMessage("loginOut", 60003, none));
+    // The ball shows the idle state once, then hides as logged out.
+    _toolbars.PostDisplayState(true, 1, -1);
+    _toolbars.PostDisplayState(false, 0, -1);
     const StartupParams params = _session.GetStartParams();
     client.SetProcessId(0);
     client.Start(params.isShowWnd, params.electronPath, self);

@@ -12,11 +12,13 @@
 class CompanionLink;
 class MqConnection;
 class SessionState;
+class Toolbars;
 
 // The heartbeat towards the web-page client. The dispatcher queues each
 // "keeplive" (UDP receive thread); UIBeatThread, a thread of its own,
 // answers them one per 100 ms pass with the state of the devices and the
-// connection, hands the client a pending start-up operation once, and
+// connection (the toolbar learns whether a camera is there), hands the
+// client a pending start-up operation once, and
 // when the client has been silent for more than 10 s and its process is
 // gone, stops what it had started and starts it again.
 class Heartbeat {
@@ -25,7 +27,7 @@ public:
     // client that floods the service cannot grow the queue without end.
     static constexpr std::size_t kKeepAliveQueueLimit = 64;
 
-    Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq);
+    Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars);
     Heartbeat(const Heartbeat&) = delete;
     Heartbeat& operator=(const Heartbeat&) = delete;
 
@@ -54,6 +56,7 @@ private:
     SessionState& _session;
     CompanionLink& _companions;
     MqConnection& _mq;
+    Toolbars& _toolbars;
     std::mutex _keepAliveMutex;
     std::list<KeepAliveEntry> _keepAliveQueue;  // guarded by _keepAliveMutex
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex

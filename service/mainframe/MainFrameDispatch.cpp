@@ -23,15 +23,20 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnStopRecorder(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
+        case 10:  // float
+            return toolbars.OnFloat(args);
         case 12:  // pause
             return recording.OnPause(args);
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(
-                args, [this] { mq.Connection().RequestPenStatus(); }, [this] { mq.RunPendingStartTasks(); });
+            return session.OnUserLogin(args, {[this] { mq.Connection().RequestPenStatus(); },
+                                              [this](const std::string& userId, const std::string& userName) {
+                                                  toolbars.ShowUser(userId, userName);
+                                              },
+                                              [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
-            return session.OnLoginOut([this] { CloseChildWindows(); });
+            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse

@@ -1,6 +1,7 @@
 // The main window's message handler, on the UI thread.
 #include <Poco/Exception.h>
 #include <Poco/File.h>
+#include <json/json.h>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/MqMessage.h"
+#include "service/messaging/ToolbarCommandTable.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -25,6 +27,7 @@ namespace {
 // The window's private messages and timers.
 constexpr platform::MessageId kTrayNotice = platform::WM_USER + 1;  // 1025
 constexpr platform::MessageId kIsLoggedIn = 1225;
+constexpr platform::MessageId kMenuItem = 1145;
 constexpr platform::MessageId kClientCommand = 1229;
 constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
@@ -93,6 +96,13 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kIsLoggedIn:
             return GetUserId().empty() ? 0 : 1;
+        case kMenuItem:
+            if (const auto* name = handedOver<std::string>()) {
+                OnMenuItem(*name);
+            } else {
+                ServiceLog::Warning("message 1145 without a name dropped");
+            }
+            break;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
         case kQuitRequestOfWyn:
@@ -120,6 +130,16 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
     }
     return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+void MainFrameUIWnd::OnMenuItem(const std::string& name) {
+    toolbars.OnMenuItem(name, {[this](int type) { recordStart.SetRemixType(type); },
+                               [this](int id) { clientCommands.OnClientCommand(id); }});
+}
+
+void MainFrameUIWnd::describe(Json::Value& state) const {
+    UIWindow::describe(state);
+    state["mainframe"]["remixType"] = recordStart.GetRemixType();
 }
 
 // Ctrl+Alt hot keys: 1688 (and 2688) start or stop, 3688 (and 4688) pause

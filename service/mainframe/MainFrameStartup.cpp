@@ -46,6 +46,7 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
+    toolbars.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
@@ -81,6 +82,7 @@ void MainFrameUIWnd::StopThreads() {
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
+    toolbars.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
     // A recording still running ends with its files finished.

@@ -15,6 +15,9 @@
 //   across threads (its own mutexes and atomics); log-in and log-out;
 // - CompanionLink: the guard link, the port queries (a thread per
 //   "joinresponse"), the upload tool's start and the update hand-over;
+// - Toolbars: the floating record toolbar (UI thread) and what the other
+//   parts and the dispatcher tell it (any thread, posted); "float" and the
+//   names of message 1145;
 // - MqBusiness: the message-queue connection (made by InitApp on a task
 //   of its own), the queue's messages (message 1231, UI thread), the
 //   gateway's "record" API ("thirdbusiness", UDP receive thread), the
@@ -52,6 +55,7 @@
 #include "service/mainframe/Recording.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/StandInRecognizer.h"
 
@@ -80,7 +84,9 @@ public:
 
     int JoinGuard() { return companions.JoinGuard(); }
     void StartUploadTool() { companions.StartUploadTool(); }
-    int BeginUpdate(const UpdateEventArgs& args) { return companions.BeginUpdate(args); }
+    int BeginUpdate(const UpdateEventArgs& args) {
+        return companions.BeginUpdate(args, [this] { toolbars.PostDisplayState(false, 1, -1); });
+    }
 
     std::string GetUserId() const { return session.GetUserId(); }
     bool IsReady() const { return ready; }
@@ -91,6 +97,8 @@ protected:
     std::string skinFile() const override { return "MainFrameUI.xml"; }
     void initWindow() override { InitWindow(); }
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+    // The dump adds the audio mix of the next recording ("remixType").
+    void describe(Json::Value& state) const override;
 
 private:
     void InitWindow();
@@ -118,6 +126,8 @@ private:
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
     void ShowTrayIcon(bool show);
+    // Message 1145: a name from the toolbar or a menu.
+    void OnMenuItem(const std::string& name);
     void OnHotKey(platform::WParam id);
 
     // Runs the branch of the command; false when the branch ended early
@@ -127,17 +137,19 @@ private:
     [[noreturn]] void OnAppKill();
 
     SessionState session;
+    Toolbars toolbars;
     CompanionLink companions{session};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
-    Heartbeat heartbeat{session, companions, mq.Connection()};
+    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
-    RecordStart recordStart{session, recorderHost, captions};
+    RecordStart recordStart{session, recorderHost, captions, toolbars};
     ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
-    Recording recording{session, companions, recorderHost, recordStart, recordingPeer, clientCommands, captions};
+    Recording recording{session,       companions,     recorderHost, recordStart,
+                        recordingPeer, clientCommands, captions,     toolbars};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

@@ -10,6 +10,7 @@
 #include "service/mainframe/MonitorPlacement.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/speech/Recognizer.h"
 
 namespace {
@@ -26,8 +27,8 @@ void SendAreaComplete(const char* recordContinue) {
 
 }  // namespace
 
-RecordStart::RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions)
-    : _session(session), _host(host), _captions(captions) {}
+RecordStart::RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions, Toolbars& toolbars)
+    : _session(session), _host(host), _captions(captions), _toolbars(toolbars) {}
 
 void RecordStart::Stop() {
     _host.CancelWait();
@@ -55,8 +56,14 @@ bool RecordStart::OnStartConditionReady(const UDPEventArgs& args) {
 
 bool RecordStart::OnRemixType(const UDPEventArgs& args) {
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    if (data.has("remixType")) _remixType = data.get("remixType").convert<int>();
-    if (data.has("areaType")) _areaType = data.get("areaType").convert<int>();
+    if (data.has("remixType")) {
+        _remixType = data.get("remixType").convert<int>();
+        _toolbars.SetRemixType(_remixType);
+    }
+    if (data.has("areaType")) {
+        _areaType = data.get("areaType").convert<int>();
+        _toolbars.SetAreaType(_areaType);
+    }
     if (data.has("recordwnd")) _recordWnd = std::max(1, data.get("recordwnd").convert<int>());
     const int remix = _remixType;
     if (remix == 0 || remix == 1) _captions.GetRecognizer().SetAudioSourceType(0);
@@ -104,9 +111,13 @@ void RecordStart::PrepareRecordStart(const std::string& data) {
 }
 
 bool RecordStart::PickArea() {
+    // The toolbar stays where it is while the teacher picks the area.
+    _toolbars.PostKeepOnTop(true);
     _placementDone.reset();
     _host.StartRecorderHost(true);
     if (_host.WaitCancelled()) {
+        // Cancelled: the toolbar is kept on top again, as after any other end.
+        _toolbars.PostKeepOnTop(false);
         FinishedRecordOnGateway();
         return false;
     }
@@ -179,6 +190,7 @@ void RecordStart::PrepareCaptions(const std::string& data, bool area) {
         if (request.has("translateType")) {
             _session.translateType = request.get("translateType").convert<int>();
             ServiceLog::Info("record zmxs------", _session.translateType.load());
+            _toolbars.SetTranslateType(_session.translateType != 0);
         }
     } catch (const Poco::Exception&) {
         ServiceLog::Error("get hotId or language error");
@@ -202,12 +214,14 @@ void RecordStart::PrepareCaptions(const std::string& data, bool area) {
     Poco::JSON::Object wait;
     wait.set("waitStart", "123");
     NotifyPeer(WebClientPort, "waitStart", 60001, wait);
+    _toolbars.PostKeepOnTop(false);
 }
 
 void RecordStart::Abandon(bool tellClient) {
     _host.CloseHost();
     if (tellClient) SendAreaComplete("0");
     _session.recordStarting = false;
+    _toolbars.PostKeepOnTop(false);
     FinishedRecordOnGateway();
 }
 

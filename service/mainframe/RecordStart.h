@@ -12,6 +12,7 @@
 class CaptionControl;
 class RecorderHost;
 class SessionState;
+class Toolbars;
 
 // The preparation of a recording start, before the teacher sees the
 // countdown. "startConditionReady" starts PrepareRecordStart on a thread of
@@ -35,7 +36,7 @@ public:
     // The countdown lasts at least this long from the captions' start.
     static constexpr int kCountdownMs = 3000;
 
-    RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions);
+    RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions, Toolbars& toolbars);
     ~RecordStart() { Stop(); }
     RecordStart(const RecordStart&) = delete;
     RecordStart& operator=(const RecordStart&) = delete;
@@ -58,6 +59,8 @@ public:
 
     int GetAreaType() const { return _areaType; }
     int GetRemixType() const { return _remixType; }
+    // The audio mix chosen on the toolbar.
+    void SetRemixType(int type) { _remixType = type; }
     // The picked area relative to its monitor, each side 1 pixel inwards.
     MonitorRect GetAreaLocalRect() const;
 
@@ -75,6 +78,7 @@ private:
     SessionState& _session;
     RecorderHost& _host;
     CaptionControl& _captions;
+    Toolbars& _toolbars;
 
     std::atomic<int> _remixType{0};  // 0 microphone, 1 both, 2 the computer's sound
     std::atomic<int> _areaType{0};   // 0 full screen, 1 a picked area

@@ -28,6 +28,7 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UdpJsonResponse.h"
 #include "service/speech/Recognizer.h"
 
@@ -69,14 +70,15 @@ std::string ServiceVersion() {
 }  // namespace
 
 Recording::Recording(SessionState& session, CompanionLink& companions, RecorderHost& host, RecordStart& recordStart,
-                     RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions)
+                     RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions, Toolbars& toolbars)
     : _session(session),
       _companions(companions),
       _host(host),
       _recordStart(recordStart),
       _peer(peer),
       _clientCommands(clientCommands),
-      _captions(captions) {
+      _captions(captions),
+      _toolbars(toolbars) {
     EventHub::Instance()->RecordTimerEvent() += Poco::delegate(this, &Recording::OnRecordTimer);
 }
 
@@ -100,11 +102,11 @@ bool Recording::OnPause(const UDPEventArgs& args) { return Queue(args, &Recordin
 bool Recording::OnResume(const UDPEventArgs& args) { return Queue(args, &Recording::ResumeBranch); }
 bool Recording::OnSoundDetection(const UDPEventArgs& args) { return Queue(args, &Recording::SoundDetectionBranch); }
 
-// The toolbars correct their time display by it; a bad value ends the
+// The toolbar corrects its time display by it; a bad value ends the
 // branch.
 bool Recording::OnCheckTime(const UDPEventArgs& args) {
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    if (data.has("recordtiming")) (void)data.get("recordtiming").convert<int>();
+    _toolbars.SetRecordTiming(data.has("recordtiming") ? data.get("recordtiming").convert<int>() : 0);
     return true;
 }
 
@@ -142,6 +144,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         ServiceLog::Info("rec start recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), reply).ToString());
         if (started) {
             PrepareVadFolder();
+            if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) ServiceLog::Info("CMD_KEY_START_RECORDER");
             _peer.SendRecordToSecondRecorder(courseId, RecordingPeer::kStart, GetCourseDir());
         }
     } catch (const Poco::Exception& e) {
@@ -252,6 +255,8 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
         outcome = StopRecord();
         _session.recordStarting = false;
         _session.recordRunning = false;
+        _toolbars.PostRecordEvent(Toolbars::kRecordStopped);
+        _toolbars.SetRecordTiming(0);
         _peer.SendRecordToSecondRecorder("", RecordingPeer::kStop, GetCourseDir());
         if (data.has("duration")) duration = data.get("duration").convert<int>();
         if (outcome.state != StopOutcome::kStopped) {
@@ -344,7 +349,10 @@ bool Recording::PauseBranch(const UDPEventArgs& args) {
         answer.set("action", "pause");
         answer.set("pause", result == 0 ? 0 : -1);
         Answer(args, answer);
-        if (result == 0) _peer.SendRecordToSecondRecorder("", RecordingPeer::kPause, GetCourseDir());
+        if (result == 0) {
+            _toolbars.PostRecordEvent(Toolbars::kRecordPaused);
+            _peer.SendRecordToSecondRecorder("", RecordingPeer::kPause, GetCourseDir());
+        }
     } catch (const Poco::Exception& e) {
         ServiceLog::Info("rec pause recorder exception!", e.displayText());
     }
@@ -359,6 +367,7 @@ bool Recording::ResumeBranch(const UDPEventArgs& args) {
         answer.set("devStatus", condition ? 1 : 0);
         answer.set("resume", condition ? 0 : -1);
         if (condition && ResumeRecord() == 0) {
+            _toolbars.PostRecordEvent(Toolbars::kRecordResumed);
             _peer.SendRecordToSecondRecorder("", RecordingPeer::kResume, GetCourseDir());
         }
         answer.set("action", "resume");

@@ -20,6 +20,7 @@ class RecordTimer;
 class RecorderHost;
 class RecordingPeer;
 class SessionState;
+class Toolbars;
 
 // One recording from the web-page client's "startrecorder" to the lesson
 // folder in the upload tool's pipe: the start with the lesson's record
@@ -47,7 +48,7 @@ public:
     };
 
     Recording(SessionState& session, CompanionLink& companions, RecorderHost& host, RecordStart& recordStart,
-              RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions);
+              RecordingPeer& peer, ClientCommands& clientCommands, CaptionControl& captions, Toolbars& toolbars);
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
@@ -107,6 +108,7 @@ private:
     RecordingPeer& _peer;
     ClientCommands& _clientCommands;
     CaptionControl& _captions;
+    Toolbars& _toolbars;
 
     mutable std::mutex _timerMutex;
     std::unique_ptr<RecordTimer> _timer;  // guarded by _timerMutex; only while a recording runs

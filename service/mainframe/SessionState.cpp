@@ -75,10 +75,9 @@ std::string SessionState::GetUserId() const {
     return _userId;
 }
 
-bool SessionState::OnUserLogin(const UDPEventArgs& args, const std::function<void()>& requestPenStatus,
-                               const std::function<void()>& runPendingStartTasks) {
+bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& actions) {
     _userInfoReceived = true;
-    requestPenStatus();
+    actions.requestPenStatus();
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const std::string newUserId = data.get("userId").convert<std::string>();
     {
@@ -92,9 +91,7 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const std::function<voi
     const std::string subject = data.get("subject").convert<std::string>();
     const std::string className = data.get("className").convert<std::string>();
     const std::string phase = data.get("phase").convert<std::string>();
-    // The name is for the toolbars, which are not there yet; the key is
-    // required all the same.
-    (void)data.get("userName").convert<std::string>();
+    const std::string userName = UrlDecode(data.get("userName").convert<std::string>());
     ServiceLog::Info("Login user info--login-", newUserId, "-", className, "-", subject, "-", phase);
     std::string reported;
     {
@@ -105,22 +102,27 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const std::function<voi
         NotifyUploadTool("userlogin", newUserId);
     }
     if (!newUserId.empty()) {
+        actions.showUser(newUserId, userName);
         {
             std::lock_guard lock(_textMutex);
             _uploadUserId = newUserId;
         }
         // A start asked for before the teacher was known runs now.
-        runPendingStartTasks();
+        actions.runPendingStartTasks();
     }
     return true;
 }
 
-bool SessionState::OnLoginOut(const std::function<void()>& closeChildWindows) {
+bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows) {
     if (!_userInfoReceived) return true;
-    std::string now;
     {
         std::lock_guard lock(_textMutex);
         _userId.clear();
+    }
+    clearUser();
+    std::string now;
+    {
+        std::lock_guard lock(_textMutex);
         _uploadUserId.clear();
         now = _userId;
     }

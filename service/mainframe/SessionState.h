@@ -47,15 +47,18 @@ public:
     bool IsRecording() const { return recordStarting || recordRunning; }
 
     // "recharge": the web-page client reports the logged-in teacher; the
-    // upload tool hears of a new user ("userlogin"). `requestPenStatus`
-    // runs before "data" is read, `runPendingStartTasks` once a user is
-    // logged in.
-    bool OnUserLogin(const UDPEventArgs& args, const std::function<void()>& requestPenStatus,
-                     const std::function<void()>& runPendingStartTasks);
+    // upload tool hears of a new user ("userlogin"). The actions:
+    struct LoginActions {
+        std::function<void()> requestPenStatus;  // before "data" is read
+        // A user who is not nobody is shown, with the id and the decoded name.
+        std::function<void(const std::string& userId, const std::string& userName)> showUser;
+        std::function<void()> runPendingStartTasks;  // once a user is logged in
+    };
+    bool OnUserLogin(const UDPEventArgs& args, const LoginActions& actions);
     // "loginOut": back to nobody logged in, once the client has reported a
-    // user: `closeChildWindows` runs, then the upload tool hears of it
-    // ("userlogout").
-    bool OnLoginOut(const std::function<void()>& closeChildWindows);
+    // user: `clearUser` takes the user off the toolbar, `closeChildWindows`
+    // runs, then the upload tool hears of it ("userlogout").
+    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows);
     // "obqCourseId": the classroom side names the lesson's course record
     // and its user; the record id counts for the lesson when nobody is
     // logged in or that user is.

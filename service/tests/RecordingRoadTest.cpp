@@ -21,6 +21,7 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,25 @@ std::string ReadFile(const fs::path& path) {
 
 Poco::JSON::Object::Ptr ReadInfo(const fs::path& course) {
     return Poco::JSON::Parser().parse(ReadFile(course / "info.json")).extract<Poco::JSON::Object::Ptr>();
+}
+
+// `lwin` on the service's windows; its output.
+std::string Lwin(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{(BinDir() / "lwin").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int exitCode = -1;
+    const std::string out = lumo::test::CommandOutput(argv, &exitCode, 30000);
+    EXPECT_EQ(exitCode, 0) << out;
+    return out;
+}
+
+// The toolbar's record time: whether its clock runs (timer 1013) and what
+// the ball shows.
+bool ToolbarClockRuns() {
+    return lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"}))["window"]["timers"].isMember("1013");
+}
+std::string ToolbarTime() {
+    return lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"})), "time_single")["text"].asString();
 }
 
 // The one course folder (named by its start's local time) under the root.
@@ -180,16 +200,22 @@ TEST_F(RecordingRoad, FromTheStartConditionToTheLessonFolderInTheUploadPipe) {
 }
 
 TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes) {
+    // At 192 dpi the service has its toolbar, whose record time follows the recording.
+    const fs::path resources = TestRoot() / "resources";
+    std::ofstream(resources) << "Xft.dpi: 192\n";
+    ASSERT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
     ASSERT_NO_FATAL_FAILURE(StartService());
     PrepareStart();
     const fs::path course = StartRecording(31, "10000");
     const auto started = Clock::now();
     EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_start"})");
+    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 5s));
 
     std::this_thread::sleep_until(started + 4s);
     client.send("lumo", Request("pause", 32, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":32,)", 10000)), Reply(32, R"({"action":"pause","pause":0})"));
     const auto paused = Clock::now();
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return !ToolbarClockRuns(); }, 5s));
     // Paused already: refused.
     client.send("lumo", Request("pause", 33, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":33,)", 10000)), Reply(33, R"({"action":"pause","pause":-1})"));
@@ -198,6 +224,10 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     EXPECT_EQ(Text(client.nextWith(R"("id":34,)", 10000)),
               Reply(34, R"({"action":"resume","devStatus":1,"resume":0})"));
     const auto resumed = Clock::now();
+    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 5s));
+    // The web page's count, 100 s, is more than 4 s off: the toolbar shows it.
+    client.send("lumo", Request("checktime", 36, R"({"recordtiming":100})"));
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime().rfind("00:01:4", 0) == 0; }, 5s)) << ToolbarTime();
 
     // 10 s recorded, the pause not counted: 6 s after the resume; then every 5 s.
     const std::string timeOut =
@@ -213,6 +243,7 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     client.send("lumo", Request("stoprecorder", 35, R"({"duration":15})"));
     const auto stopped = Clock::now();
     EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime() == "00:00:00"; }, 5s)) << ToolbarTime();
     EXPECT_EQ(client.nextWith("\"stoprecorder\"", 6000), std::nullopt);
 
     const double recorded = Seconds(stopped - started) - Seconds(resumed - paused);
@@ -283,13 +314,7 @@ TEST_F(ServiceWithPeers, AHostWithoutAWindowHoldsNothingUpAndStartsNoRecording) 
 // "clientcmd" notices to the web-page client.
 TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient) {
     ASSERT_NO_FATAL_FAILURE(StartService());
-    const auto lwin = [](const std::vector<std::string>& args) {
-        std::vector<std::string> argv{(BinDir() / "lwin").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        int exitCode = -1;
-        const std::string out = lumo::test::CommandOutput(argv, &exitCode, 30000);
-        EXPECT_EQ(exitCode, 0) << out;
-    };
+    const auto lwin = [](const std::vector<std::string>& args) { Lwin(args); };
     const auto command = [](const std::string& cmdtype, const std::string& from = "") {
         return R"({"data":{"cmdtype":")" + cmdtype + (from.empty() ? "" : R"(","from":")" + from) +
                R"("},"id":60009,"req":"clientcmd"})";

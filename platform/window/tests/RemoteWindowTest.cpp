@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/Module.h"
@@ -184,8 +187,8 @@ TEST(RemoteWindow, DumpPlacementAndZOrderOfAnotherProcess) {
 
     std::string json;
     ASSERT_EQ(Window::dumpOf(peer.handle, json), SendStatus::Ok);
-    EXPECT_EQ(json, R"({"window":{"class":"RecordHost","height":0,"title":"Scrivo","topmost":false,"visible":true,)"
-                    R"("width":0,"x":0,"y":0}})");
+    EXPECT_EQ(json, R"({"window":{"class":"RecordHost","height":0,"timers":{},"title":"Scrivo","topmost":false,)"
+                    R"("visible":true,"width":0,"x":0,"y":0}})");
     bool clicked = true;
     EXPECT_EQ(Window::clickOn(peer.handle, "start", clicked), SendStatus::Ok);
     EXPECT_FALSE(clicked);
@@ -206,6 +209,43 @@ TEST(RemoteWindow, DumpPlacementAndZOrderOfAnotherProcess) {
     busy.join();
     peer.kill();
     EXPECT_EQ(Window::dumpOf(peer.handle, json), SendStatus::NoWindow);
+}
+
+// A number from another process never passes for a pointer: objects come
+// with a post's payload or a send of this process only.
+TEST(RemoteWindow, ObjectsComeOnlyWithTheMessagesOfThisProcess) {
+    std::vector<std::string> seen;
+    std::promise<void> done;
+    lumo::test::LoopThread* loop = nullptr;
+    lumo::test::LoopThread ui(
+        [&](platform::MessageId id, platform::WParam, platform::LParam) -> std::optional<LResult> {
+            if (id == 1248) {
+                const int* value = loop->window().object<int>();
+                seen.push_back(value != nullptr ? std::to_string(*value) : "none");
+            }
+            if (id == 1249) done.set_value();
+            return std::nullopt;
+        });
+    loop = &ui;
+    const std::string target = "0x" + [&] {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(ui.handle()));
+        return std::string(hex);
+    }();
+    int value = 7;
+    ASSERT_TRUE(Window::sendMessage(ui.handle(), 1248, reinterpret_cast<platform::WParam>(&value)).ok());
+    auto payload = std::make_unique<int>(8);
+    ASSERT_TRUE(Window::postPayload(ui.handle(), 1248, payload));
+    ASSERT_TRUE(Window::postMessage(ui.handle(), 1248, reinterpret_cast<platform::WParam>(&value)));
+    const std::string address = std::to_string(reinterpret_cast<platform::WParam>(&value));
+    int exitCode = -1;
+    lumo::test::CommandOutput({(BinDir() / "lwin").string(), "post", target, "1248", address}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    lumo::test::CommandOutput({(BinDir() / "lwin").string(), "send", target, "1248", address}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    ui.window().post(1249);
+    done.get_future().wait();
+    EXPECT_EQ(seen, (std::vector<std::string>{"7", "8", "none", "none", "none"}));
 }
 
 // The window's socket is reachable by the other user here (the folders are

@@ -18,6 +18,12 @@ public:
         std::function<std::optional<platform::LResult>(platform::MessageId, platform::WParam, platform::LParam)>;
     Handler onMessage;
 
+    // For handlers: what the message being handled hands over.
+    template <class T>
+    T* object() const {
+        return handedOver<T>();
+    }
+
 protected:
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override {
         if (onMessage) {

@@ -310,11 +310,12 @@ TEST(Window, DumpAndClickRunOnTheWindowsThread) {
     LoopThread loop([](platform::MessageId, platform::WParam, platform::LParam) { return std::nullopt; }, "Plain",
                     "plain window");
     loop.window().setRect({1, 2, 30, 40});
+    loop.window().setTimer(1013, 60000);
 
     std::string json;
     ASSERT_EQ(Window::dumpOf(loop.handle(), json), SendStatus::Ok);
-    EXPECT_EQ(json, R"({"window":{"class":"Plain","height":40,"title":"plain window","topmost":false,"visible":false,)"
-                    R"("width":30,"x":1,"y":2}})");
+    EXPECT_EQ(json, R"({"window":{"class":"Plain","height":40,"timers":{"1013":60000},"title":"plain window",)"
+                    R"("topmost":false,"visible":false,"width":30,"x":1,"y":2}})");
     bool clicked = true;
     EXPECT_EQ(Window::clickOn(loop.handle(), "ok", clicked), SendStatus::Ok);
     EXPECT_FALSE(clicked);

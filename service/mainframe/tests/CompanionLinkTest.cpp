@@ -23,8 +23,10 @@ TEST(CompanionLink, OnlyAForcedUpdateTellsTheHeartbeatToLeaveTheClientAlone) {
         lumo::test::LogCapture log;
         SessionState session{StartupParams()};
         CompanionLink companions(session);
-        EXPECT_EQ(companions.BeginUpdate(UpdateEventArgs(c.hasUpdate, c.enforce, 1)), 0);
+        bool hidden = false;
+        EXPECT_EQ(companions.BeginUpdate(UpdateEventArgs(c.hasUpdate, c.enforce, 1), [&] { hidden = true; }), 0);
         EXPECT_EQ(session.quitting, c.quitting) << c.enforce;
+        EXPECT_EQ(hidden, c.enforce) << "a forced update hides the toolbar";
         EXPECT_TRUE(log.contains("update prompt not shown: hasUpdate " + std::to_string(c.hasUpdate) + " enforce " +
                                  std::to_string(c.enforce)))
             << log.text();

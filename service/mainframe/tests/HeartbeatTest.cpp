@@ -15,10 +15,11 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/messaging/MqConnection.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         SessionState session(params);
         CompanionLink companions(session);
         MqConnection mq("never-read.xml");
-        Heartbeat heartbeat(session, companions, mq);
+        Toolbars toolbars;  // none: the heartbeat goes on without it
+        Heartbeat heartbeat(session, companions, mq, toolbars);
         session.quitting = c.quitting;
         session.recordStarting = c.starting;
         session.quitRequested = c.quitRequested;

@@ -22,10 +22,10 @@
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/events/EventHub.h"
 #include "service/mainframe/MainFrameUIWnd.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

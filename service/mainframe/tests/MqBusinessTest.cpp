@@ -10,9 +10,9 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/SessionState.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 

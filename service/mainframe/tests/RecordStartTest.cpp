@@ -6,6 +6,7 @@
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/Toolbars.h"
 #include "service/messaging/UdpActionNames.h"
 #include "service/speech/StandInRecognizer.h"
 #include "tests/support/LogCapture.h"
@@ -22,7 +23,8 @@ protected:
     StandInRecognizer recognizer;
     CaptionControl captions{recognizer, session};
     RecorderHost host{session};
-    RecordStart start{session, host, captions};
+    Toolbars toolbars;  // none made: nothing to tell
+    RecordStart start{session, host, captions, toolbars};
 };
 
 TEST_F(RecordStartTest, TheAudioMixChoosesTheRecognizersSource) {

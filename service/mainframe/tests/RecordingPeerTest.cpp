@@ -13,9 +13,9 @@
 #include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "common/app/tests/ProgramFolder.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/mainframe/SessionState.h"
-#include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ UDPEventArgs Request(const std::string& word, const std::string& data) {
 }
 
 std::string Login(const std::string& userId) {
-    return R"({"userId":")" + userId + R"(","subject":"s","className":"c","phase":"p","userName":"n"})";
+    return R"({"userId":")" + userId + R"(","subject":"s","className":"c","phase":"p","userName":"%E7%8E%8B+n"})";
 }
 
 TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
@@ -39,8 +39,12 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
     int penRequests = 0;
     int taskRuns = 0;
     const auto close = [&] { ++closed; };
-    const auto askPen = [&] { ++penRequests; };
-    const auto runTasks = [&] { ++taskRuns; };
+    int cleared = 0;
+    const auto clear = [&] { ++cleared; };
+    std::string shown;  // what the toolbar was last given: "id/name"
+    const SessionState::LoginActions actions{
+        [&] { ++penRequests; }, [&](const std::string& id, const std::string& name) { shown = id + "/" + name; },
+        [&] { ++taskRuns; }};
 
     struct Step {
         const char* what;
@@ -48,31 +52,36 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
         std::string data;
         std::optional<std::string> told;  // what the upload tool hears
         std::string user;                 // GetUserId afterwards
-        int closed;                       // log-outs that closed the windows so far
+        int closed;                       // log-outs that closed the windows (and cleared the toolbar) so far
         int penRequests;                  // smart-pen status requests so far
         int taskRuns;                     // runs of the pending start tasks so far
+        std::string shown;                // the user the toolbar shows
     };
     const Step steps[] = {
-        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0, 0, 0},
-        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0, 1,
-         1},
-        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 2, 2},
-        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0, 3, 2},
-        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 4, 3},
-        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1, 4, 3},
+        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0, 0, 0, ""},
+        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0, 1, 1,
+         "t-1/王 n"},
+        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 2, 2, "t-1/王 n"},
+        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0, 3, 2,
+         "t-1/王 n"},
+        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 4, 3, "t-1/王 n"},
+        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1, 4, 3,
+         "t-1/王 n"},
         {"log-in after the log-out", "recharge", Login("t-2"),
-         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1, 5, 4},
+         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1, 5, 4, "t-2/王 n"},
     };
     for (const Step& step : steps) {
         const UDPEventArgs args = Request(step.word, step.data);
-        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args, askPen, runTasks)
-                                                         : session.OnLoginOut(close))
+        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args, actions)
+                                                         : session.OnLoginOut(clear, close))
             << step.what;
         EXPECT_EQ(uploadTool.next(step.told ? 10s : 300ms), step.told) << step.what;
         EXPECT_EQ(session.GetUserId(), step.user) << step.what;
         EXPECT_EQ(closed, step.closed) << step.what;
+        EXPECT_EQ(cleared, step.closed) << step.what;
         EXPECT_EQ(penRequests, step.penRequests) << step.what;
         EXPECT_EQ(taskRuns, step.taskRuns) << step.what;
+        EXPECT_EQ(shown, step.shown) << step.what;
     }
 }
 
@@ -82,8 +91,12 @@ TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
     int penRequests = 0;
     int taskRuns = 0;
     for (const char* data : {R"({"subject":"s"})", "[]", "not json"}) {
-        EXPECT_ANY_THROW(session.OnUserLogin(
-            Request("recharge", data), [&] { ++penRequests; }, [&] { ++taskRuns; }))
+        EXPECT_ANY_THROW(session.OnUserLogin(Request("recharge", data), {[&] { ++penRequests; },
+                                                                         [](const std::string&, const std::string&) {
+                                                                             ADD_FAILURE()
+                                                                                 << "a bad log-in shows nobody";
+                                                                         },
+                                                                         [&] { ++taskRuns; }}))
             << data;
         EXPECT_EQ(session.GetUserId(), "") << data;
     }
@@ -148,8 +161,8 @@ TEST(SessionState, TheClassroomsCourseRecordCountsForItsUserOrWhenNobodyIsLogged
         session.SetCourseId("C");
         EXPECT_TRUE(session.OnObqCourseId(Request("obqCourseId", c.obq))) << c.what;
         if (c.login[0] != '\0') {
-            session.OnUserLogin(
-                Request("recharge", Login(c.login)), [] {}, [] {});
+            session.OnUserLogin(Request("recharge", Login(c.login)),
+                                {[] {}, [](const std::string&, const std::string&) {}, [] {}});
             uploadTool.next(1s);
         }
         EXPECT_EQ(session.CourseIdOfLesson(), c.lessonCourseId) << c.what;

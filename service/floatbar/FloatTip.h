@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/UIWindow.h"
+
+// A toast of one line beside its owner window (the audio-source window):
+// it sizes itself to its text, shows on message 3026 and hides itself
+// 2000 ms later; closing it only hides it and tells the owner (3027).
+class FloatTip : public platform::ui::UIWindow {
+public:
+    static constexpr platform::MessageId kShow = 3025;
+    static constexpr platform::MessageId kShowBesideOwner = 3026;
+    static constexpr platform::MessageId kClosed = 3027;
+    static constexpr platform::TimerId kHideTimer = 1625;
+    static constexpr unsigned kShownMs = 2000;
+
+    explicit FloatTip(platform::WindowHandle owner);
+
+    // Sets the label's text and sizes the window to it.
+    void SetTipText(const std::string& text);
+
+protected:
+    std::string windowClassName() const override { return "FloatTipUIWnd"; }
+    std::string skinFile() const override { return "floatToast.xml"; }
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+
+private:
+    void ShowBesideOwner();
+
+    const platform::WindowHandle _owner;
+};

@@ -1,0 +1,613 @@
+// The toolbar window: construction, the messages it takes, the ball states
+// and the record time.
+#include "service/floatbar/FloatUIWnd.h"
+
+#include <json/json.h>
+
+#include <cmath>
+
+#include "common/app/ModulePath.h"
+#include "common/runtime/TextConversion.h"
+#include "platform/TickCount.h"
+#include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/SkinFiles.h"
+#include "service/floatbar/FloatUIWnd_Sub.h"
+#include "service/log/ServiceLog.h"
+
+namespace {
+
+// Every control the toolbar looks up: a layout without one of them is refused.
+const char* const kControls[] = {
+    "uisingle",
+    "zmtype",
+    "areatype",
+    "camelinloagin",
+    "mixaudio",
+    "mainpanel",
+    "record_start",
+    "login",
+    "login_exp",
+    "username",
+    "n_login_hide",
+    "record_stop",
+    "record_pause",
+    "record_resume",
+    "camelinrecord",
+    "zmt",
+    "record",
+    "record_exp",
+    "time_single",
+    "processbottom",
+    "record_stop_nzm",
+    "record_pause_nzm",
+    "record_resume_nzm",
+    "camelinrecord_nzm",
+    "record_nzm",
+    "record_exp_nzm",
+    "time",
+    "reddot",
+    "timelayout",
+    "time_nzm",
+    "reddot_nzm",
+    "timelayout_nzm",
+    "reddot_single",
+    "timelayout_single",
+    "processbk",
+    "processrelate",
+    "zwf",
+    "progress1",
+    "progress1_single",
+    "ringf",
+    "ringf_single",
+    "record_logo",
+    "record_logo_expand",
+    "record_flash",
+    "n_login_logo",
+    "processOnline",
+    "processOffline",
+};
+const char* const kIdleGroup[] = {"zmtype", "areatype", "camelinloagin", "mixaudio", "mainpanel", "record_start"};
+const char* const kCaptionGroup[] = {"record_stop", "record_pause", "record_resume", "camelinrecord", "zmt",
+                                     "record",      "record_exp",   "time_single",   "processbottom"};
+const char* const kNoCaptionGroup[] = {"record_stop_nzm",   "record_pause_nzm", "record_resume_nzm",
+                                       "camelinrecord_nzm", "record_nzm",       "record_exp_nzm"};
+
+std::string ProgramFolder() {
+    std::string folder;
+    return lumo::app::GetModuleDirA(folder);
+}
+
+}  // namespace
+
+FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, int dpi)
+    : FloatUIWnd(owner, ToolbarMetrics::ForStep(ToolbarMetrics::StepOfDpi(dpi))) {
+    _monitors.Refresh();
+    Create();
+}
+
+FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics)
+    : _ownerWnd(owner),
+      _metrics(std::move(metrics)),
+      _lastButtonUpTick(platform::TickCount::now()),
+      _lastPauseResumeTick(_lastButtonUpTick) {}
+
+FloatUIWnd::~FloatUIWnd() = default;
+
+void FloatUIWnd::Create() {
+    create(0, "Lumora悬浮窗");
+    _levelMemory = std::make_unique<LevelMemory>(ProgramFolder());
+}
+
+std::string FloatUIWnd::skinFile() const {
+    return platform::ui::SkinFiles::variantName("FloatUI.xml", platform::ui::SkinFiles::scaleStepSuffix(_metrics.step));
+}
+
+std::unique_ptr<FloatUIWnd_Sub> FloatUIWnd::CreateSourceWindow() {
+    return std::make_unique<FloatUIWnd_Sub>(handle(), _metrics.step);
+}
+
+void FloatUIWnd::initWindow() {
+    for (const char* name : kControls) {
+        if (findControl(name) == nullptr) {
+            throw platform::ui::LayoutError(std::string("the toolbar's layout has no control \"") + name + "\"");
+        }
+    }
+    _monitors.Refresh();
+    _monitorIndex = _monitors.Primary();
+    const MonitorRect primary = _monitors.At(_monitorIndex);
+    centerIn({primary.left, primary.top, primary.width(), primary.height()});
+    resizeClient(_metrics.ballWidth, _metrics.ballHeight);
+    MoveTo(primary.right - _metrics.ballWidth, static_cast<int>((primary.top + primary.bottom) * 0.618));
+    setTimer(kKeepOnTopTimer, 500);
+
+    for (const char* name : kIdleGroup) _idleGroup.push_back(C(name));
+    for (const char* name : kCaptionGroup) _captionGroup.push_back(C(name));
+    for (const char* name : kNoCaptionGroup) _noCaptionGroup.push_back(C(name));
+    C("ringf")->setMouseEnabled(false);
+    C("progress1")->setMouseEnabled(false);
+
+    _sourceWnd = CreateSourceWindow();
+    _sourceWnd->show(false);
+}
+
+// Setters of other threads.
+
+void FloatUIWnd::SetRemixType(int type) {
+    if (_sourceWnd) _sourceWnd->SetRemixType(type);
+    _remixType = type;
+}
+
+void FloatUIWnd::SetUserId(const std::string& userId) {
+    std::lock_guard lock(_userMutex);
+    _userId = userId;
+}
+
+std::string FloatUIWnd::GetUserId() const {
+    std::lock_guard lock(_userMutex);
+    return _userId;
+}
+
+void FloatUIWnd::SetRecordTiming(int seconds) {
+    std::lock_guard lock(_timingMutex);
+    _clientTiming = seconds;
+}
+
+// Messages.
+
+platform::LResult FloatUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+    switch (id) {
+        case platform::WM_TIMER:
+            OnTimer(wParam);
+            break;
+        case platform::WM_MOUSEMOVE:
+            OnMouseMove(lParam);
+            break;
+        case platform::WM_LBUTTONDOWN:
+            OnLButtonDown(lParam);
+            break;
+        case platform::WM_LBUTTONUP:
+            OnLButtonUp(lParam);
+            break;
+        case platform::WM_POWERBROADCAST:
+            if (wParam == 4) _clock.Suspend(platform::TickCount::now());
+            if (wParam == 18) _clock.WakeUp(platform::TickCount::now());
+            break;
+        case platform::WM_MOUSEHOVER:
+            _hover = true;
+            break;
+        case platform::WM_MOUSELEAVE:
+            OnMouseLeave();
+            break;
+        case kMenuItem:
+            OnMenuItemChosen();
+            break;
+        case kBallState:
+            if (const auto* state = handedOver<ToolbarDisplayState>()) {
+                ApplyBallState(state->show, state->type, state->value);
+            } else {
+                ServiceLog::Warning("toolbar: message 1250 without its state record dropped");
+            }
+            break;
+        case kUserName:
+            if (const auto* name = handedOver<std::string>()) {
+                SetUserName(*name);
+            } else {
+                ServiceLog::Warning("toolbar: message 1252 without a name dropped");
+            }
+            break;
+        case kCamera:
+            _cameraOn = static_cast<int>(wParam);
+            RefreshButtonImages();
+            break;
+        case kRecordEvent:
+            OnRecordEvent(wParam);
+            break;
+        case kKeepOnTop:
+            OnKeepOnTopMessage(lParam);
+            break;
+        case kHotKeyTip:
+            OnHotKeyTip();
+            break;
+        case kSourceChosen:
+            OnSourceChosen(static_cast<int>(lParam));
+            break;
+        default:
+            break;
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+void FloatUIWnd::OnTimer(platform::TimerId id) {
+    switch (id) {
+        case kKeepOnTopTimer:
+            KeepOnTop();
+            break;
+        case kBlinkTimer:
+            if (_ballState == kRecording) {
+                const char* dot = _noCaption ? "reddot_nzm" : "reddot";
+                Show(dot, !C(dot)->isVisible());
+                Show("reddot_single", !C("reddot_single")->isVisible());
+            }
+            break;
+        case kCaptionPanelTimer:
+            killTimer(kCaptionPanelTimer);
+            SetBallState(_ballState);
+            // The heights at steps 2 and 3 are the layout's own, not twice and thrice those of step 1.
+            if (_metrics.step == 2) {
+                SetHeights(346, 100);
+            } else if (_metrics.step == 3) {
+                SetHeights(519, 150);
+            } else {
+                SetHeights(168, 50);
+            }
+            SizeToBall();
+            show(false);
+            SendMenuItem("expandzm");
+            _isShown = false;
+            break;
+        case kRecordTimeTimer:
+            ShowTime();
+            break;
+        case kTimeResetTimer:
+            killTimer(kTimeResetTimer);
+            for (const char* label : {"time", "time_single", "time_nzm"}) C(label)->setText(RecordClock::kZero);
+            break;
+        case kLevelReadTimer:
+            ReadLevel();
+            break;
+        case kLevelAnimationTimer:
+            AnimateLevel();
+            break;
+        case kExpandRecordTimer:
+            AnimateRecordPanel(true);
+            break;
+        case kCollapseRecordTimer:
+            AnimateRecordPanel(false);
+            break;
+        case kExpandIdleTimer:
+            AnimateIdlePanel(true);
+            break;
+        case kCollapseIdleTimer:
+            AnimateIdlePanel(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void FloatUIWnd::OnKeepOnTopMessage(platform::LParam lParam) {
+    if (lParam == 1) {
+        killTimer(kKeepOnTopTimer);
+    } else {
+        setTimer(kKeepOnTopTimer, 100);
+    }
+}
+
+void FloatUIWnd::OnHotKeyTip() {
+    const auto* tip = handedOver<HotKeyTip>();
+    if (tip == nullptr) {
+        ServiceLog::Warning("toolbar: message 6039 without its hot key dropped");
+        return;
+    }
+    const std::string shortcut = "(CTRL+ALT+" + tip->key + ")";
+    if (tip->which == 1) {
+        C("record_start")->setToolTip("开始录制" + shortcut);
+        C("record_stop_nzm")->setToolTip("结束录制" + shortcut);
+        C("record_stop")->setToolTip("结束录制" + shortcut);
+    } else if (tip->which == 0) {
+        C("record_pause")->setToolTip("暂停录制" + shortcut);
+        C("record_pause_nzm")->setToolTip("暂停录制" + shortcut);
+        C("record_resume")->setToolTip("继续录制" + shortcut);
+        C("record_resume_nzm")->setToolTip("继续录制" + shortcut);
+    }
+}
+
+// Record time.
+
+void FloatUIWnd::OnRecordEvent(platform::WParam event) {
+    const std::uint32_t now = platform::TickCount::now();
+    switch (event) {
+        case 0:
+            _panelHeight = RelateHeight();
+            SetRecordStartHeights();
+            ResetRecordTime();
+            _levelWidth = _levelTarget = _levelStep = _levelRaw = 0;
+            break;
+        case 1:
+            killTimer(kRecordTimeTimer);
+            _clock.Pause(now);
+            break;
+        case 2:
+            setTimer(kRecordTimeTimer, 1000);
+            _clock.Resume(now);
+            break;
+        case 3:
+            killTimer(kRecordTimeTimer);
+            setTimer(kTimeResetTimer, 1500);
+            Hide("processbottom");
+            break;
+        default:
+            break;
+    }
+}
+
+void FloatUIWnd::SetRecordStartHeights() {
+    if (_panelHeight == _metrics.animationStep) return;
+    SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+}
+
+void FloatUIWnd::ResetRecordTime() {
+    _clock.Start(platform::TickCount::now());
+    for (const char* label : {"time", "time_single", "time_nzm"}) C(label)->setText(RecordClock::kZero);
+    setTimer(kRecordTimeTimer, 1000);
+}
+
+void FloatUIWnd::ShowTime() {
+    {
+        std::lock_guard lock(_timingMutex);
+        if (_clientTiming) {
+            _clock.SetClientTiming(*_clientTiming);
+            _clientTiming.reset();
+        }
+    }
+    const std::string text = _clock.Text(platform::TickCount::now());
+    for (const char* label : {"time", "time_single", "time_nzm"}) C(label)->setText(text);
+}
+
+// Ball states.
+
+void FloatUIWnd::SetBallState(int state) {
+    SetGroupVisible(_idleGroup, false);
+    SetGroupVisible(_captionGroup, false);
+    SetGroupVisible(_noCaptionGroup, false);
+    Control* ball = C("uisingle");
+    switch (state) {
+        case kLoggedOut:
+            ball->setBkImage(_metrics.ballLoggedOut);
+            Show("uisingle");
+            for (const char* name : {"time", "timelayout", "time_nzm", "timelayout_nzm", "username", "processbk",
+                                     "reddot_single", "time_single", "timelayout_single"}) {
+                Hide(name);
+            }
+            break;
+        case kIdle:
+            ball->setBkImage(_metrics.ballLoggedIn);
+            for (const char* name : {"uisingle", "processbk", "processrelate"}) Show(name);
+            for (const char* name :
+                 {"time", "timelayout", "time_nzm", "timelayout_nzm", "username", "timelayout_single"}) {
+                Hide(name);
+            }
+            SetHeights(_metrics.idleRelate, _metrics.idleBk);
+            break;
+        case kRecording:
+            ball->setBkImage(_metrics.ballLoggedIn);
+            for (const char* name : {"uisingle", "timelayout_single", "time_single", "zwf"}) Show(name);
+            C("zwf")->setFixedHeight(_metrics.zwfHeight);
+            Show("processbottom");
+            C("processbottom")->setFixedWidth(0);
+            ShowLevelBarImage();
+            for (const char* name : {"processbk", "processrelate", "username", "time", "timelayout"}) Hide(name);
+            if (_uploadPaused) Hide("ringf");
+            SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+            setTimer(kLevelReadTimer, 100);
+            setTimer(kLevelAnimationTimer, 10);
+            setTimer(kBlinkTimer, 1000);
+            _levelActive = true;
+            break;
+        case kPaused:
+            ball->setBkImage(_metrics.ballPaused);
+            if (_noCaption) {
+                for (const char* name : {"time_nzm", "timelayout_nzm", "reddot_nzm"}) Show(name);
+            } else {
+                for (const char* name : {"time", "timelayout", "reddot"}) Show(name);
+            }
+            for (const char* name : {"reddot_single", "timelayout_single", "time_single", "zwf"}) Show(name);
+            C("zwf")->setFixedHeight(_metrics.zwfHeight);
+            Show("processbottom");
+            ClearLevelBar();
+            Hide("username");
+            Hide("processbk");
+            if (_uploadPaused) Hide("ringf");
+            SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+            break;
+        default:
+            break;
+    }
+}
+
+void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
+    ServiceLog::Info("接收到小球状态信息是否显示：", show, "操作状态：", state);
+    _stateReady = false;
+    killTimer(kBlinkTimer);
+    _moved = false;
+    if (state != _ballState) {
+        for (platform::TimerId timer : {kCollapseRecordTimer, kCollapseIdleTimer, kExpandIdleTimer}) killTimer(timer);
+    }
+    _ballState = state;
+    // Any index below 0 keeps the current monitor, as -1 does.
+    _reportMonitor = monitor < 0 ? _monitorIndex : monitor;
+
+    const bool wasVisible = isVisible();
+    if (!wasVisible) _animating = false;
+    if (state == kRecording) {
+        Hide("progress1");
+        Hide("progress1_single");
+    }
+    ServiceLog::Info("悬浮球之前状态", wasVisible, "状态标志flag", _isShown);
+
+    if (show) {
+        if (!_isShown || !wasVisible) {
+            setTopmost(true);
+            this->show(true);
+            _isShown = true;
+        }
+        if (state == kLoggedOut || state == kIdle) Hide("processbottom");
+    } else {
+        _animating = false;
+        HideAllPanels();
+        _monitors.Refresh();
+        const Rect place = rect();
+        setRect({_monitors.At(_monitorIndex).right - _metrics.ballWidth, place.y + place.height - _metrics.ballHeight,
+                 _metrics.ballWidth, _metrics.ballHeight});
+        this->show(false);
+        _isShown = false;
+    }
+
+    _animating = false;
+    if (wasVisible) {
+        const bool opened = rect().height > _metrics.ballHeight;
+        switch (state) {
+            case kLoggedOut:
+                resizeClient(_metrics.ballWidth, _metrics.ballHeight);
+                SetBallState(kLoggedOut);
+                SetTimeDisplay(3);
+                DockBallToMonitor();
+                break;
+            case kIdle:
+                SetBallState(kIdle);
+                DockBallToMonitor();
+                resizeClient(_metrics.ballWidth, _metrics.ballHeight);
+                SetTimeDisplay(3);
+                break;
+            case kRecording:
+                Show(_noCaption ? "record_pause_nzm" : "record_pause");
+                Hide(_noCaption ? "record_resume_nzm" : "record_resume");
+                C("uisingle")->setBkImage(_metrics.ballLoggedIn);
+                ShowLevelBarImage();
+                SetTimeDisplay(opened ? (_noCaption ? 1 : 2) : 0);
+                _levelActive = true;
+                setTimer(kLevelReadTimer, 100);
+                setTimer(kLevelAnimationTimer, 10);
+                setTimer(kBlinkTimer, 1000);
+                break;
+            case kPaused:
+                killTimer(kLevelReadTimer);
+                killTimer(kBlinkTimer);
+                _levelActive = false;
+                for (const char* name : {"record_resume_nzm", "record_resume", "record_pause", "record_pause_nzm"}) {
+                    Hide(name);
+                }
+                Show(_noCaption ? "record_resume_nzm" : "record_resume");
+                SetTimeDisplay(opened ? (_noCaption ? 1 : 2) : 0);
+                Show("processbottom");
+                ClearLevelBar();
+                C("uisingle")->setBkImage(_metrics.ballPaused);
+                _levelWidth = _levelTarget = _levelStep = _levelRaw = 0;
+                break;
+            case kTimeStopped:
+                killTimer(kRecordTimeTimer);
+                resizeClient(_metrics.ballWidth, _metrics.ballHeight);
+                break;
+            default:
+                break;
+        }
+    } else {
+        resizeClient(_metrics.ballWidth, _metrics.ballHeight);
+        SetBallState(_ballState);
+        DockBallToMonitor();
+    }
+
+    PlaceOnMonitor();
+    _stateReady = true;
+    if (_sourceWnd) _sourceWnd->show(false);
+    ServiceLog::Info("悬浮球状态", show, "--", state, "处理结束");
+}
+
+void FloatUIWnd::SetButtonImages(const char* name, const std::string& base, const std::string& tip) {
+    Control* button = C(name);
+    button->setAttribute("normalimage", base + ".png");
+    button->setAttribute("hotimage", base + "_h.png");
+    button->setAttribute("pushedimage", base + "_h.png");
+    button->setToolTip(tip);
+}
+
+void FloatUIWnd::RefreshButtonImages() {
+    std::string cameraImage = _metrics.cameraOff;
+    std::string cameraTip = _hasCamera ? "视频采集已关闭" : "未检测到摄像头";
+    if (_cameraOn == 1) {
+        cameraImage = _metrics.cameraOn;
+        cameraTip = "视频采集已打开";
+    }
+    if (_ballState == kIdle) {
+        switch (_remixType.load()) {
+            case 1:
+                SetButtonImages("mixaudio", _metrics.mixedSound, "录麦和系统声音\n   (混音录制)");
+                break;
+            case 2:
+                SetButtonImages("mixaudio", _metrics.systemSoundOnly, "仅录系统声音");
+                break;
+            case 0:
+                SetButtonImages("mixaudio", _metrics.microphoneOnly, "仅录麦克风声音");
+                break;
+            default:
+                break;
+        }
+        SetButtonImages("camelinloagin", cameraImage, cameraTip);
+        if (_areaMode != 0) {
+            SetButtonImages("areatype", _metrics.areaOn, "区域录制已启用");
+        } else {
+            SetButtonImages("areatype", _metrics.areaOff, "区域录制已禁用");
+        }
+        if (_noCaption) {
+            SetButtonImages("zmtype", _metrics.captionsOff, "无字幕模式");
+        } else {
+            SetButtonImages("zmtype", _metrics.captionsOn, "有字幕模式");
+        }
+    } else if (_ballState == kRecording || _ballState == kPaused) {
+        SetButtonImages(_noCaption ? "camelinrecord_nzm" : "camelinrecord", cameraImage, cameraTip);
+    }
+}
+
+// The panel shows at most 6 bytes of the name, whole characters only; the
+// tooltip the whole name.
+void FloatUIWnd::SetUserName(const std::string& name) {
+    Control* label = C("username");
+    label->setText(name.substr(0, lumo::text::Utf8PrefixLength(name, 6)));
+    label->setToolTip(name);
+}
+
+void FloatUIWnd::describe(Json::Value& state) const {
+    UIWindow::describe(state);
+    Json::Value& bar = state["floatbar"];
+    bar["ballState"] = _ballState;
+    bar["isShown"] = _isShown;
+    bar["noCaption"] = _noCaption.load();
+    bar["areaMode"] = _areaMode.load();
+    bar["remixType"] = _remixType.load();
+    bar["cameraOn"] = _cameraOn;
+    bar["hasCamera"] = _hasCamera.load();
+    bar["userId"] = GetUserId();
+    bar["scaleStep"] = _metrics.step;
+    bar["monitorIndex"] = _monitorIndex;
+    bar["reportMonitor"] = _reportMonitor;
+    bar["animating"] = _animating;
+    bar["levelActive"] = _levelActive;
+    bar["levelRaw"] = _levelRaw;
+    bar["levelWidth"] = _levelWidth;
+    bar["levelTarget"] = _levelTarget;
+}
+
+// Controls.
+
+platform::ui::Control* FloatUIWnd::C(const char* name) const { return findControl(name); }
+
+void FloatUIWnd::Show(const char* name, bool visible) { C(name)->setVisible(visible); }
+
+void FloatUIWnd::SetHeights(int relate, int bk) {
+    C("processrelate")->setFixedHeight(relate);
+    C("processbk")->setFixedHeight(bk);
+}
+
+int FloatUIWnd::RelateHeight() const { return C("processrelate")->fixedHeight(); }
+
+const std::vector<platform::ui::Control*>& FloatUIWnd::ActiveRecordGroup() const {
+    return _noCaption ? _noCaptionGroup : _captionGroup;
+}
+
+const std::vector<platform::ui::Control*>& FloatUIWnd::OtherRecordGroup() const {
+    return _noCaption ? _captionGroup : _noCaptionGroup;
+}
+
+void FloatUIWnd::SetGroupVisible(const std::vector<Control*>& group, bool visible) {
+    for (Control* control : group) control->setVisible(visible);
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+// The floating record toolbar: a small topmost window docked to the right
+// edge of a monitor. Collapsed it is a ball whose image shows the teacher's
+// state (0 logged out, 1 logged in and idle, 2 recording, 3 paused, 4 the
+// record time stopped); a click unfolds a panel of buttons above it. It
+// shows the record time and the microphone level, and turns clicks into
+// commands for the main window: message 1145 with a control or item name
+// (sent, or posted with an owned text for "start" and "openMain") and 1229
+// with a command id of the toolbar command table.
+//
+// Threads: the window, its timers and its handlers run on the UI thread
+// that created it. The main window's dispatcher (UDP receive thread) and
+// the heartbeat call the setters, which store single values and post; they
+// read nothing of the controls.
+//
+// The 150 % toolbar is this class with its own metrics and images
+// (ToolbarMetrics), window and layout names and the few steps that differ,
+// which it overrides.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UIWindow.h"
+#include "service/floatbar/LevelMemory.h"
+#include "service/floatbar/MonitorTable.h"
+#include "service/floatbar/RecordClock.h"
+#include "service/floatbar/ToolbarDisplayState.h"
+#include "service/floatbar/ToolbarMetrics.h"
+
+class FloatUIWnd_Sub;
+
+// What message 6039 tells a toolbar: which recording hot key (1 start and
+// stop, 0 pause and resume) and its letter, for the buttons' tooltips.
+struct HotKeyTip {
+    int which = 0;
+    std::string key;
+};
+
+class FloatUIWnd : public platform::ui::UIWindow {
+public:
+    // Messages to the main window.
+    static constexpr platform::MessageId kMenuItem = 1145;       // a name (std::string)
+    static constexpr platform::MessageId kClientCommand = 1229;  // a command id
+    // Messages the toolbar takes.
+    static constexpr platform::MessageId kBallState = 1250;     // a ToolbarDisplayState, posted with the message
+    static constexpr platform::MessageId kUserName = 1252;      // the user's name (std::string), posted with it
+    static constexpr platform::MessageId kCamera = 1264;        // wParam 1 camera picture on, 0 off
+    static constexpr platform::MessageId kRecordEvent = 3030;   // wParam 0 started, 1 paused, 2 resumed, 3 stopped
+    static constexpr platform::MessageId kKeepOnTop = 6025;     // lParam 1 stops the keep-on-top timer
+    static constexpr platform::MessageId kHotKeyTip = 6039;     // a HotKeyTip, posted with the message
+    static constexpr platform::MessageId kSourceChosen = 6042;  // lParam: the audio source chosen
+
+    // Ball states.
+    enum BallState { kLoggedOut = 0, kIdle = 1, kRecording = 2, kPaused = 3, kTimeStopped = 4 };
+
+    // Creates the window at once (hidden by the caller); `dpi` chooses the
+    // scale step. Throws platform::ui::LayoutError when the layout cannot
+    // be built.
+    FloatUIWnd(platform::WindowHandle owner, int dpi);
+    ~FloatUIWnd() override;
+
+    // Setters of the main window and its dispatcher, from any thread.
+    void SetTranslateType(bool noCaption) { _noCaption = noCaption; }
+    void ToggleTranslateType() { _noCaption = !_noCaption; }
+    void SetAreaType(int mode) { _areaMode = mode; }
+    void SetRemixType(int type);
+    void SetUserId(const std::string& userId);
+    void SetRecordTiming(int seconds);
+    void SetHasCamera(bool present) { _hasCamera = present ? 1 : 0; }
+
+    bool IsNoCaption() const { return _noCaption; }
+    int GetAreaType() const { return _areaMode; }
+    std::string GetUserId() const;
+
+protected:
+    // For the 150 % toolbar: its window and layout names and metrics.
+    FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics);
+    // Creates the window and the level memory; the constructors call it.
+    void Create();
+
+    std::string windowClassName() const override { return "FloatUIWnd"; }
+    std::string skinFile() const override;
+    void initWindow() override;
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+    void describe(Json::Value& state) const override;
+
+    // The audio-source window of this toolbar.
+    virtual std::unique_ptr<FloatUIWnd_Sub> CreateSourceWindow();
+    // What a click on "zmt" does after clearing `animating`.
+    virtual void OnCaptionPanelClick();
+    // The panel heights at a recording's start, before the record time restarts.
+    virtual void SetRecordStartHeights();
+
+    const ToolbarMetrics& Metrics() const { return _metrics; }
+
+private:
+    using Control = platform::ui::Control;
+    using Rect = platform::Rect;
+
+    static constexpr platform::TimerId kKeepOnTopTimer = 1001;
+    static constexpr platform::TimerId kBlinkTimer = 1002;  // the recording dot
+    static constexpr platform::TimerId kExpandRecordTimer = 1005;
+    static constexpr platform::TimerId kCaptionPanelTimer = 1007;  // after a click on "zmt"
+    static constexpr platform::TimerId kCollapseRecordTimer = 1010;
+    static constexpr platform::TimerId kCollapseIdleTimer = 1011;
+    static constexpr platform::TimerId kExpandIdleTimer = 1012;
+    static constexpr platform::TimerId kRecordTimeTimer = 1013;
+    static constexpr platform::TimerId kTimeResetTimer = 1015;
+    static constexpr platform::TimerId kLevelReadTimer = 1016;
+    static constexpr platform::TimerId kLevelAnimationTimer = 1017;
+
+    // Window messages and timers.
+    void OnTimer(platform::TimerId id);
+    void OnRecordEvent(platform::WParam event);
+    void OnKeepOnTopMessage(platform::LParam lParam);
+    void OnHotKeyTip();
+    void OnSourceChosen(int type);
+    void OnMenuItemChosen();
+
+    // Ball states and buttons.
+    void ApplyBallState(bool show, int state, int monitor);
+    void SetBallState(int state);
+    void RefreshButtonImages();
+    void SetUserName(const std::string& name);
+    void SetButtonImages(const char* name, const std::string& base, const std::string& tip);
+    void ResetRecordTime();
+    void ShowTime();
+
+    // Clicks (button-up) and what they command.
+    void OnLButtonUp(platform::LParam point);
+    void HandleClick(const std::string& name);
+    void ClickStop();
+    bool ClickPauseResume(bool pause);
+    void ShowRecordLogoBar();
+    void ShowSourceWindow();
+    // Message 1145 to the main window: sent, or posted with an owned text.
+    void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
+    void PostMenuItem(const std::string& name);
+    void SendCameraSwitch(platform::LParam fromRecordingPanel);
+
+    // Drag, move and dock.
+    void OnLButtonDown(platform::LParam point);
+    void OnMouseMove(platform::LParam point);
+    void OnMouseLeave();
+    void DockBallToMonitor();
+    void PlaceOnMonitor();
+    void KeepOnTop();
+    // The screen point of a client point of this window.
+    void TrackCursor(platform::LParam point);
+    void MoveTo(int x, int y);
+    void SizeToBall();
+
+    // The placement report to the web-page client: "move" or "float".
+    void ReportPlacement(int monitor, const char* req);
+
+    // Panels: expanding, collapsing and their animation.
+    void ExpandIdlePanel();
+    void CollapseIdlePanel();
+    void ExpandRecordPanel();
+    void CollapseRecordPanel();
+    void SizePanelOnMonitor();
+    void AnimateIdlePanel(bool expand);
+    void AnimateRecordPanel(bool expand);
+    void RevealPanelControls(int edge);
+    void SetTimeDisplay(int mode);
+    void SetCollapsedHeights();
+    void HideAllPanels();
+    void HideRecordLogoBar();
+
+    // The microphone level bar.
+    void ReadLevel();
+    void AnimateLevel();
+    void ClearLevelBar();
+    void ShowLevelBarImage();
+
+    // Controls by name; each lookup the layout must answer.
+    Control* C(const char* name) const;
+    void Show(const char* name, bool visible = true);
+    void Hide(const char* name) { Show(name, false); }
+    void SetHeights(int relate, int bk);
+    int RelateHeight() const;
+    const std::vector<Control*>& ActiveRecordGroup() const;
+    const std::vector<Control*>& OtherRecordGroup() const;
+    void SetGroupVisible(const std::vector<Control*>& group, bool visible);
+
+    const platform::WindowHandle _ownerWnd;
+    const ToolbarMetrics _metrics;
+
+    // Written by other threads, read on the UI thread.
+    std::atomic<bool> _noCaption{false};
+    std::atomic<int> _areaMode{0};
+    std::atomic<int> _remixType{0};
+    std::atomic<int> _hasCamera{0};
+    mutable std::mutex _userMutex;
+    std::string _userId;  // guarded by _userMutex
+    std::mutex _timingMutex;
+    std::optional<int> _clientTiming;  // guarded by _timingMutex: the web page's record time, not yet compared
+
+    // UI thread only.
+    int _ballState = kLoggedOut;
+    bool _isShown = false;
+    int _cameraOn = 0;
+    MonitorTable _monitors;
+    int _monitorIndex = 0;
+    int _reportMonitor = 0;
+    int _panelHeight = 30;
+    bool _animating = false;
+    bool _levelActive = false;
+    bool _stateReady = false;
+    RecordClock _clock;
+    std::uint32_t _lastButtonUpTick;
+    std::uint32_t _lastPauseResumeTick;
+    // No upload runs (the upload display keeps its ring hidden meanwhile).
+    bool _uploadPaused = true;
+
+    // Drag.
+    bool _hover = false;
+    bool _buttonDown = false;
+    bool _moved = false;
+    int _cursorX = 0;
+    int _cursorY = 0;
+    int _downX = 0;
+    int _downY = 0;
+    int _offsetX = 0;
+    int _offsetY = 0;
+
+    // Level bar.
+    std::unique_ptr<LevelMemory> _levelMemory;
+    int _levelWidth = 0;
+    int _levelTarget = 0;
+    int _levelStep = 0;
+    int _levelRaw = 0;
+
+    std::unique_ptr<FloatUIWnd_Sub> _sourceWnd;
+    std::vector<Control*> _idleGroup;
+    std::vector<Control*> _captionGroup;
+    std::vector<Control*> _noCaptionGroup;
+};

@@ -1,0 +1,367 @@
+// The floating toolbar in this process, on a private X server: its place
+// and states, its clicks and the names it gives the main window, the record
+// time, the level bar over the real shared memory, and the reports the web
+// page gets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/SharedMemory.h"
+#include "service/floatbar/FloatUIWnd.h"
+#include "service/floatbar/FloatUIWnd_Sub.h"
+#include "service/floatbar/tests/ToolbarFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace fs = std::filesystem;
+using lumo::test::ToolbarFixture;
+
+namespace {
+
+class FloatUIWndTest : public testing::Test, public ToolbarFixture {
+protected:
+    // A toolbar shown in `state`, collapsed to its ball, clicks accepted.
+    std::unique_ptr<FloatUIWnd> ShownAt(int dpi, int state) {
+        auto toolbar = Make(dpi);
+        PostState(*toolbar, true, state);
+        Advance();
+        return toolbar;
+    }
+
+    // Clicks the ball of an idle toolbar and lets the panel unfold.
+    void OpenIdlePanel(FloatUIWnd& toolbar) {
+        ASSERT_TRUE(toolbar.click("uisingle"));
+        ASSERT_TRUE(Pump([&] { return !Dump(toolbar)["floatbar"]["animating"].asBool(); }));
+        Advance();
+    }
+
+    // Writes the level text into the recorder's side of "voluMem".
+    static void WriteLevel(const char* text) {
+        auto memory = platform::SharedMemory::open("voluMem");
+        ASSERT_TRUE(memory);
+        std::memcpy(memory->data(), text, std::strlen(text) + 1);
+    }
+
+    lumo::test::LogCapture log;
+};
+
+TEST_F(FloatUIWndTest, StartsHiddenAsABallAtTheRightEdgeOfThePrimaryMonitor) {
+    struct Case {
+        int dpi;
+        int width, height, step;
+        const char* ball;
+    } cases[] = {
+        {72, 50, 60, 1, "file='S20\\login.png'"},
+        {192, 100, 120, 2, "file='S20\\login@2x.png'"},
+        {193, 150, 180, 3, "file='S20\\login@3x.png'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        auto toolbar = Make(c.dpi);
+        EXPECT_EQ(toolbar->className(), "FloatUIWnd");
+        EXPECT_FALSE(toolbar->isVisible());
+        EXPECT_EQ(toolbar->rect(), (platform::Rect{1920 - c.width, static_cast<int>(1080 * 0.618), c.width, c.height}));
+        EXPECT_EQ(Dump(*toolbar)["floatbar"]["scaleStep"].asInt(), c.step);
+        EXPECT_EQ(Dump(*toolbar)["window"]["timers"]["1001"].asInt(), 500);
+        EXPECT_EQ(fs::file_size(program.file("volummem.dat")), 1024u);
+
+        PostState(*toolbar, true, FloatUIWnd::kIdle);
+        EXPECT_TRUE(toolbar->isVisible());
+        EXPECT_TRUE(toolbar->isTopmost());
+        EXPECT_EQ(Control(*toolbar, "uisingle")["image"].asString(), c.ball);
+        EXPECT_EQ(toolbar->rect().x, 1920 - c.width);
+    }
+}
+
+TEST_F(FloatUIWndTest, StateRecordsComeOnlyWithTheMessage) {
+    auto toolbar = Make(192);
+    // A bare number where the record belongs (as another process can post it) is no record.
+    platform::Window::postMessage(toolbar->handle(), FloatUIWnd::kBallState, 0x1234);
+    platform::Window::postMessage(toolbar->handle(), FloatUIWnd::kUserName, 0x1234);
+    Drain();
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_TRUE(log.contains("message 1250 without its state record dropped")) << log.text();
+    EXPECT_TRUE(log.contains("message 1252 without a name dropped")) << log.text();
+
+    PostState(*toolbar, true, FloatUIWnd::kLoggedOut);
+    EXPECT_EQ(Control(*toolbar, "uisingle")["image"].asString(), "file='S20\\logo_bk@2x.png'");
+    PostState(*toolbar, false, FloatUIWnd::kIdle);
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->rect(), (platform::Rect{1820, 667, 100, 120}));
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["isShown"].asBool(), false);
+}
+
+TEST_F(FloatUIWndTest, ButtonUpsCloserThan300MsAreOneClick) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kLoggedOut);
+    // A click in state 0: "move" from the button-up, then "float".
+    const auto clickReports = [&] {
+        std::vector<std::string> reqs;
+        toolbar->click("uisingle");
+        for (Json::Value r = NextReport(std::chrono::milliseconds(300)); !r.isNull();
+             r = NextReport(std::chrono::milliseconds(300))) {
+            reqs.push_back(r["req"].asString());
+        }
+        return reqs;
+    };
+    EXPECT_EQ(clickReports(), (std::vector<std::string>{"move", "float"}));
+    Advance(299);
+    EXPECT_EQ(clickReports(), std::vector<std::string>());
+    Advance(1);
+    EXPECT_EQ(clickReports(), (std::vector<std::string>{"move", "float"}));
+}
+
+TEST_F(FloatUIWndTest, IdlePanelButtonsTellTheMainWindow) {
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    OpenIdlePanel(*toolbar);
+    EXPECT_EQ(toolbar->rect().height, 600);
+    EXPECT_LE(Attribute(*toolbar, "processrelate", "height"), 16);
+    struct Case {
+        const char* control;
+        const char* name;
+    } cases[] = {
+        {"zmtype", "nozimu"},           {"zmtype", "zimu"},
+        {"areatype", "area"},           {"areatype", "fullscreen"},
+        {"camelinloagin", "videoOpen"}, {"mainpanel", "openMain"},
+        {"record_start", "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        owner.names.clear();
+        ASSERT_TRUE(toolbar->click(c.control));
+        Drain();
+        EXPECT_EQ(owner.names, std::vector<std::string>{c.name});
+        Advance();
+    }
+    const auto bar = Dump(*toolbar)["floatbar"];
+    EXPECT_FALSE(bar["noCaption"].asBool());
+    EXPECT_EQ(bar["areaMode"].asInt(), 0);
+    EXPECT_EQ(Control(*toolbar, "zmtype")["attributes"]["tooltip"].asString(), "有字幕模式");
+    EXPECT_EQ(Control(*toolbar, "camelinloagin")["attributes"]["tooltip"].asString(), "未检测到摄像头");
+}
+
+TEST_F(FloatUIWndTest, TheAudioSourceWindowAndItsToast) {
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    OpenIdlePanel(*toolbar);
+    ASSERT_TRUE(toolbar->click("mixaudio"));
+    const platform::WindowHandle sub = platform::Window::findByClass("FloatUIWnd_Sub");
+    platform::WindowPlacement place;
+    ASSERT_EQ(platform::Window::placementOf(sub, place), platform::SendStatus::Ok);
+    EXPECT_TRUE(place.visible);
+    EXPECT_TRUE(place.topmost);
+    EXPECT_EQ(place.rect.x, toolbar->rect().x - 92);
+    EXPECT_EQ(place.rect.y, toolbar->rect().y + 256);
+
+    bool clicked = false;
+    ASSERT_EQ(platform::Window::clickOn(sub, "AudioRender", clicked), platform::SendStatus::Ok);
+    ASSERT_TRUE(clicked);
+    Drain();
+    EXPECT_EQ(owner.names, std::vector<std::string>{"audiorender"});
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["remixType"].asInt(), 2);
+    ASSERT_EQ(platform::Window::placementOf(sub, place), platform::SendStatus::Ok);
+    EXPECT_FALSE(place.visible);
+
+    const platform::WindowHandle toast = platform::Window::findByTitle("floatToast");
+    ASSERT_EQ(platform::Window::placementOf(toast, place), platform::SendStatus::Ok);
+    EXPECT_TRUE(place.visible);
+    std::string dump;
+    platform::Window::dumpOf(toast, dump);
+    EXPECT_NE(dump.find("选择后，录制时只录制电脑内应用的声音。"), std::string::npos);
+    EXPECT_NE(dump.find(R"("1625":2000)"), std::string::npos) << dump;
+
+    // The window keeps the type the main window confirmed; it opens with the new choice.
+    platform::Window::dumpOf(sub, dump);
+    EXPECT_NE(dump.find(R"("floatbar":{"remixType":0})"), std::string::npos) << dump;
+    Advance();
+    ASSERT_TRUE(toolbar->click("mixaudio"));
+    platform::Window::dumpOf(sub, dump);
+    EXPECT_NE(dump.find("S20/render_on@2x.png"), std::string::npos);
+    EXPECT_NE(dump.find("S20/mix_off@2x.png"), std::string::npos);
+}
+
+TEST_F(FloatUIWndTest, RecordingPanelPauseResumeAndStop) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kRecording);
+    ASSERT_TRUE(toolbar->click("uisingle"));
+    ASSERT_TRUE(Pump([&] { return !Dump(*toolbar)["floatbar"]["animating"].asBool(); }));
+    EXPECT_EQ(toolbar->rect().height, 220);
+    EXPECT_TRUE(Shown(*toolbar, "record_pause"));
+    EXPECT_FALSE(Shown(*toolbar, "record_resume"));
+
+    Advance();
+    ASSERT_TRUE(toolbar->click("record_pause"));
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["ballState"].asInt(), FloatUIWnd::kPaused);
+    EXPECT_TRUE(Shown(*toolbar, "record_resume"));
+    // The next pause or resume counts 300 ms after the last one.
+    Advance(300);
+    ASSERT_TRUE(toolbar->click("record_resume"));
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["ballState"].asInt(), FloatUIWnd::kRecording);
+    Advance();
+    ASSERT_TRUE(toolbar->click("record_stop"));
+    EXPECT_EQ(owner.names, (std::vector<std::string>{"pause", "resume", "stop"}));
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["ballState"].asInt(), FloatUIWnd::kIdle);
+    EXPECT_EQ(toolbar->rect().height, 60);
+    EXPECT_EQ(Control(*toolbar, "uisingle")["image"].asString(), "file='S20\\login.png'");
+}
+
+TEST_F(FloatUIWndTest, ACaptionPanelClickHidesTheToolbarAndSaysSo) {
+    auto toolbar = ShownAt(192, FloatUIWnd::kRecording);
+    ASSERT_TRUE(toolbar->click("uisingle"));
+    ASSERT_TRUE(Pump([&] { return !Dump(*toolbar)["floatbar"]["animating"].asBool(); }));
+    Advance();
+    ASSERT_TRUE(toolbar->click("zmt"));
+    ASSERT_TRUE(Pump([&] { return !owner.names.empty(); }));
+    EXPECT_EQ(owner.names, std::vector<std::string>{"expandzm"});
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->rect().height, 120);
+    EXPECT_EQ(Control(*toolbar, "processrelate")["attributes"]["height"].asString(), "346");
+}
+
+TEST_F(FloatUIWndTest, ContextMenuNamesBecomeCommandIds) {
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    for (const char* name : {"nozimu", "area", "logout", "nosuchitem"}) {
+        std::string text = name;
+        platform::Window::sendMessage(toolbar->handle(), FloatUIWnd::kMenuItem,
+                                      reinterpret_cast<platform::WParam>(&text));
+    }
+    Drain();
+    EXPECT_EQ(owner.commands, (std::vector<int>{5, 20, 9}));
+    EXPECT_TRUE(toolbar->IsNoCaption());
+    EXPECT_EQ(toolbar->GetAreaType(), 1);
+}
+
+TEST_F(FloatUIWndTest, RecordTimeCountsWithoutPausesAndSleep) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kRecording);
+    const auto time = [&] {
+        toolbar->send(platform::WM_TIMER, 1013);
+        return Control(*toolbar, "time_single")["text"].asString();
+    };
+    toolbar->send(FloatUIWnd::kRecordEvent, 0);
+    EXPECT_EQ(Dump(*toolbar)["window"]["timers"]["1013"].asInt(), 1000);
+    Advance(3000);
+    EXPECT_EQ(time(), "00:00:03");
+    toolbar->send(FloatUIWnd::kRecordEvent, 1);
+    Advance(60'000);
+    toolbar->send(FloatUIWnd::kRecordEvent, 2);
+    toolbar->send(platform::WM_POWERBROADCAST, 4);
+    Advance(600'000);
+    toolbar->send(platform::WM_POWERBROADCAST, 18);
+    Advance(1000);
+    EXPECT_EQ(time(), "00:00:04");
+    // The web page counts 20 s: more than 4 s apart, so its count is shown.
+    toolbar->SetRecordTiming(20);
+    EXPECT_EQ(time(), "00:00:20");
+
+    toolbar->send(FloatUIWnd::kRecordEvent, 3);
+    EXPECT_FALSE(Dump(*toolbar)["window"]["timers"].isMember("1013"));
+    EXPECT_EQ(Dump(*toolbar)["window"]["timers"]["1015"].asInt(), 1500);
+    toolbar->send(platform::WM_TIMER, 1015);
+    for (const char* label : {"time", "time_single", "time_nzm"}) {
+        EXPECT_EQ(Control(*toolbar, label)["text"].asString(), "00:00:00") << label;
+    }
+}
+
+TEST_F(FloatUIWndTest, TheLevelBarFollowsTheSharedMemory) {
+    struct Case {
+        int dpi;
+        const char* level;
+        int width;
+    } cases[] = {
+        {72, "0", 0},    {72, "1", 0},     {72, "2", 0},    {72, "3", 21}, {72, "57", 40},
+        {192, "57", 65}, {192, "100", 80}, {193, "57", 88}, {192, "", 0},  {192, "x7", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " " + c.level);
+        auto toolbar = ShownAt(c.dpi, FloatUIWnd::kRecording);
+        WriteLevel(c.level);
+        ASSERT_TRUE(Pump([&] { return Attribute(*toolbar, "processbottom", "width") == c.width; }))
+            << Control(*toolbar, "processbottom");
+        ASSERT_TRUE(
+            Pump([&] { return Control(*toolbar, "processbottom")["image"].asString().empty() == (c.width == 0); }));
+    }
+}
+
+TEST_F(FloatUIWndTest, DragsAlongTheRightEdgeAndDocksOnTheMonitorUnderTheCursor) {
+    ASSERT_EQ(display.run({"xrandr", "--setmonitor", "left", "960/254x1080/286+0+0", "none"}), 0);
+    ASSERT_EQ(display.run({"xrandr", "--setmonitor", "right", "960/254x1080/286+960+0", "none"}), 0);
+    auto toolbar = ShownAt(72, FloatUIWnd::kIdle);
+    platform::Rect start = toolbar->rect();
+    ASSERT_EQ(start.x, 910);  // the primary (first) monitor's right edge
+    const auto drag = [&](int dx, int dy) {
+        toolbar->send(platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(25, 30));
+        toolbar->send(platform::WM_MOUSEMOVE, 0, platform::MakePointParam(25 + dx, 30 + dy));
+        const platform::Rect moved = toolbar->rect();
+        toolbar->send(platform::WM_LBUTTONUP, 0,
+                      platform::MakePointParam(25 + dx - (moved.x - start.x), 30 + dy - (moved.y - start.y)));
+        Advance();
+        start = toolbar->rect();
+    };
+    drag(0, -100);
+    EXPECT_EQ(toolbar->rect(), (platform::Rect{910, 567, 50, 60}));
+    Json::Value report = NextReport();
+    EXPECT_EQ(report["req"].asString(), "move");
+    EXPECT_EQ(report["data"]["logoPosition"].asInt(), 0);
+    // Xvfb keeps its whole screen as a third monitor after the two.
+    EXPECT_EQ(report["data"]["availScreens"].size(), 3u);
+    EXPECT_EQ(report["data"]["availScreens"][1]["left"].asInt(), 960);
+    EXPECT_EQ(report["data"]["top"].asInt(), 567);
+
+    drag(-200, 0);  // sideways only: nothing moves
+    EXPECT_EQ(toolbar->rect(), (platform::Rect{910, 567, 50, 60}));
+    NextReport();
+    drag(0, -567);  // up to the top edge
+    EXPECT_EQ(toolbar->rect().y, 0);
+    NextReport();
+    drag(0, 1040);  // its bottom over the bottom edge
+    EXPECT_EQ(toolbar->rect().y, 1020);
+    NextReport();
+    drag(0, -1500);  // a place on no monitor: it stays
+    EXPECT_EQ(toolbar->rect().y, 1020);
+    NextReport();
+
+    // The cursor leaves the window over the second monitor while the button is down.
+    toolbar->send(platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(25, 30));
+    toolbar->send(platform::WM_MOUSEMOVE, 0, platform::MakePointParam(300, 30));
+    toolbar->send(platform::WM_MOUSELEAVE);
+    EXPECT_EQ(toolbar->rect(), (platform::Rect{1870, 1020, 50, 60}));
+    report = NextReport();
+    EXPECT_EQ(report["data"]["logoPosition"].asInt(), 1);
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["monitorIndex"].asInt(), 1);
+
+    // A state naming a monitor that is not there docks on monitor 0.
+    PostState(*toolbar, true, FloatUIWnd::kIdle, 3);
+    EXPECT_EQ(toolbar->rect().x, 910);
+}
+
+TEST_F(FloatUIWndTest, KeepOnTopBringsALostBallBack) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kIdle);
+    toolbar->setRect({3000, 100, 50, 60});
+    toolbar->send(platform::WM_TIMER, 1001);
+    EXPECT_EQ(toolbar->rect(), (platform::Rect{1870, 540, 50, 60}));
+
+    toolbar->send(FloatUIWnd::kKeepOnTop, 0, 1);
+    EXPECT_FALSE(Dump(*toolbar)["window"]["timers"].isMember("1001"));
+    toolbar->send(FloatUIWnd::kKeepOnTop, 0, 0);
+    EXPECT_EQ(Dump(*toolbar)["window"]["timers"]["1001"].asInt(), 100);
+}
+
+TEST_F(FloatUIWndTest, NamesAndHotKeysInTheTooltips) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kIdle);
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"Ann", "Ann"}, {"Annabel", "Annabe"}, {"王小明", "王小"}, {"ab王小", "ab王"}};
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        toolbar->send(FloatUIWnd::kUserName, reinterpret_cast<platform::WParam>(&name));
+        EXPECT_EQ(Control(*toolbar, "username")["text"].asString(), c.shown);
+        EXPECT_EQ(Control(*toolbar, "username")["attributes"]["tooltip"].asString(), c.name);
+    }
+    platform::Window::postMessage(toolbar->handle(), FloatUIWnd::kHotKeyTip, 1);  // no record: dropped
+    Drain();
+    EXPECT_TRUE(log.contains("message 6039 without its hot key dropped")) << log.text();
+    HotKeyTip tip{0, "S"};
+    toolbar->send(FloatUIWnd::kHotKeyTip, reinterpret_cast<platform::WParam>(&tip));
+    EXPECT_EQ(Control(*toolbar, "record_pause")["attributes"]["tooltip"].asString(), "暂停录制(CTRL+ALT+S)");
+    EXPECT_EQ(Control(*toolbar, "record_resume_nzm")["attributes"]["tooltip"].asString(), "继续录制(CTRL+ALT+S)");
+}
+
+}  // namespace

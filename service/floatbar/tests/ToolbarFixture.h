@@ -1,0 +1,127 @@
+#pragma once
+
+// A floating toolbar in this process under a private X server: its program
+// folder with the skin, a main window that records the names (1145) and
+// command ids (1229) the toolbar gives it, the web page's UDP socket, and a
+// tick count the test moves.
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/app/tests/ProgramFolder.h"
+#include "platform/TickCount.h"
+#include "platform/ui/SkinFiles.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/floatbar/FloatUIWnd.h"
+#include "tests/support/LoopbackSocket.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WindowDump.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace lumo::test {
+
+// The main window as the toolbar meets it.
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() { create("Velmaro", "Lumora"); }
+    ~OwnerWindow() override {
+        if (exists()) destroy();
+    }
+
+    std::vector<std::string> names;  // 1145, in order
+    std::vector<int> commands;       // 1229, in order
+
+protected:
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override {
+        if (id == FloatUIWnd::kMenuItem) {
+            const auto* name = handedOver<std::string>();
+            names.push_back(name != nullptr ? *name : "(none)");
+        } else if (id == FloatUIWnd::kClientCommand) {
+            commands.push_back(static_cast<int>(wParam));
+        }
+        return Window::handleMessage(id, wParam, lParam);
+    }
+};
+
+class ToolbarFixture {
+public:
+    ToolbarFixture() {
+        std::filesystem::copy(SourceDir() / "skin", program.file("skin"), std::filesystem::copy_options::recursive);
+        platform::ui::SkinFiles::setInstanceFolder(program.path());
+        WebClientPort = webClient.port();
+        platform::TickCount::setSource([this] { return ticks; });
+    }
+    ~ToolbarFixture() {
+        platform::TickCount::setSource(nullptr);
+        platform::ui::SkinFiles::setInstanceFolder({});
+        WebClientPort = 55885;
+    }
+
+    std::unique_ptr<FloatUIWnd> Make(int dpi) { return std::make_unique<FloatUIWnd>(owner.handle(), dpi); }
+
+    // Moves the toolbar's clock past the click gap (and any further time).
+    void Advance(std::uint64_t ms = 300) { ticks += ms; }
+
+    // Runs this thread's messages until `done` holds; false when the limit
+    // passed first.
+    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        auto& queue = platform::MessageQueue::current();
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        constexpr platform::TimerId kPulse = 0xF10A7;
+        queue.setTimer(0, kPulse, 5);
+        int quit = 0;
+        queue.runUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }, quit);
+        queue.killTimer(0, kPulse);
+        return done();
+    }
+    // Runs the messages posted so far.
+    static void Drain() {
+        platform::Message message;
+        while (platform::MessageQueue::current().peekMessage(message)) {
+            platform::MessageQueue::current().dispatch(message);
+        }
+    }
+
+    // Message 1250 as the main window posts it.
+    static void PostState(FloatUIWnd& toolbar, bool show, int type, int value = -1) {
+        auto state = std::make_unique<ToolbarDisplayState>(ToolbarDisplayState{show, type, value});
+        platform::Window::postPayload(toolbar.handle(), FloatUIWnd::kBallState, state);
+        Drain();
+    }
+
+    static Json::Value Dump(const platform::Window& window) { return ParseDump(window.dumpState()); }
+    static Json::Value Control(const Json::Value& dump, const std::string& name) { return ControlOf(dump, name); }
+    static Json::Value Control(const platform::Window& window, const std::string& name) {
+        return ControlOf(Dump(window), name);
+    }
+    static int Attribute(const platform::Window& window, const std::string& name, const std::string& attribute) {
+        return NumberAttribute(Control(window, name), attribute);
+    }
+    static bool Shown(const platform::Window& window, const std::string& name) {
+        return Control(window, name)["shown"].asBool();
+    }
+
+    // The next report to the web page, parsed; null value when none came.
+    Json::Value NextReport(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto text = webClient.next(limit);
+        Json::Value report;
+        if (text) Json::Reader().parse(*text, report);
+        return report;
+    }
+
+    XvfbDisplay display{1920, 1080};
+    ProgramFolder program;
+    LoopbackSocket webClient;
+    OwnerWindow owner;
+    std::uint64_t ticks = 1'000'000;
+};
+
+}  // namespace lumo::test

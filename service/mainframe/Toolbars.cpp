@@ -1,0 +1,141 @@
+#include "service/mainframe/Toolbars.h"
+
+#include <Poco/Exception.h>
+
+#include "common/runtime/TextConversion.h"
+#include "platform/ui/LayoutBuilder.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/floatbar/FloatUIWnd.h"
+#include "service/log/ServiceLog.h"
+#include "service/mainframe/MainFrameHelpers.h"
+#include "service/messaging/ToolbarCommandTable.h"
+
+namespace {
+
+// The user name a toolbar gets: its buffer holds 63 bytes and a zero.
+constexpr std::size_t kUserNameBytes = 63;
+
+}  // namespace
+
+Toolbars::Toolbars() = default;
+
+Toolbars::~Toolbars() = default;
+
+void Toolbars::Create(platform::WindowHandle owner, int dpi) {
+    ServiceLog::Info("create children windows begin");
+    if (dpi >= 96 && dpi <= 144) {
+        ServiceLog::Warning("no toolbar: the 150 % toolbar of ", dpi, " dpi is not there yet");
+        return;
+    }
+    try {
+        _owned = std::make_unique<FloatUIWnd>(owner, dpi);
+        _owned->show(false);
+        _toolbar = _owned.get();
+    } catch (const platform::ui::LayoutError& e) {
+        ServiceLog::Error("no toolbar: ", e.what());
+    }
+    ServiceLog::Info("create children windows end");
+}
+
+void Toolbars::Close() {
+    if (FloatUIWnd* toolbar = Live()) toolbar->close(1);
+}
+
+FloatUIWnd* Toolbars::Live() const {
+    FloatUIWnd* toolbar = _toolbar.load();
+    return toolbar != nullptr && toolbar->exists() ? toolbar : nullptr;
+}
+
+void Toolbars::Post(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) const {
+    if (FloatUIWnd* toolbar = Live()) toolbar->post(id, wParam, lParam);
+}
+
+bool Toolbars::OnFloat(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const int status = data.get("status").convert<int>();
+    const bool show = data.get("isShow").convert<bool>();
+    const int position = data.get("zmPosition").convert<int>();
+    ServiceLog::Info(show ? 1 : 0, "----", status);
+    PostDisplayState(show, status, position);
+    return true;
+}
+
+void Toolbars::PostDisplayState(bool show, int type, int value) {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return;
+    auto state = std::make_unique<ToolbarDisplayState>(ToolbarDisplayState{show, type, value});
+    platform::Window::postPayload(toolbar->handle(), FloatUIWnd::kBallState, state);
+}
+
+void Toolbars::ShowUser(const std::string& userId, const std::string& userName) {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return;
+    auto name = std::make_unique<std::string>(userName, 0, lumo::text::Utf8PrefixLength(userName, kUserNameBytes));
+    platform::Window::postPayload(toolbar->handle(), FloatUIWnd::kUserName, name);
+    toolbar->SetUserId(userId);
+}
+
+void Toolbars::SetUserId(const std::string& userId) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetUserId(userId);
+}
+
+void Toolbars::SetRemixType(int type) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetRemixType(type);
+}
+
+void Toolbars::SetAreaType(int mode) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetAreaType(mode);
+}
+
+void Toolbars::SetTranslateType(bool noCaption) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetTranslateType(noCaption);
+}
+
+void Toolbars::SetHasCamera(bool present) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetHasCamera(present);
+}
+
+bool Toolbars::PostRecordEvent(RecordEvent event) {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return false;
+    toolbar->post(FloatUIWnd::kRecordEvent, static_cast<platform::WParam>(event), 0);
+    return true;
+}
+
+void Toolbars::SetRecordTiming(int seconds) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetRecordTiming(seconds);
+}
+
+void Toolbars::PostKeepOnTop(bool stop) { Post(FloatUIWnd::kKeepOnTop, 0, stop ? 1 : 0); }
+
+// The caption and area names change the toolbar's own mode first and the
+// audio names the next recording's mix; then every name of the command
+// table runs its command. The camera names only tell the web page.
+void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
+    FloatUIWnd* toolbar = Live();
+    if (name == "zimu" || name == "nozimu") {
+        if (toolbar != nullptr) toolbar->ToggleTranslateType();
+    } else if (name == "area") {
+        SetAreaType(1);
+    } else if (name == "fullscreen") {
+        SetAreaType(0);
+    } else if (name == "audiomic") {
+        actions.setRemixType(0);
+    } else if (name == "audioall") {
+        actions.setRemixType(1);
+    } else if (name == "audiorender") {
+        actions.setRemixType(2);
+    }
+    if (name == "videoOpen" || name == "videoClose") {
+        Poco::JSON::Object data;
+        data.set("cmdtype", "c2nw_cameraOperate");
+        data.set("type", name == "videoOpen" ? 1 : 0);
+        try {
+            SendLocalMessage(WebClientPort, UdpJsonMessage("clientcmd", 60009, data));
+        } catch (const Poco::Exception& e) {
+            ServiceLog::Error("clientcmd not sent: ", e.displayText());
+        }
+        return;
+    }
+    if (const ToolbarCommand* command = FindToolbarCommand(name)) actions.clientCommand(command->id);
+}

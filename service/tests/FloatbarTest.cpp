@@ -1,0 +1,357 @@
+// The floating record toolbar of the running service, from outside: under a
+// private X server whose DPI the test sets, read with `lwin dump` and
+// `lwin rect`, clicked with `lwin click`, given messages with `lwin post`,
+// and told by the web-page client's peer over UDP.
+#include <Poco/URI.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/SharedMemory.h"
+#include "platform/window/Messages.h"
+#include "service/tests/ServiceProgram.h"
+#include "tests/support/PulseServer.h"
+#include "tests/support/WindowDump.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace fs = std::filesystem;
+using lumo::test::ControlOf;
+using lumo::test::NumberAttribute;
+using lumo::test::ParseDump;
+using lumo::test::ServiceProgram;
+using lumo::test::UdpPeer;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Lwin {
+    int exitCode = -1;
+    std::string output;
+};
+
+Lwin RunLwin(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{(lumo::test::BinDir() / "lwin").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Lwin result;
+    result.output = lumo::test::CommandOutput(argv, &result.exitCode, 30000);
+    return result;
+}
+
+// The service under a private X server of `dpi`, the web-page client's peer
+// known to it by a keep-alive naming its port and its (live) process.
+class Toolbar {
+public:
+    explicit Toolbar(int dpi, const std::vector<std::string>& monitors = {}) : display(1920, 1080) {
+        const auto resources = lumo::test::TestRoot() / "resources";
+        std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
+        EXPECT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
+        fs::remove_all(program.file("log"));  // a run before this one in the test left its own
+        for (std::size_t i = 0; i + 1 < monitors.size(); i += 2) {
+            EXPECT_EQ(display.run({"xrandr", "--setmonitor", monitors[i], monitors[i + 1], "none"}), 0);
+        }
+        service = program.start();
+        EXPECT_TRUE(program.waitRunning()) << program.log();
+        client.send("lumo", R"({"req":"keeplive","id":1,"data":{"uiport":)" + std::to_string(client.port()) +
+                                R"(,"UIProcessID":)" + std::to_string(client.pid()) + "}}");
+        EXPECT_TRUE(client.next(10000)) << "the keep-alive's answer";
+    }
+    ~Toolbar() {
+        if (testing::Test::HasFailure()) std::cerr << program.log() << "\n";
+        service->stop(SIGTERM, 20000);
+    }
+
+    Json::Value Dump(const std::string& window = "FloatUIWnd") const {
+        const Lwin dumped = RunLwin({"dump", window});
+        EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
+        return ParseDump(dumped.output);
+    }
+    Json::Value Rect(const std::string& window = "FloatUIWnd") const {
+        return ParseDump(RunLwin({"rect", window}).output);
+    }
+    bool Click(const std::string& control, const std::string& window = "FloatUIWnd") const {
+        return RunLwin({"click", window, control}).exitCode == 0;
+    }
+    void Post(int message, long long wParam = 0, long long lParam = 0) const {
+        EXPECT_EQ(
+            RunLwin({"post", "FloatUIWnd", std::to_string(message), std::to_string(wParam), std::to_string(lParam)})
+                .exitCode,
+            0);
+    }
+    void Send(const std::string& word, const std::string& data) {
+        client.send("lumo", R"({"req":")" + word + R"(","id":5,"data":)" + data + "}");
+    }
+    // Waits until the dump satisfies `done`; the last dump.
+    Json::Value WaitDump(const std::function<bool(const Json::Value&)>& done, int timeoutMs = 10000) const {
+        Json::Value dump;
+        ServiceProgram::waitFor([&] { return done(dump = Dump()); }, timeoutMs);
+        return dump;
+    }
+    // The next datagram to the web page whose "req" is `req`, skipping others.
+    Json::Value Next(const std::string& req, int timeoutMs = 10000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto text = client.next(static_cast<int>(left.count()));
+            if (!text) break;
+            Json::Value datagram = ParseDump(*text);
+            if (datagram["req"].asString() == req) return datagram;
+        }
+        return Json::Value();
+    }
+    // Shows the ball in `state` and waits for it.
+    void Show(int state) {
+        Send("float", R"({"status":)" + std::to_string(state) + R"(,"isShow":true,"zmPosition":-1})");
+        WaitDump([&](const Json::Value& d) {
+            return d["window"]["visible"].asBool() && d["floatbar"]["ballState"].asInt() == state;
+        });
+    }
+    // Clicks the ball and lets the panel unfold. The toolbar counts its
+    // making as a button-up: the first click comes 300 ms after it.
+    void OpenPanel() {
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(Click("uisingle")) << Dump();
+        WaitDump([](const Json::Value& d) { return !d["floatbar"]["animating"].asBool(); });
+        std::this_thread::sleep_for(300ms);  // the next button-up counts
+    }
+
+    lumo::test::XvfbDisplay display;
+    ServiceProgram program;
+    UdpPeer client{"webclient_peer"};
+    std::unique_ptr<lumo::test::ChildProcess> service;
+};
+
+int WidthOf(const Json::Value& control) { return NumberAttribute(control, "width"); }
+
+void WriteLevel(const char* text) {
+    auto memory = platform::SharedMemory::open("voluMem");
+    ASSERT_TRUE(memory) << "the toolbar made no voluMem";
+    std::memcpy(memory->data(), text, std::strlen(text) + 1);
+}
+
+TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
+    struct Case {
+        int dpi;
+        bool made;
+        int width, height;
+    } cases[] = {{192, true, 100, 120}, {72, true, 50, 60}, {120, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        Toolbar toolbar(c.dpi);
+        const Lwin rect = RunLwin({"rect", "FloatUIWnd"});
+        if (!c.made) {
+            EXPECT_EQ(rect.exitCode, 2) << "the 150 % toolbar's band makes no FloatUIWnd";
+            continue;
+        }
+        const Json::Value place = ParseDump(rect.output);
+        EXPECT_FALSE(place["visible"].asBool());
+        EXPECT_EQ(place["width"].asInt(), c.width);
+        EXPECT_EQ(place["height"].asInt(), c.height);
+        EXPECT_EQ(place["x"].asInt(), 1920 - c.width);
+        EXPECT_EQ(place["y"].asInt(), static_cast<int>(1080 * 0.618));
+        EXPECT_EQ(fs::file_size(toolbar.program.file("volummem.dat")), 1024u);
+    }
+}
+
+TEST(FloatingToolbar, WithoutADisplayTheDpiIs96) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    ServiceProgram program;
+    auto service = program.start();
+    EXPECT_TRUE(program.waitRunning()) << program.log();
+    EXPECT_NE(program.log().find("current sys dpi 96\n"), std::string::npos) << program.log();
+    EXPECT_EQ(RunLwin({"rect", "FloatUIWnd"}).exitCode, 2);
+    service->stop(SIGTERM, 20000);
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST(FloatingToolbar, ClicksReachTheWebPageOncePer300Ms) {
+    Toolbar toolbar(192);
+    toolbar.Show(1);
+    const Json::Value dump = toolbar.Dump();
+    EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), "file='S20\\login@2x.png'");
+    toolbar.OpenPanel();
+
+    const auto clicked = Clock::now();
+    ASSERT_TRUE(toolbar.Click("record_start"));
+    const Json::Value move = toolbar.Next("move");
+    EXPECT_EQ(move["data"]["status"].asInt(), 1);
+    EXPECT_EQ(move["data"]["availScreens"].size(), 1u);
+    const Json::Value start = toolbar.Next("clientcmd");
+    EXPECT_EQ(start["data"]["cmdtype"].asString(), "c2nw_startrecord");
+    EXPECT_EQ(start["id"].asInt(), 60009);
+
+    // Another click at once is the same click.
+    ASSERT_TRUE(toolbar.Click("record_start"));
+    const bool soon = Clock::now() - clicked < 290ms;
+    const Json::Value again = toolbar.Next("clientcmd", 500);
+    if (soon) {
+        EXPECT_TRUE(again.isNull()) << again;
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(toolbar.Click("record_start"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_startrecord");
+}
+
+TEST(FloatingToolbar, TheRecordTime) {
+    Toolbar toolbar(192);
+    toolbar.Show(2);
+    // Seconds from the message until the ball's time reads `text`.
+    const auto secondsUntil = [&](int event, const std::string& text) {
+        const auto posted = Clock::now();
+        toolbar.Post(3030, event, 0);
+        toolbar.WaitDump([&](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == text; },
+                         6000);
+        return std::chrono::duration<double>(Clock::now() - posted).count();
+    };
+    const double started = secondsUntil(0, "00:00:03");
+    EXPECT_GE(started, 2.9);
+    EXPECT_LT(started, 4.5);
+    const double reset = secondsUntil(3, "00:00:00");
+    EXPECT_GE(reset, 1.4);
+    EXPECT_LT(reset, 2.5);
+}
+
+TEST(FloatingToolbar, TheLevelBarShowsVoluMem) {
+    {
+        Toolbar toolbar(192);
+        toolbar.Show(2);
+        WriteLevel("57");
+        const Json::Value dump =
+            toolbar.WaitDump([](const Json::Value& d) { return WidthOf(ControlOf(d, "processbottom")) == 65; });
+        EXPECT_EQ(WidthOf(ControlOf(dump, "processbottom")), 65);
+        EXPECT_EQ(ControlOf(dump, "processbottom")["image"].asString(), "file='S20\\volume@2x.png' corner='2,2,2,2'");
+    }
+    Toolbar toolbar(72);
+    toolbar.Show(2);
+    for (const char* level : {"30", "0", "1", "2"}) {
+        WriteLevel(level);
+        const bool empty = std::strcmp(level, "30") != 0;
+        const Json::Value dump = toolbar.WaitDump([&](const Json::Value& d) {
+            const Json::Value bar = ControlOf(d, "processbottom");
+            return WidthOf(bar) == (empty ? 0 : 32) && bar["image"].asString().empty() == empty;
+        });
+        EXPECT_EQ(WidthOf(ControlOf(dump, "processbottom")), empty ? 0 : 32) << level;
+    }
+}
+
+// The recorder host records the microphone, which hears a 1 kHz tone in
+// bursts, and writes its level where the toolbar reads it.
+TEST(FloatingToolbar, TheBarMovesWithTheMicrophoneDuringARecording) {
+    lumo::test::PulseServer pulse;
+    const std::string tone = (lumo::test::TestRoot() / "tone.wav").string();
+    int soxExit = -1;
+    lumo::test::CommandOutput({"sox", "-n",   "-r",   "48000", "-c",  "2",   "-b", "16",  tone,     "synth",
+                               "0.4", "sine", "1000", "vol",   "0.3", "pad", "0",  "0.4", "repeat", "24"},
+                              &soxExit);
+    ASSERT_EQ(soxExit, 0);
+    Toolbar toolbar(192);
+    toolbar.Show(2);
+    const auto playing = pulse.playToMicrophone(tone);
+    std::this_thread::sleep_for(2s);  // a null sink starts in blocks of up to 2 s
+
+    lumo::test::ChildProcess::Options options;
+    options.stdoutFile = (lumo::test::TestRoot() / "record.out").string();
+    options.stderrFile = options.stdoutFile;
+    lumo::test::ChildProcess host({(lumo::test::BinDir() / "record").string(), "--recordType=full", "--src=lumo"},
+                                  options);
+    ASSERT_TRUE(ServiceProgram::waitFor([] { return RunLwin({"rect", "Scrivo"}).exitCode == 0; }, 20000));
+    const std::string file = (lumo::test::TestRoot() / "level.mp4").string();
+    for (const std::string& command :
+         {std::string(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":0,"gop":12,"profile":"",)"
+                      R"("scale":0.75,"tune":"","videoQuality":1})"),
+          R"({"clickShow":0,"command":1,"file":")" + file +
+              R"(","isFollowPpt":0,"lightShow":0,"mouseShow":0,"mouseSize":1,"mp3File":"","recordScreenNum":1})",
+          std::string(R"({"command":2})")}) {
+        EXPECT_EQ(RunLwin({"copydata", "--timeout", "60000", "Scrivo", command}).exitCode, 0) << command;
+    }
+    std::set<int> widths;
+    const auto until = Clock::now() + 6s;
+    while (Clock::now() < until) {
+        widths.insert(WidthOf(ControlOf(toolbar.Dump(), "processbottom")));
+        std::this_thread::sleep_for(50ms);
+    }
+    RunLwin({"copydata", "--timeout", "60000", "Scrivo", R"({"command":3})"});
+    RunLwin({"post", "Scrivo", "16"});
+    host.wait(30000);
+    EXPECT_GE(widths.size(), 3u) << "the bar moves";
+    EXPECT_GT(*widths.rbegin(), 20) << "and shows a level";
+}
+
+TEST(FloatingToolbar, DraggedAlongTheRightEdgeAndReported) {
+    Toolbar toolbar(72, {"left", "960/254x1080/286+0+0", "right", "960/254x1080/286+960+0"});
+    toolbar.Show(1);
+    const Json::Value before = toolbar.Rect();
+    ASSERT_EQ(before["x"].asInt(), 910);
+    const auto point = [](int x, int y) { return static_cast<long long>(platform::MakePointParam(x, y)); };
+    std::this_thread::sleep_for(300ms);  // past the button-up that the toolbar's making counts as
+    toolbar.Post(513, 0, point(25, 30));
+    toolbar.Post(512, 0, point(25, 30 - 200));
+    toolbar.Post(514, 0, point(25, 30));  // the window moved up under the cursor
+    const Json::Value move = toolbar.Next("move");
+    const Json::Value after = toolbar.Rect();
+    EXPECT_EQ(after["x"].asInt(), 910) << "docked at the right edge";
+    EXPECT_EQ(after["y"].asInt(), before["y"].asInt() - 200);
+    EXPECT_EQ(move["data"]["logoPosition"].asInt(), 0);
+    EXPECT_EQ(move["data"]["availScreens"].size(), 3u);
+    EXPECT_EQ(move["data"]["availScreens"][1]["left"].asInt(), 960);
+    EXPECT_EQ(move["data"]["top"].asInt(), after["y"].asInt());
+    EXPECT_TRUE(toolbar.Next("clientcmd", 500).isNull()) << "a drag clicks nothing";
+}
+
+TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
+    Toolbar toolbar(192);
+    toolbar.Show(1);
+    toolbar.OpenPanel();
+    const Json::Value bar = toolbar.Rect();
+    ASSERT_TRUE(toolbar.Click("mixaudio"));
+    const Json::Value sub = toolbar.Rect("FloatUIWnd_Sub");
+    EXPECT_TRUE(sub["visible"].asBool());
+    EXPECT_EQ(sub["x"].asInt(), bar["x"].asInt() - 92);
+    EXPECT_EQ(sub["y"].asInt(), bar["y"].asInt() + 256);
+
+    ASSERT_TRUE(toolbar.Click("AudioRender", "FloatUIWnd_Sub"));
+    const auto chosen = Clock::now();
+    EXPECT_TRUE(toolbar.Rect("floatToast")["visible"].asBool());
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_audiorender");
+    const Lwin main = RunLwin({"dump", "Velmaro"});
+    EXPECT_EQ(ParseDump(main.output)["mainframe"]["remixType"].asInt(), 2) << main.output;
+    EXPECT_EQ(toolbar.Dump()["floatbar"]["remixType"].asInt(), 2);
+    EXPECT_FALSE(toolbar.Rect("FloatUIWnd_Sub")["visible"].asBool());
+
+    ServiceProgram::waitFor([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, 5000);
+    const double shown = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
+    EXPECT_GE(shown, 1900);
+    EXPECT_LE(shown, 2100);
+}
+
+TEST(FloatingToolbar, TheUsersNameAndTheLogOut) {
+    Toolbar toolbar(192);
+    toolbar.Show(1);
+    std::string name = "a";
+    for (int i = 0; i < 23; ++i) name += "王";  // 70 bytes
+    std::string encoded;
+    Poco::URI::encode(name, "", encoded);
+    toolbar.Send("recharge",
+                 R"({"userId":"u-9","subject":"s","className":"c","phase":"p","userName":")" + encoded + R"("})");
+    Json::Value dump =
+        toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["userId"].asString() == "u-9"; });
+    EXPECT_EQ(ControlOf(dump, "username")["text"].asString(), "a王");
+    EXPECT_EQ(ControlOf(dump, "username")["attributes"]["tooltip"].asString(), name.substr(0, 61));
+
+    toolbar.Send("loginOut", "{}");
+    toolbar.Send("float", R"({"status":0,"isShow":true,"zmPosition":-1})");
+    dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["ballState"].asInt() == 0; });
+    EXPECT_EQ(dump["floatbar"]["userId"].asString(), "");
+    EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), "file='S20\\logo_bk@2x.png'");
+}
+
+}  // namespace
