@@ -25,6 +25,7 @@
 #include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +130,12 @@ TEST_F(MainFrameTest, TheLocalDataFolder) {
         MainFrameUIWnd window{StartupParams()};
         EXPECT_TRUE(fs::exists(lumo / "local.dat"));
     }
+}
+
+// The list names the user's data folders: it is the user's alone.
+TEST_F(MainFrameTest, ANewLocalDataListIsTheUsersAlone) {
+    MainFrameUIWnd window{StartupParams()};
+    EXPECT_EQ(lumo::test::FileMode(program.file("lumodata/local.dat")), 0600);
 }
 
 TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
