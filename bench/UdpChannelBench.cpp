@@ -178,7 +178,7 @@ void BM_PlainUdpEchoRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_PlainUdpEchoRoundTrip)->UseRealTime();
 
 // The same-user check of one sender, which the receive loop makes for every
-// datagram (a read of the kernel's UDP socket table).
+// datagram (one question to the kernel's socket diagnostics).
 void BM_SameUserCheck(benchmark::State& state) {
     Poco::Net::DatagramSocket sender(Poco::Net::SocketAddress("127.0.0.1", 0), false);
     const Poco::Net::SocketAddress address = sender.address();

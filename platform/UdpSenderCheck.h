@@ -12,10 +12,12 @@ enum class SenderOwner {
 };
 
 // The same-user trust of the local UDP channels: a datagram counts only
-// when its sending socket, looked up by its source address and port in
-// /proc/net/udp and /proc/net/udp6, belongs to this user. The sender must
-// still hold its socket when the receiver asks, so senders keep their
-// socket open rather than closing it right after the send.
+// when its sending socket, looked up by its source address and port,
+// belongs to this user. The kernel is asked for that one socket (socket
+// diagnostics over netlink); where it cannot tell, /proc/net/udp and
+// /proc/net/udp6 are read. The sender must still hold its socket when the
+// receiver asks, so senders keep their socket open rather than closing it
+// right after the send.
 class UdpSenderCheck {
 public:
     static SenderOwner ownerOf(const sockaddr* from, socklen_t length);

@@ -103,6 +103,24 @@ TEST(UdpSenderCheck, DualStackReceiverSeesMappedAddresses) {
     EXPECT_EQ(UdpSenderCheck::ownerOf(own.address(), own.length), SenderOwner::ThisUser);
 }
 
+// A sender connected to another peer is not the socket the kernel would
+// hand a datagram to its port; the socket tables still name its owner.
+TEST(UdpSenderCheck, ASenderConnectedElsewhereIsStillKnown) {
+    Socket receiver(AF_INET);
+    const std::uint16_t port = BindReceiver(receiver);
+    Socket elsewhere(AF_INET);
+    const std::uint16_t elsewherePort = BindReceiver(elsewhere);
+    Socket connected(AF_INET);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(elsewherePort);
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(connected.fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
+    SendTo(connected, port);
+    const Received own = Receive(receiver);
+    EXPECT_EQ(UdpSenderCheck::ownerOf(own.address(), own.length), SenderOwner::ThisUser);
+}
+
 TEST(UdpSenderCheck, ClosedOrRemoteSendersAreUnknown) {
     Socket receiver(AF_INET);
     const std::uint16_t port = BindReceiver(receiver);

@@ -6,6 +6,12 @@
 
 namespace sql {
 
+namespace {
+
+constexpr int kBusyWaitMs = 5000;
+
+}  // namespace
+
 Connection::~Connection() { close(); }
 
 bool Connection::open(const std::string& file) {
@@ -17,6 +23,9 @@ bool Connection::open(const std::string& file) {
     }
     _result = sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (_result == SQLITE_OK) {
+        // Another program reading the file holds it for a moment; a write
+        // waits for it instead of failing, so no job is lost.
+        sqlite3_busy_timeout(_db, kBusyWaitMs);
         return true;
     }
     _error = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(_result);

@@ -16,6 +16,7 @@ public:
 
     // Closes an open handle, then opens the file read-write, creating it
     // when missing (not its folder). False with SQLite's message kept.
+    // Statements wait up to 5 s for another connection's lock on the file.
     bool open(const std::string& file);
     void close();
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/FileContents.h"
 #include "tests/support/ChildProcess.h"
@@ -258,6 +260,24 @@ TEST_F(JobStoreTest, RecordMapping) {
     ASSERT_EQ(sqlite3_exec(db, "update upload set status = '7'", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_FALSE(store->is_status_ok(job.path));
+}
+
+// Another program reading the store (the service's upload list, a
+// backup) holds it for a moment: a job added meanwhile waits and is kept.
+TEST_F(JobStoreTest, AJobAddedWhileAnotherProgramReadsIsKept) {
+    Add(Job("/lessons/a", "u1", 1));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from upload", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+    });
+    const UploadTaskInfo job = Job("/lessons/b", "u1", 1);
+    EXPECT_TRUE(store->add_record(&job));
+    release.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(Scalar(file, "select count(*) from upload"), "2");
 }
 
 TEST_F(JobStoreTest, OldTableIsRebuiltNotWrittenByPosition) {
