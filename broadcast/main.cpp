@@ -1,8 +1,8 @@
 // Castrel, the broadcast service: keeps the record of the lesson recorded on
 // this computer as its pipe's commands tell, serves it to classroom clients
 // over TCP and broadcasts its status over UDP.
+#include <csignal>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -11,33 +11,27 @@
 #include "broadcast/CommandPipe.h"
 #include "broadcast/CourseRecord.h"
 #include "broadcast/StatusBroadcastThread.h"
-#include "broadcast/TerminationWatch.h"
+#include "common/app/NarrowLogHandler.h"
 #include "common/log/Log.h"
 #include "platform/Module.h"
 #include "platform/NamedMutex.h"
 #include "platform/PipeServer.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
 // Every command of any writer fits whole; a longer one is cut (and said).
 constexpr std::size_t kMaxPipeMessageBytes = 256 * 1024;
 
-// Levels 2, 4, 8, 16 and 32 to the log, flushed after 2, 4 and 8; every
-// text also echoed on standard output.
-void NarrowLogHandler(int level, std::string text) {
-    log_stream_write(level, text);
-    std::cout << text;
-}
-
 void OpenLog() {
     Log_Cfg_T cfg("./log/Castrel.log", "Marlune Logging File!", 0);
     log_open_cfg(&cfg);
     LogSink::SetWideHandler(log_stream_write_w);
-    LogSink::SetNarrowHandler(NarrowLogHandler);
+    LogSink::SetNarrowHandler(lumo::app::NarrowLogHandler);
 }
 
 int Run() {
-    TerminationWatch::BlockSignals();
+    platform::TerminationSignals::block({SIGTERM, SIGINT});
     // The name stays taken as long as this instance lives.
     const platform::NamedMutex instance("lumo_video_tool.exe");
     if (instance.alreadyExisted()) {
@@ -64,7 +58,10 @@ int Run() {
             << "the pipe " << kCommandPipeName << " cannot be created: " << e.what() << std::endl;
         return 1;
     }
-    const TerminationWatch termination([&pipe] { pipe->stop(); });
+    const platform::TerminationSignals termination({SIGTERM, SIGINT}, [&pipe](int signal) {
+        LogLine(LogSink::Instance(), 4).GetStream() << "signal " << signal << ": Castrel ends" << std::endl;
+        pipe->stop();
+    });
     ServeCommandPipe(*pipe, record);
     return 0;
 }
