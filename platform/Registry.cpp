@@ -8,6 +8,7 @@
 #include "platform/FileLock.h"
 #include "platform/JsonFile.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SetAside.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -165,10 +166,9 @@ bool Modify(const std::filesystem::path& file, Change change) {
     lock.lock();
     Hive hive = Load(file);
     if (hive.unreadable) {
-        const auto aside = std::filesystem::path(file.string() + ".corrupt");
-        std::error_code ignored;
-        std::filesystem::rename(file, aside, ignored);
-        DebugOutput::write("registry store moved aside to " + aside.string());
+        if (const auto aside = SetAside(file, ".corrupt")) {
+            DebugOutput::write("registry store moved aside to " + aside->string());
+        }
     }
     const bool changed = change(hive);
     if (changed) {

@@ -15,10 +15,10 @@
 #include "platform/TerminationSignals.h"
 #include "platform/display/DisplayDpi.h"
 #include "platform/window/Window.h"
-#include "service/core/Firewall.h"
-#include "service/core/ServiceIniSettings.h"
-#include "service/core/StartupParams.h"
 #include "service/core/StartupValues.h"
+#include "service/core/config/ServiceIniSettings.h"
+#include "service/core/startup/Firewall.h"
+#include "service/core/startup/StartupParams.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
 
     FirewallThreadBody();
     lumo::app::LoadPortExclusions();
-    ServiceUdpPort = lumo::app::FindFreeUdpPort(lumo::app::kServiceFirstPort);
-    auto server = std::make_unique<LocalUdpServer>(ServiceUdpPort);
+    const int servicePort = lumo::app::FindFreeUdpPort(lumo::app::kServiceFirstPort);
+    auto server = std::make_unique<LocalUdpServer>(servicePort);
     server->Start();
-    lumo::app::WriteLumoPort(ServiceUdpPort);
+    lumo::app::WriteLumoPort(servicePort);
     CloseRecorderWindow();
     SystemDpi = platform::DisplayDpi::primaryMonitor();
     ServiceLog::Info("current sys dpi ", SystemDpi);
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     if (ParseCommandLine(args, *params)) {
         ReadStartInfo(StartInfoPath(), *params);
     }
+    params->servicePort = servicePort;
 
     auto window = std::make_unique<MainFrameUIWnd>(*params);
     try {

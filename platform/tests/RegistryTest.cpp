@@ -159,6 +159,13 @@ TEST(Registry, UnreadableStoreReadsEmptyAndIsKeptAsideOnTheNextChange) {
     registry.setDword("Software\\lumo", "LUMOPORT", 56789);
     EXPECT_EQ(registry.dword("Software\\lumo", "LUMOPORT"), 56789u);
     EXPECT_EQ(platform::ReadFileContents(registry.storeFile().string() + ".corrupt"), "{ not json");
+
+    // A second unreadable store is kept beside the first, which stays.
+    std::ofstream(registry.storeFile()) << "[ still not";
+    registry.setDword("Software\\lumo", "LUMOPORT", 56790);
+    EXPECT_EQ(registry.dword("Software\\lumo", "LUMOPORT"), 56790u);
+    EXPECT_EQ(platform::ReadFileContents(registry.storeFile().string() + ".corrupt"), "{ not json");
+    EXPECT_EQ(platform::ReadFileContents(registry.storeFile().string() + ".corrupt.2"), "[ still not");
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include "common/app/ModulePath.h"
 #include "common/app/PortPublication.h"
 #include "platform/window/Window.h"
-#include "service/core/PeerPorts.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/StartupValues.h"
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventArgs.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -43,13 +42,13 @@ std::string CompanionCommandLine(const wchar_t* program, const std::string& argu
     return "\"" + path + "\" " + arguments;
 }
 
-std::string SourceFlag() { return WynMode ? "--src=wyn" : "--src=lumo"; }
+std::string SourceFlag(bool wynMode) { return wynMode ? "--src=wyn" : "--src=lumo"; }
 
-Poco::JSON::Object PortQuery(const char* asked) {
+Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
     Poco::JSON::Object data;
     data.set("processpath", "");
     data.set("processname", kServiceName);
-    data.set("myport", ServiceUdpPort);
+    data.set("myport", servicePort);
     data.set("queryprocessname", asked);
     return data;
 }
@@ -87,7 +86,7 @@ int CompanionLink::JoinGuard() {
         data.set("processpath", ServiceFolder());
         data.set("processname", kServiceName);
         data.set("processpid", static_cast<int>(::getpid()));
-        data.set("processport", ServiceUdpPort);
+        data.set("processport", _session.ServicePort());
         data.set("isjoinguard", 0);
         try {
             SendLocalMessage(ReadGuardPort(), UdpJsonMessage("joinguard", 1102, data));
@@ -96,14 +95,15 @@ int CompanionLink::JoinGuard() {
         }
     } else {
         // The guard takes the service's port as its first argument.
-        StartProcess(CompanionCommandLine(L"./Wardel.exe", std::to_string(ServiceUdpPort) + " 0 " + SourceFlag()),
+        StartProcess(CompanionCommandLine(L"./Wardel.exe", std::to_string(_session.ServicePort()) + " 0 " +
+                                                               SourceFlag(_session.WynMode())),
                      kShowNormal);
     }
     return 1;
 }
 
 void CompanionLink::StartUploadTool() {
-    StartProcess(CompanionCommandLine(L"./Sendrel.exe", SourceFlag()), kShowNormal);
+    StartProcess(CompanionCommandLine(L"./Sendrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
 }
 
 int CompanionLink::BeginUpdate(const UpdateEventArgs& args) {
@@ -139,12 +139,12 @@ void CompanionLink::PortQueryThread() {
 }
 
 void CompanionLink::QueryWebClientPort() {
-    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 888, PortQuery(kWebClientName)));
+    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 888, PortQuery(_session.ServicePort(), kWebClientName)));
     ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询duzori.exe进程信息");
 }
 
 void CompanionLink::QueryUploadToolPort() {
-    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 999, PortQuery(kUploadToolName)));
+    SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 999, PortQuery(_session.ServicePort(), kUploadToolName)));
     ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询Sendrel.exe进程信息");
 }
 

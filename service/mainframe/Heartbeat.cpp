@@ -5,10 +5,9 @@
 #include "common/runtime/UDPSender.h"
 #include "platform/TickCount.h"
 #include "platform/window/Window.h"
-#include "service/core/PeerPorts.h"
-#include "service/core/ProcessHelpers.h"
-#include "service/core/StartupValues.h"
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/core/processes/WebUIProcess.h"
 #include "service/devices/DeviceManager.h"
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/log/ServiceLog.h"
@@ -158,10 +157,11 @@ void Heartbeat::OnWebClientLost() {
     if (_thread.WaitForStop(200) || _session.quitRequested) return;
     ServiceLog::Error(L"cannot find duzori.exe restart");
     const Poco::JSON::Object none;
-    SendLocalMessage(ServiceUdpPort, UdpJsonMessage("stopmsc", 60001, none));
-    SendLocalMessage(ServiceUdpPort, UdpJsonMessage("stoprecorder", 60002, none));
-    SendLocalMessage(ServiceUdpPort, UdpJsonMessage("loginOut", 60003, none));
+    const int self = _session.ServicePort();
+    SendLocalMessage(self, UdpJsonMessage("stopmsc", 60001, none));
+    SendLocalMessage(self, UdpJsonMessage("stoprecorder", 60002, none));
+    SendLocalMessage(self, UdpJsonMessage("loginOut", 60003, none));
     const StartupParams params = _session.GetStartParams();
     client.SetProcessId(0);
-    client.Start(params.isShowWnd, params.electronPath);
+    client.Start(params.isShowWnd, params.electronPath, self);
 }

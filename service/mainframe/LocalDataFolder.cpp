@@ -9,7 +9,7 @@
 #include "common/app/ModulePath.h"
 #include "platform/PrivateFiles.h"
 #include "platform/UserFolders.h"
-#include "service/core/DataPaths.h"
+#include "service/core/paths/DataPaths.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 

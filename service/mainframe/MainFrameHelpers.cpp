@@ -14,8 +14,8 @@
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
-#include "service/core/DataPaths.h"
-#include "service/core/ProcessHelpers.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/processes/ProcessHelpers.h"
 
 using lumo::app::ReadGuardPort;
 

@@ -26,7 +26,7 @@
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
-#include "service/core/StartupParams.h"
+#include "service/core/startup/StartupParams.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"

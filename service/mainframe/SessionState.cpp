@@ -1,6 +1,6 @@
 #include "service/mainframe/SessionState.h"
 
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
@@ -15,7 +15,8 @@ void NotifyUploadTool(const std::string& word, const std::string& userId) {
 
 }  // namespace
 
-SessionState::SessionState(StartupParams params) : _startParams(std::move(params)) {
+SessionState::SessionState(StartupParams params)
+    : _servicePort(params.servicePort), _wynMode(params.wynMode), _startParams(std::move(params)) {
     _userId = _startParams.userId;
     ServiceLog::Info(_startParams.courseRecordId, _startParams.userId);
 }

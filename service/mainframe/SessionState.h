@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/StartupParams.h"
+#include "service/core/startup/StartupParams.h"
 
 // The service's session: the start parameters, the logged-in teacher, and
 // the flags that the UI thread, the dispatcher and the worker threads read
@@ -16,6 +16,10 @@
 class SessionState {
 public:
     explicit SessionState(StartupParams params);
+
+    // Values of the start-up that do not change.
+    int ServicePort() const { return _servicePort; }
+    bool WynMode() const { return _wynMode; }
 
     // The start parameters; the heartbeat clears a handed-over operation.
     StartupParams GetStartParams() const;
@@ -43,6 +47,8 @@ public:
     std::mutex stateMutex;
 
 private:
+    const int _servicePort;
+    const bool _wynMode;
     mutable std::mutex _textMutex;
     StartupParams _startParams;  // guarded by _textMutex
     std::string _userId;         // guarded by _textMutex

@@ -1,6 +1,6 @@
 #include "service/messaging/LocalUdpServer.h"
 
-#include "common/log/WLogLine.h"
+#include "service/log/ServiceLog.h"
 #include "service/messaging/UDPRunnable.h"
 
 LocalUdpServer::LocalUdpServer(int port) : _port(port) {}
@@ -14,7 +14,7 @@ int LocalUdpServer::Start() {
     }
     _thread = std::make_unique<ThreadBase>(new UDPRunnable(this));
     _thread->Start();
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"Starting UDP server, host: 0.0.0.0:" << _port << std::endl;
+    ServiceLog::Info(L"Starting UDP server, host: 0.0.0.0:", _port);
     _state = kRunning;
     return 0;
 }

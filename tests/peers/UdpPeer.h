@@ -15,7 +15,8 @@ namespace lumo::test {
 
 // A UDP peer program of tests/peers (guard_peer, webclient_peer). With a
 // name, the program runs through a link of that name, so that it answers
-// to it when programs are looked for by name ("Wardel" for the guard).
+// to it when programs are looked for by name ("Wardel" for the guard);
+// `arguments` follow the program ("--port 56789").
 class UdpPeer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,7 +26,8 @@ public:
         Clock::time_point at;  // when the peer received it
     };
 
-    explicit UdpPeer(const std::string& program, const std::string& name = {}) {
+    explicit UdpPeer(const std::string& program, const std::string& name = {},
+                     const std::vector<std::string>& arguments = {}) {
         std::filesystem::path path = BinDir() / program;
         if (!name.empty()) {
             const std::filesystem::path folder = TestRoot() / "peers";
@@ -37,7 +39,9 @@ public:
         ChildProcess::Options options;
         options.pipeStdin = true;
         options.pipeStdout = true;
-        _child = std::make_unique<ChildProcess>(std::vector<std::string>{path.string()}, options);
+        std::vector<std::string> argv{path.string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        _child = std::make_unique<ChildProcess>(argv, options);
         std::string line;
         while (_child->readLine(line, 30000)) {
             if (line.rfind("ready ", 0) == 0) {

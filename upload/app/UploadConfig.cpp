@@ -2,6 +2,19 @@
 
 #include "common/app/ConfigFile.h"
 
+namespace {
+
+// The values built into the tool, for an installation that names none.
+const char* const kBuiltInSignKey = "9c2e71a04b5f3d86e1a7c0f24d68b935";
+const char* const kBuiltInAppKey = "lumoupld";
+
+std::string ReadOr(const char* key, const char* fallback) {
+    std::string value = ReadUploadConfigString(key);
+    return value.empty() ? fallback : value;
+}
+
+}  // namespace
+
 std::string ReadUploadConfigString(std::string key) {
     std::string value;
     lumo::app::GetUploadConfigString(key, &value);
@@ -14,3 +27,7 @@ std::string UploadCfgCallBackUrl() { return ReadUploadConfigString("CallBackUrl"
 std::string UploadCfgAudioCallBackUrl() { return ReadUploadConfigString("AudioCallBackUrl"); }
 std::string UploadCfgOfflineAudioCallBackUrlAll() { return ReadUploadConfigString("OfflineAudioCallBackUrlALL"); }
 std::string UploadCfgOfflineAudioCallBackUrlHalf() { return ReadUploadConfigString("OfflineAudioCallBackUrlHalf"); }
+
+SigningKeys UploadCfgSigningKeys() {
+    return SigningKeys{ReadOr("UploadSignKey", kBuiltInSignKey), ReadOr("UploadAppKey", kBuiltInAppKey)};
+}

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "upload/engine/RequestSigning.h"
+
 // The upload tool's reading of UPLOAD_CONFIG in "Velmaro.json" beside the
 // programs, through the shared readers of common/app/ConfigFile.h: every
 // reader parses the file anew, so a changed file counts at the next call; a
@@ -17,3 +19,9 @@ std::string UploadCfgCallBackUrl();                  // "CallBackUrl"
 std::string UploadCfgAudioCallBackUrl();             // "AudioCallBackUrl"
 std::string UploadCfgOfflineAudioCallBackUrlAll();   // "OfflineAudioCallBackUrlALL"
 std::string UploadCfgOfflineAudioCallBackUrlHalf();  // "OfflineAudioCallBackUrlHalf"
+
+// The keys that sign upload-server requests: "UploadSignKey" (32
+// hexadecimal characters) and "UploadAppKey" (8 characters), each the
+// tool's built-in value when the file does not give it. They must equal the
+// upload server's; they are never logged.
+SigningKeys UploadCfgSigningKeys();

@@ -2,7 +2,9 @@
 
 #include <Poco/JSON/Parser.h>
 
+#include "common/log/Log.h"
 #include "upload/app/GuardLink.h"
+#include "upload/engine/fileupload.h"
 
 namespace {
 
@@ -65,6 +67,23 @@ Poco::BasicEvent<UDPEventArgs> g_uploadUdpEvent;
 void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
     const int senderPort = args.GetSender().port();
     switch (args.GetCommand()) {
+        case kCmdUserLogin: {
+            const std::string userId = DataOf(args)->getValue<std::string>("userid");
+            LogLine(LogSink::Instance(), 8).GetStream() << "收到用户登陆" << userId << std::endl;
+            _engine.SetLoginUser(userId);
+            _engine.SetCurUser(userId);
+            _engine.LoadUserTasks(userId);
+            break;
+        }
+        case kCmdUserLogout:
+            _engine.SetCurUser("");
+            break;
+        case kCmdUserId: {
+            const std::string userId = DataOf(args)->getValue<std::string>("userid");
+            _engine.SetLoginUser(userId);
+            _engine.LoadUserTasks(userId);
+            break;
+        }
         case kCmdJoinResponse:
             _guard.OnJoinResponse(*DataOf(args), senderPort);
             break;

@@ -1,6 +1,7 @@
 // Sendrel, the upload tool: takes the lesson folders that the service hands
-// over through its pipe into the job store, and keeps its UDP channel with
-// the service and the guard.
+// over through its pipe into its upload engine, and keeps its UDP channel
+// with the service and the guard. A start that cannot open the job store
+// ends with 1; the engine's threads are joined when the pipe loop ends.
 #include <Poco/Delegate.h>
 
 #include <exception>
@@ -13,11 +14,13 @@
 #include "platform/NamedMutex.h"
 #include "upload/app/GuardLink.h"
 #include "upload/app/PipeIntake.h"
+#include "upload/app/ServicePortSender.h"
+#include "upload/app/UploadConfig.h"
 #include "upload/app/UploadPorts.h"
 #include "upload/app/UploadUdpChannel.h"
 #include "upload/app/UploadUdpServer.h"
-#include "upload/engine/InitStore.h"
-#include "upload/engine/StoreIntake.h"
+#include "upload/engine/UploadListReport.h"
+#include "upload/engine/fileupload.h"
 
 namespace {
 
@@ -38,17 +41,22 @@ int Run() {
     OpenLog();
     LogLine(LogSink::Instance(), 8).GetStream() << "upload::Run!" << std::endl;
 
-    const std::shared_ptr<upload_sqlite> store = InitStore();
-    if (!store) {
-        return 0;
+    const auto sender = std::make_shared<ServicePortSender>();
+    fileupload::Setup setup;
+    setup.uploadVideoAddress = UploadCfgVideoAddress();
+    setup.apiBaseUrl = UploadCfgApiBaseUrl();
+    setup.keys = UploadCfgSigningKeys();
+    setup.send = sender;
+    const std::shared_ptr<fileupload> engine = fileupload::GetInstance(setup);
+    if (!engine) {
+        return 1;  // the job store cannot be opened (logged)
     }
-    StoreIntake intake(store);
 
     lumo::app::LoadPortExclusions();
     g_ownPort = lumo::app::FindFreeUdpPort(kFirstOwnPort);
 
     GuardLink guard;
-    UploadUdpHandler handler(guard);
+    UploadUdpHandler handler(guard, *engine);
     UploadUdpServer server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
     g_uploadUdpEvent += Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
     try {
@@ -59,13 +67,15 @@ int Run() {
     }
     guard.JoinGuard();
     guard.StartRetryThread();
+    SendGetUserId(*sender);
 
     try {
-        PipeIntake pipe(intake);
+        PipeIntake pipe(*engine);
         pipe.Run();
     } catch (const std::system_error&) {
         // The pipe cannot be created: shut down.
     }
+    engine->Stop();
     server.Stop();
     g_uploadUdpEvent -= Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
     return 0;
@@ -78,6 +88,6 @@ int main() {
         return Run();
     } catch (const std::exception& e) {
         LogLine(LogSink::Instance(), 2).GetStream() << "upload tool ends: " << e.what() << std::endl;
-        return 0;
+        return 1;
     }
 }

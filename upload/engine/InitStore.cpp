@@ -1,31 +1,75 @@
-#include "upload/engine/InitStore.h"
+#include <filesystem>
+#include <system_error>
 
 #include "common/app/CacheFolder.h"
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/log/Log.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SetAside.h"
+#include "upload/engine/fileupload.h"
 
 namespace {
 
 void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
 
+// SQLite's side files of the database, which must not meet a new one.
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// Moves the unreadable database, with its side files, out of the way; the
+// name it now has, or empty when it could not be moved.
+std::string SetStoreAside(const std::string& path) {
+    const auto aside = platform::SetAside(path, ".unreadable");
+    if (!aside) {
+        return {};
+    }
+    for (const char* side : kSideFiles) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + side, ignored)) {
+            std::filesystem::rename(path + side, aside->string() + side, ignored);
+        }
+    }
+    return aside->string();
+}
+
 }  // namespace
 
-std::shared_ptr<upload_sqlite> InitStore() {
-    std::shared_ptr<upload_sqlite> store = upload_sqlite::instance();
-    const std::string path = lumo::app::WideToMultiByte(
-        lumo::app::ResolveRelativePath(lumo::app::CacheFolder(), L"./upload.db"), lumo::app::CP_UTF8);
+// The job store "upload.db" lies in the folder named by the current user's
+// SOFTWARE\lumoCache "Cache", else in "lumo" of the local application data;
+// the folder is made when missing, the user's alone. A database that SQLite cannot read is
+// kept aside under a new name, never deleted, and a new store started.
+bool fileupload::InitStore() {
+    _store = upload_sqlite::instance();
+    const std::wstring dataDir = lumo::app::CacheFolder();
+    const std::string path =
+        lumo::app::WideToMultiByte(lumo::app::ResolveRelativePath(dataDir, L"./upload.db"), lumo::app::CP_UTF8);
     Log(8, "database:" + path);
-    if (!store) {
+    if (!_store) {
         Log(2, "fail to instance upload.db");
-        return nullptr;
+        return false;
     }
-    if (!store->open(path)) {
-        Log(2, "fail to init upload.db");
-        return nullptr;
+    // Narrow text: the path's wide form would go through the C locale.
+    const std::string folder = lumo::app::WideToMultiByte(dataDir, lumo::app::CP_UTF8);
+    std::string folderError;
+    try {
+        platform::CreatePrivateFolders(folder);
+    } catch (const std::system_error& e) {
+        folderError = e.what();
+    }
+    bool opened = _store->open(path);
+    if (!opened && _store->is_unreadable()) {
+        const std::string aside = SetStoreAside(path);
+        if (!aside.empty()) {
+            Log(2, "upload.db cannot be read: kept as " + aside + ", a new job store started");
+            opened = _store->open(path);
+        }
+    }
+    if (!opened) {
+        Log(2, "fail to init upload.db" + (folderError.empty() ? std::string() : " (" + folderError + ")"));
+        return false;
     }
     Log(8, "start init database!");
-    store->log_records();
+    _store->log_records();
     Log(8, "end init database!");
-    return store;
+    return true;
 }

@@ -13,114 +13,128 @@
 #include <new>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+#include "upload/engine/Mp4SampleTables.h"
+
 namespace {
 
+using mp4::Be32;
+using mp4::Be64;
+using mp4::IsType;
+
 constexpr std::uint64_t kCopyBufferBytes = 33554432;
+// How much of each track's first and last sample the read-back compares.
+constexpr std::uint64_t kCheckedSampleBytes = 4096;
 
 const char* const kTopLevelTypes[] = {"ftyp", "free", "junk", "mdat", "moov", "pnot", "skip", "wide", "PICT", "uuid"};
 
-// The containers that lead from the moov atom to the sample tables.
-const char* const kTablePath[] = {"trak", "mdia", "minf", "stbl"};
-
 using File = std::unique_ptr<FILE, decltype(&std::fclose)>;
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::uint64_t Be64(const std::uint8_t* p) { return (std::uint64_t{Be32(p)} << 32) | Be32(p + 4); }
-
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i, v >>= 8) {
-        p[i] = static_cast<std::uint8_t>(v);
-    }
-}
-
-void PutBe64(std::uint8_t* p, std::uint64_t v) {
-    PutBe32(p, static_cast<std::uint32_t>(v >> 32));
-    PutBe32(p + 4, static_cast<std::uint32_t>(v));
-}
-
-bool IsType(const std::uint8_t* p, const char* type) { return std::memcmp(p, type, 4) == 0; }
 
 bool IsTopLevelType(const std::uint8_t* type) {
     return std::any_of(std::begin(kTopLevelTypes), std::end(kTopLevelTypes),
                        [type](const char* t) { return IsType(type, t); });
 }
 
-// Adds `shift` to every entry of one stco or co64 atom (data at `body`, the
-// atom's bytes after its header, `bodySize` long). False, with the
-// message printed, when the table does not fit its atom or an offset would
+// Prints each step and failure on standard output and keeps the last
+// failure for the caller.
+class Report {
+public:
+    explicit Report(std::string* reason) : _reason(reason) {}
+
+    void Step(const char* text) const { std::printf(" %s\n", text); }
+
+    int Fail(const std::string& text, bool indented = true) const {
+        std::printf(indented ? " %s\n" : "%s\n", text.c_str());
+        Keep(text);
+        return 1;
+    }
+
+    // A system error on the file, through perror.
+    int FailOn(const std::string& path) const {
+        const int error = errno;
+        std::perror(path.c_str());
+        Keep(path + ": " + std::strerror(error));
+        return 1;
+    }
+
+    void Keep(const std::string& text) const {
+        if (_reason != nullptr) {
+            *_reason = text;
+        }
+    }
+
+private:
+    std::string* _reason;
+};
+
+// Adds `shift` to every entry of one stco or co64 table. False, with the
+// message given, when the table does not fit its atom or an offset would
 // no longer fit its field.
-bool PatchTable(std::uint8_t* body, std::uint64_t bodySize, bool wide, std::uint64_t shift) {
-    std::printf(wide ? " patching co64 atom...\n" : " patching stco atom...\n");
-    if (bodySize < 8) {
-        std::printf(" bad atom size\n");
+bool PatchTable(std::vector<std::uint8_t>& moov, const mp4::Atom& table, std::uint64_t shift, const Report& report) {
+    const bool wide = IsType(moov.data() + table.offset + 4, "co64");
+    report.Step(wide ? "patching co64 atom..." : "patching stco atom...");
+    std::vector<std::uint64_t> offsets;
+    if (table.size < table.header + 8) {
+        report.Fail("bad atom size");
         return false;
     }
-    const std::uint64_t count = Be32(body + 4);
-    const std::uint64_t entryBytes = wide ? 8 : 4;
-    if (count * entryBytes > bodySize - 8) {
-        std::printf(" bad atom size/element count\n");
+    if (!mp4::ReadChunkOffsets(moov, table, offsets)) {
+        report.Fail("bad atom size/element count");
         return false;
     }
-    std::uint8_t* entries = body + 8;
+    const std::uint64_t limit = wide ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
     // Check every entry before changing any, so a refusal leaves no half-patched table behind.
-    for (std::uint64_t j = 0; j < count; ++j) {
-        const std::uint64_t offset = wide ? Be64(entries + j * 8) : Be32(entries + j * 4);
-        const std::uint64_t limit = wide ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
+    for (std::uint64_t offset : offsets) {
         if (offset > limit - shift) {
-            std::printf(wide ? " co64 offset would overflow after moving the moov atom\n"
-                             : " stco offset would overflow 32 bits after moving the moov atom\n");
+            report.Fail(wide ? "co64 offset would overflow after moving the moov atom"
+                             : "stco offset would overflow 32 bits after moving the moov atom");
             return false;
         }
     }
-    for (std::uint64_t j = 0; j < count; ++j) {
+    std::uint8_t* entries = moov.data() + table.offset + table.header + 8;
+    for (std::size_t j = 0; j < offsets.size(); ++j) {
         if (wide) {
-            PutBe64(entries + j * 8, Be64(entries + j * 8) + shift);
+            mp4::PutBe64(entries + j * 8, offsets[j] + shift);
         } else {
-            PutBe32(entries + j * 4, static_cast<std::uint32_t>(Be32(entries + j * 4) + shift));
+            mp4::PutBe32(entries + j * 4, static_cast<std::uint32_t>(offsets[j] + shift));
         }
     }
     return true;
 }
 
-// Walks the atoms in [begin, end) of the moov atom at `depth` of the path
-// to the sample tables, patching the tables found at its end.
-bool PatchAtoms(std::uint8_t* data, std::uint64_t begin, std::uint64_t end, int depth, std::uint64_t shift) {
-    std::uint64_t pos = begin;
-    while (end - pos >= 8) {
-        std::uint64_t size = Be32(data + pos);
-        std::uint64_t header = 8;
-        if (size == 1) {
-            if (end - pos < 16) {
-                std::printf(" bad atom size\n");
-                return false;
-            }
-            size = Be64(data + pos + 8);
-            header = 16;
-        } else if (size == 0) {
-            size = end - pos;  // runs to the end of its parent
-        }
-        if (size < header || size > end - pos) {
-            std::printf(" bad atom size\n");
-            return false;
-        }
-        const std::uint8_t* type = data + pos + 4;
-        if (depth == static_cast<int>(std::size(kTablePath))) {
-            if (IsType(type, "stco") || IsType(type, "co64")) {
-                if (!PatchTable(data + pos + header, size - header, IsType(type, "co64"), shift)) {
-                    return false;
-                }
-            }
-        } else if (IsType(type, kTablePath[depth])) {
-            if (!PatchAtoms(data, pos + header, pos + size, depth + 1, shift)) {
-                return false;
-            }
-        }
-        pos += size;
+// A chunk offset table that stands outside trak/mdia/minf/stbl, where a
+// player may still find it: its type, a size that fits the moov atom and an
+// entry count that fits the size. The tables of the tracks are skipped.
+bool HasStrayTable(const std::vector<std::uint8_t>& moov, const std::vector<mp4::TrackTables>& tracks) {
+    std::vector<mp4::Atom> known;
+    for (const mp4::TrackTables& track : tracks) {
+        known.insert(known.end(), track.chunkOffsets.begin(), track.chunkOffsets.end());
     }
-    return true;
+    for (std::uint64_t at = 4; at + 4 <= moov.size(); ++at) {
+        const std::uint8_t* type = moov.data() + at;
+        if (!IsType(type, "stco") && !IsType(type, "co64")) {
+            continue;
+        }
+        const std::uint64_t begin = at - 4;
+        const bool inKnown = std::any_of(known.begin(), known.end(), [begin](const mp4::Atom& a) {
+            return begin >= a.offset && begin < a.offset + a.size;
+        });
+        if (inKnown) {
+            continue;
+        }
+        const std::uint64_t size = Be32(moov.data() + begin);
+        const std::uint64_t entryBytes = IsType(type, "co64") ? 8 : 4;
+        if (size >= 16 && size <= moov.size() - begin && (size - 16) / entryBytes >= Be32(moov.data() + at + 8)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads up to `length` bytes at `offset`; false when they are not all there.
+bool ReadAt(FILE* file, std::uint64_t offset, std::uint64_t length, std::vector<std::uint8_t>& out) {
+    out.assign(length, 0);
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(out.data(), 1, length, file) == length;
 }
 
 // The output's temp file: created beside it, removed unless committed.
@@ -129,11 +143,11 @@ public:
     explicit TempOutput(const std::string& output) : _output(output) {
         static std::atomic<unsigned> counter{0};
         _path = output + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            _file.reset(fdopen(fd, "wb"));
-            if (!_file) {
-                ::close(fd);
+        platform::UniqueFd fd(::open(_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd) {
+            _file.reset(fdopen(fd.get(), "w+b"));
+            if (_file) {
+                fd.release();
             }
         }
     }
@@ -165,34 +179,30 @@ private:
     bool _committed = false;
 };
 
-int Fail(const std::string& path) {
-    std::perror(path.c_str());
-    return 1;
-}
-
 }  // namespace
 
-int MakeFastStart(std::string input, std::string output) {
+int MakeFastStart(std::string input, std::string output, std::string* reason) {
+    const Report report(reason);
     if (input == output) {
         std::fprintf(stderr, "input and output files need to be different\n");
+        report.Keep("input and output files need to be different");
         return 1;
     }
     File in(std::fopen(input.c_str(), "rb"), &std::fclose);
     if (!in) {
-        return Fail(input);
+        return report.FailOn(input);
     }
     if (fseeko(in.get(), 0, SEEK_END) != 0) {
-        return Fail(input);
+        return report.FailOn(input);
     }
     const off_t fileSize = ftello(in.get());
     if (fileSize < 0 || fseeko(in.get(), 0, SEEK_SET) != 0) {
-        return Fail(input);
+        return report.FailOn(input);
     }
 
-    // Walk the top-level atoms; keep the last ftyp and note the last atom.
+    // Walk the top-level atoms; keep the ftyp and note the last atom.
     const std::uint64_t fileBytes = static_cast<std::uint64_t>(fileSize);
     std::vector<std::uint8_t> ftyp;
-    std::uint64_t start = 0;  // just after the kept ftyp atom
     std::uint8_t lastType[4] = {};
     std::uint64_t lastOffset = 0;
     std::uint64_t lastSize = 0;  // 0 when the last atom's size is unusable
@@ -201,7 +211,7 @@ int MakeFastStart(std::string input, std::string output) {
         while (fileBytes - pos >= 8) {
             std::uint8_t header[16];
             if (std::fread(header, 1, 8, in.get()) != 8) {
-                return Fail(input);
+                return report.FailOn(input);
             }
             std::uint64_t size = Be32(header);
             std::uint64_t headerBytes = 8;
@@ -222,16 +232,20 @@ int MakeFastStart(std::string input, std::string output) {
             }
             lastSize = size;
             if (IsType(header + 4, "ftyp")) {
+                // The output starts with the ftyp atom and the chunk offsets
+                // move by the moov atom's size only, so nothing may stand
+                // before it.
+                if (pos != 0) {
+                    return report.Fail("ftyp atom is not the first atom in file", false);
+                }
                 if (size > fileBytes - pos) {
-                    std::printf(" bad atom size\n");
-                    return 1;
+                    return report.Fail("bad atom size");
                 }
                 ftyp.assign(size, 0);
                 std::memcpy(ftyp.data(), header, headerBytes);
                 if (std::fread(ftyp.data() + headerBytes, 1, size - headerBytes, in.get()) != size - headerBytes) {
-                    return Fail(input);
+                    return report.FailOn(input);
                 }
-                start = pos + size;
             } else if (!IsTopLevelType(header + 4)) {
                 std::printf("encountered non-QT top-level atom (is this a QuickTime file?)\n");
                 break;
@@ -241,85 +255,126 @@ int MakeFastStart(std::string input, std::string output) {
             }
             pos += size;
             if (fseeko(in.get(), static_cast<off_t>(pos), SEEK_SET) != 0) {
-                return Fail(input);
+                return report.FailOn(input);
             }
         }
     } catch (const std::bad_alloc&) {
-        return 1;
+        return report.Fail("could not allocate the ftyp atom", false);
     }
 
     if (!IsType(lastType, "moov")) {
-        std::printf("last atom in file was not a moov atom\n");
-        return 1;
+        return report.Fail("last atom in file was not a moov atom", false);
     }
     const std::uint64_t moovOffset = lastOffset;
     const std::uint64_t moovSize = lastSize;
     if (moovSize < 8 || moovSize > fileBytes - moovOffset) {
-        std::printf(" bad atom size\n");
-        return 1;
+        return report.Fail("bad atom size");
     }
     std::vector<std::uint8_t> moov;
     try {
         moov.assign(moovSize, 0);
     } catch (const std::bad_alloc&) {
-        return 1;
+        return report.Fail("could not allocate the moov atom", false);
     }
     if (fseeko(in.get(), static_cast<off_t>(moovOffset), SEEK_SET) != 0 ||
         std::fread(moov.data(), 1, moovSize, in.get()) != moovSize) {
-        return Fail(input);
+        return report.FailOn(input);
     }
     const std::uint64_t moovHeader = Be32(moov.data()) == 1 ? 16 : 8;
     if (moovSize < moovHeader) {
-        std::printf(" bad atom size\n");
-        return 1;
+        return report.Fail("bad atom size");
     }
     if (moovSize >= moovHeader + 8 && IsType(moov.data() + moovHeader + 4, "cmov")) {
-        std::printf("this utility does not support compressed moov atoms yet\n");
-        return 1;
-    }
-    if (!PatchAtoms(moov.data(), moovHeader, moovSize, 0, moovSize)) {
-        return 1;
+        return report.Fail("this utility does not support compressed moov atoms yet", false);
     }
 
-    const std::uint64_t copyFrom = !ftyp.empty() && start > 0 ? start : 0;
+    // Every chunk offset table must move: one per track, none elsewhere.
+    std::vector<mp4::TrackTables> tracks;
+    std::string why;
+    if (!mp4::ReadTracks(moov, tracks, why)) {
+        return report.Fail(why);
+    }
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (tracks[t].chunkOffsets.size() != 1) {
+            return report.Fail("track " + std::to_string(t + 1) + " has " +
+                               std::to_string(tracks[t].chunkOffsets.size()) + " chunk offset tables");
+        }
+    }
+    if (HasStrayTable(moov, tracks)) {
+        return report.Fail("chunk offset table outside the sample tables of a track");
+    }
+    std::vector<std::vector<mp4::SampleSpan>> inputSamples;
+    for (const mp4::TrackTables& track : tracks) {
+        inputSamples.push_back(mp4::EdgeSamples(moov, track, kCheckedSampleBytes));
+        if (!PatchTable(moov, track.chunkOffsets.front(), moovSize, report)) {
+            return 1;
+        }
+    }
+
+    const std::uint64_t copyFrom = ftyp.size();
     std::uint64_t remaining = moovOffset > copyFrom ? moovOffset - copyFrom : 0;
     if (fseeko(in.get(), static_cast<off_t>(copyFrom), SEEK_SET) != 0) {
-        return Fail(input);
+        return report.FailOn(input);
     }
     TempOutput out(output);
     if (out.file() == nullptr) {
-        return Fail(output);
+        return report.FailOn(output);
     }
     if (!ftyp.empty()) {
-        std::printf(" writing ftyp atom...\n");
+        report.Step("writing ftyp atom...");
         if (std::fwrite(ftyp.data(), 1, ftyp.size(), out.file()) != ftyp.size()) {
-            return Fail(output);
+            return report.FailOn(output);
         }
     }
-    std::printf(" writing moov atom...\n");
+    report.Step("writing moov atom...");
     if (std::fwrite(moov.data(), 1, moov.size(), out.file()) != moov.size()) {
-        return Fail(output);
+        return report.FailOn(output);
     }
     const std::uint64_t bufferBytes = std::min(remaining, kCopyBufferBytes);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(bufferBytes, 1)]);
     if (!buffer) {
         std::printf("could not allocate %d bytes for copy_buffer\n", static_cast<int>(bufferBytes));
+        report.Keep("could not allocate the copy buffer");
         return 1;
     }
-    std::printf(" copying rest of file...\n");
+    report.Step("copying rest of file...");
     while (remaining > 0) {
         const std::size_t block = static_cast<std::size_t>(std::min(remaining, bufferBytes));
         if (std::fread(buffer.get(), 1, block, in.get()) != block) {
-            return Fail(input);
+            return report.FailOn(input);
         }
         if (std::fwrite(buffer.get(), 1, block, out.file()) != block) {
-            return Fail(output);
+            return report.FailOn(output);
         }
         remaining -= block;
     }
+    if (std::fflush(out.file()) != 0) {
+        return report.FailOn(output);
+    }
+
+    // The input goes only when the output's tables lead to the same samples.
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const std::vector<mp4::SampleSpan> outputSamples = mp4::EdgeSamples(moov, tracks[t], kCheckedSampleBytes);
+        for (std::size_t s = 0; s < inputSamples[t].size(); ++s) {
+            const mp4::SampleSpan& a = inputSamples[t][s];
+            const mp4::SampleSpan& b = outputSamples[s];
+            if (a.length == 0) {
+                continue;  // an empty sample has no bytes to compare
+            }
+            // Media data ends where the moov atom starts; a sample said to
+            // lie beyond cannot be carried over.
+            const std::uint64_t length = a.offset < moovOffset ? std::min(a.length, moovOffset - a.offset) : 0;
+            if (length == 0 || a.length != b.length || !ReadAt(in.get(), a.offset, length, before) ||
+                !ReadAt(out.file(), b.offset, length, after) || before != after) {
+                return report.Fail("samples of track " + std::to_string(t + 1) + " do not match the input");
+            }
+        }
+    }
     in.reset();
     if (!out.commit()) {
-        return Fail(output);
+        return report.FailOn(output);
     }
     std::remove(input.c_str());
     return 0;

@@ -35,6 +35,8 @@ bool Connection::open(const std::string& file) {
     return false;
 }
 
+int Connection::last_error() const { return _db != nullptr ? sqlite3_errcode(_db) & 0xff : _result; }
+
 void Connection::close() {
     if (_db == nullptr) {
         return;

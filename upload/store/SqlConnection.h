@@ -24,6 +24,8 @@ public:
     const std::string& error() const { return _error; }
     // SQLite's code of the last open; 1 until one succeeds.
     int result() const { return _result; }
+    // SQLite's primary code of the last failed call on the open handle.
+    int last_error() const;
 
 private:
     sqlite3* _db = nullptr;

@@ -1,5 +1,7 @@
 #include "upload/store/upload_sqlite.h"
 
+#include <sqlite3.h>
+
 #include <exception>
 
 #include "common/log/Log.h"
@@ -32,8 +34,20 @@ upload_sqlite::~upload_sqlite() {
 
 sql::Condition upload_sqlite::path_is(const std::string& path) const { return sql::Condition::equals("path", path); }
 
+bool upload_sqlite::is_unreadable() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _unreadable;
+}
+
 bool upload_sqlite::open(std::string path) {
     std::lock_guard<std::mutex> lock(_mutex);
+    const bool opened = open_table(path);
+    const int code = _connection.last_error();
+    _unreadable = !opened && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
+    return opened;
+}
+
+bool upload_sqlite::open_table(const std::string& path) {
     try {
         _table.reset();
         _path = path;

@@ -34,6 +34,9 @@ public:
     // on disk whose columns differ from the job's columns is rebuilt or set
     // aside (logged); false when that is impossible.
     bool open(std::string path);
+    // The last open failed because the file is no SQLite database or is
+    // damaged (rather than, say, a folder that cannot be written).
+    bool is_unreadable() const;
     // Every row to the log at info level.
     void log_records();
     // A row whose state is not 2 exists.
@@ -70,9 +73,11 @@ private:
     upload_sqlite() = default;
 
     sql::Condition path_is(const std::string& path) const;
+    bool open_table(const std::string& path);
 
-    std::mutex _mutex;  // guards everything below
+    mutable std::mutex _mutex;  // guards everything below
     sql::Connection _connection;
     std::string _path;
     std::unique_ptr<sql::TableAccess> _table;
+    bool _unreadable = false;
 };

@@ -10,8 +10,7 @@
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/TickCount.h"
-#include "service/core/StartupValues.h"
-#include "service/core/WebUIProcess.h"
+#include "service/core/processes/WebUIProcess.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
@@ -53,18 +52,17 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         {"its process still runs", false, false, false, true, true, false},
     };
     lumo::test::ProgramFolder program;
-    const int servicePort = ServiceUdpPort;
     for (const Case& c : cases) {
         lumo::test::LogCapture log;
         TestTicks ticks;
         Socket client;
         Socket service;
-        ServiceUdpPort = service.address().port();
         WebUIProcess::Instance().SetProcessId(0);
 
         StartupParams params;
         // No such program: the start is logged and fails.
         params.electronPath = program.file("duzori").wstring();
+        params.servicePort = service.port();
         SessionState session(params);
         CompanionLink companions(session);
         Heartbeat heartbeat(session, companions);
@@ -96,7 +94,6 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         EXPECT_EQ(log.contains("nw lost connection!"), c.lost) << c.what;
         EXPECT_EQ(log.contains("cannot find duzori.exe restart"), c.restarted) << c.what;
     }
-    ServiceUdpPort = servicePort;
     WebUIProcess::Instance().SetProcessId(0);
 }
 

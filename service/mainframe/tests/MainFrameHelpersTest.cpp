@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/Registry.h"
-#include "service/core/DataPaths.h"
+#include "service/core/paths/DataPaths.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "tests/support/TestFolders.h"
 

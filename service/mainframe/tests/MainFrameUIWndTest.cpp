@@ -15,7 +15,7 @@
 #include "platform/UserFolders.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/TrayIcon.h"
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/devices/DeviceManager.h"
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/events/EventHub.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "service/core/PeerPorts.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/tests/LoopbackSocket.h"
 #include "service/messaging/UdpActionNames.h"

@@ -21,6 +21,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UdpPorts.h"
+#include "tests/support/WaitUntil.h"
+#include "upload/engine/tests/HalfSentJob.h"
+#include "upload/store/upload_sqlite.h"
 
 namespace {
 
@@ -42,19 +45,22 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// One datagram that reached the guard peer.
+// One datagram that reached a peer.
 struct Datagram {
+    std::string text;
     std::string req;
     int id = 0;
     Poco::JSON::Object::Ptr data;
     Clock::time_point arrived;
 };
 
-// The guard peer of tests/peers: it publishes its port as GUARDPORT and
-// answers from that port.
-class Guard {
+// A peer of tests/peers that reads and writes the channel's JSON messages:
+// the guard (guard_peer publishes its port as GUARDPORT and answers from
+// it), or the service (webclient_peer on the service's first port).
+class JsonPeer {
 public:
-    Guard() : _peer("guard_peer") {}
+    explicit JsonPeer(const std::string& program, const std::vector<std::string>& arguments = {})
+        : _peer(program, {}, arguments) {}
 
     int port() const { return _peer.port(); }
 
@@ -65,8 +71,8 @@ public:
         }
         Poco::JSON::Parser parser;
         const auto message = parser.parse(*text).extract<Poco::JSON::Object::Ptr>();
-        return Datagram{message->getValue<std::string>("req"), message->getValue<int>("id"), message->getObject("data"),
-                        Clock::now()};
+        return Datagram{*text, message->getValue<std::string>("req"), message->getValue<int>("id"),
+                        message->getObject("data"), Clock::now()};
     }
 
     // The next datagram of that word, others skipped.
@@ -90,6 +96,51 @@ public:
 private:
     UdpPeer _peer;
 };
+
+class Guard : public JsonPeer {
+public:
+    Guard() : JsonPeer("guard_peer") {}
+};
+
+// The service, on its first port, where Sendrel's notices go while the
+// guard has named no other.
+class Service : public JsonPeer {
+public:
+    Service() : JsonPeer("webclient_peer", {"--port", "56789"}) {}
+};
+
+Poco::JSON::Object UserId(const std::string& userId) {
+    Poco::JSON::Object data;
+    data.set("userid", userId);
+    return data;
+}
+
+// The jobs of "upload.db" as (path, state), read beside the running Sendrel.
+std::vector<std::pair<std::string, int>> StoredJobs(const fs::path& db) {
+    std::vector<std::pair<std::string, int>> rows;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 5000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "select path, nTransState from upload order by path", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                  sqlite3_column_int(stmt, 1));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return rows;
+}
+
+// `lreg get 'Software\lumoCache' hasrecord`, as a support engineer would ask.
+std::string HasRecord() {
+    std::string out = lumo::test::CommandOutput(
+        {(lumo::test::BinDir() / "lreg").string(), "get", "Software\\lumoCache", "hasrecord"});
+    return out.substr(0, out.find('\n'));
+}
 
 class SendrelProcess : public ::testing::Test {
 protected:
@@ -152,20 +203,54 @@ TEST_F(SendrelProcess, EndsWhenThePipeIsTaken) {
 }
 
 // The job store lies in the registry's cache folder, else in "lumo" of the
-// local application data, which the upload tool does not make itself.
+// local application data; the folder is made when missing, a store SQLite
+// cannot read is kept aside for a new one, and a store that cannot be had
+// at all ends the program with a failure.
 TEST_F(SendrelProcess, JobStoreFolder) {
-    fs::remove_all(TestRoot() / "data" / "lumo");
-    auto first = Start();
-    EXPECT_EQ(first->wait(10000), 0);
-    EXPECT_NE(Log().find("fail to init upload.db"), std::string::npos);
-
-    const fs::path cache = TestRoot() / "缓存";
-    fs::create_directories(cache);
-    platform::Registry().setText("Software\\lumoCache", "Cache", cache.string());
-    auto second = Start();
-    EXPECT_TRUE(WaitForLog("database:" + (cache / "upload.db").string(), 10000));
-    EXPECT_TRUE(WaitForLog("end init database!", 10000));
-    EXPECT_TRUE(fs::exists(cache / "upload.db"));
+    const fs::path local = TestRoot() / "data" / "lumo";
+    const fs::path notAFolder = TestRoot() / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    struct Case {
+        const char* name;
+        std::string cache;    // the registry's "Cache", when given
+        std::string garbage;  // written as upload.db first, when given
+        fs::path db;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"local data folder made", "", "", local / "upload.db", true},
+        {"unreadable store set aside", "", "SQLite format 2\nno", local / "upload.db", true},
+        {"cache folder", (TestRoot() / "缓存").string(), "", TestRoot() / "缓存" / "upload.db", true},
+        {"no folder can be made", (notAFolder / "lumo").string(), "", notAFolder / "lumo" / "upload.db", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(local);
+        fs::remove_all(bin / "log");
+        if (!c.garbage.empty()) {
+            fs::create_directories(c.db.parent_path());
+            std::ofstream(c.db) << c.garbage;
+        }
+        if (!c.cache.empty()) {
+            platform::Registry().setText("Software\\lumoCache", "Cache", c.cache);
+        }
+        auto sendrel = Start();
+        EXPECT_TRUE(WaitForLog("database:" + c.db.string(), 10000)) << Log();
+        if (c.runs) {
+            EXPECT_TRUE(WaitForLog("end init database!", 10000)) << Log();
+            EXPECT_FALSE(sendrel->wait(0).has_value());
+            EXPECT_TRUE(fs::exists(c.db));
+        } else {
+            EXPECT_EQ(sendrel->wait(10000), 1);
+            EXPECT_NE(Log().find("fail to init upload.db"), std::string::npos) << Log();
+        }
+        if (!c.garbage.empty()) {
+            EXPECT_NE(Log().find("upload.db cannot be read: kept as " + c.db.string() + ".unreadable"),
+                      std::string::npos)
+                << Log();
+            EXPECT_EQ(ReadAll(c.db.string() + ".unreadable"), c.garbage);
+        }
+    }
 }
 
 // Every folder written into the pipe becomes one waiting job, however long
@@ -200,7 +285,8 @@ TEST_F(SendrelProcess, PipeTakesEveryLesson) {
 
     const std::string db = (TestRoot() / "data" / "lumo" / "upload.db").string();
     std::vector<std::pair<std::string, std::string>> rows;
-    for (auto until = Clock::now() + std::chrono::seconds(15); Clock::now() < until && rows.size() < 11;) {
+    // Lessons enter preparation one a second.
+    for (auto until = Clock::now() + std::chrono::seconds(40); Clock::now() < until && rows.size() < 11;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rows.clear();
         sqlite3* handle = nullptr;
@@ -344,6 +430,120 @@ TEST_F(SendrelProcess, WithoutGuardProcessJoinIsRepeated) {
         EXPECT_LE(gap, 3.0) << i;
     }
     EXPECT_TRUE(WaitForLog("超时返回", 1000));
+}
+
+// At start the upload tool asks the service for the logged-in user; the
+// service's answer, and every login, bring that user's upload list.
+TEST_F(SendrelProcess, AsksTheServiceForTheUserAndListsTheirJobs) {
+    if (const std::string held = lumo::test::WaitForFreeUdpPorts({56500, 56789}, 10000); !held.empty()) {
+        GTEST_SKIP() << held;
+    }
+    const fs::path db = TestRoot() / "data" / "lumo" / "upload.db";
+    {
+        const auto store = upload_sqlite::instance();
+        ASSERT_TRUE(store->open(db.string()));
+        // Paused: listed, not uploaded.
+        const UploadTaskInfo job = sendrel::test::HalfSentJob((TestRoot() / "lessons" / "a").string(), "u1", 0);
+        ASSERT_TRUE(store->add_record(&job));
+    }
+    Service service;
+    auto sendrel = Start();
+    const auto ask = service.Next(10000);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->text, R"({"data":{},"id":1102,"req":"getuserid"})");
+
+    service.Send(56500, "userid", 1102, UserId("u1"));
+    const auto preparing = service.Next(3000);
+    ASSERT_TRUE(preparing);
+    EXPECT_EQ(preparing->text, R"({"data":{"nListStage":-1},"id":1102,"req":"preparelist"})");
+    const auto list = service.Next(3000);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->req, "inituploadlist");
+    EXPECT_EQ(list->id, 1102);
+    EXPECT_EQ(list->data->getValue<std::string>("userid"), "u1");
+    EXPECT_EQ(list->data->getValue<std::int64_t>("nUploadSize"), 30750);
+    EXPECT_EQ(list->data->getValue<std::int64_t>("nTotalSize"), 40530);
+    const auto item = list->data->getArray("taskinfo")->getObject(0);
+    EXPECT_EQ(item->getValue<std::int64_t>("uploadSize"), 30750);
+    EXPECT_EQ(item->getValue<std::int64_t>("totalSize"), 40530);
+    EXPECT_EQ(item->getValue<int>("TaskState"), 0);
+
+    service.Send(56500, "userlogin", 1102, UserId("nobody"));
+    const auto again = service.Next(3000);
+    const auto none = service.Next(3000);
+    ASSERT_TRUE(again && none);
+    EXPECT_EQ(again->text, preparing->text);
+    EXPECT_EQ(none->text, R"({"data":{"nListStage":0},"id":1102,"req":"preparelist"})");
+    EXPECT_TRUE(WaitForLog("收到用户登陆nobody", 2000)) << Log();
+}
+
+// A lesson folder written into the pipe becomes one waiting job that the
+// service is told of; "hasrecord" says so until the store is empty again.
+TEST_F(SendrelProcess, APipedLessonIsPreparedAndListed) {
+    if (const std::string held = lumo::test::WaitForFreeUdpPorts({56500, 56789}, 10000); !held.empty()) {
+        GTEST_SKIP() << held;
+    }
+    const fs::path lesson = TestRoot() / "lessons" / "第二课";
+    fs::create_directories(lesson / "ppt");
+    std::ofstream(lesson / "info.json") << R"({"weikeName":"光的反射","userId":"u1","weikeId":"w2","isUploadVad":0})";
+    std::ofstream(lesson / "text.txt") << "字幕";
+    std::ofstream(lesson / "ppt" / "1.png") << std::string(5000, 'p');
+    std::ofstream(lesson / "audio.mp3") << std::string(3000, 'a');
+    int code = -1;
+    lumo::test::CommandOutput(
+        {"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-t", "1",
+         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", (lesson / "video_.mp4").string()},
+        &code);
+    ASSERT_EQ(code, 0);
+    const fs::path db = TestRoot() / "data" / "lumo" / "upload.db";
+
+    Service service;
+    auto sendrel = Start();
+    ASSERT_TRUE(service.NextOf("getuserid", 10000));
+    auto pipe = [](const std::string& path) {
+        const auto end = Clock::now() + std::chrono::seconds(15);
+        while (!platform::PipeClient::send("Sendrel.pipe", path) && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    const auto piped = Clock::now();
+    pipe(lesson.string());
+    const auto notice = service.NextOf("inituploadlist", 10000);
+    ASSERT_TRUE(notice);
+    EXPECT_LT(Seconds(notice->arrived - piped), 3.0);
+    EXPECT_EQ(notice->id, 1103);
+    const auto item = notice->data->getArray("taskinfo")->getObject(0);
+    EXPECT_EQ(item->getValue<std::string>("weikePath"), lesson.string());
+    EXPECT_EQ(item->getValue<int>("curvideo"), -1);
+    EXPECT_EQ(item->getValue<int>("TaskState"), 1);
+    EXPECT_EQ(item->getValue<int>("totalChunks"), 1);
+    EXPECT_TRUE(fs::exists(lesson / "video.mp4"));
+    EXPECT_FALSE(fs::exists(lesson / "video_.mp4"));
+    EXPECT_FALSE(fs::exists(lesson / "info.zip"));
+    EXPECT_EQ(StoredJobs(db), (std::vector<std::pair<std::string, int>>{{lesson.string(), 1}}));
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return HasRecord() == "1"; }, std::chrono::seconds(3))) << HasRecord();
+
+    pipe(lesson.string());  // again in this run: nothing
+    EXPECT_FALSE(service.NextOf("inituploadlist", 2500));
+
+    sendrel.reset();
+    sendrel = Start();
+    ASSERT_TRUE(service.NextOf("getuserid", 10000));
+    pipe(lesson.string());  // after a restart: known already
+    EXPECT_TRUE(WaitForLog("upload path:" + lesson.string() + " already exsit!", 5000)) << Log();
+    EXPECT_FALSE(service.NextOf("inituploadlist", 1000));
+    EXPECT_EQ(StoredJobs(db).size(), 1u);
+
+    {
+        const auto store = upload_sqlite::instance();
+        ASSERT_TRUE(store->open(db.string()));
+        UploadTaskInfo job;
+        job.path = lesson.string();
+        ASSERT_TRUE(store->del_record(&job));
+    }
+    const auto emptied = Clock::now();
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return HasRecord() == "0"; }, std::chrono::seconds(5))) << HasRecord();
+    EXPECT_LT(Seconds(Clock::now() - emptied), 2.0);
 }
 
 }  // namespace

@@ -43,4 +43,17 @@ TEST_F(UploadConfigTest, UploadSettings) {
     EXPECT_EQ(UploadCfgVideoAddress(), "");
 }
 
+TEST_F(UploadConfigTest, SigningKeys) {
+    const SigningKeys builtIn = UploadCfgSigningKeys();
+    EXPECT_EQ(builtIn.signKey.size(), 32u);
+    EXPECT_EQ(builtIn.signKey.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(builtIn.appKey.size(), 8u);
+    Write(R"({"UPLOAD_CONFIG":{"UploadSignKey":"00112233445566778899aabbccddeeff","UploadAppKey":"appkey01"}})");
+    EXPECT_EQ(UploadCfgSigningKeys().signKey, "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(UploadCfgSigningKeys().appKey, "appkey01");
+    Write(R"({"UPLOAD_CONFIG":{"UploadSignKey":"","UploadAppKey":7}})");
+    EXPECT_EQ(UploadCfgSigningKeys().signKey, builtIn.signKey);
+    EXPECT_EQ(UploadCfgSigningKeys().appKey, builtIn.appKey);
+}
+
 }  // namespace

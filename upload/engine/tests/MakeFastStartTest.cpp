@@ -169,11 +169,31 @@ TEST(MakeFastStart, SyntheticFiles) {
          1,
          {" patching stco atom...", " stco offset would overflow 32 bits after moving the moov atom"},
          ""},
-        {"co64 takes large offsets",
+        {"co64 pointing past the media data",
          kFtyp + mdat + Moov(Trak(Co64({0xFFFFFFF0ull}))),
-         0,
-         {" patching co64 atom..."},
-         kFtyp + Moov(Trak(Co64({0xFFFFFFF0ull}, Moov(Trak(Co64({0}))).size()))) + mdat},
+         1,
+         {" patching co64 atom...", " samples of track 1 do not match the input"},
+         ""},
+        {"atom before ftyp",
+         Atom("free", "pad!") + kFtyp + mdat + moovOf(0),
+         1,
+         {"ftyp atom is not the first atom in file"},
+         ""},
+        {"track whose table is not in a sample table",
+         kFtyp + mdat + Moov(Atom("trak", Atom("mdia", Atom("minf", Atom("stbX", Stco(video)))))),
+         1,
+         {" track 1 has 0 chunk offset tables"},
+         ""},
+        {"table beside the tracks",
+         kFtyp + mdat + Moov(Trak(Stco(video)) + Atom("udta", Stco(audio))),
+         1,
+         {" chunk offset table outside the sample tables of a track"},
+         ""},
+        {"two tables in one track",
+         kFtyp + mdat + Moov(Trak(Stco(video) + Co64(audio))),
+         1,
+         {" track 1 has 2 chunk offset tables"},
+         ""},
         {"moov cut short", kFtyp + mdat + Be32(5000) + "moov" + std::string(40, '\0'), 1, {" bad atom size"}, ""},
     };
     for (const Case& c : cases) {
@@ -234,9 +254,8 @@ std::string DecodedFrames(const fs::path& file) {
     return ReadAll(out);
 }
 
-TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
-    const fs::path dir = lumo::test::TestRoot();
-    const fs::path in = dir / "video_.mp4";
+// A 3 s recording as the recorder leaves it: H.264 and AAC, moov at the end.
+void Record(const fs::path& file) {
     ASSERT_EQ(RunProgram({"/usr/bin/ffmpeg",
                           "-v",
                           "error",
@@ -259,9 +278,15 @@ TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
                           "-c:a",
                           "aac",
                           "-y",
-                          in.string()}),
+                          file.string()}),
               0);
-    ASSERT_EQ(TopLevel(ReadAll(in)).back(), "moov");
+    ASSERT_EQ(TopLevel(ReadAll(file)).back(), "moov");
+}
+
+TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
+    const fs::path dir = lumo::test::TestRoot();
+    const fs::path in = dir / "video_.mp4";
+    Record(in);
     const fs::path reference = dir / "reference.mp4";
     ASSERT_EQ(RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", in.string(), "-map", "0", "-c", "copy", "-movflags",
                           "+faststart", "-y", reference.string()}),
@@ -279,6 +304,50 @@ TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
     const std::string frames = DecodedFrames(out);
     EXPECT_GT(frames.size(), 1000u);
     EXPECT_EQ(frames, DecodedFrames(reference));
+}
+
+// Recordings damaged so that a player still finds every table, while a
+// fast-start that followed only trak/mdia/minf/stbl, or that dropped what
+// stands before ftyp, would write an output whose offsets miss the samples:
+// each is refused and the input stays whole.
+TEST(MakeFastStart, DamagedRecordingsKeepTheirInput) {
+    const fs::path dir = lumo::test::TestRoot();
+    const fs::path recorded = dir / "recorded.mp4";
+    Record(recorded);
+    const std::string bytes = ReadAll(recorded);
+
+    auto renamed = [&bytes](const std::string& from, const std::string& to) {
+        std::string damaged = bytes;
+        const std::size_t at = damaged.find(from, damaged.size() / 2);  // in the moov atom at the end
+        EXPECT_NE(at, std::string::npos) << from;
+        damaged.replace(at, 4, to);
+        return damaged;
+    };
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"first track's minf renamed udta", renamed("minf", "udta"), " track 1 has 0 chunk offset tables"},
+        {"first track's stbl renamed edts", renamed("stbl", "edts"), " track 1 has 0 chunk offset tables"},
+        {"free atom before ftyp", Atom("free", "") + bytes, "ftyp atom is not the first atom in file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path lesson = dir / "lesson";
+        fs::remove_all(lesson);
+        fs::create_directories(lesson);
+        const fs::path in = lesson / "video_.mp4";
+        WriteAll(in, c.input);
+        std::string reason;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(MakeFastStart(in.string(), (lesson / "video.mp4").string(), &reason), 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.message + "\n"), std::string::npos) << out;
+        EXPECT_EQ(reason, c.message.front() == ' ' ? c.message.substr(1) : c.message);
+        ExpectOnlyInput(lesson, in, c.input);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,0 @@
-#include "service/core/PeerPorts.h"
-
-#include "common/app/PortChoice.h"
-
-std::atomic<int> GuardPort{lumo::app::kGuardFirstPort};
-std::atomic<int> WebClientPort{55885};
-std::atomic<int> UploadToolPort{lumo::app::kUploadFirstPort};
-std::atomic<bool> PeerPortsKnown{false};

@@ -1,0 +1,188 @@
+#include "service/core/paths/DataPaths.h"
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+#include "common/app/CacheFolder.h"
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
+#include "common/runtime/UDPSender.h"
+#include "common/runtime/UdpJsonMessage.h"
+#include "platform/PrivateFiles.h"
+#include "platform/Registry.h"
+#include "platform/UserFolders.h"
+#include "service/core/paths/Drives.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/log/ServiceLog.h"
+
+using lumo::app::AnsiToUtf8;
+using lumo::app::CP_ACP;
+using lumo::app::CP_UTF8;
+using lumo::app::GetModuleDirW;
+using lumo::app::MultiByteToWide;
+using lumo::app::ResolveRelativePath;
+using lumo::app::WideToMultiByte;
+
+namespace {
+
+std::mutex g_pathsMutex;
+std::string g_dataRootPath;      // guarded by g_pathsMutex
+std::string g_currentCourseDir;  // guarded by g_pathsMutex
+
+std::string CourseFile(const char* name) { return GetCourseDir() + "/" + name; }
+
+std::string Trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+std::string DefaultForOneDrive() { return (platform::UserFolders::LocalData() / "lumo" / "data").string(); }
+
+// Creates the folder with its parents when it is missing.
+void EnsureFolder(const std::string& path) {
+    Poco::File folder(path);
+    if (!folder.exists()) folder.createDirectories();
+}
+
+void NotifyDataRoot(const std::string& root) {
+    Poco::JSON::Object data;
+    data.set("defaultPath", root);
+    const std::string text = UdpJsonMessage("changeDefaultPath", 60001, data).ToString();
+    UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load()))).Send(text);
+}
+
+std::string LocalTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%4d%.2d%.2d%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return stamp;
+}
+
+}  // namespace
+
+std::string GetDataRootPath() {
+    std::lock_guard lock(g_pathsMutex);
+    return g_dataRootPath;
+}
+
+std::string GetCourseDir() {
+    std::lock_guard lock(g_pathsMutex);
+    return g_currentCourseDir;
+}
+
+std::string GetCourseVideoPath() { return CourseFile("video_.mp4"); }
+std::string GetCourseAudioPath() { return CourseFile("audio.mp3"); }
+std::string GetCourseInfoPath() { return CourseFile("info.json"); }
+std::string GetCourseTextPath() { return CourseFile("text.txt"); }
+std::string GetCourseZyInfoPath() { return CourseFile("zyInfo.json"); }
+std::string GetCourseOfflineDir() { return CourseFile("offLine"); }
+std::string GetCourseOfflineJsonPath() { return CourseFile("offLine/offLine.json"); }
+std::string GetCourseVadDir() { return CourseFile("vad"); }
+std::string GetCourseVadDir2() { return CourseFile("vad"); }
+std::string GetCourseVadJsonPath() { return CourseFile("vad/vad.json"); }
+std::string GetCourseVadJsonPath2() { return CourseFile("vad/vad.json"); }
+
+std::string LocalDataFilePath() {
+    return WideToMultiByte(ResolveRelativePath(lumo::app::CacheFolder(), L"./local.dat"), CP_ACP);
+}
+
+std::list<std::string> ReadLocalDataList() {
+    std::list<std::string> roots;
+    std::ifstream in(LocalDataFilePath());
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string root = Trimmed(line);
+        if (!root.empty()) roots.push_back(std::move(root));
+    }
+    return roots;
+}
+
+std::list<std::string> GetLocalDataList() { return ReadLocalDataList(); }
+
+void SaveLocalDataPath(std::string root) {
+    std::list<std::string> roots = ReadLocalDataList();
+    roots.remove(root);
+    roots.push_back(root);
+    platform::CreatePrivateFile(LocalDataFilePath());
+    std::ofstream out(LocalDataFilePath(), std::ios::binary | std::ios::trunc);
+    for (const auto& entry : roots) out << entry << "\r\n";
+}
+
+void GetDefaultDataRoot(std::string* root) {
+    const std::vector<DriveInfo> drives = ListDrives();
+    int fixed = 0;
+    for (const auto& drive : drives) {
+        if (!drive.removable) ++fixed;
+    }
+    const DriveInfo* best = nullptr;
+    if (fixed != 1) {
+        double mostFree = 0.0;
+        for (const auto& drive : drives) {
+            if (drive.removable || drive.root == "/" || !drive.writable) continue;
+            if (drive.freeGigabytes > mostFree) {
+                mostFree = drive.freeGigabytes;
+                best = &drive;
+            }
+        }
+    }
+    // Without a second fixed drive that can take it, the user's own data folder.
+    if (best == nullptr) {
+        *root = DefaultForOneDrive();
+        return;
+    }
+    *root = (best->root == "/" ? std::string() : best->root) + "/lumo/data";
+}
+
+void SetDataRootPath(std::string root) {
+    std::string dataRoot = root;
+    std::string folder = root;
+    bool notify = false;
+    if (root == "undefined") {
+        GetDefaultDataRoot(&dataRoot);
+        folder = AnsiToUtf8(dataRoot);
+        EnsureFolder(folder);
+        notify = true;
+    } else {
+        if (root.empty()) {
+            std::wstring programDir;
+            dataRoot = WideToMultiByte(ResolveRelativePath(GetModuleDirW(programDir), L"./data"), CP_ACP);
+            folder = AnsiToUtf8(dataRoot);
+        }
+        if (!Poco::File(folder).exists()) {
+            try {
+                Poco::File(folder).createDirectories();
+            } catch (const Poco::Exception&) {
+                ServiceLog::Error(L"error path : ", MultiByteToWide(folder, CP_UTF8), L" change to default");
+                GetDefaultDataRoot(&dataRoot);
+                folder = AnsiToUtf8(dataRoot);
+                EnsureFolder(folder);
+            }
+            notify = true;
+        }
+    }
+    {
+        std::lock_guard lock(g_pathsMutex);
+        g_dataRootPath = dataRoot;
+    }
+    if (notify) {
+        NotifyDataRoot(folder);
+    }
+    folder += "/" + LocalTimeStamp();
+    EnsureFolder(folder);
+    ServiceLog::Info(L"basePath = ", MultiByteToWide(folder, CP_UTF8));
+    {
+        std::lock_guard lock(g_pathsMutex);
+        g_currentCourseDir = folder;
+    }
+    SaveLocalDataPath(dataRoot);
+}

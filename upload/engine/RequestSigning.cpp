@@ -1,0 +1,112 @@
+#include "upload/engine/RequestSigning.h"
+
+#include <Poco/Base64Encoder.h>
+#include <Poco/DigestEngine.h>
+#include <Poco/HMACEngine.h>
+#include <Poco/MD5Engine.h>
+#include <Poco/SHA1Engine.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "common/app/CodePage.h"
+#include "common/log/Log.h"
+#include "platform/WallClock.h"
+
+namespace {
+
+constexpr std::size_t kMd5BlockBytes = 8192;
+
+void Md5Failure(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
+
+}  // namespace
+
+std::string JoinParams(const ParamList& list) {
+    std::string text;
+    for (const ParamPair& pair : list) {
+        if (!text.empty()) {
+            text += '&';
+        }
+        text += pair.first + "=" + pair.second;
+    }
+    return text;
+}
+
+bool CompareParamKeys(const ParamPair& a, const ParamPair& b) { return a.first < b.first; }
+
+std::string JoinParamsSorted(ParamList list) {
+    std::stable_sort(list.begin(), list.end(), CompareParamKeys);
+    return JoinParams(list);
+}
+
+std::string Int64ToString(std::int64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    return text;
+}
+
+std::string UInt64ToString(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64, value);
+    return text;
+}
+
+std::string LocalTimeStamp() {
+    const auto now = platform::WallClock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
+    return text;
+}
+
+int MakeToken(const SigningKeys& keys, std::string path, Json::Value* out, std::int64_t expires, std::string query) {
+    Poco::HMACEngine<Poco::SHA1Engine> hmac(keys.signKey);
+    hmac.update(lumo::app::AnsiToUtf8(path + "?" + query));
+    const Poco::DigestEngine::Digest& digest = hmac.digest();
+    std::ostringstream base64;
+    {
+        Poco::Base64Encoder encoder(base64);
+        encoder.rdbuf()->setLineLength(0);
+        encoder.write(reinterpret_cast<const char*>(digest.data()), static_cast<std::streamsize>(digest.size()));
+        encoder.close();
+    }
+    std::string token = base64.str();
+    std::replace(token.begin(), token.end(), '+', '-');
+    std::replace(token.begin(), token.end(), '/', '_');
+    (*out)["token"] = token;
+    (*out)["appKey"] = keys.appKey;
+    (*out)["expires"] = static_cast<double>(expires);
+    return 0;
+}
+
+std::optional<std::string> Md5OfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Md5Failure("FATAL ERROR: " + path + " can't be opened");
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    Poco::MD5Engine md5;
+    char block[kMd5BlockBytes];
+    std::streamoff fed = 0;
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        md5.update(block, static_cast<unsigned>(in.gcount()));
+        fed += in.gcount();
+    }
+    if (size < 0 || fed != size) {
+        Md5Failure("FATAL ERROR: read " + path + " failed!");
+        return std::nullopt;
+    }
+    return Poco::DigestEngine::digestToHex(md5.digest());
+}

@@ -1,0 +1,185 @@
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "common/log/Log.h"
+#include "platform/DebugOutput.h"
+#include "upload/engine/ChunkList.h"
+#include "upload/engine/LessonPaths.h"
+#include "upload/engine/MakeFastStart.h"
+#include "upload/engine/fileupload.h"
+
+namespace {
+
+void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
+
+// The job's state in the store: 2, finished or given up.
+constexpr int kStateDone = 2;
+
+}  // namespace
+
+fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
+    std::unique_lock<std::mutex> lock(_storeMutex);
+    *out = UploadTaskInfo{};
+    // The count is asked again at every wake-up, for the user of that moment.
+    while (!_stopRequested && _store->get_counts(CurUser()) == 0) {
+        _taskCondition.wait_for(lock, std::chrono::seconds(1));
+    }
+    if (_stopRequested) {
+        return Fetch::NoJob;
+    }
+    Log(8, "begin to get record");
+    UploadTaskInfo rec;
+    std::string nextPath;
+    {
+        std::lock_guard<std::mutex> paths(_pathMutex);
+        nextPath = _nextPath;
+    }
+    const int found = _store->get_record(&rec, CurUser(), nextPath);
+    Log(8, "get record over");
+    if (found == 0) {
+        if (!nextPath.empty()) {
+            RefuseContinue(nextPath);
+        }
+        return Fetch::NoJob;
+    }
+
+    rec.infoJsonPath = JoinPath(rec.path, "info.json");
+    rec.videoPath = JoinPath(rec.path, "video.mp4");
+    rec.audioPath = JoinPath(rec.path, "audio.mp3");
+    int videoKB = 0;
+    std::int64_t ignored = 0;
+    const std::string raw = JoinPath(rec.path, "video_.mp4");
+    if (QueryFileSize(rec.videoPath, &ignored)) {
+        BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
+    } else if (QueryFileSize(raw, &ignored)) {
+        Log(8, "begin faststart op");
+        std::string reason;
+        const bool made = MakeFastStart(raw, rec.videoPath, &reason) == 0;
+        if (made) {
+            Log(8, "faststart op success, videofile = " + rec.videoPath);
+        }
+        Log(8, "end faststart op");
+        if (!made) {
+            // The raw recording stays; the task gives the lesson up rather
+            // than upload it as a lesson without video.
+            Log(2, "faststart op failed, " + raw + " kept: " + reason);
+            *out = rec;
+            return Fetch::FastStartFailed;
+        }
+        BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
+    }
+
+    Log(8, "begin to updaterecord");
+    rec.status = 0;
+    rec.nTransState = 1;
+    rec.totalchunk = static_cast<int>(rec.chunks.size());
+    rec.nextChunk = rec.VideoUploadPro + 1;
+    rec.videoTatalsize = videoKB;
+    Log(8, std::to_string(rec.chunks.size()) + "222" + std::to_string(rec.VideoUploadPro));
+    // The chunks before the last one sent are done; their files can go.
+    for (int i = 0; i < rec.VideoUploadPro && i < static_cast<int>(rec.chunks.size()); ++i) {
+        rec.chunks[static_cast<std::size_t>(i)].state = 2;
+        std::remove(rec.chunks[static_cast<std::size_t>(i)].path.c_str());
+    }
+    Log(8, "end to updaterecord");
+    _store->update_record(&rec);
+    *out = rec;
+    return Fetch::Job;
+}
+
+void fileupload::RefuseContinue(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> paths(_pathMutex);
+        _nextPath.clear();
+    }
+    std::vector<UploadTaskInfo> jobs;
+    _store->get_records(jobs, "");
+    for (const UploadTaskInfo& job : jobs) {
+        if (job.path == path && job.nTransState == 1 && job.course.userId != CurUser()) {
+            Log(2, "continued lesson belongs to user " + job.course.userId + ", not " + CurUser() +
+                       "; its job is given up: " + path);
+            _store->update_record(kStateDone, path);
+            return;
+        }
+    }
+    Log(2, "continued lesson has no waiting job: " + path);
+}
+
+void fileupload::RunOneTask() {
+    try {
+        RunFetchedTask();
+    } catch (const std::exception& e) {
+        Log(2, "upload task failed: " + std::string(e.what()));
+    }
+    --_curThreads;
+    _idleEvent.set();
+    _stopGate.set();
+    _pauseGate.set();
+    Log(8, "minus cur_threads:" + std::to_string(_curThreads.load()));
+}
+
+void fileupload::RunFetchedTask() {
+    UploadTaskInfo job;
+    const Fetch fetch = TakeNextTask(&job);
+    if (fetch == Fetch::FastStartFailed) {
+        _store->update_record(kStateDone, job.path);
+        EndProgress(-1, kChunksFailed, job.timeuse, job.totalLength, job.path);
+    } else if (fetch == Fetch::Job && (job.path.empty() || job.course.userId.empty() || job.course.weikeId.empty())) {
+        Log(2, "取记录异常" + std::to_string(job.path.size()) + job.course.userId + job.course.weikeId);
+        if (!job.path.empty()) {
+            if (!HasInfoJson(job.path)) {
+                Log(2, "当前文件被删除或已被移动");
+            }
+            // A job nobody can upload is given up, so the jobs after it still go.
+            Log(2, "job without user or lesson id given up: " + job.path);
+            _store->update_record(kStateDone, job.path);
+        }
+    } else if (fetch == Fetch::Job && !HasInfoJson(job.path)) {
+        Log(2, "当前文件被删除或已被移动");
+        _store->del_record(&job);
+    } else if (fetch == Fetch::Job) {
+        DropOtherTrackers(job.path);
+        {
+            std::lock_guard<std::mutex> paths(_pathMutex);
+            _currentPath = job.path;
+        }
+        _idleEvent.reset();
+        _listReloading = false;
+        int result = kPassDone;
+        try {
+            result = _setup.procedure->RunPass(*this, job);
+        } catch (const std::exception& e) {
+            Log(2, "upload pass failed: " + std::string(e.what()));
+            result = -1;
+        }
+        FinishPass(job, result);
+        std::lock_guard<std::mutex> paths(_pathMutex);
+        _currentPath.clear();
+        _nextPath.clear();
+    }
+}
+
+void fileupload::FinishPass(UploadTaskInfo& job, int result) {
+    if (result == kLessonUploaded) {
+        platform::DebugOutput::write("success to upload path : ");
+        Log(8, "success to upload path:" + job.path);
+        if (job.IsDdxc == 1) {
+            _store->del_record(&job);
+        } else {
+            // Only the second video is left, which this tool does not send:
+            // the lesson is done, or it would be fetched again for ever.
+            _store->update_record(kStateDone, job.path);
+        }
+        EndProgress(1, 0, job.timeuse, job.totalLength, job.path);
+    } else if (result == kPassDone) {
+        // A phase is done and the lesson waits for its next pass, which
+        // goes on with the same tracker: no final notice yet.
+        Log(8, "success to upload path:" + job.path);
+    } else {
+        platform::DebugOutput::write("fail to upload path:");
+        Log(4, "fail to upload path:" + job.path);
+        _store->update_record(&job);
+        EndProgress(-1, result, job.timeuse, job.totalLength, job.path);
+    }
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Event.h"
+#include "upload/engine/HasRecordFlag.h"
+#include "upload/engine/LessonIntake.h"
+#include "upload/engine/RequestSigning.h"
+#include "upload/engine/ServiceSender.h"
+#include "upload/engine/UploadProcedure.h"
+#include "upload/store/ChunkRecord.h"
+#include "upload/store/UploadTaskInfo.h"
+#include "upload/store/upload_sqlite.h"
+
+class ProgressTracker;
+
+// The upload engine of Sendrel, one per process: it keeps the job store,
+// takes the lesson folders that arrive through the pipe (one a second) and
+// prepares each into a stored job, and runs one upload task at a time, the
+// logged-in user's jobs first, through the upload procedure. It tells the
+// service of every new job, of each lesson's progress and of the user's
+// upload list, and publishes in "hasrecord" whether unfinished jobs remain.
+//
+// Threads, all owned here and joined by Stop: the dispatcher, the
+// lesson-queue thread, the list thread and the one running task. Locks, in
+// the order they may nest: storeMutex, then trackerMutex; userMutex and the
+// queue locks are taken alone.
+//
+//     fileupload::Setup setup{videoAddress, apiBaseUrl, keys, sender, procedure, getAppKey};
+//     std::shared_ptr<fileupload> engine = fileupload::GetInstance(setup);
+//     if (!engine) { ... the job store cannot be opened ... }
+//     engine->AddTask(path);     // from the pipe
+//     engine->Stop();            // when the pipe loop ends
+class fileupload : public LessonIntake {
+public:
+    // What the engine is given.
+    struct Setup {
+        std::string uploadVideoAddress;  // the upload server's base address
+        std::string apiBaseUrl;          // the course web service's base address
+        SigningKeys keys;
+        std::shared_ptr<ServiceSender> send;  // notices to the service
+        // The upload procedure; while there is none, jobs wait and no task starts.
+        std::shared_ptr<UploadProcedure> procedure;
+        // Asks the course web service for its application key: 0 and the key,
+        // else the failure's code.
+        std::function<int(std::string* appKey)> getAppKey;
+    };
+
+    // How a fetch of the next job went.
+    enum class Fetch {
+        Job,              // a job to run
+        NoJob,            // nothing usable (stopping, or the job went meanwhile)
+        FastStartFailed,  // the raw recording could not be made streamable
+    };
+
+    // The one engine of the process, made, with its store opened and its
+    // threads started, by the first call; empty when the store cannot be
+    // opened. Later calls return the same engine whatever they are given.
+    static std::shared_ptr<fileupload> GetInstance(Setup setup);
+
+    explicit fileupload(Setup setup);
+    ~fileupload() override;
+    fileupload(const fileupload&) = delete;
+    fileupload& operator=(const fileupload&) = delete;
+
+    // Opens the job store and starts the threads; false, logged, when the
+    // store cannot be opened.
+    bool Start();
+    // Ends the threads and waits for them, the running task included.
+    void Stop();
+
+    // Queues a lesson folder as the pipe gave it (UTF-8) and returns at once.
+    void AddTask(std::string path) override;
+
+    // Task preparation: the folder becomes a waiting job (fast-start, chunk
+    // list, sizes, "thirdinfo.json" for a second video) and the service gets
+    // one "inituploadlist" notice for it. A folder is prepared at most once
+    // per run. Always 1.
+    int PrepareTask(std::string path);
+    // One task: fetch the next job and run one pass of the procedure on it.
+    void RunOneTask();
+    // Waits until the store holds a waiting job of the current user, then
+    // reads it and brings its video and chunk list back into shape.
+    Fetch TakeNextTask(UploadTaskInfo* out);
+
+    // A lesson enters a phase (Part of the procedure): its tracker is made,
+    // and the start notice sent, or the stage of its tracker changes.
+    void BeginProgress(const UploadTaskInfo* job, int stage, double audioKB, double videoKB, double textKB);
+    // The lesson's upload ends: the final notice unless it was made quiet.
+    void EndProgress(int status, int code, int timeuse, int totalLength, std::string path);
+    void SetProgressQuiet(std::string path, bool quiet);
+    // Bytes of the lesson's running transfer moved (percent, bytes).
+    void ReportProgress(std::string path, int curRate, int curchunk);
+    // An answer came for the lesson: its watchdog counts from now.
+    void RefreshWatchdog(std::string path);
+
+    // A user logged in or was named by the service: "preparelist" -1 now,
+    // and the user's list from the list thread (a request not yet taken is
+    // replaced).
+    void LoadUserTasks(std::string userId);
+
+    // Adds "appKey", "expires" and "token" for the request whose parameters
+    // name its "method" (and "chunkNo"). Always 0.
+    int SignParams(ParamList list, Json::Value* out);
+    // The storage name of a chunked video: the course web service's
+    // application key, the local time and a new GUID. 0, or the failure of
+    // the key request with `text` unchanged.
+    int MakeFilePath(std::string* text);
+    int GetAppKey(std::string* appKey);
+
+    // The logged-in user, the user whose jobs are taken (empty: anybody's)
+    // and the last lesson paused, guarded together.
+    void SetLoginUser(const std::string& userId);
+    void SetCurUser(const std::string& userId);
+    std::string LoginUser() const;
+    std::string CurUser() const;
+    void SetPausedPath(const std::string& path);
+    std::string PausedPath() const;
+
+    // The expiry of signed requests, in milliseconds since 1970.
+    std::int64_t ExpiresMs() const { return _expiresMs.load(); }
+    void SetExpiresMs(std::int64_t ms) { _expiresMs = ms; }
+
+    // A running transfer goes on only while both gates are set; idleEvent
+    // is clear while a task runs.
+    platform::Event& StopGate() { return _stopGate; }
+    platform::Event& PauseGate() { return _pauseGate; }
+    platform::Event& IdleEvent() { return _idleEvent; }
+    bool ListReloading() const { return _listReloading; }
+    std::string CurrentPath() const;
+    // The lesson the next fetch asks for (a continued one); cleared by the fetch.
+    void SetNextPath(const std::string& path);
+
+    // The chunk list of the last prepared second video ("RBvideo.mp4").
+    std::vector<ChunkRecord> RbVideoChunks() const;
+    const std::shared_ptr<upload_sqlite>& Store() const { return _store; }
+
+private:
+    bool InitStore();
+    void DispatchThread();
+    void LessonQueueThread();
+    void ListReportThread();
+    void ReportUserList(const std::string& userId);
+    // Sleeps up to the time; false when the engine stops meanwhile.
+    bool WaitRunning(int ms);
+    void Notify(const UdpJsonMessage& message) const;
+    // Trackers of lessons other than this one are dropped without a notice:
+    // they belong to passes that ended with their lesson still waiting.
+    void DropOtherTrackers(const std::string& path);
+    // After a failed continue fetch, the continued job if it is another
+    // user's waiting job.
+    void RefuseContinue(const std::string& path);
+    // The task's fetch and pass; RunOneTask frees the slot whatever happens.
+    void RunFetchedTask();
+    // The end of a pass by its result.
+    void FinishPass(UploadTaskInfo& job, int result);
+
+    Setup _setup;
+
+    std::thread _dispatchThread;
+    std::atomic<bool> _stopRequested{false};
+    platform::Event _stopping{platform::Event::Reset::Manual};
+    std::mutex _threadCountMutex;
+    int _maxThreads = 1;
+    std::atomic<int> _curThreads{0};
+    std::thread _taskThread;
+
+    std::mutex _lessonQueueMutex;
+    std::list<std::string> _lessonQueue;
+    std::thread _lessonQueueThread;
+
+    mutable std::mutex _storeMutex;
+    std::condition_variable _taskCondition;  // with _storeMutex
+    std::shared_ptr<upload_sqlite> _store;
+
+    mutable std::mutex _trackerMutex;
+    std::map<std::string, std::unique_ptr<ProgressTracker>> _trackers;
+    std::set<std::string> _transfersInFlight;
+
+    mutable std::mutex _userMutex;
+    std::string _curUser;
+    std::string _loginUser;
+    std::string _pausedPath;
+
+    platform::Event _stopGate{platform::Event::Reset::Manual, true};
+    platform::Event _pauseGate{platform::Event::Reset::Manual, true};
+    platform::Event _idleEvent{platform::Event::Reset::Manual, true};
+    mutable std::mutex _pathMutex;
+    std::string _currentPath;
+    std::string _nextPath;
+
+    std::mutex _listRequestMutex;
+    std::list<std::string> _listRequests;
+    std::atomic<bool> _listReloading{false};
+    std::thread _listThread;
+    std::atomic<int> _listUploadedSize{0};
+    std::atomic<int> _listTotalSize{0};
+
+    std::list<std::string> _receivedPaths;    // with _storeMutex
+    std::vector<ChunkRecord> _rbVideoChunks;  // with _storeMutex
+    std::atomic<std::int64_t> _expiresMs{0};
+    HasRecordFlag _hasRecord;
+};
