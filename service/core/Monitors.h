@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <list>
 
 #include "platform/display/Monitors.h"
@@ -12,3 +13,8 @@ using MonitorRect = platform::MonitorRect;
 // reports them (platform::ReadMonitors), each by the position and size of
 // its current mode; empty when there is no display. Runs on the UI thread.
 std::list<MonitorRect> EnumMonitors();
+
+// The number, counted from 1, of the monitor that is recorded: a full-screen
+// start names it, an area start takes the monitor that holds the area; the
+// slide pictures are taken of it. Kept between recordings.
+extern std::atomic<int> CurrentScreenNumber;

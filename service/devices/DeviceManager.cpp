@@ -37,6 +37,8 @@ void DeviceManager::SetPenConnected(bool connected) {
 
 void DeviceManager::SetPenBoxConnected(bool connected) { _penBoxConnected = connected; }
 
+bool DeviceManager::IsBoxConnected() const { return _boxConnected || _penBoxConnected; }
+
 bool DeviceManager::IsMicConnected() const { return _micConnected || _penConnected; }
 
 unsigned DeviceManager::GetMicHardId() const {

@@ -24,6 +24,8 @@ public:
 
     // The USB microphone or the smart pen is connected.
     bool IsMicConnected() const;
+    // A microphone receiver box or a pen receiver is connected.
+    bool IsBoxConnected() const;
     // The microphone's hardware id when not 0, else the pen's.
     unsigned GetMicHardId() const;
     void SetMicHardId(unsigned id);

@@ -17,7 +17,6 @@
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
 using lumo::app::ReadGuardPort;
-using lumo::app::ResolveRelativePath;
 using lumo::app::Utf8ToAnsi;
 using lumo::app::WideToMultiByte;
 
@@ -33,16 +32,6 @@ std::string ServiceFolder() {
     std::wstring folder;
     return WideToMultiByte(GetModuleDirW(folder), CP_ACP);
 }
-
-// A program of the service's folder with its arguments. The path is quoted
-// so that a folder with blanks still names one program.
-std::string CompanionCommandLine(const wchar_t* program, const std::string& arguments) {
-    std::wstring folder;
-    const std::string path = WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), program), CP_ACP);
-    return "\"" + path + "\" " + arguments;
-}
-
-std::string SourceFlag(bool wynMode) { return wynMode ? "--src=wyn" : "--src=lumo"; }
 
 Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
     Poco::JSON::Object data;
@@ -95,15 +84,15 @@ int CompanionLink::JoinGuard() {
         }
     } else {
         // The guard takes the service's port as its first argument.
-        StartProcess(CompanionCommandLine(L"./Wardel.exe", std::to_string(_session.ServicePort()) + " 0 " +
-                                                               SourceFlag(_session.WynMode())),
+        StartProcess(ProgramCommandLine(L"./Wardel.exe", std::to_string(_session.ServicePort()) + " 0 " +
+                                                             SourceFlag(_session.WynMode())),
                      kShowNormal);
     }
     return 1;
 }
 
 void CompanionLink::StartUploadTool() {
-    StartProcess(CompanionCommandLine(L"./Sendrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
+    StartProcess(ProgramCommandLine(L"./Sendrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
 }
 
 int CompanionLink::BeginUpdate(const UpdateEventArgs& args) {

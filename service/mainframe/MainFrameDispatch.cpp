@@ -1,26 +1,13 @@
 // The dispatcher of the local UDP channel: every request raised by the UDP
 // receive loop comes here, on the receive thread, one at a time.
-#include "service/log/ServiceLog.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
-
-namespace {
-
-// Commands frequent enough to stay out of the log.
-bool IsQuiet(int command) { return command == 5 || command == 23 || command == 57; }
-
-}  // namespace
 
 void MainFrameUIWnd::OnUDPEvent(const void* sender, UDPEventArgs& args) {
     (void)sender;
-    const int command = args.GetCommand();
-    if (!IsQuiet(command)) {
-        ServiceLog::Debug("接收命令:", command);
-    }
-    if (!DispatchCommand(args)) {
-        return;
-    }
-    if (!IsQuiet(command)) {
-        ServiceLog::Debug("接收命令:", command, "处理结束");
+    LogCommandReceived(args.GetCommand());
+    if (DispatchCommand(args)) {
+        LogCommandEnd(args.GetCommand());
     }
 }
 
@@ -30,8 +17,16 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
     // ends early returns false. Numbers without a branch, and 999 for a
     // word that is not in the table, only leave the two lines of the frame.
     switch (args.GetCommand()) {
+        case 0:  // startrecorder
+            return recording.OnStartRecorder(args);
+        case 1:  // stoprecorder
+            return recording.OnStopRecorder(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
+        case 12:  // pause
+            return recording.OnPause(args);
+        case 13:  // resume
+            return recording.OnResume(args);
         case 14:  // recharge
             return session.OnUserLogin(args);
         case 17:  // loginOut
@@ -46,6 +41,26 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnTranscribePort(args);
         case 61:  // appKill
             OnAppKill();
+        case 62:  // checktime
+            return recording.OnCheckTime(args);
+        case 63:  // RBLogin
+            return recordingPeer.OnRBLogin(args);
+        case 64:  // RecordRes
+            return recordingPeer.OnRecordRes(args);
+        case 65:  // RBRecordEnd
+            return recordingPeer.OnRBRecordEnd(args);
+        case 66:  // startConditionReady
+            return recordStart.OnStartConditionReady(args);
+        case 68:  // remixType
+            return recordStart.OnRemixType(args);
+        case 69:  // recordContinueResponse
+            return recordStart.OnRecordContinueResponse(args);
+        case 75:  // soundDetection
+            return recording.OnSoundDetection(args);
+        case 77:  // obqCourseId
+            return session.OnObqCourseId(args);
+        case 83:  // recordwnd
+            return recordStart.OnRecordWnd(args);
         default:
             return true;
     }

@@ -6,18 +6,28 @@
 #include <sys/statvfs.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
+#include "common/app/CodePage.h"
+#include "common/app/ModulePath.h"
 #include "common/app/PortPublication.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
+#include "platform/WallClock.h"
+#include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/ProcessHelpers.h"
+#include "service/log/ServiceLog.h"
 
+using lumo::app::CP_ACP;
+using lumo::app::GetModuleDirW;
 using lumo::app::ReadGuardPort;
+using lumo::app::ResolveRelativePath;
+using lumo::app::WideToMultiByte;
 
 std::uint8_t HexDigitValue(char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 10);
@@ -66,6 +76,49 @@ void SendLocalMessage(int port, const UdpJsonMessage& message) {
     UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF))).Send(message.ToString());
 }
 
+void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
+    try {
+        SendLocalMessage(port, UdpJsonMessage(req, id, data));
+    } catch (const Poco::Exception& e) {
+        ServiceLog::Error(req, " not sent: ", e.displayText());
+    }
+}
+
+std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments) {
+    std::wstring folder;
+    const std::string path = WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), program), CP_ACP);
+    return "\"" + path + "\" " + arguments;
+}
+
+std::string SourceFlag(bool wynMode) { return wynMode ? "--src=wyn" : "--src=lumo"; }
+
+void CloseWindowByTitle(const char* title) {
+    if (const platform::WindowHandle window = platform::Window::findByTitle(title)) {
+        platform::Window::postMessage(window, platform::WM_CLOSE);
+    }
+}
+
+void InvokeGatewayApi(const std::string& module, const std::string& api, const std::string& arguments, int timeout) {
+    ServiceLog::Debug("thirdBusiness::InvokeApi ", module, " ", api, " ", arguments, " ", timeout);
+}
+
+void GetPersistentTopicMsgs(const std::string& topic) { ServiceLog::Debug("GetPersistentTopicMsgs ", topic); }
+
+namespace {
+
+// Commands frequent enough to stay out of the log.
+bool IsQuiet(int command) { return command == 5 || command == 23 || command == 57; }
+
+}  // namespace
+
+void LogCommandReceived(int command) {
+    if (!IsQuiet(command)) ServiceLog::Debug("接收命令:", command);
+}
+
+void LogCommandEnd(int command) {
+    if (!IsQuiet(command)) ServiceLog::Debug("接收命令:", command, "处理结束");
+}
+
 Poco::JSON::Object ParseCommandData(const std::string& text) {
     Poco::JSON::Parser parser;
     return *parser.parse(text).extract<Poco::JSON::Object::Ptr>();
@@ -88,6 +141,15 @@ bool HasEnoughDiskSpace(long long megabytes) {
     if (::statvfs(GetCourseDir().c_str(), &space) != 0) return true;
     const double gigabytes = static_cast<double>(space.f_bavail) * space.f_frsize / 1048576.0 / 1024.0;
     return static_cast<long long>(gigabytes) * 1024 >= megabytes;
+}
+
+std::int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t EpochMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(platform::WallClock::now().time_since_epoch()).count();
 }
 
 std::string FormatToString(const char* format, long long value) {

@@ -33,6 +33,30 @@ platform::ProcessId FindProcessIdByName(const std::string& name);
 // Sends the message to 127.0.0.1 on the low 16 bits of `port`. Network
 // errors reach the caller as Poco exceptions.
 void SendLocalMessage(int port, const UdpJsonMessage& message);
+// A notice to a local peer whose loss only matters to the log: a failed
+// send leaves the line "<req> not sent: <reason>".
+void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data);
+
+// The command line of a program of the service's folder (its path quoted,
+// so that a folder with blanks still names one program), with arguments.
+std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments);
+// "--src=wyn" in the wyn product, else "--src=lumo": the programs the
+// service starts learn which product started them.
+std::string SourceFlag(bool wynMode);
+
+// Posts WM_CLOSE to the window of that title when one exists.
+void CloseWindowByTitle(const char* title);
+
+// Calls into the API gateway and the message queue whose bridge is not
+// there yet: one debug line each, nothing else.
+void InvokeGatewayApi(const std::string& module, const std::string& api, const std::string& arguments, int timeout);
+void GetPersistentTopicMsgs(const std::string& topic);
+
+// The dispatcher's lines around one command (a few frequent commands stay
+// out of the log): "接收命令:" N when it comes, "接收命令:" N "处理结束"
+// when its branch is through.
+void LogCommandReceived(int command);
+void LogCommandEnd(int command);
 
 // The "data" text of a request as a JSON object; the JSON library's
 // exception when it is not one.
@@ -46,6 +70,11 @@ void SendServiceRestartToGuard();
 // gigabytes free than `megabytes` asks; true otherwise, also when the free
 // space cannot be read.
 bool HasEnoughDiskSpace(long long megabytes);
+
+// Milliseconds of the monotonic clock, in 64 bits (no wrap).
+std::int64_t MonotonicMs();
+// Milliseconds since 1970 of the wall clock.
+std::int64_t EpochMs();
 
 // printf-style formatting of one value into a string of the right size.
 std::string FormatToString(const char* format, long long value);

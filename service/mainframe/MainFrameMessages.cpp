@@ -24,6 +24,8 @@ namespace {
 // The window's private messages and timers.
 constexpr platform::MessageId kTrayNotice = platform::WM_USER + 1;  // 1025
 constexpr platform::MessageId kIsLoggedIn = 1225;
+constexpr platform::MessageId kClientCommand = 1229;
+constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
@@ -32,19 +34,10 @@ constexpr platform::TimerId kDataFolderTimer = 1226;
 
 constexpr int kTrayIconResource = 107;
 
-// A notice to the web-page client; a failed send only leaves a log line.
-void NotifyWebClient(const std::string& req, int id, const Poco::JSON::Object& data) {
-    try {
-        SendLocalMessage(WebClientPort, UdpJsonMessage(req, id, data));
-    } catch (const Poco::Exception& e) {
-        ServiceLog::Error(req, " not sent: ", e.displayText());
-    }
-}
-
 void AnnounceDefaultPath(const std::string& path) {
     Poco::JSON::Object data;
     data.set("defaultPath", path);
-    NotifyWebClient("changeDefaultPath", 60009, data);
+    NotifyPeer(WebClientPort, "changeDefaultPath", 60009, data);
 }
 
 // Creates the folder (paths of the Poco classes are UTF-8) when missing.
@@ -78,6 +71,21 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 AnnounceDataFolder();
             }
             break;
+        case platform::WM_COPYDATA:
+            recordStart.OnCopyData(std::string(reinterpret_cast<const platform::CopyData*>(lParam)->text()));
+            break;
+        case platform::WM_HOTKEY:
+            OnHotKey(wParam);
+            break;
+        case kTrayNotice:
+            if (lParam == platform::WM_LBUTTONUP) clientCommands.OnClientCommand(0);
+            break;
+        case kClientCommand:
+            clientCommands.OnClientCommand(static_cast<int>(wParam));
+            break;
+        case kRecorderReport:
+            recording.OnRecorderReport(static_cast<int>(lParam));
+            break;
         case platform::WM_POWERBROADCAST:
             if (wParam == 4) ServiceLog::Info("system PBT_APMSUSPEND");
             if (wParam == 18) ServiceLog::Info("system PBT_APMRESUMEAUTOMATIC");
@@ -103,6 +111,14 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
     }
     return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+// Ctrl+Alt hot keys: 1688 (and 2688) start or stop, 3688 (and 4688) pause
+// or resume.
+void MainFrameUIWnd::OnHotKey(platform::WParam id) {
+    if (id == 1688 || id == 2688) clientCommands.OnHotKeyStartStop();
+    if (id == 3688 || id == 4688) clientCommands.OnHotKeyPauseResume();
+    ServiceLog::Info("WM_HOTKEY");
 }
 
 void MainFrameUIWnd::ShowTrayIcon(bool show) {
@@ -160,6 +176,6 @@ void MainFrameUIWnd::OnQuitRequestOfWyn() {
     session.quitRequested = true;
     Poco::JSON::Object data;
     data.set("from", product);
-    NotifyWebClient("appQuit", 60001, data);
+    NotifyPeer(WebClientPort, "appQuit", 60001, data);
     ServiceLog::Info("<------------app quit");
 }

@@ -4,6 +4,7 @@
 #include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
+#include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventHub.h"
@@ -41,6 +42,8 @@ void MainFrameUIWnd::InitWindow() {
 
 void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("InitApp id");
+    recorderHost.SetOwnerWindow(handle());
+    session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
@@ -66,6 +69,8 @@ void MainFrameUIWnd::StartupThread() {
 
 void MainFrameUIWnd::StopThreads() {
     startupThread.Stop();
+    recordStart.Stop();
+    recording.Stop();
     companions.Stop();
     heartbeat.Stop();
 }
@@ -73,6 +78,11 @@ void MainFrameUIWnd::StopThreads() {
 void MainFrameUIWnd::DoEventBeforeExit() {
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    // A recording still running ends with its files finished.
+    ServiceLog::Info("StopMsc start");
+    captions.StopMsc(false);
+    recording.StopRecord();
+    ServiceLog::Info("StopMsc end");
     ServiceLog::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();
     ServiceLog::Info("m_NwReconnizer end");

@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "service/events/EventHub.h"
 #include "service/mainframe/LocalDataFolder.h"
+#include "service/mainframe/MainFrameHelpers.h"
 
 MainFrameUIWnd::MainFrameUIWnd(StartupParams params) : session(std::move(params)) { ChooseLocalDataFolder(); }
 
@@ -16,19 +17,14 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 }
 
 void MainFrameUIWnd::CloseChildWindows() {
-    for (const char* title : {"Lumora图像采集工具", "Scrivo"}) {
-        if (const platform::WindowHandle window = platform::Window::findByTitle(title)) {
-            platform::Window::postMessage(window, platform::WM_CLOSE);
-        }
-    }
+    CloseWindowByTitle("Lumora图像采集工具");
+    CloseWindowByTitle("Scrivo");
 }
 
 // Only the recorder host's window is asked to close.
 void MainFrameUIWnd::OnAppKill() {
     session.quitRequested = true;
-    if (const platform::WindowHandle recorder = platform::Window::findByTitle("Scrivo")) {
-        platform::Window::postMessage(recorder, platform::WM_CLOSE);
-    }
+    CloseWindowByTitle("Scrivo");
     trayIcon.remove();
     std::_Exit(0);
 }

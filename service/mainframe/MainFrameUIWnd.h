@@ -16,7 +16,17 @@
 // - CompanionLink: the guard link, the port queries (a thread per
 //   "joinresponse"), the upload tool's start and the update hand-over;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost.
+//   web-page client and restarts it when it is lost;
+// - CaptionControl: starts and stops the caption recognizer (any thread);
+// - RecorderHost: the recorder host program and its commands (any thread,
+//   each command bounded by a time-out);
+// - RecordStart: "startConditionReady" and the recording's set-up notices
+//   (UDP receive thread), the start preparation (a thread per start);
+// - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - RecordingPeer: the outside recording peer (UDP receive thread);
+// - Recording: start, pause, resume and stop of a recording, the lesson's
+//   record and its hand-over to the upload tool (the recording's thread),
+//   the record timer's reminders (its timer thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -27,10 +37,17 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/RecordStart.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/Recording.h"
+#include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/WorkerThreads.h"
+#include "service/speech/StandInRecognizer.h"
 
 class UpdateEventArgs;
 
@@ -80,6 +97,7 @@ private:
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
     void ShowTrayIcon(bool show);
+    void OnHotKey(platform::WParam id);
 
     // Runs the branch of the command; false when the branch ended early
     // (no end line is logged then).
@@ -92,5 +110,12 @@ private:
     Heartbeat heartbeat{session, companions};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
+    StandInRecognizer recognizer;
+    CaptionControl captions{recognizer, session};
+    RecorderHost recorderHost{session};
+    RecordStart recordStart{session, recorderHost, captions};
+    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    RecordingPeer recordingPeer{session};
+    Recording recording{session, companions, recorderHost, recordStart, recordingPeer, clientCommands, captions};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

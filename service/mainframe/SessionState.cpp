@@ -18,6 +18,9 @@ void NotifyUploadTool(const std::string& word, const std::string& userId) {
 SessionState::SessionState(StartupParams params)
     : _servicePort(params.servicePort), _wynMode(params.wynMode), _startParams(std::move(params)) {
     _userId = _startParams.userId;
+    _startUserId = _startParams.userId;
+    _courseRecordId = _startParams.courseRecordId;
+    _startCourseRecordId = _startParams.courseRecordId;
     ServiceLog::Info(_startParams.courseRecordId, _startParams.userId);
 }
 
@@ -43,6 +46,10 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args) {
     {
         std::lock_guard lock(_textMutex);
         _userId = newUserId;
+    }
+    {
+        std::lock_guard lock(_textMutex);
+        if (!_obqUserId.empty() && _obqUserId == _userId) _courseRecordId = _obqCourseRecordId;
     }
     const std::string subject = data.get("subject").convert<std::string>();
     const std::string className = data.get("className").convert<std::string>();
@@ -79,4 +86,39 @@ bool SessionState::OnLoginOut(const std::function<void()>& closeChildWindows) {
     closeChildWindows();
     NotifyUploadTool("userlogout", now);
     return true;
+}
+
+bool SessionState::OnObqCourseId(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    ServiceLog::Info("receive obq data ", args.GetData());
+    const std::string recordId = data.has("courserecord_id") ? data.get("courserecord_id").convert<std::string>() : "";
+    std::lock_guard lock(_textMutex);
+    if (data.has("userId")) _obqUserId = data.get("userId").convert<std::string>();
+    if (_userId.empty()) _courseRecordId = recordId;
+    _obqCourseRecordId = recordId;
+    if (_obqUserId == _userId) _courseRecordId = recordId;
+    _obqDataReceived = true;
+    return true;
+}
+
+std::string SessionState::CourseIdOfLesson() const {
+    std::lock_guard lock(_textMutex);
+    const bool ownRecord = !_startUserId.empty() && (_startUserId == _userId || _obqDataReceived);
+    return _courseId + "|" + (ownRecord ? _courseRecordId : "");
+}
+
+void SessionState::ResetCourseRecordId() {
+    std::lock_guard lock(_textMutex);
+    _courseRecordId = _startCourseRecordId;
+    _obqDataReceived = false;
+}
+
+std::string SessionState::GetCourseId() const {
+    std::lock_guard lock(_textMutex);
+    return _courseId;
+}
+
+void SessionState::SetCourseId(const std::string& courseId) {
+    std::lock_guard lock(_textMutex);
+    _courseId = courseId;
 }

@@ -6,13 +6,15 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
+#include "platform/Event.h"
 #include "service/core/startup/StartupParams.h"
 
 // The service's session: the start parameters, the logged-in teacher, and
 // the flags that the UI thread, the dispatcher and the worker threads read
 // across threads. Texts are guarded by one mutex and handed out as copies;
 // the flags are atomics. Also the dispatcher's branches of log-in and
-// log-out.
+// log-out, and of the course record id that the classroom side gives
+// ("obqCourseId"), which the end of a recording writes into the lesson.
 class SessionState {
 public:
     explicit SessionState(StartupParams params);
@@ -36,12 +38,39 @@ public:
     // user: `closeChildWindows` runs, then the upload tool hears of it
     // ("userlogout").
     bool OnLoginOut(const std::function<void()>& closeChildWindows);
+    // "obqCourseId": the classroom side names the lesson's course record
+    // and its user; the record id counts for the lesson when nobody is
+    // logged in or that user is.
+    bool OnObqCourseId(const UDPEventArgs& args);
+
+    // The lesson's "courseId" of its record: the course id, "|", and the
+    // course record id when the start parameters name a user who is the
+    // one logged in or the classroom side named a record (nothing
+    // otherwise).
+    std::string CourseIdOfLesson() const;
+    // After a recording: the course record id of the start parameters
+    // again, and no record of the classroom side.
+    void ResetCourseRecordId();
+    // The course of the captions, named by the web-page client.
+    std::string GetCourseId() const;
+    void SetCourseId(const std::string& courseId);
 
     std::atomic<bool> announceDataFolder{false};  // timer 1226 acts only when set
     std::atomic<bool> quitRequested{false};       // the service is told to end; no lost-client action
     std::atomic<bool> quitting{false};            // an update takes over; the heartbeat leaves the client alone
     std::atomic<bool> recordStarting{false};
     std::atomic<bool> recordRunning{false};
+    // Signalled while no recording runs: the toolbar's start waits on it.
+    platform::Event recordIdle{platform::Event::Reset::Manual, true};
+    // The captions of the lesson: 1 offline, 0 online, 2 online with too
+    // much offline audio.
+    std::atomic<int> translateType{1};
+    std::atomic<int> languageCode{2};  // the caption language
+    std::atomic<int> engineType{-1};   // the recognition engine of the lesson, -1 none
+    // The UI configuration's "isCheckHadrware": a recording needs the
+    // receiver box unless captions are offline.
+    std::atomic<bool> checkHardware{false};
+    std::atomic<bool> clockOk{true};  // cleared by a failed clock check
     // Held while the lost-client action is decided and run, and by the
     // update path while it stops the client and sets `quitting`.
     std::mutex stateMutex;
@@ -53,5 +82,14 @@ private:
     StartupParams _startParams;  // guarded by _textMutex
     std::string _userId;         // guarded by _textMutex
     std::string _uploadUserId;   // guarded by _textMutex: the user the upload tool was told of
+    std::string _startUserId;    // the user id of the start parameters
+    // Guarded by _textMutex: the lesson's course record id, the start
+    // parameters' one, and the ones the classroom side gave.
+    std::string _courseRecordId;
+    std::string _startCourseRecordId;
+    std::string _obqUserId;
+    std::string _obqCourseRecordId;
+    std::string _courseId;                      // guarded by _textMutex
+    std::atomic<bool> _obqDataReceived{false};  // the classroom side named a course record
     std::atomic<bool> _userInfoReceived{false};
 };

@@ -68,6 +68,16 @@ public:
         if (!datagram) return std::nullopt;
         return datagram->text;
     }
+    // The next datagram that holds `part`; the others before it are passed over.
+    std::optional<Datagram> nextWith(const std::string& part, int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            auto datagram = nextTimed(static_cast<int>(left.count()));
+            if (!datagram || datagram->text.find(part) != std::string::npos) return datagram;
+        }
+    }
     std::optional<Datagram> nextTimed(int timeoutMs) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string line;

@@ -53,6 +53,16 @@ TEST_F(DeviceManagerTest, KindNameConnectionAndHardwareId) {
     EXPECT_EQ(devices.GetMicHardId(), 0xFFFFFFF0u);
 }
 
+TEST_F(DeviceManagerTest, EitherReceiverCountsAsTheBox) {
+    auto& devices = DeviceManager::GetInstance();
+    EXPECT_FALSE(devices.IsBoxConnected());
+    devices.SetPenBoxConnected(true);
+    EXPECT_TRUE(devices.IsBoxConnected());
+    devices.SetPenBoxConnected(false);
+    devices.SetBoxConnected(true);
+    EXPECT_TRUE(devices.IsBoxConnected());
+}
+
 TEST_F(DeviceManagerTest, ChangesRaiseTheEventUnlessTheOtherDeviceIsFullyThere) {
     auto& devices = DeviceManager::GetInstance();
     devices.SetMicConnected(true);

@@ -74,4 +74,43 @@ TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
     EXPECT_EQ(uploadTool.next(300ms), std::nullopt);
 }
 
+TEST(SessionState, TheClassroomsCourseRecordCountsForItsUserOrWhenNobodyIsLoggedIn) {
+    UploadToolSocket uploadTool;
+    struct Case {
+        const char* what;
+        const char* startUser;  // the start parameters' user, logged in from the start
+        const char* startRecord;
+        const char* obq;             // "obqCourseId" data
+        const char* login;           // then logs in, when not empty
+        const char* lessonCourseId;  // CourseIdOfLesson with course id "C"
+        const char* afterReset;      // after ResetCourseRecordId
+    } const cases[] = {
+        {"nobody logged in", "", "", R"({"courserecord_id":"c7","userId":"u1"})", "", "C|", "C|"},
+        {"the start's user", "u1", "s1", "{}", "", "C|s1", "C|s1"},
+        {"the classroom names the logged-in user", "u1", "s1", R"({"courserecord_id":"c7","userId":"u1"})", "", "C|c7",
+         "C|s1"},
+        {"the classroom names another user", "u2", "s1", R"({"courserecord_id":"c7","userId":"u1"})", "", "C|s1",
+         "C|s1"},
+        {"the named user logs in later", "u2", "s1", R"({"courserecord_id":"c7","userId":"u1"})", "u1", "C|c7", "C|"},
+        {"no record named", "u1", "s1", R"({"userId":"u1"})", "", "C|", "C|s1"},
+    };
+    for (const Case& c : cases) {
+        StartupParams params;
+        params.userId = c.startUser;
+        params.courseRecordId = c.startRecord;
+        SessionState session(params);
+        session.SetCourseId("C");
+        EXPECT_TRUE(session.OnObqCourseId(Request("obqCourseId", c.obq))) << c.what;
+        if (c.login[0] != '\0') {
+            session.OnUserLogin(Request("recharge", Login(c.login)));
+            uploadTool.next(1s);
+        }
+        EXPECT_EQ(session.CourseIdOfLesson(), c.lessonCourseId) << c.what;
+        session.ResetCourseRecordId();
+        EXPECT_EQ(session.CourseIdOfLesson(), c.afterReset) << c.what;
+    }
+    SessionState session{StartupParams()};
+    EXPECT_ANY_THROW(session.OnObqCourseId(Request("obqCourseId", "not json")));
+}
+
 }  // namespace

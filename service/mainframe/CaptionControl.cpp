@@ -1,0 +1,22 @@
+#include "service/mainframe/CaptionControl.h"
+
+#include "service/devices/DeviceManager.h"
+#include "service/log/ServiceLog.h"
+#include "service/mainframe/SessionState.h"
+#include "service/speech/Recognizer.h"
+
+CaptionControl::CaptionControl(Recognizer& recognizer, SessionState& session)
+    : _recognizer(recognizer), _session(session) {}
+
+int CaptionControl::StartMsc(int language, std::string hotWordId, bool option) {
+    if (_recognizer.IsStarted()) return 3;
+    const bool micConnected = DeviceManager::GetInstance().IsMicConnected();
+    const int translateType = _session.translateType;
+    ServiceLog::Info("micConState:", micConnected, "  translateType", translateType);
+    return _recognizer.Start(language, std::move(hotWordId), micConnected, translateType == 1, option);
+}
+
+int CaptionControl::StopMsc(bool option) {
+    if (!_recognizer.IsStarted()) return 3;
+    return _recognizer.Stop(option);
+}

@@ -1,0 +1,102 @@
+#include "service/mainframe/ClientCommands.h"
+
+#include <list>
+#include <string>
+
+#include "common/app/CodePage.h"
+#include "platform/window/Window.h"
+#include "service/core/paths/DataPaths.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/log/ServiceLog.h"
+#include "service/mainframe/MainFrameHelpers.h"
+#include "service/mainframe/RecordStart.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/SessionState.h"
+#include "service/messaging/ToolbarCommandTable.h"
+
+namespace {
+
+enum CommandId { kOpenMain = 0, kOpenCache = 3, kExit = 8, kLogout = 9, kStart = 13, kEnvironmentCheck = 18 };
+
+// How long the toolbar's start waits for the end of a recording.
+constexpr int kStartIdleWaitMs = 20;
+
+void SendClientCommand(const std::string& cmdtype, const std::string& from = {}) {
+    Poco::JSON::Object data;
+    data.set("cmdtype", cmdtype);
+    if (!from.empty()) data.set("from", from);
+    NotifyPeer(WebClientPort, "clientcmd", 60009, data);
+}
+
+// The area picker of the classroom side, when it is open, is told to take
+// the area being picked; true when it was there.
+bool ConfirmAreaInPicker() {
+    const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
+    if (picker == 0) return false;
+    if (!platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok()) {
+        ServiceLog::Warning("the area picker did not take \"startrecord\"");
+    }
+    return true;
+}
+
+void OpenNewestDataFolder() {
+    const std::list<std::string> folders = GetLocalDataList();
+    if (folders.empty() || folders.back().empty()) return;
+    StartProcess("xdg-open \"" + lumo::app::AnsiToUtf8(folders.back()) + "\"", kShowNormal);
+}
+
+}  // namespace
+
+ClientCommands::ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart,
+                               std::function<void()> removeTrayIcon)
+    : _session(session), _host(host), _recordStart(recordStart), _removeTrayIcon(std::move(removeTrayIcon)) {}
+
+void ClientCommands::OnClientCommand(int id) {
+    const ToolbarCommand* command = FindToolbarCommand(id);
+    if (command == nullptr) return;
+    switch (id) {
+        case kStart:
+            // No start while a recording runs.
+            if (!_session.recordIdle.wait(kStartIdleWaitMs)) return;
+            break;
+        case kExit: {
+            _session.quitRequested = true;
+            CloseWindowByTitle("VivarEzeze");
+            _removeTrayIcon();
+            CloseWindowByTitle("Lumora图像采集工具");
+            Poco::JSON::Object data;
+            data.set("processname", "Velmaro.exe");
+            NotifyPeer(GuardPort, "quit", 1102, data);
+            break;
+        }
+        case kLogout:
+            CloseWindowByTitle(RecorderHost::kWindowTitle);
+            CloseWindowByTitle("Lumora图像采集工具");
+            break;
+        case kOpenCache:
+            OpenNewestDataFolder();
+            return;
+        case kEnvironmentCheck:
+            return;
+        default:
+            break;
+    }
+    SendClientCommand(command->message);
+}
+
+void ClientCommands::OnHotKeyStartStop() {
+    if (_session.GetUserId().empty()) return;
+    if (_session.IsRecording() && _recordStart.GetAreaType() == 1 && ConfirmAreaInPicker()) return;
+    if (_host.IsRecorderRunning()) {
+        SendClientCommand("c2nw_recordstop", "keyboard");
+    } else {
+        ServiceLog::Info("hot key start record!");
+        SendClientCommand("c2nw_startrecord", "keyboard");
+    }
+}
+
+void ClientCommands::OnHotKeyPauseResume() {
+    if (!_host.IsRecorderRunning()) return;
+    SendClientCommand(_host.IsRecorderPaused() ? "c2nw_recordresume" : "c2nw_recordpause", "keyboard");
+}

@@ -1,0 +1,216 @@
+#include "service/mainframe/RecordStart.h"
+
+#include <Poco/Exception.h>
+
+#include "service/core/config/ServiceConfig.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/log/ServiceLog.h"
+#include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/MainFrameHelpers.h"
+#include "service/mainframe/MonitorPlacement.h"
+#include "service/mainframe/RecorderHost.h"
+#include "service/mainframe/SessionState.h"
+#include "service/speech/Recognizer.h"
+
+namespace {
+
+int IntOr0(const Poco::JSON::Object& object, const char* key) {
+    return object.has(key) ? object.get(key).convert<int>() : 0;
+}
+
+void SendAreaComplete(const char* recordContinue) {
+    Poco::JSON::Object data;
+    data.set("recordContinue", recordContinue);
+    NotifyPeer(WebClientPort, "areaComplete", 60009, data);
+}
+
+}  // namespace
+
+RecordStart::RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions)
+    : _session(session), _host(host), _captions(captions) {}
+
+void RecordStart::Stop() {
+    _host.CancelWait();
+    _placementDone.set();
+    _copyDataArrived.set();
+    _preparations.Stop();
+}
+
+bool RecordStart::OnStartConditionReady(const UDPEventArgs& args) {
+    CloseWindowByTitle("浏览文件夹");
+    const std::string data = args.GetData();
+    if (_session.IsRecording()) return false;
+    _session.recordStarting = true;
+    _host.AllowWait();
+    _startReady.reset();
+    _copyDataArrived.reset();
+    {
+        std::lock_guard lock(_mutex);
+        _areaLocalRect = {};
+    }
+    InvokeGatewayApi("Vocantis", "switchInputDevice", R"({"scene":"startRecord"})", 123);
+    _preparations.Start([this, data] { PrepareRecordStart(data); });
+    return true;
+}
+
+bool RecordStart::OnRemixType(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    if (data.has("remixType")) _remixType = data.get("remixType").convert<int>();
+    if (data.has("areaType")) _areaType = data.get("areaType").convert<int>();
+    if (data.has("recordwnd")) _recordWnd = std::max(1, data.get("recordwnd").convert<int>());
+    const int remix = _remixType;
+    if (remix == 0 || remix == 1) _captions.GetRecognizer().SetAudioSourceType(0);
+    if (remix == 2) _captions.GetRecognizer().SetAudioSourceType(4);
+    return true;
+}
+
+bool RecordStart::OnRecordContinueResponse(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    if (data.has("canContinue")) {
+        _canContinue = data.get("canContinue").convert<int>();
+        _placementDone.set();
+    }
+    return true;
+}
+
+bool RecordStart::OnRecordWnd(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    if (data.has("recordwnd")) _recordWnd = std::max(1, data.get("recordwnd").convert<int>());
+    return true;
+}
+
+void RecordStart::OnCopyData(std::string text) {
+    {
+        std::lock_guard lock(_mutex);
+        _copyDataText = std::move(text);
+    }
+    _copyDataArrived.set();
+}
+
+MonitorRect RecordStart::GetAreaLocalRect() const {
+    std::lock_guard lock(_mutex);
+    return _areaLocalRect;
+}
+
+void RecordStart::PrepareRecordStart(const std::string& data) {
+    const bool area = _areaType == 1;
+    try {
+        if (!area || PickArea()) PrepareCaptions(data, area);
+    } catch (const std::exception& e) {
+        ServiceLog::Error("PrepareRecordStart: ", e.what());
+    }
+    ServiceLog::Info("Thread init over!");
+    _startReady.set();
+}
+
+bool RecordStart::PickArea() {
+    _placementDone.reset();
+    _host.StartRecorderHost(true);
+    if (_host.WaitCancelled()) {
+        FinishedRecordOnGateway();
+        return false;
+    }
+    {
+        // A text of an earlier exchange must not pass for the answer.
+        std::lock_guard lock(_mutex);
+        _copyDataText.clear();
+    }
+    _copyDataArrived.reset();
+    _host.SendAreaQuery();
+    _copyDataArrived.wait(kAreaAnswerMs);
+    std::string answer;
+    {
+        std::lock_guard lock(_mutex);
+        answer = _copyDataText;
+    }
+    if (answer.empty() || _preparations.Stopping()) {
+        ServiceLog::Warning("no area from the recorder host");
+        Abandon(true);
+        return false;
+    }
+    ServiceLog::Info(answer);
+    MonitorRect screen, local;
+    try {
+        const Poco::JSON::Object area = ParseCommandData(answer);
+        screen = {IntOr0(area, "left"), IntOr0(area, "top"), IntOr0(area, "right"), IntOr0(area, "bottom")};
+        local = {IntOr0(area, "localleft"), IntOr0(area, "localtop"), IntOr0(area, "localright"),
+                 IntOr0(area, "localbottom")};
+    } catch (const Poco::Exception& e) {
+        ServiceLog::Error("the recorder host's area is no JSON object: ", e.displayText());
+        Abandon(true);
+        return false;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _areaLocalRect = {local.left + 1, local.top + 1, local.right - 1, local.bottom - 1};
+    }
+    if (screen.left <= 0 && screen.top <= 0 && screen.right <= 0 && screen.bottom <= 0) {
+        Abandon(true);
+        return false;
+    }
+    SendAreaComplete("1");
+    if (!_placementDone.wait(kConfirmMs) || _preparations.Stopping()) {
+        Abandon(true);
+        return false;
+    }
+    if (_canContinue == 0) {
+        Abandon(false);
+        return false;
+    }
+    // The host's local values are relative to the area's monitor; its
+    // screen values name the monitor that holds it.
+    ConvertRectToMonitor(screen, ReadMonitorModes());
+    ServiceLog::Info("localRect", local.left, ",", local.top, ",", local.right, ",", local.bottom);
+    return true;
+}
+
+void RecordStart::PrepareCaptions(const std::string& data, bool area) {
+    const std::int64_t t0 = MonotonicMs();
+    int language = 2;
+    std::string hotId;
+    try {
+        const Poco::JSON::Object request = ParseCommandData(data);
+        ServiceLog::Info("rec start msc !", data);
+        if (request.has("language")) {
+            language = request.get("language").convert<int>();
+            _session.languageCode = language >= 5 && language <= 7 ? 5 : language;
+        }
+        if (request.has("hotId")) hotId = request.get("hotId").convert<std::string>();
+        if (request.has("translateType")) {
+            _session.translateType = request.get("translateType").convert<int>();
+            ServiceLog::Info("record zmxs------", _session.translateType.load());
+        }
+    } catch (const Poco::Exception&) {
+        ServiceLog::Error("get hotId or language error");
+    }
+    std::string testHot;
+    lumo::app::GetServiceConfigString("TestHot", &testHot);
+    if (!testHot.empty()) hotId = testHot;
+    const int remix = _remixType;
+    if (remix == 0 || remix == 1) _captions.GetRecognizer().SetAudioSourceType(0);
+    if (remix == 2) _captions.GetRecognizer().SetAudioSourceType(4);
+    const int result = _captions.StartMsc(language, hotId, false);
+    _session.engineType = result == -2 ? -1 : result;
+    Poco::JSON::Object engine;
+    engine.set("type", result);
+    NotifyPeer(WebClientPort, "EngineType", 60001, engine);
+    GetPersistentTopicMsgs("lumo-pavo-course");
+    if (!area) _host.StartRecorderHost(false);
+    const std::int64_t left = kCountdownMs - (MonotonicMs() - t0);
+    if (left > 0 && _preparations.WaitForStop(static_cast<int>(left))) return;
+    _captions.GetRecognizer().SetAudioEnabled(true);
+    Poco::JSON::Object wait;
+    wait.set("waitStart", "123");
+    NotifyPeer(WebClientPort, "waitStart", 60001, wait);
+}
+
+void RecordStart::Abandon(bool tellClient) {
+    _host.CloseHost();
+    if (tellClient) SendAreaComplete("0");
+    _session.recordStarting = false;
+    FinishedRecordOnGateway();
+}
+
+void RecordStart::FinishedRecordOnGateway() {
+    InvokeGatewayApi("Vocantis", "switchInputDevice", R"({"scene":"finishedRecord"})", 123);
+}

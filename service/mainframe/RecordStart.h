@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "common/runtime/UDPEventArgs.h"
+#include "platform/Event.h"
+#include "service/core/Monitors.h"
+#include "service/mainframe/WorkerThreads.h"
+
+class CaptionControl;
+class RecorderHost;
+class SessionState;
+
+// The preparation of a recording start, before the teacher sees the
+// countdown. "startConditionReady" starts PrepareRecordStart on a thread of
+// its own: for an area recording it asks the recorder host for the picked
+// area (command 8) and lets the web-page client confirm it; it starts the
+// captions and the recorder host, and after at least 3 s tells the client
+// "waitStart". The client's "startrecorder" then starts the recording.
+// Also the set-up notices of the next recording: the audio mix and the
+// area ("remixType"), the client's confirmation ("recordContinueResponse")
+// and the recorded window ("recordwnd").
+//
+// The branches run on the UDP receive thread, the copy-data text comes
+// from the main window's thread, the preparation runs on its own; they
+// meet in the events and atomics below.
+class RecordStart {
+public:
+    // The preparation gives the host this long to answer the area query,
+    // and the client this long to confirm the area.
+    static constexpr int kAreaAnswerMs = 1000;
+    static constexpr int kConfirmMs = 5000;
+    // The countdown lasts at least this long from the captions' start.
+    static constexpr int kCountdownMs = 3000;
+
+    RecordStart(SessionState& session, RecorderHost& host, CaptionControl& captions);
+    ~RecordStart() { Stop(); }
+    RecordStart(const RecordStart&) = delete;
+    RecordStart& operator=(const RecordStart&) = delete;
+
+    // Ends a running preparation (its waits end) and joins it.
+    void Stop();
+
+    bool OnStartConditionReady(const UDPEventArgs& args);     // "startConditionReady"
+    bool OnRemixType(const UDPEventArgs& args);               // "remixType"
+    bool OnRecordContinueResponse(const UDPEventArgs& args);  // "recordContinueResponse"
+    bool OnRecordWnd(const UDPEventArgs& args);               // "recordwnd"
+
+    // The text of a WM_COPYDATA that reached the main window (the host's
+    // answer to the area query).
+    void OnCopyData(std::string text);
+
+    // Waits up to `ms` for the running preparation to end; true when none
+    // runs (any more).
+    bool WaitStartReady(int ms) { return _startReady.wait(ms); }
+
+    int GetAreaType() const { return _areaType; }
+    int GetRemixType() const { return _remixType; }
+    // The picked area relative to its monitor, each side 1 pixel inwards.
+    MonitorRect GetAreaLocalRect() const;
+
+private:
+    void PrepareRecordStart(const std::string& data);
+    // The area of an area recording; false when the start was given up.
+    bool PickArea();
+    // The captions, the host of a full-screen recording, the countdown.
+    void PrepareCaptions(const std::string& data, bool area);
+    // An area start given up: the host closes, and the client hears of it
+    // unless it said no itself.
+    void Abandon(bool tellClient);
+    void FinishedRecordOnGateway();
+
+    SessionState& _session;
+    RecorderHost& _host;
+    CaptionControl& _captions;
+
+    std::atomic<int> _remixType{0};  // 0 microphone, 1 both, 2 the computer's sound
+    std::atomic<int> _areaType{0};   // 0 full screen, 1 a picked area
+    std::atomic<int> _recordWnd{1};  // the recorded monitor, from 1
+    std::atomic<int> _canContinue{0};
+
+    platform::Event _placementDone{platform::Event::Reset::Manual, false};
+    platform::Event _copyDataArrived{platform::Event::Reset::Manual, false};
+    platform::Event _startReady{platform::Event::Reset::Manual, true};
+    mutable std::mutex _mutex;
+    std::string _copyDataText;   // guarded by _mutex
+    MonitorRect _areaLocalRect;  // guarded by _mutex
+
+    WorkerThreads _preparations;
+};

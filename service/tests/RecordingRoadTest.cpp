@@ -1,0 +1,405 @@
+// A teacher's recording through the running service, from outside: the
+// web-page client (webclient_peer) reports the start condition and asks to
+// start, pause, resume and stop; the guard (guard_peer) names the upload
+// tool's port, where a second peer listens; the recorder host `record`
+// records a private Xvfb and PulseAudio; the finished lesson folder comes
+// out of the upload tool's pipe, served by the test, and its video is read
+// back with FFmpeg.
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/PipeServer.h"
+#include "platform/window/Window.h"
+#include "service/tests/ServiceProgram.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/PulseServer.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace fs = std::filesystem;
+using lumo::test::BinDir;
+using lumo::test::ServiceProgram;
+using lumo::test::TestRoot;
+using lumo::test::UdpPeer;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A text as the channel's JSON writes it inside a string: "/" as "\/".
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The folder as the client sends it: URL-encoded (the test's folders hold
+// only letters, digits, "-", "_", "." and "/").
+std::string UrlEncoded(const std::string& path) {
+    std::string encoded;
+    for (const char c : path) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+    return encoded;
+}
+
+std::string Request(const std::string& req, int id, const std::string& data) {
+    return R"({"req":")" + req + R"(","id":)" + std::to_string(id) + R"(,"data":)" + data + "}";
+}
+
+std::string Reply(int id, const std::string& data) {
+    return R"({"data":)" + data + R"(,"id":)" + std::to_string(id) + R"(,"rsp":200})";
+}
+
+// The text of a datagram, empty when none came.
+std::string Text(const std::optional<UdpPeer::Datagram>& datagram) { return datagram ? datagram->text : ""; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Poco::JSON::Object::Ptr ReadInfo(const fs::path& course) {
+    return Poco::JSON::Parser().parse(ReadFile(course / "info.json")).extract<Poco::JSON::Object::Ptr>();
+}
+
+// The one course folder (named by its start's local time) under the root.
+fs::path CourseFolder(const fs::path& root) {
+    const std::regex stamp("[0-9]{14}");
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (std::regex_match(entry.path().filename().string(), stamp)) found.push_back(entry.path());
+    }
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? fs::path() : found.front();
+}
+
+// The running service with its peers: the guard names the upload tool's
+// port, the client names its own in a keep-alive.
+class ServiceWithPeers : public ::testing::Test {
+protected:
+    void StartService() {
+        service = program.start();
+        ASSERT_TRUE(guard.nextWith("\"joinguard\"", 30000)) << program.log();
+        guard.send("lumo", Request("joinresponse", 1301,
+                                   R"({"processname":"Wardel.exe","processpid":1,"processport":)" +
+                                       std::to_string(guard.port()) + "}"));
+        ASSERT_TRUE(guard.nextWith("Sendrel.exe", 10000)) << program.log();
+        guard.send("lumo", Request("queryportresponse", 999,
+                                   R"({"processname":"Sendrel.exe","processpid":2,"processport":)" +
+                                       std::to_string(uploadTool.port()) + "}"));
+        ASSERT_TRUE(program.waitLog("查询到Sendrel.exe端口号：" + std::to_string(uploadTool.port()))) << program.log();
+        KeepAlive(1);
+        ASSERT_TRUE(client.nextWith(R"("id":1,"rsp":200)", 10000)) << program.log();
+    }
+
+    // The client's process is alive: its silence between keep-alives is no loss.
+    void KeepAlive(int id) {
+        client.send("lumo", Request("keeplive", id,
+                                    R"({"uiport":)" + std::to_string(client.port()) + R"(,"UIProcessID":)" +
+                                        std::to_string(client.pid()) + "}"));
+    }
+
+    void TearDown() override {
+        if (service) {
+            EXPECT_EQ(service->stop(SIGTERM, 60000), 0);
+        }
+        if (HasFailure()) std::cerr << program.log();
+    }
+
+    ServiceProgram program;
+    UdpPeer guard{"guard_peer", "Wardel"};
+    UdpPeer client{"webclient_peer"};
+    UdpPeer uploadTool{"webclient_peer"};
+    std::unique_ptr<lumo::test::ChildProcess> service;
+};
+
+// ... and the recorder host with its library, a display and sound to record,
+// and the upload tool's pipe.
+class RecordingRoad : public ServiceWithPeers {
+protected:
+    RecordingRoad() {
+        for (const char* file : {"record", "libScrivo.so", "libQuietra.so"}) program.install(BinDir() / file, file);
+        display.fill(0, 0, 320, 360, 0xFF0000);
+        display.fill(320, 0, 320, 360, 0x0000FF);
+        const std::string tone = (TestRoot() / "tone.wav").string();
+        lumo::test::PulseServer::WriteTone(tone, 440, 60, 48000, 1);
+        microphone = pulse.playToMicrophone(tone);
+        fs::create_directories(root);
+    }
+
+    // "startConditionReady" until the client may end its countdown.
+    void PrepareStart(const std::string& data = "{}") {
+        const auto asked = Clock::now();
+        client.send("lumo", Request("startConditionReady", 10, data));
+        EXPECT_EQ(Text(client.nextWith("\"EngineType\"", 10000)),
+                  R"({"data":{"type":0},"id":60001,"req":"EngineType"})");
+        const auto wait = client.nextWith("\"waitStart\"", 30000);
+        ASSERT_TRUE(wait) << program.log();
+        EXPECT_EQ(wait->text, R"({"data":{"waitStart":"123"},"id":60001,"req":"waitStart"})");
+        EXPECT_GE(Seconds(wait->at - asked), 3.0);
+        EXPECT_NE(platform::Window::findByTitle("Scrivo"), 0u);
+    }
+
+    // "startrecorder" into the test's data root; the course folder.
+    fs::path StartRecording(int id, const std::string& extra = "") {
+        client.send("lumo", Request("startrecorder", id,
+                                    R"({"datapath":")" + UrlEncoded(root.string()) + R"(","maxtime":)" + extra + "}"));
+        const auto reply = client.nextWith(R"("id":)" + std::to_string(id) + R"(,"rsp":200)", 60000);
+        EXPECT_TRUE(reply) << program.log();
+        const fs::path course = CourseFolder(root);
+        if (reply) {
+            EXPECT_EQ(reply->text, Reply(id, R"({"action":"startrecorder","devStatus":1,"infoPath":")" +
+                                                 Escaped((course / "info.json").string()) + R"(","path":")" +
+                                                 Escaped((course / "text.txt").string()) + R"(","startrecorder":0})"));
+        }
+        return course;
+    }
+
+    lumo::test::PulseServer pulse;
+    lumo::test::XvfbDisplay display{640, 360};
+    std::unique_ptr<lumo::test::ChildProcess> microphone;
+    platform::PipeServer pipe{"Sendrel.pipe"};
+    const fs::path root = TestRoot() / "lessons";
+};
+
+TEST_F(RecordingRoad, FromTheStartConditionToTheLessonFolderInTheUploadPipe) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    PrepareStart();
+
+    // A recording peer that logs in while a start is prepared hears of it.
+    UdpPeer peer("webclient_peer");
+    peer.send("lumo", Request("RBLogin", 3, R"({"udpPort":)" + std::to_string(peer.port()) + "}"));
+    EXPECT_EQ(peer.next(10000), R"({"data":{"other":"","rbStatus":true},"id":1234,"req":"RBLoginRes"})");
+
+    const auto started = Clock::now();
+    const fs::path course = StartRecording(21, R"(0,"weikeId":"W","weikeName":"a%2Bb")");
+    const std::string info = ReadFile(course / "info.json");
+    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 1) << info;
+    EXPECT_EQ(info.rfind(R"({"exeVersion":")", 0), 0u) << info;
+    EXPECT_NE(info.find(R"(","hardWareOption":-1,"isUploadVad":true,"weikeId":"W","weikeName":"a+b"})"),
+              std::string::npos)
+        << info;
+    EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_start"})");
+    const std::string notice =
+        R"(","weikePath":")" + Escaped((course / "RBvideo.mp4").string()) + R"("},"id":1234,"req":"Record"})";
+    EXPECT_EQ(peer.next(10000), R"({"data":{"command":"1","weikeId":"W)" + notice);
+
+    std::this_thread::sleep_until(started + 10s);
+    client.send("lumo", Request("stoprecorder", 22, R"({"duration":10})"));
+    EXPECT_EQ(peer.next(60000), R"({"data":{"command":"0","weikeId":")" + notice);
+    const auto handedOver = pipe.receive(60000);
+    EXPECT_EQ(handedOver, course.string()) << program.log();
+    EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_end"})");
+    EXPECT_EQ(pipe.receive(1000), std::nullopt);
+
+    const lumo::test::MediaInfo video = lumo::test::Probe((course / "video_.mp4").string());
+    EXPECT_NEAR(video.duration, 10.0, 1.0);
+    const lumo::test::MediaInfo sound = lumo::test::Probe((course / "audio.mp3").string());
+    ASSERT_NE(sound.find("audio"), nullptr);
+    EXPECT_GT(sound.duration, 5.0);
+    const auto record = ReadInfo(course);
+    EXPECT_NEAR(record->getValue<double>("videoLength"), 10000, 1000);
+    EXPECT_TRUE(std::regex_match(record->getValue<std::string>("endTime"), std::regex("[0-9]{13}")));
+    EXPECT_EQ(record->getValue<std::string>("weikeName"), "a+b");
+    EXPECT_EQ(record->getValue<std::string>("courseId"), "|");
+    EXPECT_EQ(record->getValue<int>("translateType"), 1);
+    // The host was closed after the stop.
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 10s));
+}
+
+TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    PrepareStart();
+    const fs::path course = StartRecording(31, "10000");
+    const auto started = Clock::now();
+    EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_start"})");
+
+    std::this_thread::sleep_until(started + 4s);
+    client.send("lumo", Request("pause", 32, "{}"));
+    EXPECT_EQ(Text(client.nextWith(R"("id":32,)", 10000)), Reply(32, R"({"action":"pause","pause":0})"));
+    const auto paused = Clock::now();
+    // Paused already: refused.
+    client.send("lumo", Request("pause", 33, "{}"));
+    EXPECT_EQ(Text(client.nextWith(R"("id":33,)", 10000)), Reply(33, R"({"action":"pause","pause":-1})"));
+    std::this_thread::sleep_until(paused + 3s);
+    client.send("lumo", Request("resume", 34, "{}"));
+    EXPECT_EQ(Text(client.nextWith(R"("id":34,)", 10000)),
+              Reply(34, R"({"action":"resume","devStatus":1,"resume":0})"));
+    const auto resumed = Clock::now();
+
+    // 10 s recorded, the pause not counted: 6 s after the resume; then every 5 s.
+    const std::string timeOut =
+        R"({"data":{"action":"stoprecorder","stoprecorder":0},"id":60001,"req":"stoprecorder"})";
+    const auto first = client.nextWith("\"stoprecorder\"", 20000);
+    ASSERT_TRUE(first) << program.log();
+    EXPECT_EQ(first->text, timeOut);
+    EXPECT_NEAR(Seconds(first->at - resumed), 6.0, 0.7);
+    const auto second = client.nextWith("\"stoprecorder\"", 10000);
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(Seconds(second->at - first->at), 5.0, 0.5);
+
+    client.send("lumo", Request("stoprecorder", 35, R"({"duration":15})"));
+    const auto stopped = Clock::now();
+    EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
+    EXPECT_EQ(client.nextWith("\"stoprecorder\"", 6000), std::nullopt);
+
+    const double recorded = Seconds(stopped - started) - Seconds(resumed - paused);
+    const lumo::test::MediaInfo video = lumo::test::Probe((course / "video_.mp4").string());
+    EXPECT_NEAR(video.duration, recorded, 0.5);
+    EXPECT_NEAR(ReadInfo(course)->getValue<double>("videoLength") / 1000.0, recorded, 0.5);
+}
+
+TEST_F(RecordingRoad, AnAreaStartWithoutAnAreaIsGivenUpAndTheStopComesAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    client.send("lumo", Request("remixType", 40, R"({"areaType":1})"));
+    client.send("lumo", Request("startConditionReady", 41, "{}"));
+    // The host has no area picker here: it answers an area of zeros.
+    const auto given = client.nextWith("\"areaComplete\"", 30000);
+    ASSERT_TRUE(given) << program.log();
+    EXPECT_EQ(given->text, R"({"data":{"recordContinue":"0"},"id":60009,"req":"areaComplete"})");
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 10s));
+    EXPECT_EQ(client.nextWith("\"waitStart\"", 1000), std::nullopt);
+
+    const auto asked = Clock::now();
+    client.send("lumo", Request("stoprecorder", 42, "{}"));
+    EXPECT_TRUE(program.waitLog("接收命令:1处理结束", 10000)) << program.log();
+    EXPECT_LT(Seconds(Clock::now() - asked), 2.0);
+    EXPECT_EQ(uploadTool.next(500), std::nullopt);
+    EXPECT_EQ(pipe.receive(500), std::nullopt);
+}
+
+// The recorder host that never shows its window: the client is still
+// answered, the stop still comes, and no recording is announced.
+TEST_F(ServiceWithPeers, AHostWithoutAWindowHoldsNothingUpAndStartsNoRecording) {
+    program.install(BinDir() / "argv_peer", "record");
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    const auto asked = Clock::now();
+    client.send("lumo", Request("startConditionReady", 50, "{}"));
+    client.send("lumo", Request("stoprecorder", 51, "{}"));
+    // Keep-alives are answered at once while the start waits for the host.
+    for (int id = 100; Seconds(Clock::now() - asked) < 6.0; ++id) {
+        const auto sent = Clock::now();
+        KeepAlive(id);
+        const auto answer = client.nextWith(R"("id":)" + std::to_string(id) + R"(,"rsp":200)", 5000);
+        ASSERT_TRUE(answer) << id;
+        EXPECT_LT(Seconds(answer->at - sent), 1.0) << id;
+        std::this_thread::sleep_for(300ms);
+    }
+    // The host was started once more, without options, and given up after
+    // the second wait; the stop then went through.
+    EXPECT_TRUE(program.waitLog("接收命令:1处理结束", 20000)) << program.log();
+    EXPECT_LT(Seconds(Clock::now() - asked), 15.0);
+    EXPECT_NE(program.log().find("the recorder host shows no window: no recording can start"), std::string::npos);
+    EXPECT_EQ(ReadFile(program.file("record.argv")), program.file("record").string() + "\n");
+    ASSERT_TRUE(client.nextWith("\"waitStart\"", 5000));
+    EXPECT_EQ(uploadTool.next(500), std::nullopt);
+
+    // A start without a host answers failure and announces nothing.
+    client.send("lumo",
+                Request("startrecorder", 52,
+                        R"({"datapath":")" + UrlEncoded((TestRoot() / "lessons").string()) + R"(","maxtime":0})"));
+    const std::string reply = Text(client.nextWith(R"("id":52,"rsp":200)", 30000));
+    EXPECT_NE(reply.find(R"(,"startrecorder":-1},"id":52,"rsp":200})"), std::string::npos) << reply;
+    EXPECT_TRUE(program.waitLog("no recording started", 10000)) << program.log();
+    EXPECT_EQ(uploadTool.next(1000), std::nullopt);
+}
+
+// Toolbar and tray commands, hot keys and the recorder's reports become
+// "clientcmd" notices to the web-page client.
+TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    const auto lwin = [](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(BinDir() / "lwin").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        int exitCode = -1;
+        const std::string out = lumo::test::CommandOutput(argv, &exitCode, 30000);
+        EXPECT_EQ(exitCode, 0) << out;
+    };
+    const auto command = [](const std::string& cmdtype, const std::string& from = "") {
+        return R"({"data":{"cmdtype":")" + cmdtype + (from.empty() ? "" : R"(","from":")" + from) +
+               R"("},"id":60009,"req":"clientcmd"})";
+    };
+    const char* const names[27] = {
+        "c2nw_openmainwindow",
+        "c2nw_entrycourse",
+        "c2nw_entrywebsite",
+        "",
+        "c2nw_captionmodel",
+        "c2nw_nocaptionmodel",
+        "c2nw_set",
+        "c2nw_help",
+        "c2nw_exit",
+        "c2nw_logout",
+        "c2nw_recordpause",
+        "c2nw_recordresume",
+        "c2nw_recordstop",
+        "c2nw_startrecord",
+        "c2nw_showuploadlist",
+        "c2nw_expandzm",
+        "c2c_startUpload",
+        "c2c_pauseUpload",
+        "",
+        "c2nw_feedback",
+        "c2nw_area",
+        "c2nw_fullscreen",
+        "c2nw_audiomic",
+        "c2nw_audioall",
+        "c2nw_audiorender",
+        "c2c_videoeopn",
+        "c2c_viceoclose",
+    };
+    for (int id = 0; id < 27; ++id) {
+        lwin({"post", "Velmaro", "1229", std::to_string(id)});
+        // A mark after each command shows that nothing else came before it.
+        lwin({"post", "Velmaro", "1229", "2"});
+        const auto first = client.nextWith("\"clientcmd\"", 10000);
+        ASSERT_TRUE(first) << id;
+        if (names[id][0] == '\0') {
+            EXPECT_EQ(first->text, command("c2nw_entrywebsite")) << id;
+            continue;
+        }
+        EXPECT_EQ(first->text, command(names[id])) << id;
+        EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_entrywebsite")) << id;
+        if (id == 8) {
+            EXPECT_EQ(Text(guard.nextWith("\"quit\"", 10000)),
+                      R"({"data":{"processname":"Velmaro.exe"},"id":1102,"req":"quit"})");
+        }
+    }
+
+    // The tray icon's click opens the main page.
+    lwin({"post", "Velmaro", "1025", "0", "514"});
+    EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_openmainwindow"));
+
+    // The start/stop hot key needs a teacher; without a recorder it starts.
+    lwin({"post", "Velmaro", "786", "1688"});
+    client.send("lumo", Request("recharge", 60,
+                                R"({"userId":"t-1","subject":"s","className":"c","phase":"p","userName":"n"})"));
+    ASSERT_TRUE(program.waitLog("Login user info--login-t-1")) << program.log();
+    lwin({"post", "Velmaro", "786", "3688"});
+    lwin({"post", "Velmaro", "786", "1688"});
+    EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_startrecord", "keyboard"));
+
+    // The recorder's reports: a failed write stops, missing sound pauses.
+    for (const auto& [code, cmdtype] : {std::pair{"-5", "c2nw_recordstop"}, std::pair{"-12", "c2nw_recordstop"},
+                                        std::pair{"-101", "c2nw_recordpause"}, std::pair{"-102", "c2nw_recordpause"}}) {
+        lwin({"post", "Velmaro", "5028", "0", code});
+        EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command(cmdtype)) << code;
+    }
+    lwin({"post", "Velmaro", "5028", "0", "-7"});
+    lwin({"post", "Velmaro", "1229", "2"});
+    EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_entrywebsite"));
+}
+
+}  // namespace
