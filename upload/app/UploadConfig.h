@@ -20,6 +20,11 @@ std::string UploadCfgAudioCallBackUrl();             // "AudioCallBackUrl"
 std::string UploadCfgOfflineAudioCallBackUrlAll();   // "OfflineAudioCallBackUrlALL"
 std::string UploadCfgOfflineAudioCallBackUrlHalf();  // "OfflineAudioCallBackUrlHalf"
 
+// The course server's clock: "http://" + "ClockHost" (a host, with its port
+// when it is not 80) + "/lumo/checkoutNet.action"; "localhost" when the file
+// names no host.
+std::string UploadCfgClockAddress();
+
 // The keys that sign upload-server requests: "UploadSignKey" (32
 // hexadecimal characters) and "UploadAppKey" (8 characters), each the
 // tool's built-in value when the file does not give it. They must equal the

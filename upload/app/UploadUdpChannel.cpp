@@ -2,9 +2,12 @@
 
 #include <Poco/JSON/Parser.h>
 
+#include <iostream>
+
 #include "common/log/Log.h"
 #include "upload/app/GuardLink.h"
 #include "upload/engine/fileupload.h"
+#include "upload/net/HttpMultiClient.h"
 
 namespace {
 
@@ -67,6 +70,25 @@ Poco::BasicEvent<UDPEventArgs> g_uploadUdpEvent;
 void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
     const int senderPort = args.GetSender().port();
     switch (args.GetCommand()) {
+        case kCmdUploadControl: {
+            const auto data = DataOf(args);
+            const std::string path = data->getValue<std::string>("weike");
+            _engine.ControlTask(data->getValue<int>("controltype"), path);
+            break;
+        }
+        case kCmdListInitOk:
+            std::cout << "继续事件" << std::endl;
+            _engine.PauseGate().set();
+            break;
+        case kCmdQuickPause: {
+            const auto data = DataOf(args);
+            const std::string path = data->getValue<std::string>("weike");
+            _engine.QuickPause(path, data->getValue<int>("pausetype"));
+            break;
+        }
+        case kCmdRemoveTask:
+            HttpMultiClient::GetInstance().RemoveTask(DataOf(args)->getValue<std::string>("taskpath"));
+            break;
         case kCmdUserLogin: {
             const std::string userId = DataOf(args)->getValue<std::string>("userid");
             LogLine(LogSink::Instance(), 8).GetStream() << "收到用户登陆" << userId << std::endl;

@@ -14,12 +14,16 @@ extern const ActionTable UploadUdpActionNames;
 
 // Command numbers of the words the upload tool acts on.
 enum UploadUdpCommand : int {
+    kCmdUploadControl = 25,
     kCmdUserLogin = 30,
     kCmdUserLogout = 31,
+    kCmdListInitOk = 32,
+    kCmdQuickPause = 33,
     kCmdUserId = 35,
     kCmdJoinResponse = 37,
     kCmdQueryPortResponse = 38,
     kCmdPortChange = 39,
+    kCmdRemoveTask = 40,
 };
 
 // The event the UDP receive loop raises for every request.

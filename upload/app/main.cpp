@@ -46,6 +46,8 @@ int Run() {
     setup.uploadVideoAddress = UploadCfgVideoAddress();
     setup.apiBaseUrl = UploadCfgApiBaseUrl();
     setup.keys = UploadCfgSigningKeys();
+    setup.clockAddress = UploadCfgClockAddress();
+    setup.uploadConfig = [](const std::string& key) { return ReadUploadConfigString(key); };
     setup.send = sender;
     const std::shared_ptr<fileupload> engine = fileupload::GetInstance(setup);
     if (!engine) {

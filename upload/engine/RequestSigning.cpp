@@ -17,6 +17,7 @@
 #include "common/app/CodePage.h"
 #include "common/log/Log.h"
 #include "platform/WallClock.h"
+#include "upload/net/HttpClient.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ std::string JoinParams(const ParamList& list) {
         text += pair.first + "=" + pair.second;
     }
     return text;
+}
+
+std::string JoinParamsEncoded(const ParamList& list) {
+    ParamList encoded = list;
+    for (ParamPair& pair : encoded) {
+        pair.second = UrlEncode(pair.second);
+    }
+    return JoinParams(encoded);
 }
 
 bool CompareParamKeys(const ParamPair& a, const ParamPair& b) { return a.first < b.first; }

@@ -21,6 +21,9 @@ struct SigningKeys {
 
 // "key=value" for each pair, joined with "&", nothing encoded.
 std::string JoinParams(const ParamList& list);
+// The same with each value percent-encoded: a query or a form-encoded body.
+// The server decodes the values back to the texts that were signed.
+std::string JoinParamsEncoded(const ParamList& list);
 // The same, the pairs sorted by key.
 std::string JoinParamsSorted(ParamList list);
 // a's key sorts before b's: byte by byte, unsigned, a prefix first.

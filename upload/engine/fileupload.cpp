@@ -44,6 +44,7 @@ bool fileupload::Start() {
     _dispatchThread = std::thread([this] { DispatchThread(); });
     _lessonQueueThread = std::thread([this] { LessonQueueThread(); });
     _listThread = std::thread([this] { ListReportThread(); });
+    _continueThread = std::thread([this] { ContinueThread(); });
     return true;
 }
 
@@ -54,7 +55,7 @@ void fileupload::Stop() {
     }
     _stopping.set();
     _taskCondition.notify_all();
-    for (std::thread* thread : {&_dispatchThread, &_lessonQueueThread, &_listThread, &_taskThread}) {
+    for (std::thread* thread : {&_dispatchThread, &_lessonQueueThread, &_listThread, &_continueThread, &_taskThread}) {
         if (thread->joinable()) {
             thread->join();
         }
@@ -201,11 +202,6 @@ int fileupload::SignParams(ParamList list, Json::Value* out) {
     list.emplace_back("expires", Int64ToString(expires));
     const std::string path = _setup.uploadVideoAddress + (chunk.empty() ? "" : chunk + "/") + method;
     return MakeToken(_setup.keys, path, out, expires, JoinParamsSorted(std::move(list)));
-}
-
-int fileupload::GetAppKey(std::string* appKey) {
-    // Without the course web service there is no key: an unusable answer.
-    return _setup.getAppKey ? _setup.getAppKey(appKey) : 3;
 }
 
 int fileupload::MakeFilePath(std::string* text) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@
 #include "upload/engine/RequestSigning.h"
 #include "upload/engine/ServiceSender.h"
 #include "upload/engine/UploadProcedure.h"
+#include "upload/net/HttpClient.h"
+#include "upload/net/UploadParams.h"
 #include "upload/store/ChunkRecord.h"
 #include "upload/store/UploadTaskInfo.h"
 #include "upload/store/upload_sqlite.h"
@@ -35,7 +38,8 @@ class ProgressTracker;
 // upload list, and publishes in "hasrecord" whether unfinished jobs remain.
 //
 // Threads, all owned here and joined by Stop: the dispatcher, the
-// lesson-queue thread, the list thread and the one running task. Locks, in
+// lesson-queue thread, the list thread, the continue thread and the one
+// running task. Locks, in
 // the order they may nest: storeMutex, then trackerMutex; userMutex and the
 // queue locks are taken alone.
 //
@@ -54,9 +58,12 @@ public:
         std::shared_ptr<ServiceSender> send;  // notices to the service
         // The upload procedure; while there is none, jobs wait and no task starts.
         std::shared_ptr<UploadProcedure> procedure;
-        // Asks the course web service for its application key: 0 and the key,
-        // else the failure's code.
-        std::function<int(std::string* appKey)> getAppKey;
+        // The course server's clock: "http://" + host + "/lumo/checkoutNet.action".
+        std::string clockAddress;
+        // A text of UPLOAD_CONFIG (the callback addresses), read at each use.
+        std::function<std::string(const std::string& key)> uploadConfig;
+        // The sleep before each further attempt at a failed chunk.
+        int chunkRetryDelayMs = 5000;
     };
 
     // How a fetch of the next job went.
@@ -119,7 +126,54 @@ public:
     // application key, the local time and a new GUID. 0, or the failure of
     // the key request with `text` unchanged.
     int MakeFilePath(std::string* text);
+
+    // Requests to the course and upload servers: 0, else the libcurl
+    // result, the HTTP status outside 200 to 300, or 3 for an answer that
+    // cannot be used. GetServerTime leaves the time as it was on failure.
+    void GetServerTime(std::int64_t* timeMs);
     int GetAppKey(std::string* appKey);
+    // Opens an upload context for one file of the lesson; its type is
+    // "video", "audio", "audioOff" or "zip".
+    int PrepareUpload(int chunks, std::string* contextId, UploadParams* params, std::string weikeId, std::string type,
+                      std::string mainVideoId);
+    // Asks again for the upload parameters of the context.
+    int PrepareContext(int chunks, std::string* contextId, UploadParams* params);
+
+    // Sends the job's video chunk by chunk from its next chunk on, or its
+    // audio in one piece, to the upload server or to external storage;
+    // every stored chunk is written to the job store. 0 stored (or nothing
+    // left), 1 no job, 2 the transfer failed, 3 the answer was refused, 12
+    // the list reloads, else the failure of a fresh prepare.
+    int UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
+                     bool normalAudio, bool skipMarker);
+    // The index of the job's next chunk to send, or -1.
+    int NextChunk(UploadTaskInfo* job);
+    // Closes a chunked upload ("complete") or reports a file stored in one
+    // piece ("updateFile"): 0 accepted, 3 not.
+    int CompleteUpload(std::string contextId, std::string md5);
+    int UpdateFile(std::uint64_t length, int status, std::string contextId, std::string md5);
+
+    // One file (PUT) or form (POST) with progress reports for the lesson
+    // `key`: 0 done, 1 nothing to send, 2 failed.
+    int UploadFile(std::vector<std::string> headers, std::string* outBody, const std::string* key, std::string* outEtag,
+                   std::string url, FileSlice file);
+    int PostForm(const HttpForm* form, std::string* outBody, const std::string* key, std::string* outEtag,
+                 std::string url, std::string label);
+    // "uploadControl": pause, continue or stop the lesson (its job's state
+    // becomes the type); a lesson the store does not hold gets "taskover".
+    enum ControlType { kControlPause = 0, kControlContinue = 1, kControlStop = 2 };
+    void ControlTask(int controltype, std::string path);
+    // "quickpause": 0 pauses the lesson's transfers where they stand, any
+    // other value takes one pause back.
+    void QuickPause(std::string path, int pausetype);
+    bool IsQuickPaused(const std::string& path) const;
+    int LastControl() const { return _lastControl; }
+
+    // A transfer's progress: 0 go on, 1 abort (stopped, paused or the list
+    // reloads).
+    int OnTransferProgress(const std::string& path, double sent, double total);
+    // Whether a transfer may go on: both gates set within the time.
+    bool GatesOpen(int waitMs);
 
     // The logged-in user, the user whose jobs are taken (empty: anybody's)
     // and the last lesson paused, guarded together.
@@ -153,6 +207,7 @@ private:
     void DispatchThread();
     void LessonQueueThread();
     void ListReportThread();
+    void ContinueThread();
     void ReportUserList(const std::string& userId);
     // Sleeps up to the time; false when the engine stops meanwhile.
     bool WaitRunning(int ms);
@@ -167,6 +222,24 @@ private:
     void RunFetchedTask();
     // The end of a pass by its result.
     void FinishPass(UploadTaskInfo& job, int result);
+    // A transfer of the lesson starts: true, noted, when it has a tracker.
+    bool TrackStarted(const std::string& path);
+    // A request of the engine: its gates end a transfer that receives.
+    HttpRequest Request(std::string url);
+    // The upload server's answer to a chunk or file: accepted or not.
+    static bool Accepted(const std::string& body);
+    // One attempt at a chunk or the audio: its result, and whether it ends
+    // the stream (a stop, a pause or a list reload came).
+    struct Attempt {
+        int result = 0;
+        bool ends = false;
+    };
+    Attempt SendToStorage(UploadTaskInfo* job, const UploadParams& params, int n, bool isVideo,
+                          const std::string& callbackUrl, std::string* outEtag);
+    // After a failed attempt: the result that ends the stream, or nothing to go on.
+    std::optional<int> Interrupted(UploadTaskInfo* job, char variant, bool isVideo, int last);
+    int NotifyFileServer(const std::string& method, const ParamList& signedList, const ParamList& sentTail,
+                         const char* successLine);
 
     Setup _setup;
 
@@ -211,6 +284,14 @@ private:
 
     std::list<std::string> _receivedPaths;    // with _storeMutex
     std::vector<ChunkRecord> _rbVideoChunks;  // with _storeMutex
+    std::mutex _chunkLock;
+    std::atomic<int> _lastControl{-1};
+    std::thread _continueThread;
+    std::mutex _continueMutex;
+    std::list<std::string> _continueList;  // at most one
+    mutable std::mutex _quickPauseMutex;
+    std::vector<std::string> _quickPaused;
+    std::atomic<bool> _thumbnailStep{false};
     std::atomic<std::int64_t> _expiresMs{0};
     HasRecordFlag _hasRecord;
 };

@@ -56,4 +56,10 @@ TEST_F(UploadConfigTest, SigningKeys) {
     EXPECT_EQ(UploadCfgSigningKeys().appKey, builtIn.appKey);
 }
 
+TEST_F(UploadConfigTest, ClockAddress) {
+    EXPECT_EQ(UploadCfgClockAddress(), "http://localhost/lumo/checkoutNet.action");
+    Write(R"({"UPLOAD_CONFIG":{"ClockHost":"127.0.0.1:8081"}})");
+    EXPECT_EQ(UploadCfgClockAddress(), "http://127.0.0.1:8081/lumo/checkoutNet.action");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/peers/HttpPeer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
@@ -119,11 +120,17 @@ TEST(LessonArchives, OfflineZipHoldsTheOfflineAudio) {
 }
 
 TEST(LessonArchives, StorageNamesOfChunkedVideos) {
+    // The course web service gives the key once, then answers 404.
+    lumo::test::HttpPeer service;
+    service.route("/api/getAppkey.action", [](lumo::test::HttpPeer::Request&, lumo::test::HttpPeer::Response& response,
+                                              lumo::test::PeerRequest&, int hit) {
+        const std::string body = R"({"appkey":"k3y"})";
+        response.setStatus(hit < 2 ? Poco::Net::HTTPResponse::HTTP_OK : Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+        response.setContentLength(static_cast<std::streamsize>(body.size()));
+        response.send() << body;
+    });
     fileupload::Setup setup;
-    setup.getAppKey = [](std::string* key) {
-        *key = "k3y";
-        return 0;
-    };
+    setup.apiBaseUrl = service.url("/api/");
     fileupload engine(setup);
     std::string first = "prefix:";
     std::string second;
@@ -135,11 +142,9 @@ TEST(LessonArchives, StorageNamesOfChunkedVideos) {
     EXPECT_TRUE(std::regex_match(second, name)) << second;
     EXPECT_NE(first.substr(7 + 22), second.substr(22));  // the GUIDs differ
 
-    setup.getAppKey = [](std::string*) { return 404; };
-    fileupload keyless(setup);
     std::string text = "kept";
     testing::internal::CaptureStdout();
-    EXPECT_EQ(keyless.MakeFilePath(&text), 404);
+    EXPECT_EQ(engine.MakeFilePath(&text), 404);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "fail to get appKey ret:404\n");
     EXPECT_EQ(text, "kept");
 }

@@ -1,0 +1,320 @@
+#include "upload/net/HttpClient.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "platform/UniqueFd.h"
+#include "upload/net/HttpMultiClient.h"
+
+namespace {
+
+// Files go out in large blocks, the largest libcurl takes.
+constexpr long kUploadBufferBytes = 2 * 1024 * 1024;
+// The longest wait on the gates per received block.
+constexpr int kGateWaitMs = 200;
+
+std::mutex g_limitsMutex;
+HttpLimits g_limits;
+
+// Serialises every progress report of every transfer.
+std::mutex g_progressMutex;
+
+// Once per process, before the first handle.
+void GlobalInit() {
+    static const CURLcode ignored = curl_global_init(CURL_GLOBAL_ALL);
+    (void)ignored;
+}
+
+// The open file of a slice and the read position in it.
+struct SliceSource {
+    platform::UniqueFd fd;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    std::int64_t position = 0;  // from offset
+
+    // Opens the slice; false when the file cannot be opened, measured or
+    // does not hold the slice.
+    bool Open(const FileSlice& slice) {
+        fd.reset(::open(slice.path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (!fd || ::fstat(fd.get(), &status) != 0 || slice.offset < 0 || slice.offset > status.st_size) {
+            return false;
+        }
+        offset = slice.offset;
+        length = slice.length < 0 ? status.st_size - offset : slice.length;
+        return offset + length <= status.st_size;
+    }
+};
+
+size_t ReadSlice(char* buffer, size_t size, size_t count, void* data) {
+    auto* source = static_cast<SliceSource*>(data);
+    const std::int64_t want =
+        std::min<std::int64_t>(static_cast<std::int64_t>(size * count), source->length - source->position);
+    if (want <= 0) {
+        return 0;
+    }
+    const ssize_t got = ::pread(source->fd.get(), buffer, static_cast<size_t>(want), source->offset + source->position);
+    if (got < 0) {
+        return CURL_READFUNC_ABORT;
+    }
+    source->position += got;
+    return static_cast<size_t>(got);
+}
+
+int SeekSlice(void* data, curl_off_t offset, int origin) {
+    auto* source = static_cast<SliceSource*>(data);
+    if (origin != SEEK_SET || offset < 0 || offset > source->length) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    source->position = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+struct Transfer {
+    HttpRequest* request;
+    HttpResponse* response;
+};
+
+size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->response->body.append(data, size * count);
+    if (transfer->request->mayGoOn && !transfer->request->mayGoOn(kGateWaitMs)) {
+        std::cout << "curl回调中遇到终止命令" << std::endl;
+        return 0;  // the library ends the transfer with its write error
+    }
+    return size * count;
+}
+
+// Keeps the header lines; a strong ETag's value, lower case and without its
+// quotes, is the file's digest as the storage computed it.
+size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
+    auto* response = static_cast<HttpResponse*>(user);
+    const std::string line(data, size * count);
+    response->headers += line;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon != 4 || strncasecmp(line.c_str(), "etag", 4) != 0) {
+        return size * count;
+    }
+    std::string value = line.substr(colon + 1);
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    value.erase(value.begin(), std::find_if(value.begin(), value.end(), notSpace));
+    value.erase(std::find_if(value.rbegin(), value.rend(), notSpace).base(), value.end());
+    if (value.starts_with("W/")) {
+        value.clear();  // a weak tag is no digest of the bytes
+    } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    response->etag = value;
+    return size * count;
+}
+
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow) {
+    auto* request = static_cast<HttpRequest*>(user);
+    std::lock_guard<std::mutex> lock(g_progressMutex);
+    if (!request->progress || request->progressContext == nullptr) {
+        return -1;
+    }
+    if (upTotal > 0) {
+        std::cout << " progress:" << static_cast<double>(upNow) / static_cast<double>(upTotal) * 100 << "%"
+                  << std::endl;
+    }
+    return request->progress(request->progressContext, static_cast<double>(upNow), static_cast<double>(upTotal));
+}
+
+using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using MimePtr = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
+using HeaderPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// What one transfer holds until it ends.
+struct Call {
+    EasyPtr easy{curl_easy_init(), &curl_easy_cleanup};
+    HeaderPtr headers{nullptr, &curl_slist_free_all};
+    MimePtr mime{nullptr, &curl_mime_free};
+    std::vector<std::unique_ptr<SliceSource>> sources;
+    Transfer transfer{};
+    CURLcode failed = CURLE_OK;  // the first refused option
+
+    template <typename T>
+    void Set(CURLoption option, T value) {
+        if (failed == CURLE_OK) {
+            failed = curl_easy_setopt(easy.get(), option, value);
+        }
+    }
+
+    // The address, the body sink, the header list and the options every
+    // transfer gets.
+    void Common(HttpRequest& request, HttpResponse& response, bool small) {
+        transfer = Transfer{&request, &response};
+        const std::string url = request.query.empty() ? request.url : request.url + "?" + request.query;
+        Set(CURLOPT_URL, url.c_str());
+        for (const std::string& line : request.headers) {
+            headers.reset(curl_slist_append(headers.release(), line.c_str()));
+        }
+        if (headers) {
+            Set(CURLOPT_HTTPHEADER, headers.get());
+        }
+        Set(CURLOPT_WRITEFUNCTION, &WriteBodyCallback);
+        Set(CURLOPT_WRITEDATA, &transfer);
+        Set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
+        Set(CURLOPT_HEADERDATA, &response);
+        const HttpLimits limits = HttpClient::Limits();
+        Set(CURLOPT_PROTOCOLS_STR, "http,https");
+        Set(CURLOPT_NOSIGNAL, 1L);
+        Set(CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+        Set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+        Set(CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+        if (small) {
+            Set(CURLOPT_TIMEOUT, limits.smallRequestSeconds);
+        }
+    }
+
+    void WithProgress(HttpRequest& request) {
+        Set(CURLOPT_NOPROGRESS, 0L);
+        Set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+        Set(CURLOPT_XFERINFODATA, &request);
+        Set(CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+    }
+
+    // Opens a slice for reading; null when it cannot be read.
+    SliceSource* Source(const FileSlice& slice) {
+        auto source = std::make_unique<SliceSource>();
+        if (!source->Open(slice)) {
+            return nullptr;
+        }
+        sources.push_back(std::move(source));
+        return sources.back().get();
+    }
+
+    HttpResponse Run(HttpResponse& response, const std::string& key) {
+        if (failed != CURLE_OK) {
+            response.curlCode = failed;
+            return response;
+        }
+        const int result = HttpMultiClient::GetInstance().Perform(easy.get(), key);
+        if (result < 0) {  // stopped by its key
+            response.httpStatus = 0;
+            return response;
+        }
+        response.curlCode = result;
+        if (result == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+            response.httpStatus = static_cast<int>(status);
+        }
+        return response;
+    }
+};
+
+}  // namespace
+
+void HttpForm::AddField(std::string name, std::string value) {
+    _fields.emplace_back(std::move(name), std::move(value));
+}
+
+bool HttpForm::AddFile(FileSlice slice, std::string contentType, std::string fileName) {
+    SliceSource probe;
+    if (!probe.Open(slice)) {
+        return false;
+    }
+    if (fileName.empty()) {
+        const std::size_t slash = slice.path.find_last_of('/');
+        fileName = slash == std::string::npos ? slice.path : slice.path.substr(slash + 1);
+    }
+    _files.push_back(FilePart{std::move(slice), std::move(contentType), std::move(fileName)});
+    return true;
+}
+
+HttpClient::HttpClient() { GlobalInit(); }
+
+void HttpClient::SetLimits(const HttpLimits& limits) {
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    g_limits = limits;
+}
+
+HttpLimits HttpClient::Limits() {
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    return g_limits;
+}
+
+HttpResponse HttpClient::Get(HttpRequest request) {
+    HttpResponse response;
+    Call call;
+    call.Common(request, response, true);
+    return call.Run(response, "");
+}
+
+HttpResponse HttpClient::PutFile(HttpRequest request, const std::string& key) {
+    HttpResponse response;
+    Call call;
+    SliceSource* source = call.Source(request.file);
+    if (source == nullptr) {
+        response.curlCode = CURLE_UNSUPPORTED_PROTOCOL;  // 1: nothing was sent
+        return response;
+    }
+    call.Common(request, response, false);
+    call.Set(CURLOPT_UPLOAD, 1L);
+    call.Set(CURLOPT_READFUNCTION, &ReadSlice);
+    call.Set(CURLOPT_READDATA, source);
+    call.Set(CURLOPT_SEEKFUNCTION, &SeekSlice);
+    call.Set(CURLOPT_SEEKDATA, source);
+    call.Set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source->length));
+    call.WithProgress(request);
+    return call.Run(response, key);
+}
+
+HttpResponse HttpClient::Post(HttpRequest request, const std::string& key) {
+    HttpResponse response;
+    Call call;
+    const HttpForm* form = request.form;
+    call.Common(request, response, form == nullptr);
+    call.Set(CURLOPT_POST, 1L);
+    if (form != nullptr) {
+        call.mime.reset(curl_mime_init(call.easy.get()));
+        for (const auto& [name, value] : form->Fields()) {
+            curl_mimepart* part = curl_mime_addpart(call.mime.get());
+            curl_mime_name(part, name.c_str());
+            curl_mime_data(part, value.c_str(), value.size());
+        }
+        for (const HttpForm::FilePart& file : form->Files()) {
+            SliceSource* source = call.Source(file.slice);
+            if (source == nullptr) {
+                response.curlCode = CURLE_READ_ERROR;
+                return response;
+            }
+            curl_mimepart* part = curl_mime_addpart(call.mime.get());
+            curl_mime_name(part, "file");
+            curl_mime_filename(part, file.fileName.c_str());
+            curl_mime_type(part, file.contentType.c_str());
+            curl_mime_data_cb(part, source->length, &ReadSlice, &SeekSlice, nullptr, source);
+        }
+        call.Set(CURLOPT_MIMEPOST, call.mime.get());
+        call.WithProgress(request);
+    } else {
+        call.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        call.Set(CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    return call.Run(response, key);
+}
+
+std::string CurlErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+
+std::string UrlEncode(const std::string& text) {
+    GlobalInit();
+    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    if (escaped == nullptr) {
+        return {};
+    }
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
+}

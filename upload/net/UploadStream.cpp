@@ -1,0 +1,295 @@
+// A lesson's video in chunks of 10 MiB, or its audio in one piece, to the
+// upload server or to external storage. Chunks are read straight out of
+// the video; every stored chunk is written to the job store, so an
+// interrupted video resumes after its last stored chunk.
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "common/log/Log.h"
+#include "common/runtime/JsonFile.h"
+#include "upload/engine/LessonPaths.h"
+#include "upload/engine/fileupload.h"
+
+namespace {
+
+void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
+
+constexpr int kRetryLimit = 3;
+constexpr int kPassWaitMs = 500;
+constexpr int kCheckWaitMs = 200;
+constexpr int kExternalStorage = 5;
+constexpr int kChunkStored = 2;
+constexpr std::size_t kLongestHeader = 1023;
+const char* const kMarkerFile = "aly.txt";
+const char* const kPartType = "application/octet-stream";
+
+std::string ThreadId() {
+    std::ostringstream id;
+    id << std::this_thread::get_id();
+    return id.str();
+}
+
+// The bytes of chunk n: a slice of the video, named as its chunk file.
+FileSlice ChunkSlice(const UploadTaskInfo& job, int n, std::string* wireName) {
+    const std::string base = std::filesystem::path(job.videoPath).filename().string();
+    if (job.totalchunk <= 1) {
+        *wireName = base;
+        return FileSlice{job.videoPath, 0, -1};
+    }
+    *wireName = base + "_part" + std::to_string(n) + ".mp4";
+    const ChunkRecord& chunk = job.chunks[static_cast<std::size_t>(n)];
+    return FileSlice{job.videoPath, chunk.first, chunk.last - chunk.first + 1};
+}
+
+// The form's fields for the log: the token is a secret.
+std::string LoggedFields(const HttpForm& form) {
+    ParamList fields = form.Fields();
+    for (ParamPair& field : fields) {
+        if (field.first == "token") {
+            field.second = "***";
+        }
+    }
+    return JoinParams(fields);
+}
+
+}  // namespace
+
+bool fileupload::Accepted(const std::string& body) {
+    Json::Value answer;
+    if (!ParseJsonText(body, answer) || !answer.isObject()) {
+        return false;
+    }
+    if (answer["length"].isNumeric() && answer["length"].asDouble() > 0) {
+        return true;
+    }
+    return answer["msg"].isString() && answer["msg"].asString() == "upload success";
+}
+
+int fileupload::NextChunk(UploadTaskInfo* job) {
+    std::lock_guard<std::mutex> lock(_chunkLock);
+    const int count = std::min<int>(job->totalchunk, static_cast<int>(job->chunks.size()));
+    for (int i = std::max(job->nextChunk, 0); i < count; ++i) {
+        if (job->chunks[static_cast<std::size_t>(i)].state != kChunkStored) {
+            job->nextChunk = i + 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::optional<int> fileupload::Interrupted(UploadTaskInfo* job, char variant, bool isVideo, int last) {
+    const bool transferFailed = variant != 'C';
+    if (transferFailed && _listReloading) {
+        job->nTransState = 1;
+        job->status = 0;
+        if (variant == 'B' && isVideo) {
+            ++job->failchunks;
+        }
+        return kPassDone;
+    }
+    if (!_stopGate.wait(kCheckWaitMs)) {
+        job->nTransState = 2;
+        if (transferFailed && isVideo) {
+            ++job->failchunks;
+        }
+        if (!transferFailed) {
+            job->IsCancel = true;
+        }
+        return last;
+    }
+    if (!_pauseGate.wait(kCheckWaitMs)) {
+        job->nTransState = 0;
+        job->status = 0;
+        if (transferFailed && isVideo) {
+            ++job->failchunks;
+        }
+        return last;
+    }
+    return std::nullopt;
+}
+
+fileupload::Attempt fileupload::SendToStorage(UploadTaskInfo* job, const UploadParams& params, int n, bool isVideo,
+                                              const std::string& callbackUrl, std::string* outEtag) {
+    std::string wireName;
+    const FileSlice file = isVideo ? ChunkSlice(*job, n, &wireName) : FileSlice{job->audioPath, 0, -1};
+    const std::string label = isVideo ? JoinPath(job->path, wireName) : job->audioPath;
+    std::string body;
+    std::string url;
+    if (params.storageType == kExternalStorage) {
+        if (static_cast<std::size_t>(n) >= params.uploads.size()) {
+            Log(2, "no upload target for chunk " + std::to_string(n) + " of " + job->path + ": the answer lists " +
+                       std::to_string(params.uploads.size()));
+            return Attempt{3, false};
+        }
+        const UploadTarget& target = params.uploads[static_cast<std::size_t>(n)];
+        std::vector<std::string> headers;
+        for (const auto& [name, value] : target.headers) {
+            std::string line = name + ":" + value;
+            if (line.size() > kLongestHeader) {
+                Log(2, "header " + name + " of the upload target is too long");
+                return Attempt{3, false};
+            }
+            headers.push_back(std::move(line));
+        }
+        const int last = UploadFile(std::move(headers), &body, &job->path, outEtag, target.host, file);
+        if (last != 0) {
+            if (const auto end = Interrupted(job, 'A', isVideo, last)) {
+                return Attempt{*end, true};
+            }
+            Log(2, "fail to upload file:" + label + " to url:" + " ret:" + std::to_string(last));
+        }
+        return Attempt{last, false};
+    }
+
+    const bool chunked = isVideo && job->totalchunk > 1;
+    ParamList signedList{{"method", "upload"}};
+    if (chunked) {
+        signedList.emplace_back("contextId", job->course.videoContextId);
+        signedList.emplace_back("chunkNo", std::to_string(n));
+    } else {
+        signedList.emplace_back("callbackMethod", "GET");
+        signedList.emplace_back("callbackUrl", callbackUrl);
+        signedList.emplace_back("forcedDownload", "false");
+        signedList.emplace_back("callbackParams", "weikeId=" + job->course.weikeId);
+    }
+    Json::Value signature;
+    SignParams(signedList, &signature);
+    HttpForm form;
+    form.AddField("appKey", signature["appKey"].asString());
+    form.AddField("expires", Int64ToString(static_cast<std::int64_t>(signature["expires"].asDouble())));
+    for (auto pair = signedList.begin() + 1; pair != signedList.end(); ++pair) {
+        form.AddField(pair->first, pair->second);
+    }
+    form.AddField("token", signature["token"].asString());
+    if (!form.AddFile(file, kPartType, wireName)) {
+        Log(2, "cannot read " + label + " for its upload");
+    }
+    url = _setup.uploadVideoAddress + (chunked ? std::to_string(n) + "/upload" : "upload");
+    Log(8, "upload paras---" + LoggedFields(form) + "---");
+    int last = PostForm(&form, &body, &job->path, outEtag, url, label);
+    if (last != 0) {
+        if (const auto end = Interrupted(job, 'B', isVideo, last)) {
+            return Attempt{*end, true};
+        }
+        Log(2, "fail to upload file:" + label + " to url:" + url + " ret:" + std::to_string(last));
+        return Attempt{last, false};
+    }
+    if (!Accepted(body)) {
+        last = 3;
+        if (const auto end = Interrupted(job, 'C', isVideo, last)) {
+            return Attempt{*end, true};
+        }
+        Log(2, "fail to upload file:" + label + " to url:" + url + " invalid resp:" + body);
+        return Attempt{last, false};
+    }
+    if (PausedPath() == job->path) {
+        Log(8, "successed when pause-----");
+        job->status = 0;
+        return Attempt{3, true};  // accepted, yet the lesson is paused: sent again when it continues
+    }
+    return Attempt{0, false};
+}
+
+int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
+                             bool normalAudio, bool skipMarker) {
+    if (job == nullptr) {
+        Log(2, "invalid task, nullptr");
+        return 1;
+    }
+    const auto config = [this](const char* key) { return _setup.uploadConfig ? _setup.uploadConfig(key) : ""; };
+    std::string callbackUrl;
+    if (isVideo) {
+        callbackUrl = config("CallBackUrl");
+        Log(8, "video callbackurl::" + callbackUrl);
+    } else if (normalAudio) {
+        callbackUrl = config("AudioCallBackUrl");
+        Log(8, "normal audio callbackurl::" + callbackUrl);
+    } else {
+        callbackUrl = config("OfflineAudioCallBackUrlALL");
+        Log(8, "offline audio callbackurl::" + callbackUrl);
+    }
+    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+
+    UploadParams local = params != nullptr ? *params : UploadParams{};
+    if (!skipMarker) {
+        std::int64_t ignored = 0;
+        if (QueryFileSize(JoinPath(job->path, kMarkerFile), &ignored)) {
+            local = UploadParams{};
+            std::string contextId = job->course.videoContextId;
+            if (const int r = PrepareContext(job->totalchunk, &contextId, &local); r != 0) {
+                Log(2, "get prepare token faile");
+                return r;
+            }
+        } else {
+            local.storageType = 4;  // the upload server's own storage
+        }
+    }
+
+    int last = 0;
+    int retries = 0;
+    int n = 0;
+    for (;;) {
+        if (!_stopGate.wait(kPassWaitMs)) {
+            return last;
+        }
+        if (!isVideo && last != 0) {
+            return last;
+        }
+        if (isVideo && last != 0) {
+            if (retries >= kRetryLimit) {
+                Log(4, "upload stream chunk:" + std::to_string(n) + " retry " + std::to_string(retries) +
+                           " times still fail,skip to next chunk!");
+                job->chunks[static_cast<std::size_t>(n)].state = 0;
+                ++job->failchunks;
+                return last;
+            }
+            ++retries;
+            if (!WaitRunning(_setup.chunkRetryDelayMs)) {
+                return last;  // the engine stops
+            }
+            Log(4, "upload stream chunk fail err: " + std::to_string(last));
+            Log(8, "--->retry(" + std::to_string(retries) + ") upload stream chunk:" + std::to_string(n) +
+                       " path:" + job->path + "<---");
+        } else if (isVideo) {
+            retries = 0;
+            n = NextChunk(job);
+            if (n < 0) {
+                Log(4, "no chunk can be upload!");
+                return 0;
+            }
+            Log(8, "upload stream th:" + ThreadId() + " get chunkno:" + std::to_string(n) +
+                       " chunk status:" + std::to_string(job->chunks[static_cast<std::size_t>(n)].state));
+        }
+        if (isVideo) {
+            BeginProgress(job, n, job->audiolength, job->videoTatalsize, job->textlength);
+        }
+        const Attempt attempt = SendToStorage(job, local, n, isVideo, callbackUrl, outEtag);
+        if (attempt.ends) {
+            return attempt.result;  // stopped, paused, or the list reloads
+        }
+        last = attempt.result;
+        if (last != 0) {
+            continue;
+        }
+        const std::string url = local.storageType == kExternalStorage
+                                    ? ""
+                                    : _setup.uploadVideoAddress +
+                                          (isVideo && job->totalchunk > 1 ? std::to_string(n) + "/upload" : "upload");
+        if (!isVideo) {
+            Log(8, "success to upload audio file:" + job->audioPath + " to url:" + url);
+            job->course.isPptUpload = true;
+            job->course.isTextUpload = true;
+            job->isAudioUploaded = 1;
+            return 0;
+        }
+        job->chunks[static_cast<std::size_t>(n)].state = kChunkStored;
+        job->VideoUploadPro = n;
+        std::string wireName;
+        ChunkSlice(*job, n, &wireName);
+        Log(8, "success to upload file:" + JoinPath(job->path, wireName) + " to url:" + url +
+                   " ttl:" + std::to_string(job->totalchunk));
+        _store->update_record(job);
+    }
+}
