@@ -1,7 +1,12 @@
-// 200-byte messages through a broker and back, two ways in one run:
+// 200-byte messages through a broker and back, three ways in one run:
 //   Zelk:      this process's Zelkcli client -> the message-queue server
 //              stand-in (tests/peers/mq_server.py) -> zelk_host, which echoes
 //              "ping" to "pong" and counts "flood" -> back here;
+//   Gateway:   a call of this process's Portaxe, over the same client and
+//              server, to the gateway module stand-in
+//              (tests/peers/gateway_peer.py), which serves the module "echo"
+//              itself: its receipt and its callback with the call's args ->
+//              back here, the round trip ending at the callback;
 //   Mosquitto: mosquitto_pub -> a local mosquitto (QoS 0, its own config on a
 //              loopback port) -> mosquitto_sub | mosquitto_pub echoing "ping"
 //              to "pong" -> mosquitto_sub -> back here.
@@ -30,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "gateway/Portaxe.h"
 #include "mqclient/zelk_client.h"
 #include "tests/peers/JsonEventChild.h"
 #include "tests/support/ChildProcess.h"
@@ -107,19 +113,27 @@ std::string writeConfig(const fs::path& root) {
     return file.string();
 }
 
-// The echoes that come back to this process's client.
+// The echoes that come back to this process's client; what else comes is
+// the gateway library's, as a host hands it over.
 class PongCallback : public ZELK::zelk_callback {
 public:
     void onConnect(std::string&) override {
+        Portaxe::onMQConnect();
         set([this] { _connected = true; });
     }
     void onSubscribe(std::string&, std::string&) override {
         set([this] { ++_subscribed; });
     }
     int onRead(const ZELK::zelk_requestMsg& message) override {
-        const long sequence = sequenceOf(message.getMsgBody());
-        set([&] { _last = sequence; });
+        if (message.getTopic() != "pong") {
+            Portaxe::onReadMQMsg(message);
+            return 0;
+        }
+        echoed(sequenceOf(message.getMsgBody()));
         return 0;
+    }
+    void echoed(long sequence) {
+        set([&] { _last = sequence; });
     }
 
     bool waitConnected() {
@@ -160,7 +174,9 @@ public:
     explicit ZelkRoad(const fs::path& root) : _config(writeConfig(root)) {
         _peer =
             std::make_unique<JsonEventChild>(std::vector<std::string>{(binDir() / "qorv.wyn.mq").string(), "--quiet"});
-        require(!_peer->waitEvent("ready", std::chrono::seconds(30)).isNull(), "server peer did not start");
+        const Json::Value ready = _peer->waitEvent("ready", std::chrono::seconds(30));
+        require(!ready.isNull(), "server peer did not start");
+        _serverPort = ready["port"].asInt();
         ChildProcess::Options quiet;
         quiet.stderrFile = (root / "zelk_host.err").string();
         _echo = std::make_unique<JsonEventChild>(
@@ -178,6 +194,7 @@ public:
                 "zelk_host did not subscribe");
 
         _client = std::make_unique<ZELK::zelk_client>(_config, &_callback);
+        require(Portaxe::initSDK("bench", _client.get(), {}, nullptr) == 1, "the gateway library did not bind");
         require(_client->init() == 0 && _client->login() == 0 && _callback.waitConnected(), "client did not log in");
         require(_client->subscribe("pong", false) == 0 && _callback.waitSubscribed(1), "client did not subscribe");
     }
@@ -193,6 +210,17 @@ public:
         const ZELK::zelk_requestMsg ping(150, "ping", message(sequence), 0, 0, "0101");
         return _client->publish(ping) == 0 && _callback.waitEcho(sequence);
     }
+    // One call through the gateway to "echo" and its callback back.
+    bool gatewayRoundTrip(long sequence) {
+        Portaxe::invokeApi(
+            "echo", "ping", message(sequence),
+            [this](int code, const std::string& args, void*) {
+                if (code == 200) _callback.echoed(sequenceOf(args));
+            },
+            nullptr, 10000);
+        return _callback.waitEcho(sequence);
+    }
+    int serverPort() const { return _serverPort; }
     // A batch to the counting host; false when it did not count it all.
     bool flood(long first) {
         for (long i = 0; i < kFloodBatch; ++i) {
@@ -212,6 +240,7 @@ private:
 
     std::string _config;
     std::unique_ptr<JsonEventChild> _peer;
+    int _serverPort = 0;
     std::unique_ptr<JsonEventChild> _echo;
     PongCallback _callback;
     std::unique_ptr<ZELK::zelk_client> _client;
@@ -344,9 +373,29 @@ private:
     std::unique_ptr<ChildProcess> _floodIn;
 };
 
+// The gateway module stand-in on the Zelk road's server; the calls go over
+// that road's client.
+class GatewayRoad {
+public:
+    explicit GatewayRoad(ZelkRoad& zelk) : _zelk(zelk) {
+        _gateway = std::make_unique<JsonEventChild>(
+            std::vector<std::string>{"/usr/bin/python3", (binDir() / "gateway_peer.py").string(), "--port",
+                                     std::to_string(zelk.serverPort()), "--echo-module", "echo", "--quiet"});
+        if (_gateway->waitEvent("ready", std::chrono::seconds(30)).isNull()) {
+            throw std::runtime_error("gateway peer did not start");
+        }
+    }
+    bool roundTrip(long sequence) { return _zelk.gatewayRoundTrip(sequence); }
+
+private:
+    ZelkRoad& _zelk;
+    std::unique_ptr<JsonEventChild> _gateway;
+};
+
 // Temp XDG folders, so the server's published port stays in this run.
 std::unique_ptr<lumo::test::TempRoot> g_root;
 std::unique_ptr<ZelkRoad> g_zelk;
+std::unique_ptr<GatewayRoad> g_gateway;
 std::unique_ptr<MosquittoRoad> g_mosquitto;
 long g_sequence = 0;
 
@@ -378,11 +427,13 @@ void floods(benchmark::State& state, Road& road) {
 }
 
 void BM_ZelkRoundTrip(benchmark::State& state) { roundTrips(state, *g_zelk); }
+void BM_GatewayRoundTrip(benchmark::State& state) { roundTrips(state, *g_gateway); }
 void BM_MosquittoRoundTrip(benchmark::State& state) { roundTrips(state, *g_mosquitto); }
 void BM_ZelkFlood(benchmark::State& state) { floods(state, *g_zelk); }
 void BM_MosquittoFlood(benchmark::State& state) { floods(state, *g_mosquitto); }
 
 BENCHMARK(BM_ZelkRoundTrip)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GatewayRoundTrip)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MosquittoRoundTrip)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZelkFlood)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MosquittoFlood)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -395,6 +446,7 @@ int main(int argc, char** argv) {
         g_root = std::make_unique<lumo::test::TempRoot>("zelk-bench");
         setenv("LUMO_DEBUG_OUTPUT", (g_root->path() / "debug-output.txt").c_str(), 1);
         g_zelk = std::make_unique<ZelkRoad>(g_root->path());
+        g_gateway = std::make_unique<GatewayRoad>(*g_zelk);
         g_mosquitto = std::make_unique<MosquittoRoad>(g_root->path());
     } catch (const std::exception& error) {
         std::cerr << "ZelkMqBench: " << error.what() << "\n";
@@ -402,6 +454,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     g_mosquitto.reset();
+    g_gateway.reset();
     g_zelk.reset();
     g_root.reset();
     return 0;

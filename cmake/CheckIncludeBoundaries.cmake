@@ -1,13 +1,13 @@
 # Fails when a file outside a program's folder includes that program's
 # headers (#include "service/..." outside service/, "upload/..." outside
-# upload/): what two programs share lives in common/ or platform/, never in
+# upload/, "guard/..." outside guard/): what two programs share lives in common/ or platform/, never in
 # another program's folder. Benchmarks (bench/) measure the programs and
 # may include them.
 #
 #     cmake -DSOURCE_DIR=<top of the tree> -P CheckIncludeBoundaries.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(programs service upload)
+set(programs service upload guard)
 set(allowed bench)
 
 file(GLOB tops RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

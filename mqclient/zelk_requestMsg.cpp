@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/log/LogSecrets.h"
 #include "mqclient/command/MsgTypes.h"
 #include "mqclient/util/CodePage.h"
 #include "mqclient/util/FrameLog.h"
@@ -62,7 +63,7 @@ std::string zelk_requestMsg::frameWith(const std::string& body) const {
 std::string zelk_requestMsg::toString() const { return frameWith(msgBody); }
 
 std::string zelk_requestMsg::toLogString() const {
-    return frameWith(msgType == kLoginMsgType ? kMaskedBody : utf8ToAnsi(msgBody));
+    return frameWith(msgType == kLoginMsgType ? kMaskedBody : log_mask_secrets(utf8ToAnsi(msgBody)));
 }
 
 int zelk_requestMsg::toMsg(const std::string& frame, zelk_requestMsg& out) {

@@ -58,7 +58,7 @@ public:
 
     // The frame for a log line: the body up to its first zero byte in the
     // local code page; the body of a login (type 1) is masked, since it
-    // carries the password.
+    // carries the password; tickets and tokens in other bodies are masked.
     std::string toLogString() const;
 
 private:

@@ -23,8 +23,17 @@ struct NamedMutex::Shared {
 
 namespace {
 
-std::mutex g_sharedTableLock;
-std::map<std::string, std::weak_ptr<void>> g_sharedTable;  // guarded by g_sharedTableLock
+// Made on first use: a library may open a named mutex while it is being
+// loaded, before the other static objects of its module are built.
+struct SharedTable {
+    std::mutex lock;
+    std::map<std::string, std::weak_ptr<void>> entries;  // guarded by lock
+};
+
+SharedTable& Table() {
+    static SharedTable table;
+    return table;
+}
 
 }  // namespace
 
@@ -33,8 +42,9 @@ NamedMutex::NamedMutex(const std::string& name) : _name(name) {
     const std::string stem = "mutex." + FileStem(name);
 
     {
-        std::lock_guard<std::mutex> guard(g_sharedTableLock);
-        auto& slot = g_sharedTable[stem];
+        SharedTable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto& slot = table.entries[stem];
         _shared = std::static_pointer_cast<Shared>(slot.lock());
         if (!_shared) {
             _shared = std::make_shared<Shared>(folder / (stem + ".owner"));

@@ -7,9 +7,7 @@
 #include <json/reader.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include <sstream>
 
 #include "common/log/LogLine.h"
+#include "common/log/LogSecrets.h"
 #include "common/runtime/JsonWire.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/PrivateFiles.h"
@@ -67,43 +66,6 @@ Poco::Dynamic::Var Masked(const Poco::Dynamic::Var& value) {
     return value;
 }
 
-// Text that is not JSON: each quoted name followed by ':' that names a
-// secret member has its value (a string, to its closing quote or the end
-// of the text; else up to the next ',', '}' or ']') replaced.
-std::string MaskedNonJson(const std::string& text) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find('"', at);
-        if (open == std::string::npos) break;
-        std::size_t close = open + 1;
-        while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
-        if (close >= text.size()) break;
-        std::size_t colon = close + 1;
-        while (colon < text.size() && std::isspace(static_cast<unsigned char>(text[colon]))) ++colon;
-        if (colon >= text.size() || text[colon] != ':' || !IsSecretMember(text.substr(open + 1, close - open - 1))) {
-            out.append(text, at, close + 1 - at);
-            at = close + 1;
-            continue;
-        }
-        std::size_t value = colon + 1;
-        while (value < text.size() && std::isspace(static_cast<unsigned char>(text[value]))) ++value;
-        std::size_t end = value;
-        if (end < text.size() && text[end] == '"') {
-            ++end;
-            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, text.size());
-        } else {
-            end = std::min(text.find_first_of(",}]", value), text.size());
-        }
-        out.append(text, at, value - at);
-        out += std::string("\"") + kMasked + "\"";
-        at = end;
-    }
-    if (at < text.size()) out.append(text, at, std::string::npos);
-    return out;
-}
-
 bool HasSecretMember(const Poco::JSON::Object& object) {
     for (const auto& member : object) {
         if (IsSecretMember(member.first)) {
@@ -119,7 +81,7 @@ bool IsWholeNumber(const Json::Value& value) {
     return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
 }
 
-bool IsSecretMember(const std::string& name) { return name == "tgt"; }
+bool IsSecretMember(const std::string& name) { return log_is_secret_name(name); }
 
 std::string MaskedJsonText(const Poco::JSON::Object& object) { return CompactJson(*MaskedObject(object)); }
 
@@ -135,8 +97,10 @@ std::string MaskedLogText(const std::string& text, std::size_t maxBytes) {
             Poco::JSON::Stringifier::stringify(value, out, 0, -1);
             masked = out.str();
         }
+        // JSON written as a string inside it ("{\"tgt\":...}") too.
+        masked = log_mask_secrets(masked);
     } catch (const Poco::Exception&) {
-        masked = MaskedNonJson(text);
+        masked = log_mask_secrets(text);
     }
     if (masked.size() <= maxBytes) {
         return masked;

@@ -37,14 +37,16 @@ bool ParseJsonText(const std::string& text, Json::Value& value);
 // and 4294967296 do not).
 bool IsWholeNumber(const Json::Value& value);
 
-// The members whose values are secrets and never reach a log.
+// The members whose values are secrets and never reach a log (the logging
+// library's rule: "tgt", "sso_tgt", names holding "token").
 bool IsSecretMember(const std::string& name);
 // The compact text of the object with the value of every secret member
 // masked, in nested objects and arrays too.
 std::string MaskedJsonText(const Poco::JSON::Object& object);
 // Outside text (a datagram) as a log may show it: the masked compact text of
-// its JSON value, members in the order they came; text that is not JSON
-// with the values of secret members masked as far as they can be told.
+// its JSON value, members in the order they came, JSON inside its strings
+// masked too; text that is not JSON with the values of secret members
+// masked as far as they can be told (log_mask_secrets).
 // Either is cut to at most `maxBytes` (never inside a character), and a
 // cut says how long the text was.
 std::string MaskedLogText(const std::string& text, std::size_t maxBytes = 1024);

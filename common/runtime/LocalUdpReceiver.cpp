@@ -3,6 +3,7 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -31,7 +32,10 @@ UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddres
 }  // namespace
 
 LocalUdpReceiver::LocalUdpReceiver(int port, ActionTable actions, Poco::BasicEvent<UDPEventArgs>& event)
-    : _port(port), _actions(actions), _event(event), _socket(Poco::Net::SocketAddress::IPv4) {}
+    : _port(port), _actions(actions), _event(event), _socket(Poco::Net::SocketAddress::IPv4) {
+    // Programs this one starts must not hold its port.
+    ::fcntl(_socket.impl()->sockfd(), F_SETFD, FD_CLOEXEC);
+}
 
 void LocalUdpReceiver::Bind() {
     if (!_bound) {
@@ -42,6 +46,12 @@ void LocalUdpReceiver::Bind() {
 }
 
 void LocalUdpReceiver::Wake() { _wake.signal(); }
+
+int LocalUdpReceiver::SendFrom(int port, const std::string& text) {
+    // sendto on the socket beside the loop's receive is safe.
+    return _socket.sendTo(text.data(), static_cast<int>(text.size()),
+                          Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
+}
 
 void LocalUdpReceiver::run() {
     try {

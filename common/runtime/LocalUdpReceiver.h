@@ -43,6 +43,11 @@ public:
 
     int GetPort() const { return _port; }
 
+    // Sends one datagram to 127.0.0.1 on `port` from the bound socket, so
+    // that its source port is this loop's port; any thread may. Throws
+    // Poco::Exception on a network failure.
+    int SendFrom(int port, const std::string& text);
+
 protected:
     // Wakes the loop from its wait for the next datagram.
     void Wake() override;

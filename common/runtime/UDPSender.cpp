@@ -1,6 +1,7 @@
 #include "common/runtime/UDPSender.h"
 
 #include <Poco/Net/DatagramSocket.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -9,6 +10,7 @@ namespace {
 Poco::Net::DatagramSocket OpenSendingSocket(Poco::Net::SocketAddress::Family family) {
     Poco::Net::DatagramSocket socket(family);
     socket.setReceiveBufferSize(1);
+    ::fcntl(socket.impl()->sockfd(), F_SETFD, FD_CLOEXEC);
     return socket;
 }
 

@@ -10,7 +10,7 @@
 
 #include "mqclient/engine/ZLReplyMsgGuard.h"
 #include "mqclient/tests/ZelkHostProcess.h"
-#include "mqclient/tests/ZelkTestConfig.h"
+#include "tests/peers/MqClientConfig.h"
 #include "tests/peers/MqServerPeer.h"
 
 namespace ZELK {
@@ -53,7 +53,7 @@ void logIn(ZelkHostProcess& host) {
 
 TEST(ZelkClientTest, LoginSubscribeReadAcknowledgeAndPublish) {
     MqServerPeer peer;
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     EXPECT_EQ(host.call("status")["result"], 0);
     ASSERT_EQ(host.call("init")["result"], 0);
     ASSERT_EQ(host.call("login")["result"], 0);
@@ -107,7 +107,7 @@ TEST(ZelkClientTest, LoginSubscribeReadAcknowledgeAndPublish) {
 
 TEST(ZelkClientTest, LoginAnswerInPieces) {
     MqServerPeer peer({"--split", "7", "--split-pause-ms", "20"});
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", false}}))["result"], 0);
     EXPECT_EQ(host.waitEvent("onSubscribe")["topic"], "news");
@@ -116,7 +116,7 @@ TEST(ZelkClientTest, LoginAnswerInPieces) {
 
 TEST(ZelkClientTest, FramesBehindTheLoginAnswerAreDelivered) {
     MqServerPeer peer({"--withhold", "1"});
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     ASSERT_EQ(host.call("init")["result"], 0);
     ASSERT_EQ(host.call("login")["result"], 0);
     ASSERT_FALSE(peer.waitEvent("withheld").isNull());
@@ -132,7 +132,7 @@ TEST(ZelkClientTest, FramesBehindTheLoginAnswerAreDelivered) {
 
 TEST(ZelkClientTest, WithheldSubscribeIsResentUntilTheLimit) {
     MqServerPeer peer({"--withhold", "3"});
-    ZelkHostProcess host(test::writeClientConfig(0));
+    ZelkHostProcess host(lumo::test::writeClientConfig(0));
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", true}}))["result"], 0);
 
@@ -165,7 +165,7 @@ TEST(ZelkClientTest, WithheldSubscribeIsResentUntilTheLimit) {
 
 TEST(ZelkClientTest, HostGivesUpAWaitingRequest) {
     MqServerPeer peer({"--withhold", "3"});
-    ZelkHostProcess host(test::writeClientConfig(0), {"--give-up-after", "2"});
+    ZelkHostProcess host(lumo::test::writeClientConfig(0), {"--give-up-after", "2"});
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", false}}))["result"], 0);
     const auto frames = peer.collect(frameOf(3, "news"), 11s);
@@ -179,7 +179,7 @@ TEST(ZelkClientTest, HostGivesUpAWaitingRequest) {
 
 TEST(ZelkClientTest, ReconnectsToTheServersNewPortAndSubscribesAgain) {
     auto peer = std::make_unique<MqServerPeer>();
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", true}}))["result"], 0);
     ASSERT_FALSE(host.waitEvent("onSubscribe").isNull());
@@ -224,7 +224,7 @@ class ZelkRefusedLoginTest : public ::testing::TestWithParam<RefusingPeer> {};
 
 TEST_P(ZelkRefusedLoginTest, AttemptsAndThreadsStayBounded) {
     MqServerPeer peer(GetParam().options);
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     ASSERT_EQ(host.call("init")["result"], 0);
     const int threadsBefore = host.threadCount();
     ASSERT_EQ(host.call("login")["result"], 0);
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, ZelkRefusedLoginTest,
 
 TEST(ZelkClientTest, LogoutEndsTheSessionWithoutReconnect) {
     MqServerPeer peer;
-    ZelkHostProcess host(test::writeClientConfig());
+    ZelkHostProcess host(lumo::test::writeClientConfig());
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", false}}))["result"], 0);
     ASSERT_FALSE(host.waitEvent("onSubscribe").isNull());
@@ -289,7 +289,7 @@ TEST(ZelkClientTest, LogoutEndsTheSessionWithoutReconnect) {
 
 TEST(ZelkClientTest, LargePublishesArriveWholeAndInOrder) {
     MqServerPeer peer;
-    ZelkHostProcess host(test::writeClientConfig(0));
+    ZelkHostProcess host(lumo::test::writeClientConfig(0));
     logIn(host);
     constexpr int kCount = 24;
     for (int i = 0; i < kCount; ++i) {
@@ -313,7 +313,7 @@ TEST(ZelkClientTest, ADamagedLengthLosesOnlyItsFrame) {
         std::string lengthField;
     } cases[] = {{"a sound header claiming 999999 bytes", "000f423f"}, {"damaged digits", "4fE83zz+"}};
     MqServerPeer peer;
-    ZelkHostProcess host(test::writeClientConfig(0));
+    ZelkHostProcess host(lumo::test::writeClientConfig(0));
     logIn(host);
     ASSERT_EQ(host.call(command("subscribe", {{"topic", "news"}, {"flag", false}}))["result"], 0);
     ASSERT_FALSE(host.waitEvent("onSubscribe").isNull());
@@ -352,7 +352,7 @@ class ZelkAppExitTest : public ::testing::TestWithParam<AppExitCase> {};
 // the default onAppExit ends the process with status 0.
 TEST_P(ZelkAppExitTest, OneHostEndsAnother) {
     MqServerPeer peer;
-    const std::string config = test::writeClientConfig(2);
+    const std::string config = lumo::test::writeClientConfig(2);
     ZelkHostProcess target(config, {"--exit-on-app-exit"});
     ZelkHostProcess sender(config);
     logIn(target);

@@ -13,7 +13,7 @@
 #include "mqclient/engine/ZLSession.h"
 #include "mqclient/tests/RecordingCallback.h"
 #include "mqclient/tests/ZelkLogCapture.h"
-#include "mqclient/tests/ZelkTestConfig.h"
+#include "tests/peers/MqClientConfig.h"
 
 namespace ZELK {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 class ZelkDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GlobalCache::instance().init(test::writeClientConfig(2)), 0);
+        ASSERT_EQ(GlobalCache::instance().init(lumo::test::writeClientConfig(2)), 0);
         GlobalCache::instance().setCallback(&callback);
         GlobalCache::instance().setClosing(false);
         session.setClientId("lumo-client");

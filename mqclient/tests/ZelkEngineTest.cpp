@@ -10,8 +10,8 @@
 #include "mqclient/engine/ZLEngine.h"
 #include "mqclient/tests/RecordingCallback.h"
 #include "mqclient/tests/ZelkLogCapture.h"
-#include "mqclient/tests/ZelkTestConfig.h"
 #include "mqclient/zelk_errors.h"
+#include "tests/peers/MqClientConfig.h"
 #include "tests/peers/MqServerPeer.h"
 
 namespace ZELK {
@@ -37,7 +37,7 @@ TEST(ZelkEngineTest, AConnectThatCannotStartIsTriedAgain) {
     test::RecordingCallback callback;
     ZLEngine& engine = ZLEngine::instance();
     // An IPv6 address for the IPv4 transport: refused before any packet.
-    ASSERT_EQ(engine.init(test::writeClientConfig(0, "::1"), &callback), ZELK_OK);
+    ASSERT_EQ(engine.init(lumo::test::writeClientConfig(0, "::1"), &callback), ZELK_OK);
     test::ZelkLogCapture log(ZLOG_INFO);
 
     EXPECT_EQ(engine.connect(), ZELK_CONNECT_FAILED);
@@ -72,7 +72,7 @@ TEST(ZelkEngineTest, MissingConfigurationStartsNothing) {
     EXPECT_EQ(engine.init((lumo::test::TestRoot() / "none.xml").string(), &callback), ZELK_CONFIG_MISSING);
     EXPECT_EQ(threadCount(), threads);
     // A later start with the configuration there goes ahead.
-    ASSERT_EQ(engine.init(test::writeClientConfig(), &callback), ZELK_OK);
+    ASSERT_EQ(engine.init(lumo::test::writeClientConfig(), &callback), ZELK_OK);
     EXPECT_EQ(threadCount(), threads + 4);
     engine.fini();
     EXPECT_EQ(threadCount(), threads);

@@ -276,7 +276,7 @@ TEST(ZelkFrameTest, NewMessagesGetFreshLowerCaseIds) {
     EXPECT_EQ(ids.size(), 100u);
 }
 
-TEST(ZelkFrameTest, LogTextCutsTheBodyAtZeroAndHidesLoginBodies) {
+TEST(ZelkFrameTest, LogTextCutsTheBodyAtZeroAndHidesLoginBodiesAndTickets) {
     zelk_requestMsg message(kId, 150, "t", std::string("你好\0secret", 13), 0, 0, "0101");
     EXPECT_EQ(message.toLogString(), message.toString().substr(0, 63) + "你好");
 
@@ -284,6 +284,11 @@ TEST(ZelkFrameTest, LogTextCutsTheBodyAtZeroAndHidesLoginBodies) {
     const std::string text = login.toLogString();
     EXPECT_EQ(text.find("password-in-here"), std::string::npos);
     EXPECT_EQ(text.substr(0, 66), login.toString().substr(0, 66));
+
+    zelk_requestMsg userInfo(kId, 100, "lumo-pavo-userInfo", R"({"userInfo":{"sso_tgt":"TGT-77","uid":"u1"}})", 0, 0,
+                             "0101");
+    EXPECT_EQ(userInfo.toLogString(),
+              userInfo.toString().substr(0, 80) + R"({"userInfo":{"sso_tgt":"***","uid":"u1"}})");
 }
 
 TEST(ZelkFrameTest, CopiesCarryEveryField) {

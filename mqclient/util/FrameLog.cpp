@@ -1,5 +1,6 @@
 #include "mqclient/util/FrameLog.h"
 
+#include "common/log/LogSecrets.h"
 #include "mqclient/command/MsgTypes.h"
 #include "mqclient/util/TextFields.h"
 
@@ -11,7 +12,7 @@ std::string frameLogText(const std::string& frame) {
     if (frame.size() > kTypeAt && parseHexField(frame.substr(kTypeAt, 4)) == kLoginMsgType) {
         return frame.substr(0, kTopicLenAt) + "******";
     }
-    return frame;
+    return log_mask_secrets(frame);
 }
 
 }  // namespace ZELK

@@ -15,6 +15,8 @@
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/UdpJsonResponse.h"
+#include "service/messaging/MqConnection.h"
+#include "service/messaging/MsgCallback.h"
 
 namespace {
 
@@ -24,7 +26,8 @@ constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions) : _session(session), _companions(companions) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq)
+    : _session(session), _companions(companions), _mq(mq) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -114,19 +117,26 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
     data.set("isDirectShowRunning", IsPictrelWindowOpen());
     data.set("appId", params.appId);
     data.set("otherClientOperation", params.operation);
-    if (_awaitingFirstKeepAlive) {
-        // The message-queue link is not made yet, so it is not logged in.
-        data.set("mqConnectStatus", false);
-    }
+    const bool first = _session.awaitingFirstKeepAlive;
+    if (first) data.set("mqConnectStatus", _mq.IsLogin());
     UDPSender(request.sender).Send(UdpJsonResponse(200, request.id, data).ToString());
-    _awaitingFirstKeepAlive = false;
+    if (first) {
+        // Log-in messages of the queue count from now on; the stored ones
+        // are asked for again.
+        _session.awaitingFirstKeepAlive = false;
+        _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
+    }
 
-    // The wyn product's operation is taken over by the caption and
-    // recording start, which are not there yet: it is only cleared.
+    // The wyn product's pending operation: the teacher's next log-in is
+    // reported as "openCaption" (and a smart-pen start records the whole
+    // screen).
     if (params.appId == "wyn" && !params.operation.empty()) {
-        StartupParams changed = params;
+        _session.openCaptionAtLogin = true;
+        _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
+        StartupParams changed = _session.GetStartParams();
         changed.operation.clear();
         _session.SetStartParams(changed);
+        if (params.from == "smartPen") _session.fullScreenForced = true;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <Poco/Net/SocketAddress.h>
 
-#include <atomic>
 #include <cstddef>
 #include <list>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include "service/mainframe/WorkerThreads.h"
 
 class CompanionLink;
+class MqConnection;
 class SessionState;
 
 // The heartbeat towards the web-page client. The dispatcher queues each
@@ -25,7 +25,7 @@ public:
     // client that floods the service cannot grow the queue without end.
     static constexpr std::size_t kKeepAliveQueueLimit = 64;
 
-    Heartbeat(SessionState& session, CompanionLink& companions);
+    Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq);
     Heartbeat(const Heartbeat&) = delete;
     Heartbeat& operator=(const Heartbeat&) = delete;
 
@@ -53,9 +53,9 @@ private:
 
     SessionState& _session;
     CompanionLink& _companions;
+    MqConnection& _mq;
     std::mutex _keepAliveMutex;
     std::list<KeepAliveEntry> _keepAliveQueue;  // guarded by _keepAliveMutex
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex
-    std::atomic<bool> _awaitingFirstKeepAlive{true};
     WorkerThreads _thread;
 };

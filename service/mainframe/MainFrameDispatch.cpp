@@ -28,7 +28,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(args);
+            return session.OnUserLogin(
+                args, [this] { mq.Connection().RequestPenStatus(); }, [this] { mq.RunPendingStartTasks(); });
         case 17:  // loginOut
             return session.OnLoginOut([this] { CloseChildWindows(); });
         case 49:  // joinresponse
@@ -59,6 +60,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnSoundDetection(args);
         case 77:  // obqCourseId
             return session.OnObqCourseId(args);
+        case 82:  // thirdbusiness
+            return mq.OnThirdBusiness(args);
         case 83:  // recordwnd
             return recordStart.OnRecordWnd(args);
         default:

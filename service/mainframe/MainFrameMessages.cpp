@@ -12,6 +12,7 @@
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/messaging/MqMessage.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -100,6 +101,14 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
         case kRestartServiceByGuard:
             SendServiceRestartToGuard();
             break;
+        case MqMessage::kWindowMessage:
+            try {
+                const auto* message = reinterpret_cast<const MqMessage*>(wParam);
+                mq.OnMqMessage(message->type, message->body);
+            } catch (const std::exception& e) {
+                ServiceLog::Error("MQMessage fail", e.what());
+            }
+            break;
         case kTrayIconVisible:
             if (wParam != 0 && trayIcon.exists()) return 0;
             ShowTrayIcon(wParam != 0);
@@ -178,4 +187,5 @@ void MainFrameUIWnd::OnQuitRequestOfWyn() {
     data.set("from", product);
     NotifyPeer(WebClientPort, "appQuit", 60001, data);
     ServiceLog::Info("<------------app quit");
+    mq.Connection().Logout();
 }

@@ -46,7 +46,11 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
+    mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    ServiceLog::Info("begin connect Mq");
+    RunMemberTaskAndWait([this] { mq.Connect(handle()); });
+    ServiceLog::Info("end connect Mq");
     ready = true;
 }
 
@@ -73,6 +77,7 @@ void MainFrameUIWnd::StopThreads() {
     recording.Stop();
     companions.Stop();
     heartbeat.Stop();
+    mq.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
@@ -86,5 +91,6 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     ServiceLog::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();
     ServiceLog::Info("m_NwReconnizer end");
+    mq.Connection().Logout();
     ServiceLog::Info("DoEventBeforeExit end");
 }

@@ -6,6 +6,7 @@
 
 #include "platform/window/Window.h"
 #include "service/events/EventHub.h"
+#include "service/log/ServiceLog.h"
 #include "service/mainframe/LocalDataFolder.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
@@ -19,6 +20,17 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 void MainFrameUIWnd::CloseChildWindows() {
     CloseWindowByTitle("Lumora图像采集工具");
     CloseWindowByTitle("Scrivo");
+}
+
+void MainFrameUIWnd::RemoteStartRecord() { mq.StartRemoteBusiness(); }
+
+void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
+    ServiceLog::Info("SwitchRecordState", state, from);
+}
+
+MqBusiness::RecordingHooks MainFrameUIWnd::RecordingHooks() {
+    return {[this] { RemoteStartRecord(); },
+            [this](int state, const std::string& from) { SwitchRecordState(state, from); }, [] { return true; }, [] {}};
 }
 
 // Only the recorder host's window is asked to close.

@@ -15,6 +15,10 @@
 //   across threads (its own mutexes and atomics); log-in and log-out;
 // - CompanionLink: the guard link, the port queries (a thread per
 //   "joinresponse"), the upload tool's start and the update hand-over;
+// - MqBusiness: the message-queue connection (made by InitApp on a task
+//   of its own), the queue's messages (message 1231, UI thread), the
+//   gateway's "record" API ("thirdbusiness", UDP receive thread), the
+//   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
 //   web-page client and restarts it when it is lost;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
@@ -31,6 +35,7 @@
 // shutdown steps and the destructor run.
 
 #include <atomic>
+#include <future>
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
@@ -41,6 +46,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/Recording.h"
@@ -93,6 +99,21 @@ private:
     // starts afterwards. Safe to call twice.
     void StopThreads();
 
+    // Runs the task on a thread of its own and waits for its end; its
+    // exception comes through.
+    template <class Task>
+    void RunMemberTaskAndWait(Task task) {
+        std::async(std::launch::async, std::move(task)).get();
+    }
+
+    // What the message-queue part asks of the recording control, until
+    // that control is here: no recording can run, so a remote start only
+    // prepares the remote start business, a device's record switch is
+    // logged, and no lesson waits for its name.
+    void RemoteStartRecord();
+    void SwitchRecordState(int state, const std::string& from);
+    MqBusiness::RecordingHooks RecordingHooks();
+
     // Messages of the UI thread.
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
@@ -107,7 +128,8 @@ private:
 
     SessionState session;
     CompanionLink companions{session};
-    Heartbeat heartbeat{session, companions};
+    MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
+    Heartbeat heartbeat{session, companions, mq.Connection()};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;

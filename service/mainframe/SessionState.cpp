@@ -1,6 +1,8 @@
 #include "service/mainframe/SessionState.h"
 
+#include "common/runtime/JsonFile.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/core/startup/StartupParams.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
@@ -34,13 +36,49 @@ void SessionState::SetStartParams(const StartupParams& params) {
     _startParams = params;
 }
 
+std::string SessionState::TakeStartOrigin() {
+    std::lock_guard lock(_textMutex);
+    std::string origin;
+    origin.swap(_startParams.from);
+    return origin;
+}
+
+void SessionState::WriteStartInfo(const Poco::JSON::Object& install) {
+    Poco::JSON::Object info;
+    {
+        std::lock_guard lock(_textMutex);
+        for (auto [name, field] : {std::pair{"userName", &_startParams.userName}, std::pair{"tgt", &_startParams.tgt},
+                                   std::pair{"operation", &_startParams.operation}}) {
+            if (install.has(name)) *field = install.get(name).convert<std::string>();
+        }
+        info.set("appId", _startParams.appId);
+        info.set("isShowWnd", _startParams.isShowWnd);
+        info.set("operation", _startParams.operation);
+        info.set("tgt", _startParams.tgt);
+        info.set("userName", _startParams.userName);
+    }
+    WriteJsonObjectFile(StartInfoPath(), info);
+}
+
+std::string SessionState::GetCourseId() const {
+    std::lock_guard lock(_textMutex);
+    return _courseId;
+}
+
+void SessionState::SetCourseId(const std::string& courseId) {
+    std::lock_guard lock(_textMutex);
+    _courseId = courseId;
+}
+
 std::string SessionState::GetUserId() const {
     std::lock_guard lock(_textMutex);
     return _userId;
 }
 
-bool SessionState::OnUserLogin(const UDPEventArgs& args) {
+bool SessionState::OnUserLogin(const UDPEventArgs& args, const std::function<void()>& requestPenStatus,
+                               const std::function<void()>& runPendingStartTasks) {
     _userInfoReceived = true;
+    requestPenStatus();
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const std::string newUserId = data.get("userId").convert<std::string>();
     {
@@ -67,8 +105,12 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args) {
         NotifyUploadTool("userlogin", newUserId);
     }
     if (!newUserId.empty()) {
-        std::lock_guard lock(_textMutex);
-        _uploadUserId = newUserId;
+        {
+            std::lock_guard lock(_textMutex);
+            _uploadUserId = newUserId;
+        }
+        // A start asked for before the teacher was known runs now.
+        runPendingStartTasks();
     }
     return true;
 }
@@ -111,14 +153,4 @@ void SessionState::ResetCourseRecordId() {
     std::lock_guard lock(_textMutex);
     _courseRecordId = _startCourseRecordId;
     _obqDataReceived = false;
-}
-
-std::string SessionState::GetCourseId() const {
-    std::lock_guard lock(_textMutex);
-    return _courseId;
-}
-
-void SessionState::SetCourseId(const std::string& courseId) {
-    std::lock_guard lock(_textMutex);
-    _courseId = courseId;
 }

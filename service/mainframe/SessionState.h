@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Poco/JSON/Object.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -26,14 +28,30 @@ public:
     // The start parameters; the heartbeat clears a handed-over operation.
     StartupParams GetStartParams() const;
     void SetStartParams(const StartupParams& params);
+    // The start origin ("--from="), which only the first log-in notice
+    // carries: it is empty afterwards.
+    std::string TakeStartOrigin();
+    // Before an update: "userName", "tgt" and "operation" of `install`
+    // replace the start parameters', and all five of "startInfo.json"
+    // (appId, isShowWnd, operation, tgt, userName) are written for the
+    // next start.
+    void WriteStartInfo(const Poco::JSON::Object& install);
+
+    // The current course, from the web-page client or the message queue;
+    // the captions' course too.
+    std::string GetCourseId() const;
+    void SetCourseId(const std::string& courseId);
 
     // Empty while nobody is logged in.
     std::string GetUserId() const;
     bool IsRecording() const { return recordStarting || recordRunning; }
 
     // "recharge": the web-page client reports the logged-in teacher; the
-    // upload tool hears of a new user ("userlogin").
-    bool OnUserLogin(const UDPEventArgs& args);
+    // upload tool hears of a new user ("userlogin"). `requestPenStatus`
+    // runs before "data" is read, `runPendingStartTasks` once a user is
+    // logged in.
+    bool OnUserLogin(const UDPEventArgs& args, const std::function<void()>& requestPenStatus,
+                     const std::function<void()>& runPendingStartTasks);
     // "loginOut": back to nobody logged in, once the client has reported a
     // user: `closeChildWindows` runs, then the upload tool hears of it
     // ("userlogout").
@@ -51,15 +69,21 @@ public:
     // After a recording: the course record id of the start parameters
     // again, and no record of the classroom side.
     void ResetCourseRecordId();
-    // The course of the captions, named by the web-page client.
-    std::string GetCourseId() const;
-    void SetCourseId(const std::string& courseId);
 
     std::atomic<bool> announceDataFolder{false};  // timer 1226 acts only when set
     std::atomic<bool> quitRequested{false};       // the service is told to end; no lost-client action
     std::atomic<bool> quitting{false};            // an update takes over; the heartbeat leaves the client alone
     std::atomic<bool> recordStarting{false};
     std::atomic<bool> recordRunning{false};
+    // Log-in messages of the message queue are passed on only once the
+    // web-page client's first keep-alive was answered.
+    std::atomic<bool> awaitingFirstKeepAlive{true};
+    // The next home-page log-in is reported as "openCaption".
+    std::atomic<bool> openCaptionAtLogin{false};
+    // The next recording is a full-screen one (a smart-pen start).
+    std::atomic<bool> fullScreenForced{false};
+    // The classroom product's listen-and-write runs.
+    std::atomic<bool> listenWriteActive{false};
     // Signalled while no recording runs: the toolbar's start waits on it.
     platform::Event recordIdle{platform::Event::Reset::Manual, true};
     // The captions of the lesson: 1 offline, 0 online, 2 online with too

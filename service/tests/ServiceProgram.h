@@ -18,8 +18,8 @@
 
 namespace lumo::test {
 
-// Velmaro run from a program folder of the test's own: the built program
-// and its skin are copied into TestRoot()/program beside a "vlm.ini" that
+// Velmaro run from a program folder of the test's own: the built program,
+// its libraries and its skin are copied into TestRoot()/program beside a "vlm.ini" that
 // logs everything, so the log, "startInfo.json", "Velmaro.json" and
 // "lumodata" of the run all stay in the test's folder. The child inherits
 // the test's XDG folders (registry, runtime folder, local data).
@@ -29,6 +29,8 @@ public:
         namespace fs = std::filesystem;
         fs::create_directories(_folder / "skin");
         install(BinDir() / "Velmaro", "Velmaro");
+        // The libraries it loads from its own folder.
+        for (const char* library : {"libZelkcli.so", "libPortaxe.so"}) install(BinDir() / library, library);
         fs::copy(BinDir() / "skin", _folder / "skin",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         write("vlm.ini", "[Logger]\r\nLevel=63\r\n");

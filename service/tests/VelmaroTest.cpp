@@ -217,7 +217,9 @@ TEST(Velmaro, ASecondStartPostsTheRunningWindowAndTellsTheGuard) {
     EXPECT_EQ(window.seen[0], std::make_tuple(platform::MessageId{0x506}, platform::WParam{0}, platform::LParam{0}));
     EXPECT_EQ(second->wait(30000), 0);
     EXPECT_EQ(guard.next(10000), kRestartNotice);
-    EXPECT_FALSE(fs::exists(program.file("log")));
+    // Its own log is not opened (the gateway library it links opens its
+    // "Portaxe.log" when loaded, as it does in every process).
+    EXPECT_FALSE(fs::exists(program.file("log/qorv_Velmaro.log")));
     EXPECT_FALSE(platform::Registry().dword("Software\\lumo", "LUMOPORT"));
 
     window.seen.clear();

@@ -46,6 +46,31 @@ void MqServerPeer::command(const Json::Value& command) {
     }
 }
 
+void MqServerPeer::publish(const std::string& topic, const std::string& body, const std::string& protocol) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : body) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    Json::Value publish;
+    publish["cmd"] = "publish";
+    publish["type"] = 100;
+    publish["topic"] = topic;
+    publish["body_hex"] = hex;
+    publish["protocol"] = protocol;
+    command(publish);
+}
+
+std::string MqServerPeer::bodyOf(const Json::Value& frame) {
+    const std::string hex = frame["body_hex"].asString();
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
 std::vector<Json::Value> MqServerPeer::decode(const std::string& bytes) {
     std::vector<Json::Value> frames;
     std::istringstream lines(programOutput({launcher(), "decode"}, bytes));

@@ -30,6 +30,11 @@ public:
 
     // Sends a command and waits until the peer has carried it out.
     void command(const Json::Value& command);
+    // Publishes a message of type 100 with these bytes as its body on the
+    // topic, as another client would.
+    void publish(const std::string& topic, const std::string& body, const std::string& protocol = "0101");
+    // The body bytes of a "frame" event.
+    static std::string bodyOf(const Json::Value& frame);
     // The next event that satisfies the test (earlier ones are kept for later
     // calls); a null value when none comes in time.
     Json::Value waitEvent(const std::function<bool(const Json::Value&)>& wanted,

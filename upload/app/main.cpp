@@ -11,6 +11,7 @@
 #include "common/app/NarrowLogHandler.h"
 #include "common/app/PortChoice.h"
 #include "common/log/Log.h"
+#include "common/runtime/UdpServerThread.h"
 #include "platform/NamedMutex.h"
 #include "upload/app/GuardLink.h"
 #include "upload/app/PipeIntake.h"
@@ -18,7 +19,6 @@
 #include "upload/app/UploadConfig.h"
 #include "upload/app/UploadPorts.h"
 #include "upload/app/UploadUdpChannel.h"
-#include "upload/app/UploadUdpServer.h"
 #include "upload/engine/UploadListReport.h"
 #include "upload/engine/fileupload.h"
 
@@ -59,7 +59,7 @@ int Run() {
 
     GuardLink guard;
     UploadUdpHandler handler(guard, *engine);
-    UploadUdpServer server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
+    UdpServerThread server(g_ownPort, UploadUdpActionNames, g_uploadUdpEvent);
     g_uploadUdpEvent += Poco::delegate(&handler, &UploadUdpHandler::OnUploadUdpEvent);
     try {
         server.Start();

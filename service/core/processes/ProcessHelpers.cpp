@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/app/CodePage.h"
+#include "common/app/ProgramStart.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
 #include "service/log/ServiceLog.h"
@@ -52,22 +53,7 @@ void RunCommand(std::string commandLine, bool wait) {
 ProcessId StartProcess(std::string commandLine, unsigned short show) {
     (void)show;  // no window is shown by this layer
     platform::DebugOutput::write("Execute the command line: " + commandLine + "\n");
-    ServiceLog::Info(L"begin CreateProcess");
-    ProcessId pid = 0;
-    int error = 0;
-    try {
-        pid = Process::spawnCommandLine(commandLine);
-    } catch (const std::system_error& e) {
-        error = e.code().value();
-    }
-    ServiceLog::Info(L"begin CreateProcess end");
-    if (pid > 0) {
-        ServiceLog::Info(L"begin CreateProcess end2");
-        return pid;
-    }
-    ServiceLog::Info(L"begin CreateProcess end2 err", error);
-    PrintError(error);
-    return 0;
+    return lumo::app::StartProgram(platform::SplitCommandLine(commandLine));
 }
 
 void RunElevated(std::string program, unsigned short show, std::string parameters) {

@@ -15,6 +15,7 @@
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/tests/LoopbackSocket.h"
+#include "service/messaging/MqConnection.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
@@ -65,7 +66,8 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
         params.servicePort = service.port();
         SessionState session(params);
         CompanionLink companions(session);
-        Heartbeat heartbeat(session, companions);
+        MqConnection mq("never-read.xml");
+        Heartbeat heartbeat(session, companions, mq);
         session.quitting = c.quitting;
         session.recordStarting = c.starting;
         session.quitRequested = c.quitRequested;

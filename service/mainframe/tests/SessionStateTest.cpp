@@ -2,8 +2,10 @@
 // them, told to a real upload-tool socket on loopback.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
+#include "common/app/tests/ProgramFolder.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/tests/LoopbackSocket.h"
@@ -34,7 +36,11 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
     params.userId = "from-start";
     SessionState session(params);
     int closed = 0;
+    int penRequests = 0;
+    int taskRuns = 0;
     const auto close = [&] { ++closed; };
+    const auto askPen = [&] { ++penRequests; };
+    const auto runTasks = [&] { ++taskRuns; };
 
     struct Step {
         const char* what;
@@ -43,35 +49,75 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
         std::optional<std::string> told;  // what the upload tool hears
         std::string user;                 // GetUserId afterwards
         int closed;                       // log-outs that closed the windows so far
+        int penRequests;                  // smart-pen status requests so far
+        int taskRuns;                     // runs of the pending start tasks so far
     };
     const Step steps[] = {
-        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0},
-        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0},
-        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0},
-        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0},
-        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0},
-        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1},
+        {"log-out before the client named a user", "loginOut", "{}", std::nullopt, "from-start", 0, 0, 0},
+        {"log-in", "recharge", Login("t-1"), R"({"data":{"userid":"t-1"},"id":1102,"req":"userlogin"})", "t-1", 0, 1,
+         1},
+        {"the same user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 2, 2},
+        {"an empty user", "recharge", Login(""), R"({"data":{"userid":""},"id":1102,"req":"userlogin"})", "", 0, 3, 2},
+        {"the reported user again", "recharge", Login("t-1"), std::nullopt, "t-1", 0, 4, 3},
+        {"log-out", "loginOut", "{}", R"({"data":{"userid":""},"id":1102,"req":"userlogout"})", "", 1, 4, 3},
         {"log-in after the log-out", "recharge", Login("t-2"),
-         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1},
+         R"({"data":{"userid":"t-2"},"id":1102,"req":"userlogin"})", "t-2", 1, 5, 4},
     };
     for (const Step& step : steps) {
         const UDPEventArgs args = Request(step.word, step.data);
-        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args) : session.OnLoginOut(close))
+        EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args, askPen, runTasks)
+                                                         : session.OnLoginOut(close))
             << step.what;
         EXPECT_EQ(uploadTool.next(step.told ? 10s : 300ms), step.told) << step.what;
         EXPECT_EQ(session.GetUserId(), step.user) << step.what;
         EXPECT_EQ(closed, step.closed) << step.what;
+        EXPECT_EQ(penRequests, step.penRequests) << step.what;
+        EXPECT_EQ(taskRuns, step.taskRuns) << step.what;
     }
 }
 
 TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
     UploadToolSocket uploadTool;
     SessionState session{StartupParams()};
+    int penRequests = 0;
+    int taskRuns = 0;
     for (const char* data : {R"({"subject":"s"})", "[]", "not json"}) {
-        EXPECT_ANY_THROW(session.OnUserLogin(Request("recharge", data))) << data;
+        EXPECT_ANY_THROW(session.OnUserLogin(
+            Request("recharge", data), [&] { ++penRequests; }, [&] { ++taskRuns; }))
+            << data;
         EXPECT_EQ(session.GetUserId(), "") << data;
     }
+    // The pen's status is asked for before "data" is read.
+    EXPECT_EQ(penRequests, 3);
+    EXPECT_EQ(taskRuns, 0);
     EXPECT_EQ(uploadTool.next(300ms), std::nullopt);
+}
+
+TEST(SessionState, TheStartFileKeepsWhatAnUpdateDoesNotName) {
+    lumo::test::ProgramFolder program;
+    StartupParams params;
+    params.appId = "a";
+    params.isShowWnd = false;
+    params.userName = "before";
+    params.tgt = "TGT-1";
+    params.operation = "openCaption";
+    SessionState session(params);
+    Poco::JSON::Object install;
+    install.set("userName", "t1");
+    session.WriteStartInfo(install);
+    std::ifstream in(program.file("startInfo.json"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, R"({"appId":"a","isShowWnd":false,"operation":"openCaption","tgt":"TGT-1","userName":"t1"})"
+                    "\r\n");
+    EXPECT_EQ(session.GetStartParams().userName, "t1");
+}
+
+TEST(SessionState, TheStartOriginIsTakenOnce) {
+    StartupParams params;
+    params.from = "smartPen";
+    SessionState session(params);
+    EXPECT_EQ(session.TakeStartOrigin(), "smartPen");
+    EXPECT_EQ(session.TakeStartOrigin(), "");
 }
 
 TEST(SessionState, TheClassroomsCourseRecordCountsForItsUserOrWhenNobodyIsLoggedIn) {
@@ -102,7 +148,8 @@ TEST(SessionState, TheClassroomsCourseRecordCountsForItsUserOrWhenNobodyIsLogged
         session.SetCourseId("C");
         EXPECT_TRUE(session.OnObqCourseId(Request("obqCourseId", c.obq))) << c.what;
         if (c.login[0] != '\0') {
-            session.OnUserLogin(Request("recharge", Login(c.login)));
+            session.OnUserLogin(
+                Request("recharge", Login(c.login)), [] {}, [] {});
             uploadTool.next(1s);
         }
         EXPECT_EQ(session.CourseIdOfLesson(), c.lessonCourseId) << c.what;

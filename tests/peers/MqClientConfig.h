@@ -7,10 +7,11 @@
 
 #include "tests/support/TestFolders.h"
 
-namespace ZELK::test {
+namespace lumo::test {
 
-// The client's configuration for a test, from the fixture (the peer's
-// default registry keys) with the given appExit value and server address.
+// A message-queue client's configuration for a test, from the fixture (the
+// server peer's default registry keys) with the given appExit value and
+// server address, written into the test's folder; its path.
 inline std::string writeClientConfig(int appExit = 2, const std::string& serverAddr = "127.0.0.1") {
     std::ifstream in(lumo::test::SourceDir() / "tests/fixtures/mqclient/config.xml");
     std::stringstream text;
@@ -24,4 +25,4 @@ inline std::string writeClientConfig(int appExit = 2, const std::string& serverA
     return path;
 }
 
-}  // namespace ZELK::test
+}  // namespace lumo::test

@@ -1,0 +1,169 @@
+#include "guard/GuardUdpHandler.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Parser.h>
+#include <unistd.h>
+
+#include "common/app/CodePage.h"
+#include "common/app/PortPublication.h"
+#include "common/log/LogLine.h"
+#include "common/runtime/UdpJsonMessage.h"
+
+namespace {
+
+const char* const kGuardWords[] = {"joinguard", "aliveresponse",   "queryport",
+                                   "quit",      "exceptionhappen", "aimainrestart"};
+
+const char* const kGuardName = "Wardel.exe";
+const char* const kServiceName = "Velmaro.exe";
+const char* const kWebClientName = "duzori.exe";
+
+constexpr int kJoinResponseId = 1301;
+constexpr int kPortChangeId = 1300;
+constexpr int kExceptionAiPortId = 1102;
+constexpr int kShowMainPageId = 1200;
+
+void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
+
+Poco::JSON::Object ParseData(const std::string& text) {
+    Poco::JSON::Parser parser;
+    return *parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+}
+
+// A text field of the request, in the ANSI code page.
+std::string Text(const Poco::JSON::Object& data, const std::string& key) {
+    return lumo::app::Utf8ToAnsi(data.getValue<std::string>(key));
+}
+
+Poco::JSON::Object PortData(const std::string& name, int pid, int port) {
+    Poco::JSON::Object data;
+    data.set("processname", lumo::app::AnsiToUtf8(name));
+    data.set("processpid", pid);
+    data.set("processport", port);
+    return data;
+}
+
+}  // namespace
+
+const ActionTable GuardUdpActionNames(kGuardWords);
+
+Poco::BasicEvent<UDPEventArgs> g_guardUdpEvent;
+
+GuardUdpHandler::GuardUdpHandler(Context context)
+    : _context(std::move(context)), _exceptions([this] { SendExceptionAiPort(); }) {}
+
+void GuardUdpHandler::Send(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
+    try {
+        _context.send(port, UdpJsonMessage(req, id, data).ToString());
+    } catch (const Poco::Exception& e) {
+        LogInfo(req + " not sent to port " + std::to_string(port) + ": " + e.displayText());
+    }
+}
+
+void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
+    switch (args.GetCommand()) {
+        case kCmdJoinGuard:
+            OnJoinGuard(ParseData(args.GetData()));
+            break;
+        case kCmdAliveResponse: {
+            const Poco::JSON::Object data = ParseData(args.GetData());
+            const std::string name = Text(data, "processname");
+            data.getValue<int>("processport");  // required, though not used
+            _context.table->TouchAlive(name);
+            break;
+        }
+        case kCmdQueryPort:
+            OnQueryPort(ParseData(args.GetData()), args.GetId());
+            break;
+        case kCmdQuit:
+            OnQuit(ParseData(args.GetData()));
+            break;
+        case kCmdExceptionHappen:
+            LogInfo("<------收到主进程异常消息");
+            _exceptions.ServiceFailed();
+            break;
+        case kCmdAiMainRestart:
+            OnAiMainRestart();
+            break;
+        default:
+            break;
+    }
+}
+
+void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
+    LogInfo("<------收到加入守护消息");
+    const std::string exePath = data.has("exePath") ? Text(data, "exePath") : std::string();
+    const int isShow = data.has("isShow") ? data.getValue<int>("isShow") : 1;
+    const std::string electronPath = data.has("electronPath") ? Text(data, "electronPath") : std::string();
+    ProcessRecord record;
+    record.name = Text(data, "processname");
+    record.path = Text(data, "processpath");
+    record.pid = data.getValue<int>("processpid");
+    record.port = data.getValue<int>("processport");
+    record.guarded = data.getValue<int>("isjoinguard") != 0;
+
+    if (_context.table->Contains(record.name)) {
+        NotifyPortChange(record);
+    } else {
+        _context.table->Add(record);
+    }
+    if (record.name == kServiceName) {
+        _context.startWebClient(record.port, isShow, exePath, electronPath);
+        _exceptions.ServiceJoined();
+    }
+    Send(record.port, "joinresponse", kJoinResponseId, PortData(kGuardName, ::getpid(), _context.guardPort));
+    LogInfo("<------" + record.path + "进程：" + record.name + "端口号：" + std::to_string(record.port) +
+            "加入守护进程");
+    if (record.name == kWebClientName) {
+        lumo::app::WritePortValue("DUZORIPORT", record.port);
+    }
+}
+
+void GuardUdpHandler::NotifyPortChange(const ProcessRecord& record) {
+    if (!_context.table->Contains(record.name)) return;
+    LogInfo("------找到" + record.name + "进程信息");
+    const ProcessRecord stored = _context.table->UpdateProcess(record);
+    for (const ProcessRecord& watcher : stored.GetWatchers()) {
+        Send(watcher.port, "portchange", kPortChangeId, PortData(stored.name, stored.pid, stored.port));
+        LogInfo("------>向进程端口号：" + std::to_string(watcher.port) + "发送端口改变消息:" + stored.name + "端口号 " +
+                std::to_string(stored.port));
+    }
+}
+
+void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
+    LogInfo("<------收到查询端口消息");
+    const std::string asking = Text(data, "processname");
+    int replyPort = data.getValue<int>("myport");
+    const std::string asked = Text(data, "queryprocessname");
+    const int port = _context.table->GetPort(asked);
+    if (replyPort == 0) replyPort = _context.table->GetPort(asking);
+    Send(replyPort, "queryportresponse", id, PortData(asked, 0, port));
+    ProcessRecord watcher;
+    watcher.name = asking;
+    watcher.port = replyPort;
+    _context.table->AddWatcher(watcher, asked);
+    LogInfo("------>进程：" + asking + "端口号：" + std::to_string(replyPort) + "查询进程" + asked +
+            "的端口号.返回值：" + std::to_string(port) + "返回ID:" + std::to_string(id));
+}
+
+void GuardUdpHandler::OnQuit(const Poco::JSON::Object& data) {
+    LogInfo("<------收到进程退出消息");
+    const std::string name = Text(data, "processname");
+    const bool marked = _context.table->MarkQuit(name);
+    LogInfo("接收到：" + name + "退出消息," +
+            (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
+}
+
+void GuardUdpHandler::OnAiMainRestart() {
+    LogInfo("<------收到主进程多次启动消息");
+    const int port = _context.table->GetPort(kWebClientName);
+    Send(port, "showmainpage", kShowMainPageId, PortData(kGuardName, 0, 0));
+    LogInfo("------>向前端进程发送命令，端口号：" + std::to_string(port));
+}
+
+void GuardUdpHandler::SendExceptionAiPort() {
+    const int servicePort = _context.table->GetPort(kServiceName);
+    const int clientPort = _context.table->GetPort(kWebClientName);
+    Send(clientPort, "exceptionaiport", kExceptionAiPortId, PortData(kServiceName, 0, servicePort));
+    LogInfo("向NW端口发送主进程异常消息");
+}
