@@ -15,7 +15,6 @@
 #include "platform/TerminationSignals.h"
 #include "platform/display/DisplayDpi.h"
 #include "platform/window/Window.h"
-#include "service/core/StartupValues.h"
 #include "service/core/config/ServiceIniSettings.h"
 #include "service/core/startup/Firewall.h"
 #include "service/core/startup/StartupParams.h"
@@ -95,14 +94,15 @@ int main(int argc, char** argv) {
     server->Start();
     lumo::app::WriteLumoPort(servicePort);
     CloseRecorderWindow();
-    SystemDpi = platform::DisplayDpi::primaryMonitor();
-    ServiceLog::Info("current sys dpi ", SystemDpi);
+    const int systemDpi = platform::DisplayDpi::primaryMonitor();
+    ServiceLog::Info("current sys dpi ", systemDpi);
 
     auto params = std::make_unique<StartupParams>();
     if (ParseCommandLine(args, *params)) {
         ReadStartInfo(StartInfoPath(), *params);
     }
     params->servicePort = servicePort;
+    params->systemDpi = systemDpi;
 
     auto window = std::make_unique<MainFrameUIWnd>(*params);
     try {

@@ -16,9 +16,10 @@
 #include "platform/Registry.h"
 #include "platform/window/Window.h"
 #include "service/devices/DeviceQueryWorker.h"
-#include "service/tests/ServiceProgram.h"
+#include "service/tests/PeeredService.h"
 
 namespace fs = std::filesystem;
+using lumo::test::Escaped;
 using lumo::test::ServiceProgram;
 using lumo::test::UdpPeer;
 using namespace std::chrono_literals;
@@ -26,16 +27,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A text as the channel's JSON writes it inside a string: "/" as "\/".
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
 
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::ifstream in(file);

@@ -17,7 +17,7 @@
 
 #include "platform/PipeServer.h"
 #include "platform/window/Window.h"
-#include "service/tests/ServiceProgram.h"
+#include "service/tests/PeeredService.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
@@ -25,7 +25,8 @@
 
 namespace fs = std::filesystem;
 using lumo::test::BinDir;
-using lumo::test::ServiceProgram;
+using lumo::test::Escaped;
+using lumo::test::Request;
 using lumo::test::TestRoot;
 using lumo::test::UdpPeer;
 using namespace std::chrono_literals;
@@ -36,26 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A text as the channel's JSON writes it inside a string: "/" as "\/".
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 // The folder as the client sends it: URL-encoded (the test's folders hold
 // only letters, digits, "-", "_", "." and "/").
 std::string UrlEncoded(const std::string& path) {
     std::string encoded;
     for (const char c : path) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
     return encoded;
-}
-
-std::string Request(const std::string& req, int id, const std::string& data) {
-    return R"({"req":")" + req + R"(","id":)" + std::to_string(id) + R"(,"data":)" + data + "}";
 }
 
 std::string Reply(int id, const std::string& data) {
@@ -85,31 +72,10 @@ fs::path CourseFolder(const fs::path& root) {
     return found.empty() ? fs::path() : found.front();
 }
 
-// The running service with its peers: the guard names the upload tool's
-// port, the client names its own in a keep-alive.
-class ServiceWithPeers : public ::testing::Test {
+// The running service with its peers, as a test case.
+class ServiceWithPeers : public ::testing::Test, protected lumo::test::PeeredService {
 protected:
-    void StartService() {
-        service = program.start();
-        ASSERT_TRUE(guard.nextWith("\"joinguard\"", 30000)) << program.log();
-        guard.send("lumo", Request("joinresponse", 1301,
-                                   R"({"processname":"Wardel.exe","processpid":1,"processport":)" +
-                                       std::to_string(guard.port()) + "}"));
-        ASSERT_TRUE(guard.nextWith("Sendrel.exe", 10000)) << program.log();
-        guard.send("lumo", Request("queryportresponse", 999,
-                                   R"({"processname":"Sendrel.exe","processpid":2,"processport":)" +
-                                       std::to_string(uploadTool.port()) + "}"));
-        ASSERT_TRUE(program.waitLog("查询到Sendrel.exe端口号：" + std::to_string(uploadTool.port()))) << program.log();
-        KeepAlive(1);
-        ASSERT_TRUE(client.nextWith(R"("id":1,"rsp":200)", 10000)) << program.log();
-    }
-
-    // The client's process is alive: its silence between keep-alives is no loss.
-    void KeepAlive(int id) {
-        client.send("lumo", Request("keeplive", id,
-                                    R"({"uiport":)" + std::to_string(client.port()) + R"(,"UIProcessID":)" +
-                                        std::to_string(client.pid()) + "}"));
-    }
+    void StartService() { ASSERT_EQ(startService(), "") << program.log(); }
 
     void TearDown() override {
         if (service) {
@@ -117,12 +83,6 @@ protected:
         }
         if (HasFailure()) std::cerr << program.log();
     }
-
-    ServiceProgram program;
-    UdpPeer guard{"guard_peer", "Wardel"};
-    UdpPeer client{"webclient_peer"};
-    UdpPeer uploadTool{"webclient_peer"};
-    std::unique_ptr<lumo::test::ChildProcess> service;
 };
 
 // ... and the recorder host with its library, a display and sound to record,
@@ -130,7 +90,7 @@ protected:
 class RecordingRoad : public ServiceWithPeers {
 protected:
     RecordingRoad() {
-        for (const char* file : {"record", "libScrivo.so", "libQuietra.so"}) program.install(BinDir() / file, file);
+        installRecorder();
         display.fill(0, 0, 320, 360, 0xFF0000);
         display.fill(320, 0, 320, 360, 0x0000FF);
         const std::string tone = (TestRoot() / "tone.wav").string();
@@ -289,14 +249,17 @@ TEST_F(ServiceWithPeers, AHostWithoutAWindowHoldsNothingUpAndStartsNoRecording) 
     client.send("lumo", Request("startConditionReady", 50, "{}"));
     client.send("lumo", Request("stoprecorder", 51, "{}"));
     // Keep-alives are answered at once while the start waits for the host.
+    std::string firstStart;  // the host's first command line
     for (int id = 100; Seconds(Clock::now() - asked) < 6.0; ++id) {
         const auto sent = Clock::now();
-        KeepAlive(id);
+        keepAlive(id);
         const auto answer = client.nextWith(R"("id":)" + std::to_string(id) + R"(,"rsp":200)", 5000);
         ASSERT_TRUE(answer) << id;
         EXPECT_LT(Seconds(answer->at - sent), 1.0) << id;
+        if (firstStart.empty()) firstStart = ReadFile(program.file("record.argv"));
         std::this_thread::sleep_for(300ms);
     }
+    EXPECT_EQ(firstStart, program.file("record").string() + "\n--recordType=full\n--src=lumo\n");
     // The host was started once more, without options, and given up after
     // the second wait; the stop then went through.
     EXPECT_TRUE(program.waitLog("接收命令:1处理结束", 20000)) << program.log();

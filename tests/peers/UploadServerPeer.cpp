@@ -83,7 +83,7 @@ UploadServerPeer::UploadServerPeer(std::string signKey) : _signKey(std::move(sig
         Serve(request, response);
     };
     for (const char* path : {"/up/prepare", "/up/upload", "/up/complete", "/up/updateFile", "/lumo/checkoutNet.action",
-                             "/api/getAppkey.action"}) {
+                             "/api/getAppkey.action", "/api/newUploadWeike.action"}) {
         _http.route(path, serve);
     }
     for (int n = 0; n < kNumbered; ++n) {
@@ -267,6 +267,9 @@ std::string UploadServerPeer::DefaultAnswer(const Call& call, int* status) {
     if (call.path == "/api/getAppkey.action") {
         return R"({"appkey":"peer-app-key"})";
     }
+    if (call.path == "/api/newUploadWeike.action") {
+        return R"({"weikeVideoId":"v9"})";
+    }
     if (!call.path.starts_with("/up/")) {
         return "";  // external storage
     }
@@ -292,7 +295,10 @@ std::string UploadServerPeer::DefaultAnswer(const Call& call, int* status) {
     if (call.path == "/up/complete" || call.path == "/up/updateFile") {
         return R"({"contextId":")" + call.Field("contextId") + R"(","code":1})";
     }
-    return R"({"length":)" + std::to_string(call.file.size()) + R"(,"msg":"upload success"})";
+    // Where the file is stored and its context, named after the file.
+    return R"({"length":)" + std::to_string(call.file.size()) +
+           R"(,"msg":"upload success","url":"http://files.example/)" + call.fileName + R"(","contextId":"file-)" +
+           call.fileName + "\"}";
 }
 
 }  // namespace lumo::test

@@ -18,7 +18,7 @@ namespace lumo::test {
 // upload server under "/up/" (prepare, prepare/{context}, upload,
 // {n}/upload, complete, updateFile), external storage under "/put/{n}", and
 // the course server's clock and web service ("/lumo/checkoutNet.action",
-// "/api/getAppkey.action"). It checks the token of every upload-server
+// "/api/getAppkey.action", "/api/newUploadWeike.action"). It checks the token of every upload-server
 // request (the address, then the parameters but the token sorted by key,
 // signed with the signing key) and records each call's fields in order.
 class UploadServerPeer {

@@ -49,6 +49,7 @@ int Run() {
     setup.clockAddress = UploadCfgClockAddress();
     setup.uploadConfig = [](const std::string& key) { return ReadUploadConfigString(key); };
     setup.send = sender;
+    setup.procedure = std::make_shared<TaskProcedure>();
     const std::shared_ptr<fileupload> engine = fileupload::GetInstance(setup);
     if (!engine) {
         return 1;  // the job store cannot be opened (logged)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/log/Log.h"
 #include "common/runtime/JsonFile.h"
 #include "platform/FileContents.h"
 
@@ -221,4 +222,23 @@ bool ReadThumbRecords(const std::string& path, std::list<ThumbRecord>& out) {
         out.push_back(record);
     }
     return true;
+}
+
+void WriteThumbnailList(const std::string& path, const std::list<ThumbRecord>& entries) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    std::ofstream out(path, std::ios::trunc);
+    for (const ThumbRecord& entry : entries) {
+        Json::Value line(Json::objectValue);
+        line["imageType"] = entry.imageType;
+        line["thumbname"] = entry.thumbname;
+        line["time"] = entry.time;
+        line["url"] = entry.url;
+        line["contextId"] = entry.contextId;
+        out << Json::writeString(builder, line) << "\n";
+    }
+    if (!out.flush()) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "fail to write thumbnail list " << path << std::endl;
+    }
 }

@@ -32,6 +32,9 @@ bool WriteUploadStatusFile(const std::string& path, const UploadStatusInfo& info
 // skipped, lines that do not parse are reported on standard output and
 // skipped. False only when the file cannot be opened.
 bool ReadThumbRecords(const std::string& path, std::list<ThumbRecord>& out);
+// Rewrites the list: one JSON object a line, in the list's order. A file
+// that cannot be written is logged.
+void WriteThumbnailList(const std::string& path, const std::list<ThumbRecord>& entries);
 
 // The value as indented text (3 blanks, UTF-8 kept) and a line end. On
 // failure "Failed to create rewrite file: " and the path on standard output.

@@ -77,8 +77,8 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     rec.nextChunk = rec.VideoUploadPro + 1;
     rec.videoTatalsize = videoKB;
     Log(8, std::to_string(rec.chunks.size()) + "222" + std::to_string(rec.VideoUploadPro));
-    // The chunks before the last one sent are done; their files can go.
-    for (int i = 0; i < rec.VideoUploadPro && i < static_cast<int>(rec.chunks.size()); ++i) {
+    // The chunks up to the last one sent are done; their files can go.
+    for (int i = 0; i <= rec.VideoUploadPro && i < static_cast<int>(rec.chunks.size()); ++i) {
         rec.chunks[static_cast<std::size_t>(i)].state = 2;
         std::remove(rec.chunks[static_cast<std::size_t>(i)].path.c_str());
     }

@@ -28,3 +28,9 @@ public:
     virtual ~UploadProcedure() = default;
     virtual int RunPass(fileupload& engine, UploadTaskInfo& job) = 0;
 };
+
+// The engine's own procedure: fileupload::do_upload_task.
+class TaskProcedure : public UploadProcedure {
+public:
+    int RunPass(fileupload& engine, UploadTaskInfo& job) override;
+};

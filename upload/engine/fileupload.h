@@ -146,6 +146,25 @@ public:
     // the list reloads, else the failure of a fresh prepare.
     int UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
                      bool normalAudio, bool skipMarker);
+    // One small file of the lesson to the upload server or external storage
+    // (at most three attempts): 0 with the address it is stored under and
+    // the server's context id. The outputs change only on success.
+    int UploadSingleFile(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag,
+                         const std::string* filePath, std::string* outUrl, std::string* outContextId);
+    // The lesson's offline-audio package, tried again after a delay a few
+    // times; on external storage it is then reported with "updateFile".
+    int UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag);
+    // One pass of the upload procedure over the job: the next phase that is
+    // not done; 12 when it went well, 0 when the lesson is finished, else
+    // the failure (UploadPassResult). The job is written to the store.
+    int do_upload_task(UploadTaskInfo* job);
+    // The lesson's small files: the thumbnails still to send, their list,
+    // the caption text and the cover "vad/Main.png"; 0, 29 when the list or
+    // the cover cannot be made, else the failing upload's result.
+    int UploadLessonFiles(UploadTaskInfo* job, std::string* vadUrl, std::string* textUrl, std::string* thumbnailUrl);
+    // The registration of the lesson with the course server.
+    static HttpForm RegistrationForm(const UploadTaskInfo& job, const std::string& vadUrl, const std::string& textUrl,
+                                     const std::string& thumbnailUrl);
     // The index of the job's next chunk to send, or -1.
     int NextChunk(UploadTaskInfo* job);
     // Closes a chunked upload ("complete") or reports a file stored in one
@@ -222,20 +241,47 @@ private:
     void RunFetchedTask();
     // The end of a pass by its result.
     void FinishPass(UploadTaskInfo& job, int result);
+    int RunPhases(UploadTaskInfo* job);
+    // The package phase: nothing when the pass goes on to the audio, else
+    // the pass's result.
+    std::optional<int> PackagePhase(UploadTaskInfo* job);
+    int AudioPhases(UploadTaskInfo* job, UploadParams* answer);
+    int OfflineAudioPhase(UploadTaskInfo* job, UploadParams* answer);
+    int VideoPhase(UploadTaskInfo* job, UploadParams* answer);
+    // After a failed step of a pass: 12 while the list reloads, else `code`,
+    // the job's state set when the user stopped or paused the lesson, and
+    // the failure line logged when nobody did.
+    int PassInterrupted(UploadTaskInfo* job, int code, const std::string& failureLine);
+    // The calling thread's id as the log lines show it.
+    static std::string ThreadId();
     // A transfer of the lesson starts: true, noted, when it has a tracker.
     bool TrackStarted(const std::string& path);
     // A request of the engine: its gates end a transfer that receives.
     HttpRequest Request(std::string url);
     // The upload server's answer to a chunk or file: accepted or not.
     static bool Accepted(const std::string& body);
-    // One attempt at a chunk or the audio: its result, and whether it ends
-    // the stream (a stop, a pause or a list reload came).
+    // One attempt at sending a file in one piece: its result, and whether it
+    // ends the upload (a stop, a pause or a list reload came).
     struct Attempt {
         int result = 0;
         bool ends = false;
     };
-    Attempt SendToStorage(UploadTaskInfo* job, const UploadParams& params, int n, bool isVideo,
-                          const std::string& callbackUrl, std::string* outEtag);
+    // What one attempt sends and how.
+    struct FileSend {
+        FileSlice file;
+        std::string wireName;    // the name the server sees; empty: the file's own
+        std::string label;       // the file as the log names it
+        std::size_t target = 0;  // the external-storage target
+        ParamList fields;        // signed and sent, after "appKey" and "expires"
+        std::string url;         // the upload server's address for it
+        bool logFields = false;  // the "upload paras---" line
+        bool checkPaused = false;
+        bool isVideo = false;  // a video chunk: failures count in failchunks
+    };
+    Attempt SendOnce(UploadTaskInfo* job, const UploadParams& params, const FileSend& send, std::string* outEtag,
+                     std::string* outBody);
+    // The attempt at chunk n of the job's video, or at its audio.
+    FileSend StreamSend(const UploadTaskInfo& job, int n, bool isVideo, const std::string& callbackUrl) const;
     // After a failed attempt: the result that ends the stream, or nothing to go on.
     std::optional<int> Interrupted(UploadTaskInfo* job, char variant, bool isVideo, int last);
     int NotifyFileServer(const std::string& method, const ParamList& signedList, const ParamList& sentTail,

@@ -21,7 +21,9 @@ int fileupload::NotifyFileServer(const std::string& method, const ParamList& sig
     HttpClient client;
     const HttpResponse response = client.Post(request, "");
     Json::Value answer;
-    if (ParseJsonText(response.body, answer) && answer.isObject() && answer.isMember("contextId")) {
+    // Only an answer that succeeded counts, whatever its body says.
+    if (response.Succeeded() && ParseJsonText(response.body, answer) && answer.isObject() &&
+        answer.isMember("contextId")) {
         LogLine(LogSink::Instance(), 8).GetStream() << successLine << response.body << std::endl;
         return 0;
     }

@@ -25,12 +25,6 @@ constexpr std::size_t kLongestHeader = 1023;
 const char* const kMarkerFile = "aly.txt";
 const char* const kPartType = "application/octet-stream";
 
-std::string ThreadId() {
-    std::ostringstream id;
-    id << std::this_thread::get_id();
-    return id.str();
-}
-
 // The bytes of chunk n: a slice of the video, named as its chunk file.
 FileSlice ChunkSlice(const UploadTaskInfo& job, int n, std::string* wireName) {
     const std::string base = std::filesystem::path(job.videoPath).filename().string();
@@ -55,6 +49,12 @@ std::string LoggedFields(const HttpForm& form) {
 }
 
 }  // namespace
+
+std::string fileupload::ThreadId() {
+    std::ostringstream id;
+    id << std::this_thread::get_id();
+    return id.str();
+}
 
 bool fileupload::Accepted(const std::string& body) {
     Json::Value answer;
@@ -110,20 +110,16 @@ std::optional<int> fileupload::Interrupted(UploadTaskInfo* job, char variant, bo
     return std::nullopt;
 }
 
-fileupload::Attempt fileupload::SendToStorage(UploadTaskInfo* job, const UploadParams& params, int n, bool isVideo,
-                                              const std::string& callbackUrl, std::string* outEtag) {
-    std::string wireName;
-    const FileSlice file = isVideo ? ChunkSlice(*job, n, &wireName) : FileSlice{job->audioPath, 0, -1};
-    const std::string label = isVideo ? JoinPath(job->path, wireName) : job->audioPath;
-    std::string body;
-    std::string url;
+fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams& params, const FileSend& send,
+                                         std::string* outEtag, std::string* outBody) {
+    const bool isVideo = send.isVideo;
     if (params.storageType == kExternalStorage) {
-        if (static_cast<std::size_t>(n) >= params.uploads.size()) {
-            Log(2, "no upload target for chunk " + std::to_string(n) + " of " + job->path + ": the answer lists " +
-                       std::to_string(params.uploads.size()));
+        if (send.target >= params.uploads.size()) {
+            Log(2,
+                "no upload target for " + send.label + ": the answer lists " + std::to_string(params.uploads.size()));
             return Attempt{3, false};
         }
-        const UploadTarget& target = params.uploads[static_cast<std::size_t>(n)];
+        const UploadTarget& target = params.uploads[send.target];
         std::vector<std::string> headers;
         for (const auto& [name, value] : target.headers) {
             std::string line = name + ":" + value;
@@ -133,63 +129,86 @@ fileupload::Attempt fileupload::SendToStorage(UploadTaskInfo* job, const UploadP
             }
             headers.push_back(std::move(line));
         }
-        const int last = UploadFile(std::move(headers), &body, &job->path, outEtag, target.host, file);
+        if (!target.host.starts_with("http://") && !target.host.starts_with("https://")) {
+            Log(2, "upload target of " + send.label + " is not an http or https address");
+            return Attempt{3, false};
+        }
+        const int last = UploadFile(std::move(headers), outBody, &job->path, outEtag, target.host, send.file);
         if (last != 0) {
             if (const auto end = Interrupted(job, 'A', isVideo, last)) {
                 return Attempt{*end, true};
             }
-            Log(2, "fail to upload file:" + label + " to url:" + " ret:" + std::to_string(last));
+            Log(2, "fail to upload file:" + send.label + " to url:" + " ret:" + std::to_string(last));
         }
         return Attempt{last, false};
     }
 
-    const bool chunked = isVideo && job->totalchunk > 1;
     ParamList signedList{{"method", "upload"}};
-    if (chunked) {
-        signedList.emplace_back("contextId", job->course.videoContextId);
-        signedList.emplace_back("chunkNo", std::to_string(n));
-    } else {
-        signedList.emplace_back("callbackMethod", "GET");
-        signedList.emplace_back("callbackUrl", callbackUrl);
-        signedList.emplace_back("forcedDownload", "false");
-        signedList.emplace_back("callbackParams", "weikeId=" + job->course.weikeId);
-    }
+    signedList.insert(signedList.end(), send.fields.begin(), send.fields.end());
     Json::Value signature;
     SignParams(signedList, &signature);
     HttpForm form;
     form.AddField("appKey", signature["appKey"].asString());
     form.AddField("expires", Int64ToString(static_cast<std::int64_t>(signature["expires"].asDouble())));
-    for (auto pair = signedList.begin() + 1; pair != signedList.end(); ++pair) {
-        form.AddField(pair->first, pair->second);
+    for (const ParamPair& pair : send.fields) {
+        form.AddField(pair.first, pair.second);
     }
     form.AddField("token", signature["token"].asString());
-    if (!form.AddFile(file, kPartType, wireName)) {
-        Log(2, "cannot read " + label + " for its upload");
+    if (!form.AddFile(send.file, kPartType, send.wireName)) {
+        Log(2, "cannot read " + send.label + " for its upload");
     }
-    url = _setup.uploadVideoAddress + (chunked ? std::to_string(n) + "/upload" : "upload");
-    Log(8, "upload paras---" + LoggedFields(form) + "---");
-    int last = PostForm(&form, &body, &job->path, outEtag, url, label);
+    if (send.logFields) {
+        Log(8, "upload paras---" + LoggedFields(form) + "---");
+    }
+    int last = PostForm(&form, outBody, &job->path, outEtag, send.url, send.label);
     if (last != 0) {
         if (const auto end = Interrupted(job, 'B', isVideo, last)) {
             return Attempt{*end, true};
         }
-        Log(2, "fail to upload file:" + label + " to url:" + url + " ret:" + std::to_string(last));
+        Log(2, "fail to upload file:" + send.label + " to url:" + send.url + " ret:" + std::to_string(last));
         return Attempt{last, false};
     }
-    if (!Accepted(body)) {
+    if (!Accepted(*outBody)) {
         last = 3;
         if (const auto end = Interrupted(job, 'C', isVideo, last)) {
             return Attempt{*end, true};
         }
-        Log(2, "fail to upload file:" + label + " to url:" + url + " invalid resp:" + body);
+        Log(2, "fail to upload file:" + send.label + " to url:" + send.url + " invalid resp:" + *outBody);
         return Attempt{last, false};
     }
-    if (PausedPath() == job->path) {
+    if (send.checkPaused && PausedPath() == job->path) {
         Log(8, "successed when pause-----");
         job->status = 0;
         return Attempt{3, true};  // accepted, yet the lesson is paused: sent again when it continues
     }
     return Attempt{0, false};
+}
+
+fileupload::FileSend fileupload::StreamSend(const UploadTaskInfo& job, int n, bool isVideo,
+                                            const std::string& callbackUrl) const {
+    FileSend send;
+    send.isVideo = isVideo;
+    send.logFields = true;
+    send.checkPaused = true;
+    const bool chunked = isVideo && job.totalchunk > 1;
+    if (isVideo) {
+        send.file = ChunkSlice(job, n, &send.wireName);
+        send.label = JoinPath(job.path, send.wireName);
+        send.target = static_cast<std::size_t>(n);
+    } else {
+        send.file = FileSlice{job.audioPath, 0, -1};
+        send.label = job.audioPath;
+    }
+    if (chunked) {
+        send.fields = {{"contextId", job.course.videoContextId}, {"chunkNo", std::to_string(n)}};
+    } else {
+        send.fields = {{"callbackMethod", "GET"},
+                       {"callbackUrl", callbackUrl},
+                       {"forcedDownload", "false"},
+                       {"callbackParams", "weikeId=" + job.course.weikeId}};
+    }
+    send.url = _setup.uploadVideoAddress + (chunked ? std::to_string(n) + "/upload" : "upload");
+    return send;
 }
 
 int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
@@ -265,7 +284,9 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         if (isVideo) {
             BeginProgress(job, n, job->audiolength, job->videoTatalsize, job->textlength);
         }
-        const Attempt attempt = SendToStorage(job, local, n, isVideo, callbackUrl, outEtag);
+        const FileSend send = StreamSend(*job, n, isVideo, callbackUrl);
+        std::string body;
+        const Attempt attempt = SendOnce(job, local, send, outEtag, &body);
         if (attempt.ends) {
             return attempt.result;  // stopped, paused, or the list reloads
         }
@@ -273,10 +294,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         if (last != 0) {
             continue;
         }
-        const std::string url = local.storageType == kExternalStorage
-                                    ? ""
-                                    : _setup.uploadVideoAddress +
-                                          (isVideo && job->totalchunk > 1 ? std::to_string(n) + "/upload" : "upload");
+        const std::string url = local.storageType == kExternalStorage ? "" : send.url;
         if (!isVideo) {
             Log(8, "success to upload audio file:" + job->audioPath + " to url:" + url);
             job->course.isPptUpload = true;
@@ -286,10 +304,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         job->chunks[static_cast<std::size_t>(n)].state = kChunkStored;
         job->VideoUploadPro = n;
-        std::string wireName;
-        ChunkSlice(*job, n, &wireName);
-        Log(8, "success to upload file:" + JoinPath(job->path, wireName) + " to url:" + url +
-                   " ttl:" + std::to_string(job->totalchunk));
+        Log(8, "success to upload file:" + send.label + " to url:" + url + " ttl:" + std::to_string(job->totalchunk));
         _store->update_record(job);
     }
 }

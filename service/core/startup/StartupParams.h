@@ -5,8 +5,8 @@
 
 // The start parameters of the service, from its command line or, without
 // arguments, from the start-up file "startInfo.json" that another program
-// writes into the program's folder, and the two values of the start-up
-// that the main window and its parts pass on. Copied by value to the main
+// writes into the program's folder, and the values of the start-up that
+// the main window and its parts pass on. Copied by value to the main
 // window.
 struct StartupParams {
     std::string appId;
@@ -25,6 +25,9 @@ struct StartupParams {
     // The service's own UDP port, set by the start-up once the port search
     // has run.
     int servicePort = 56789;
+    // The primary monitor's DPI at start-up (platform::DisplayDpi); the
+    // windows scale their layout and skin files by it.
+    int systemDpi = 96;
 };
 
 // Fills `params` from the arguments (argv, the program path first) by the

@@ -479,6 +479,9 @@ TEST_F(SendrelProcess, AsksTheServiceForTheUserAndListsTheirJobs) {
 
 // A lesson folder written into the pipe becomes one waiting job that the
 // service is told of; "hasrecord" says so until the store is empty again.
+// No upload server is configured, so the job's passes fail and it waits
+// (what preparation leaves in the folder is the engine tests' matter: a
+// pass may begin packing at once).
 TEST_F(SendrelProcess, APipedLessonIsPreparedAndListed) {
     if (const std::string held = lumo::test::WaitForFreeUdpPorts({56500, 56789}, 10000); !held.empty()) {
         GTEST_SKIP() << held;
@@ -519,7 +522,6 @@ TEST_F(SendrelProcess, APipedLessonIsPreparedAndListed) {
     EXPECT_EQ(item->getValue<int>("totalChunks"), 1);
     EXPECT_TRUE(fs::exists(lesson / "video.mp4"));
     EXPECT_FALSE(fs::exists(lesson / "video_.mp4"));
-    EXPECT_FALSE(fs::exists(lesson / "info.zip"));
     EXPECT_EQ(StoredJobs(db), (std::vector<std::pair<std::string, int>>{{lesson.string(), 1}}));
     EXPECT_TRUE(lumo::test::WaitUntil([] { return HasRecord() == "1"; }, std::chrono::seconds(3))) << HasRecord();
 

@@ -172,6 +172,17 @@ TEST(LessonFiles, ThumbnailLines) {
     EXPECT_EQ(records.back().url, "");
     EXPECT_FALSE(ReadThumbRecords(Lesson("none.json"), records));
     EXPECT_EQ(IntToString(-42), "-42");
+
+    // Written back, names with quotes and Chinese text included, line by line.
+    records.back().thumbname = "第\"2\".png";
+    records.back().url = "http://files/2";
+    WriteThumbnailList(list, records);
+    std::list<ThumbRecord> again;
+    ASSERT_TRUE(ReadThumbRecords(list, again));
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again.front().url, "u");
+    EXPECT_EQ(again.back().thumbname, "第\"2\".png");
+    EXPECT_EQ(again.back().url, "http://files/2");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ protected:
     virtual std::shared_ptr<UploadProcedure> Procedure() { return nullptr; }
 
     // A lesson with a video of `bytes` noisy bytes, as a job of the store.
-    UploadTaskInfo Job(std::int64_t bytes, const std::string& name = "一课") {
+    // `stored` false: the caller adds it to the store when the folder is ready.
+    UploadTaskInfo Job(std::int64_t bytes, const std::string& name = "一课", bool stored = true) {
         const std::filesystem::path folder = lumo::test::TestRoot() / "lessons" / name;
         std::filesystem::create_directories(folder);
         video.resize(static_cast<std::size_t>(bytes));
@@ -63,7 +64,9 @@ protected:
         job.chunksize = kChunkBytes;
         BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &job.videoTatalsize);
         job.totalchunk = static_cast<int>(job.chunks.size());
-        EXPECT_TRUE(engine->Store()->add_record(&job));
+        if (stored) {
+            EXPECT_TRUE(engine->Store()->add_record(&job));
+        }
         return job;
     }
     // The job's state and last stored chunk as the store file holds them.

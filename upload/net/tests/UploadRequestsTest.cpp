@@ -261,7 +261,7 @@ TEST_F(UploadRequests, ExternalStorage) {
     lumo::test::LogCapture log;
     EXPECT_EQ(engine->UploadStream(&shorter, &params, &etag, true, true, true), 3);
     EXPECT_EQ(shorter.failchunks, 1);
-    EXPECT_TRUE(log.contains("no upload target for chunk 1")) << log.text();
+    EXPECT_TRUE(log.contains("no upload target for " + shorter.path + "/video.mp4_part1.mp4")) << log.text();
 }
 
 TEST_F(UploadRequests, Completion) {
@@ -286,7 +286,10 @@ TEST_F(UploadRequests, Completion) {
         std::string body;
         int result;
     };
-    const Case cases[] = {{500, R"({"contextId":"c1","code":1})", 0}, {200, R"({"code":0})", 3}, {200, "oops", 3}};
+    const Case cases[] = {{500, R"({"contextId":"c1","code":1})", 3},
+                          {200, R"({"contextId":"c1","code":1})", 0},
+                          {200, R"({"code":0})", 3},
+                          {200, "oops", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         peer.Answer("/up/complete", 1, c.status, c.body);

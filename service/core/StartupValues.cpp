@@ -1,3 +1,0 @@
-#include "service/core/StartupValues.h"
-
-int SystemDpi = 96;

@@ -1,0 +1,132 @@
+// Small files of a lesson (thumbnails, their list, the caption text, the
+// cover) and its offline-audio package, each sent in one piece.
+#include "common/log/Log.h"
+#include "common/runtime/JsonFile.h"
+#include "upload/engine/LessonPaths.h"
+#include "upload/engine/fileupload.h"
+
+namespace {
+
+void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
+
+constexpr int kPassWaitMs = 500;
+constexpr int kExternalStorage = 5;
+// Attempts at one small file, and at the offline package.
+constexpr int kSingleFileAttempts = 3;
+constexpr int kPackageAttempts = 4;
+
+}  // namespace
+
+int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag,
+                                 const std::string* filePath, std::string* outUrl, std::string* outContextId) {
+    if (job == nullptr) {
+        Log(2, "invalid task, nullptr");
+        return 1;
+    }
+    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    FileSend send;
+    send.file = FileSlice{*filePath, 0, -1};
+    send.label = *filePath;
+    send.fields = {{"callbackParams", "weikeId=" + job->course.weikeId}};
+    send.url = _setup.uploadVideoAddress + "upload";
+    send.logFields = true;
+    send.checkPaused = true;
+    int last = 0;
+    for (int failures = 0;; ++failures) {
+        if (!_stopGate.wait(kPassWaitMs)) {
+            return last;
+        }
+        if (failures >= kSingleFileAttempts) {
+            Log(8, "fail to upload file:" + *filePath + "3 times return");
+            return last;
+        }
+        const UploadParams local = params != nullptr ? *params : UploadParams{};
+        std::string body;
+        const Attempt attempt = SendOnce(job, local, send, outEtag, &body);
+        if (attempt.ends) {
+            return attempt.result;
+        }
+        last = attempt.result;
+        if (last != 0) {
+            continue;
+        }
+        if (local.storageType == kExternalStorage) {
+            *outUrl = local.url;
+            return 0;
+        }
+        Json::Value answer;
+        ParseJsonText(body, answer);
+        if (answer["url"].isString()) {
+            *outUrl = answer["url"].asString();
+        }
+        if (answer["contextId"].isString()) {
+            *outContextId = answer["contextId"].asString();
+        }
+        return 0;
+    }
+}
+
+int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag) {
+    if (job == nullptr) {
+        Log(2, "invalid task, nullptr");
+        return 1;
+    }
+    const std::string callbackUrl = _setup.uploadConfig ? _setup.uploadConfig("OfflineAudioCallBackUrlHalf") : "";
+    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    FileSend send;
+    send.file = FileSlice{job->offlineZipPath, 0, -1};
+    send.label = job->offlineZipPath;
+    send.fields = {{"callbackMethod", "GET"},
+                   {"callbackUrl", callbackUrl},
+                   {"forcedDownload", "false"},
+                   {"callbackParams", "weikeId=" + job->course.weikeId}};
+    send.url = _setup.uploadVideoAddress + "upload";
+    const UploadParams local = params != nullptr ? *params : UploadParams{};
+    int last = 0;
+    for (int attempts = 0; attempts < kPackageAttempts; ++attempts) {
+        if (!_stopGate.wait(kPassWaitMs)) {
+            return last;
+        }
+        if (attempts > 0 && !WaitRunning(_setup.chunkRetryDelayMs)) {
+            return last;
+        }
+        std::string body;
+        const Attempt attempt = SendOnce(job, local, send, outEtag, &body);
+        if (attempt.ends) {
+            return attempt.result;
+        }
+        last = attempt.result;
+        if (last != 0) {
+            continue;
+        }
+        if (local.storageType == kExternalStorage) {
+            if (outEtag->empty()) {
+                const auto md5 = Md5OfFile(job->offlineZipPath);
+                if (!md5) {
+                    last = 11;
+                    continue;
+                }
+                *outEtag = *md5;
+            }
+            std::int64_t length = 0;
+            if (!QueryFileSize(job->offlineZipPath, &length)) {
+                continue;
+            }
+            last = UpdateFile(static_cast<std::uint64_t>(length), 2, job->course.offlineAudioContextId, *outEtag);
+            if (last != 0) {
+                Log(2, "fail to send upload complete ret:" + std::to_string(last) + job->offlineZipPath);
+                last = 11;
+                continue;
+            }
+            Log(8, "success to upload audio file:" + job->offlineZipPath + " to url:");
+        } else {
+            Log(8, "success to upload audio file:" + job->offlineZipPath + " to url:" + send.url);
+        }
+        job->course.isPptUpload = true;
+        job->course.isTextUpload = true;
+        job->isAudioUploaded = 1;
+        return 0;
+    }
+    Log(2, "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts");
+    return last;
+}
