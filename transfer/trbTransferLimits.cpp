@@ -23,7 +23,8 @@ void readMember(const rapidjson::Document& document, const char* name, int64_t m
 trbTransferLimits trbTransferLimits::fromParameters(const std::string& text) {
     trbTransferLimits limits;
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    // Iterative: text nested however deep costs heap, never the thread's stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) {
         return limits;
     }

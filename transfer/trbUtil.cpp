@@ -54,7 +54,8 @@ bool parseParameters(std::map<std::string, std::string>& fields, const std::stri
     fields.clear();
     try {
         rapidjson::Document document;
-        document.Parse(text.data(), text.size());
+        // Iterative: text nested however deep costs heap, never the thread's stack.
+        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
         if (document.HasParseError() || !document.IsObject()) {
             return false;
         }

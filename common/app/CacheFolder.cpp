@@ -1,9 +1,9 @@
 #include "common/app/CacheFolder.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "common/app/CodePage.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
@@ -27,8 +27,11 @@ std::wstring CacheFolder() {
     std::wstring folder = GetCacheDirFromRegistry();
     if (folder.empty()) {
         const std::filesystem::path local = platform::UserFolders::LocalData();
-        std::error_code ignored;
-        std::filesystem::create_directories(local, ignored);
+        try {
+            platform::CreatePrivateFolders(local);
+        } catch (const std::system_error&) {
+            // Whoever writes there next finds it missing and says so.
+        }
         folder = MultiByteToWide((local / "lumo").string(), CP_ACP);
     }
     return folder;

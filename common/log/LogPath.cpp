@@ -127,8 +127,9 @@ int make_dirs(const char* path, bool fail_if_exists, bool recursive) {
     if (!recursive && prefixes.size() > 1) {
         return -1;
     }
+    // The folders are made to hold logs, which tell what the user did: the user's alone.
     for (const auto& prefix : prefixes) {
-        if (!dir_exists(prefix.c_str()) && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (!dir_exists(prefix.c_str()) && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
             return errno;
         }
     }

@@ -26,7 +26,8 @@ bool dir_exists(const char* path);
 // an absent or empty path, else 0.
 int split_path_prefixes(const char* path, std::list<std::string>& out);
 
-// Creates the folders of `path` one prefix after the other. Returns 0, -1 (the
+// Creates the folders of `path` one prefix after the other, each with mode 0700
+// (what exists keeps its mode). Returns 0, -1 (the
 // folder exists and fail_if_exists, or several prefixes without recursive),
 // or the errno of the first creation that failed.
 int make_dirs(const char* path, bool fail_if_exists, bool recursive);

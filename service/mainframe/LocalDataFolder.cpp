@@ -1,12 +1,13 @@
 #include "service/mainframe/LocalDataFolder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 #include "common/app/CacheFolder.h"
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserFolders.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/log/ServiceLog.h"
@@ -48,8 +49,11 @@ void ChooseLocalDataFolder() {
     if (folder.empty()) {
         ServiceLog::Info("local Cache not exist");
         const fs::path local = platform::UserFolders::LocalData();
-        std::error_code ignored;
-        fs::create_directories(local, ignored);
+        try {
+            platform::CreatePrivateFolders(local);
+        } catch (const std::system_error&) {
+            // Not there: the folder beside the program takes its place below.
+        }
         folder = (local / "lumo").string();
         if (!Exists(folder)) {
             ServiceLog::Info("local Cache not exist look for new path");
@@ -62,8 +66,7 @@ void ChooseLocalDataFolder() {
         folder = ProgramCacheFolder();
     }
     const fs::path list = fs::path(folder) / "local.dat";
-    if (!Exists(list.string())) {
-        std::ofstream create(list, std::ios::app);
-    }
+    // The list names the user's data folders: it is the user's alone.
+    platform::CreatePrivateFile(list);
     ServiceLog::Info("path parse over ", folder);
 }

@@ -42,7 +42,9 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 std::optional<std::vector<std::string>> WaitArgv(const ServiceProgram& program, const std::string& name,
                                                  int timeoutMs) {
     const fs::path record = program.file(name + ".argv");
-    if (!ServiceProgram::waitFor([&] { return fs::exists(record); }, timeoutMs)) return std::nullopt;
+    if (!lumo::test::WaitUntil([&] { return fs::exists(record); }, std::chrono::milliseconds(timeoutMs))) {
+        return std::nullopt;
+    }
     return ReadLines(record);
 }
 
@@ -56,7 +58,7 @@ std::string JoinResponse(int port) {
 // The main window of the running service, for messages from this process.
 platform::WindowHandle ServiceWindow() {
     platform::WindowHandle window = 0;
-    ServiceProgram::waitFor([&] { return (window = platform::Window::findByClass("Velmaro")) != 0; }, 30000);
+    lumo::test::WaitUntil([&] { return (window = platform::Window::findByClass("Velmaro")) != 0; }, 30s);
     return window;
 }
 

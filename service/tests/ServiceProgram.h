@@ -14,6 +14,7 @@
 #include "tests/peers/UdpPeer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace lumo::test {
 
@@ -65,13 +66,13 @@ public:
 
     // Waits until the log holds the text.
     bool waitLog(const std::string& text, int timeoutMs = 30000) const {
-        return waitFor([&] { return log().find(text) != std::string::npos; }, timeoutMs);
+        return WaitUntil([&] { return log().find(text) != std::string::npos; }, std::chrono::milliseconds(timeoutMs));
     }
     // The published port, once the service has written it.
     std::optional<std::uint32_t> waitLumoPort(int timeoutMs = 30000) const {
         std::optional<std::uint32_t> port;
-        waitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); },
-                timeoutMs);
+        WaitUntil([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); },
+                  std::chrono::milliseconds(timeoutMs));
         return port;
     }
     // Started and through its start-up: the main window runs.
@@ -81,15 +82,6 @@ public:
         std::size_t n = 0;
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
         return n;
-    }
-
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
     }
 
 private:

@@ -1,3 +1,4 @@
+#include <Poco/Exception.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 
 #include "tests/support/TestFolders.h"
 #include "transfer/trbPathReservations.h"
+#include "transfer/trbTransferLimits.h"
 #include "transfer/trbUtil.h"
 
 namespace trabex {
@@ -62,6 +64,20 @@ TEST(trbUtil, ParametersKeepStringMembersInNameOrder) {
         EXPECT_FALSE(trbUtil::parseParameters(fields, text)) << text;
         EXPECT_TRUE(fields.empty());
     }
+}
+
+// Nesting far deeper than a recursive reader's stack allows is read like any JSON.
+TEST(trbUtil, ParametersNestedAMillionDeep) {
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    std::map<std::string, std::string> fields;
+    EXPECT_TRUE(trbUtil::parseParameters(fields, R"({"a":)" + deep + R"(,"b":"x"})"));
+    EXPECT_EQ(fields, (std::map<std::string, std::string>{{"b", "x"}}));
+    EXPECT_FALSE(trbUtil::parseParameters(fields, deep.substr(0, 1000000)));
+
+    const trbTransferLimits limits = trbTransferLimits::fromParameters(R"({"a":)" + deep + R"(,"lowSpeedTime":7})");
+    EXPECT_EQ(limits.lowSpeedTime, 7);
+    EXPECT_EQ(limits.lowSpeedLimit, trbTransferLimits{}.lowSpeedLimit);
+    EXPECT_THROW(trbTransferLimits::fromParameters(R"({"maxBodySize":)" + deep + "}"), Poco::Exception);
 }
 
 TEST(trbUtil, BoundaryIsDashesAndAFreshUuid) {

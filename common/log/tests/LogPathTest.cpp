@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/log/LogPath.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +72,9 @@ TEST(LogPath, MakeDirs) {
     EXPECT_EQ(make_dirs(deep.c_str(), false, false), -1);
     EXPECT_EQ(make_dirs(deep.c_str(), false, true), 0);
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+    for (const fs::path& made : {root / "a", root / "a" / "b", root / "a" / "b" / "c"}) {
+        EXPECT_EQ(lumo::test::FileMode(made), 0700) << made;
+    }
     EXPECT_EQ(make_dirs(deep.c_str(), true, true), -1);
     EXPECT_EQ(make_dirs(deep.c_str(), false, true), 0);
     std::ofstream(root / "file");

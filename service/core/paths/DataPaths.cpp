@@ -14,6 +14,7 @@
 #include "common/app/ModulePath.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "service/core/paths/Drives.h"
@@ -112,6 +113,7 @@ void SaveLocalDataPath(std::string root) {
     std::list<std::string> roots = ReadLocalDataList();
     roots.remove(root);
     roots.push_back(root);
+    platform::CreatePrivateFile(LocalDataFilePath());
     std::ofstream out(LocalDataFilePath(), std::ios::binary | std::ios::trunc);
     for (const auto& entry : roots) out << entry << "\r\n";
 }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/TickCount.h"
@@ -20,6 +19,7 @@
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackSocket.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ public:
 private:
     std::atomic<std::uint64_t> _now{1000000};
 };
-
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
-    return done();
-}
 
 TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
     struct Case {
@@ -86,7 +81,7 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
 
         ticks.advance(10001);
         if (c.lost) {
-            EXPECT_TRUE(WaitFor([&] { return log.contains("nw lost connection!"); })) << c.what;
+            EXPECT_TRUE(lumo::test::WaitUntil([&] { return log.contains("nw lost connection!"); }, 10s)) << c.what;
         }
         if (c.restarted) {
             for (const char* word : {"stopmsc", "stoprecorder", "loginOut"}) {
@@ -94,7 +89,8 @@ TEST(Heartbeat, ASilentClientIsLostOnlyWhenNothingElseExplainsIt) {
                 ASSERT_TRUE(notice) << c.what;
                 EXPECT_NE(notice->find(std::string(R"("req":")") + word + "\""), std::string::npos) << *notice;
             }
-            EXPECT_TRUE(WaitFor([&] { return log.contains(program.file("duzori").string() + " "); })) << log.text();
+            EXPECT_TRUE(lumo::test::WaitUntil([&] { return log.contains(program.file("duzori").string() + " "); }, 10s))
+                << log.text();
         } else {
             EXPECT_EQ(service.next(500ms), std::nullopt) << c.what;
         }

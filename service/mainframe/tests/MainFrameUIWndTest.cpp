@@ -8,8 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
@@ -24,8 +22,10 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackSocket.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,11 +37,6 @@ using Peer = lumo::test::LoopbackSocket;
 // The request as the receive loop raises it, from `from`.
 UDPEventArgs Request(const std::string& word, int id, const std::string& data, const Poco::Net::SocketAddress& from) {
     return UDPEventArgs(word, id, data, from, ServiceActions());
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
-    return done();
 }
 
 int IdOf(const std::string& datagram) {
@@ -129,6 +124,12 @@ TEST_F(MainFrameTest, TheLocalDataFolder) {
         MainFrameUIWnd window{StartupParams()};
         EXPECT_TRUE(fs::exists(lumo / "local.dat"));
     }
+}
+
+// The list names the user's data folders: it is the user's alone.
+TEST_F(MainFrameTest, ANewLocalDataListIsTheUsersAlone) {
+    MainFrameUIWnd window{StartupParams()};
+    EXPECT_EQ(lumo::test::FileMode(program.file("lumodata/local.dat")), 0600);
 }
 
 TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
@@ -327,7 +328,7 @@ TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
     UDPEventArgs args =
         Request("joinresponse", 1, R"({"processport":)" + std::to_string(guard.port()) + "}", guard.address());
     window.OnUDPEvent(nullptr, args);
-    ASSERT_TRUE(WaitFor([&] { return log.contains("guard threadid"); })) << log.text();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return log.contains("guard threadid"); }, 10s)) << log.text();
     const auto before = std::chrono::steady_clock::now();
     EndAndRun(window);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
@@ -345,7 +346,7 @@ std::unique_ptr<lumo::test::ChildProcess> Waiting(const std::string& name) {
 
 TEST_F(MainFrameTest, AForcedUpdateWithoutTheUpdateClientStopsTheWebClientAndGoesOn) {
     auto client = Waiting("duzori");
-    ASSERT_TRUE(WaitFor([] { return platform::Process::isRunning("duzori"); }));
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return platform::Process::isRunning("duzori"); }, 10s));
     MainFrameUIWnd window{StartupParams()};
     EXPECT_EQ(window.BeginUpdate(UpdateEventArgs(true, true, 1)), 0);
     EXPECT_TRUE(client->wait(10000).has_value());
@@ -356,10 +357,12 @@ TEST_F(MainFrameTest, AForcedUpdateWhileTheUpdateClientRunsEndsTheCompanionsAndT
     auto guard = Waiting("Wardel");
     auto uploadTool = Waiting("Sendrel");
     auto updater = Waiting("LUMO_REVLO_UPDATE_1");
-    ASSERT_TRUE(WaitFor([] {
-        return platform::Process::isRunning("Wardel") && platform::Process::isRunning("Sendrel") &&
-               platform::Process::isRunning("LUMO_REVLO_UPDATE_1");
-    }));
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [] {
+            return platform::Process::isRunning("Wardel") && platform::Process::isRunning("Sendrel") &&
+                   platform::Process::isRunning("LUMO_REVLO_UPDATE_1");
+        },
+        10s));
     MainFrameUIWnd window{StartupParams()};
     EXPECT_EXIT(window.BeginUpdate(UpdateEventArgs(true, true, 1)), testing::KilledBySignal(SIGKILL), "");
     EXPECT_TRUE(guard->wait(10000).has_value());

@@ -14,6 +14,7 @@
 #include "service/core/paths/DataPaths.h"
 #include "service/core/paths/Drives.h"
 #include "service/core/processes/PeerPorts.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TestFolders.h"
 
 using lumo::app::GetCacheDirFromRegistry;
@@ -88,6 +89,14 @@ TEST_F(DataPathsTest, TheRegistryCacheFolderHoldsLocalDat) {
     EXPECT_EQ(LocalDataFilePath(), cache + "/local.dat");
     SaveLocalDataPath("/x");
     EXPECT_EQ(Read(cache + "/local.dat"), "/x\r\n");
+}
+
+// The list names the user's data folders: it is the user's alone.
+TEST_F(DataPathsTest, ANewLocalDataListIsTheUsersAlone) {
+    const std::string cache = Root("cache");
+    platform::Registry().setText("SOFTWARE\\lumoCache", "Cache", cache);
+    SaveLocalDataPath("/x");
+    EXPECT_EQ(lumo::test::FileMode(cache + "/local.dat"), 0600);
 }
 
 TEST_F(DataPathsTest, DefaultDataRoot) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/Process.h"
@@ -13,6 +12,7 @@
 #include "service/core/processes/WebUIProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +26,7 @@ std::string Sleeper(const std::string& tag) {
 }
 
 bool WaitGone(platform::ProcessId pid) {
-    for (int i = 0; i < 500; ++i) {
-        if (!platform::Process::isAlive(pid)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return lumo::test::WaitUntil([pid] { return !platform::Process::isAlive(pid); }, std::chrono::seconds(5));
 }
 
 TEST(StartProcess, StartsAndFindsByExactName) {
@@ -86,7 +82,7 @@ TEST(RunCommand, WaitsOnlyWhenAsked) {
     const std::string name = fs::path(program).filename().string();
     EXPECT_TRUE(IsProcessRunning(name));
     RunCommand("taskkill /f /im " + name + ".exe", true);
-    for (int i = 0; i < 500 && IsProcessRunning(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lumo::test::WaitUntil([&] { return !IsProcessRunning(name); }, std::chrono::seconds(5));
     EXPECT_FALSE(IsProcessRunning(name));
 }
 
@@ -117,7 +113,7 @@ TEST(WebUIProcess, StartsAndStopsTheClient) {
     client.Start(false, L"", 56790);
     const auto pid = client.GetProcessId();
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lumo::test::WaitUntil([&] { return fs::exists(args); }, std::chrono::seconds(5));
     std::ifstream in(args);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
