@@ -18,6 +18,7 @@
 #include "platform/window/Messages.h"
 #include "service/tests/ServiceProgram.h"
 #include "tests/support/PulseServer.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -27,6 +28,7 @@ using lumo::test::NumberAttribute;
 using lumo::test::ParseDump;
 using lumo::test::ServiceProgram;
 using lumo::test::UdpPeer;
+using lumo::test::WaitUntil;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -91,7 +93,7 @@ public:
     // Waits until the dump satisfies `done`; the last dump.
     Json::Value WaitDump(const std::function<bool(const Json::Value&)>& done, int timeoutMs = 10000) const {
         Json::Value dump;
-        ServiceProgram::waitFor([&] { return done(dump = Dump()); }, timeoutMs);
+        WaitUntil([&] { return done(dump = Dump()); }, std::chrono::milliseconds(timeoutMs));
         return dump;
     }
     // The next datagram to the web page whose "req" is `req`, skipping others.
@@ -263,7 +265,7 @@ TEST(FloatingToolbar, TheBarMovesWithTheMicrophoneDuringARecording) {
     options.stderrFile = options.stdoutFile;
     lumo::test::ChildProcess host({(lumo::test::BinDir() / "record").string(), "--recordType=full", "--src=lumo"},
                                   options);
-    ASSERT_TRUE(ServiceProgram::waitFor([] { return RunLwin({"rect", "Scrivo"}).exitCode == 0; }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return RunLwin({"rect", "Scrivo"}).exitCode == 0; }, std::chrono::milliseconds(20000)));
     const std::string file = (lumo::test::TestRoot() / "level.mp4").string();
     for (const std::string& command :
          {std::string(R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":0,"gop":12,"profile":"",)"
@@ -327,7 +329,7 @@ TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
     EXPECT_EQ(toolbar.Dump()["floatbar"]["remixType"].asInt(), 2);
     EXPECT_FALSE(toolbar.Rect("FloatUIWnd_Sub")["visible"].asBool());
 
-    ServiceProgram::waitFor([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, 5000);
+    WaitUntil([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, std::chrono::milliseconds(5000));
     const double shown = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
     EXPECT_GE(shown, 1900);
     EXPECT_LE(shown, 2100);

@@ -14,10 +14,12 @@
 #include "platform/Registry.h"
 #include "service/tests/ServiceProgram.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using lumo::test::ServiceProgram;
+using lumo::test::WaitUntil;
 using namespace std::chrono_literals;
 
 // Ends every guard and upload tool of this test's session when the test
@@ -41,7 +43,7 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
     const int servicePort = static_cast<int>(program.waitLumoPort().value_or(0));
     auto guardLog = [&] { return platform::ReadFileContents(program.file("log/Wardel.log")).value_or(""); };
     auto waitGuardLog = [&](const std::string& part) {
-        return ServiceProgram::waitFor([&] { return guardLog().find(part) != std::string::npos; }, 30000);
+        return WaitUntil([&] { return guardLog().find(part) != std::string::npos; }, std::chrono::milliseconds(30000));
     };
 
     // The guard answered the service from its published port: the service asked for both ports.
@@ -53,13 +55,13 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
     // The upload tool joined, learnt the service's port, and the service learnt its port.
     ASSERT_TRUE(waitGuardLog("进程：Sendrel.exe端口号：")) << guardLog();
     EXPECT_TRUE(waitGuardLog("查询进程Velmaro.exe的端口号.返回值：" + std::to_string(servicePort))) << guardLog();
-    EXPECT_TRUE(ServiceProgram::waitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             const std::string log = program.log();
             return log.find("收到Sendrel.exe返回的端口号：") != std::string::npos ||
                    log.find("查询到Sendrel.exe端口号：") != std::string::npos;
         },
-        30000))
+        std::chrono::milliseconds(30000)))
         << program.log();
     const std::string uploadLog = platform::ReadFileContents(program.file("log/upload.log")).value_or("");
     EXPECT_EQ(uploadLog.find("ignored"), std::string::npos) << uploadLog;
@@ -83,12 +85,12 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
     platform::Process::kill(uploadTools.front());
     EXPECT_TRUE(waitGuardLog("进程：Sendrel.exe尝试拉起")) << guardLog();
     EXPECT_TRUE(waitGuardLog("拉起成功")) << guardLog();
-    EXPECT_TRUE(ServiceProgram::waitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             const auto now = platform::Process::findByName("Sendrel");
             return now.size() == 1 && now.front() != uploadTools.front();
         },
-        10000));
+        std::chrono::milliseconds(10000)));
 
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }

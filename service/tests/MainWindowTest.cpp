@@ -19,12 +19,14 @@
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/tests/PeeredService.h"
 #include "service/tests/ServiceProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 using lumo::test::Escaped;
 using lumo::test::ServiceProgram;
 using lumo::test::UdpPeer;
+using lumo::test::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -238,13 +240,13 @@ TEST(MainWindow, TheFirstKeepAliveClosesTheStartUpSplash) {
     options.stdoutFile = program.file("splash.txt").string();
     lumo::test::ChildProcess splash({program.file("Loadmere").string(), "0"}, options);
     platform::WindowPlacement placement;
-    ASSERT_TRUE(ServiceProgram::waitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             const auto window = platform::Window::findByClass("lumo_launcher");
             return window != 0 && platform::Window::placementOf(window, placement) == platform::SendStatus::Ok &&
                    placement.visible;
         },
-        30000));
+        std::chrono::milliseconds(30000)));
 
     auto service = program.start();
     ASSERT_TRUE(program.waitRunning()) << program.log();
