@@ -20,8 +20,6 @@ namespace {
 
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 }  // namespace
 
 struct ClassroomServer::Impl {
@@ -67,14 +65,14 @@ bool ClassroomServer::Start(const std::string& bindAddress, int port) {
         s.workers.emplace_back(&Impl::RunWorker, &s, number);
     }
     std::printf(" 建立 _WorkerThread %d 个.\n", s.workerCount);
-    Log(8, "IOCP初始化完毕！");
+    WriteLogLine(8, "IOCP初始化完毕！");
     if (!s.OpenListenSocket(bindAddress, port)) {
-        Log(2, "Listen Socket初始化失败！");
+        WriteLogLine(2, "Listen Socket初始化失败！");
         Stop();
         return false;
     }
-    Log(8, "Listen Socket初始化完毕.");
-    Log(8, "系统准备就绪，等候连接....！");
+    WriteLogLine(8, "Listen Socket初始化完毕.");
+    WriteLogLine(8, "系统准备就绪，等候连接....！");
     s.Accept();
     return true;
 }
@@ -83,12 +81,12 @@ bool ClassroomServer::Impl::OpenListenSocket(const std::string& bindAddress, int
     boost::system::error_code error;
     const auto address = asio::ip::make_address_v4(bindAddress, error);
     if (error) {
-        Log(2, "bind()函数执行错误. " + bindAddress + " is no IPv4 address");
+        WriteLogLine(2, "bind()函数执行错误. " + bindAddress + " is no IPv4 address");
         return false;
     }
     acceptor.open(tcp::v4(), error);
     if (error) {
-        Log(2, "socket: " + error.message());
+        WriteLogLine(2, "socket: " + error.message());
         return false;
     }
     std::printf("WSASocket() 完成.\n");
@@ -96,13 +94,14 @@ bool ClassroomServer::Impl::OpenListenSocket(const std::string& bindAddress, int
     acceptor.set_option(tcp::acceptor::reuse_address(true), error);
     acceptor.bind(tcp::endpoint(address, static_cast<unsigned short>(listenPort)), error);
     if (error) {
-        Log(2, "bind()函数执行错误. " + bindAddress + ":" + std::to_string(listenPort) + ": " + error.message());
+        WriteLogLine(2,
+                     "bind()函数执行错误. " + bindAddress + ":" + std::to_string(listenPort) + ": " + error.message());
         return false;
     }
-    Log(8, "bind() 完成.");
+    WriteLogLine(8, "bind() 完成.");
     acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        Log(2, "Listen()函数执行出现错误. " + error.message());
+        WriteLogLine(2, "Listen()函数执行出现错误. " + error.message());
         return false;
     }
     std::printf("Listen() 完成.\n");
@@ -117,7 +116,7 @@ void ClassroomServer::Impl::RunWorker(int number) {
             break;
         } catch (const std::exception& e) {
             // A handler's failure ends that handler, never the worker.
-            Log(2, "_WorkerThread " + std::to_string(number) + ": " + e.what());
+            WriteLogLine(2, "_WorkerThread " + std::to_string(number) + ": " + e.what());
         }
     }
     std::printf("工作者线程 %d 号退出.\n", number);
@@ -130,14 +129,14 @@ void ClassroomServer::Impl::Accept() {
         }
         if (error) {
             if (!acceptFailing) {
-                Log(2, "accept failed: " + error.message() + "; tried again every 100 ms");
+                WriteLogLine(2, "accept failed: " + error.message() + "; tried again every 100 ms");
                 acceptFailing = true;
             }
             AcceptLater();
             return;
         }
         if (acceptFailing) {
-            Log(4, "accept works again");
+            WriteLogLine(4, "accept works again");
             acceptFailing = false;
         }
         auto client = std::make_shared<SocketContext>(

@@ -18,12 +18,10 @@ using lumo::app::CP_ACP;
 
 namespace {
 
-void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
-
 // Refuses, with a line, a program outside the install folder.
 bool MayStart(const std::string& path) {
     if (InInstallFolder(path)) return true;
-    LogInfo("not started: " + path + " lies outside the install folder " + ModuleDirectory());
+    WriteLogLine(8, "not started: " + path + " lies outside the install folder " + ModuleDirectory());
     return false;
 }
 
@@ -54,12 +52,12 @@ void LaunchElevated(const std::string& file) {
         platform::Process::runAs(file, "");
     } catch (const std::system_error& e) {
         if (e.code().value() == ENOENT)
-            LogInfo("ShellExecuteEx failed::file not found!");
+            WriteLogLine(8, "ShellExecuteEx failed::file not found!");
         else
-            LogInfo("ShellExecuteEx failed::" + std::string(e.what()));
+            WriteLogLine(8, "ShellExecuteEx failed::" + std::string(e.what()));
         return;
     }
-    LogInfo("拉起成功");
+    WriteLogLine(8, "拉起成功");
 }
 
 void StartWebClient(int servicePort, int isShow, const std::string& exePath, const std::string& electronPath) {
@@ -74,7 +72,7 @@ void StartWebClient(int servicePort, int isShow, const std::string& exePath, con
     }
     const std::string numbers =
         std::to_string(servicePort) + " " + (isShow != 0 ? "1" : "0") + " " + std::to_string(::getpid()) + " 1";
-    LogInfo(program + " " + argument + " \"" + numbers + "\" \"--disable-gpu\"  \"" + exePath + "\"");
+    WriteLogLine(8, program + " " + argument + " \"" + numbers + "\" \"--disable-gpu\"  \"" + exePath + "\"");
     if (!MayStart(program)) return;
     lumo::app::StartProgram({program, argument, numbers, "--disable-gpu", exePath});
 }

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kStartJoinResponseId = 1102;
 
-void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
-
 void OpenLog() {
     Log_Cfg_T cfg("./log/Wardel.log", "Marlune Logging File!", 1);
     cfg.set_level(15);
@@ -65,7 +63,7 @@ int GuardMain(int argc, char** argv) {
         return 0;
     }
     OpenLog();
-    LogInfo("Wardel::Run!");
+    WriteLogLine(8, "Wardel::Run!");
     AuthorizeFirewall();
 
     lumo::app::LoadPortExclusions();
@@ -75,12 +73,12 @@ int GuardMain(int argc, char** argv) {
         try {
             server.Start();
         } catch (const std::exception& e) {
-            LogInfo("UDP port " + std::to_string(guardPort) + " cannot be bound: " + e.what());
+            WriteLogLine(8, "UDP port " + std::to_string(guardPort) + " cannot be bound: " + e.what());
         }
     }
     lumo::app::WritePortValue("GUARDPORT", guardPort);
-    LogInfo("守护进程端口号：" + std::to_string(guardPort));
-    LogInfo(std::to_string(argc));
+    WriteLogLine(8, "守护进程端口号：" + std::to_string(guardPort));
+    WriteLogLine(8, std::to_string(argc));
 
     const std::shared_ptr<CacheComponent> table = CacheComponent::Instance();
     GuardUdpHandler::Context context;
@@ -106,9 +104,9 @@ int GuardMain(int argc, char** argv) {
     data.set("processport", guardPort);
     handler.Send(servicePort, "joinresponse", kStartJoinResponseId, data);
     handler.NotifyPortChange(service);
-    LogInfo("<------主进程启动：Velmaro.exe端口号：" + std::to_string(servicePort) + "是否被守护：" +
-            std::to_string(guarded) + "加入守护进程");
-    LogInfo("------>向主进程发送joinresponse消息");
+    WriteLogLine(8, "<------主进程启动：Velmaro.exe端口号：" + std::to_string(servicePort) + "是否被守护：" +
+                        std::to_string(guarded) + "加入守护进程");
+    WriteLogLine(8, "------>向主进程发送joinresponse消息");
 
     static ThreadBase watcher(new ProcessWatcher(table, WatchPeriodMs(), LaunchElevated));
     watcher.Start();

@@ -23,8 +23,6 @@ constexpr int kPortChangeId = 1300;
 constexpr int kExceptionAiPortId = 1102;
 constexpr int kShowMainPageId = 1200;
 
-void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
-
 Poco::JSON::Object ParseData(const std::string& text) {
     Poco::JSON::Parser parser;
     return *parser.parse(text).extract<Poco::JSON::Object::Ptr>();
@@ -56,7 +54,7 @@ void GuardUdpHandler::Send(int port, const std::string& req, int id, const Poco:
     try {
         _context.send(port, UdpJsonMessage(req, id, data).ToString());
     } catch (const Poco::Exception& e) {
-        LogInfo(req + " not sent to port " + std::to_string(port) + ": " + e.displayText());
+        WriteLogLine(8, req + " not sent to port " + std::to_string(port) + ": " + e.displayText());
     }
 }
 
@@ -79,7 +77,7 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
             OnQuit(ParseData(args.GetData()));
             break;
         case kCmdExceptionHappen:
-            LogInfo("<------收到主进程异常消息");
+            WriteLogLine(8, "<------收到主进程异常消息");
             _exceptions.ServiceFailed();
             break;
         case kCmdAiMainRestart:
@@ -91,7 +89,7 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
 }
 
 void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
-    LogInfo("<------收到加入守护消息");
+    WriteLogLine(8, "<------收到加入守护消息");
     const std::string exePath = data.has("exePath") ? Text(data, "exePath") : std::string();
     const int isShow = data.has("isShow") ? data.getValue<int>("isShow") : 1;
     const std::string electronPath = data.has("electronPath") ? Text(data, "electronPath") : std::string();
@@ -112,8 +110,8 @@ void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
         _exceptions.ServiceJoined();
     }
     Send(record.port, "joinresponse", kJoinResponseId, PortData(kGuardName, ::getpid(), _context.guardPort));
-    LogInfo("<------" + record.path + "进程：" + record.name + "端口号：" + std::to_string(record.port) +
-            "加入守护进程");
+    WriteLogLine(8, "<------" + record.path + "进程：" + record.name + "端口号：" + std::to_string(record.port) +
+                        "加入守护进程");
     if (record.name == kWebClientName) {
         lumo::app::WritePortValue("DUZORIPORT", record.port);
     }
@@ -121,17 +119,17 @@ void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
 
 void GuardUdpHandler::NotifyPortChange(const ProcessRecord& record) {
     if (!_context.table->Contains(record.name)) return;
-    LogInfo("------找到" + record.name + "进程信息");
+    WriteLogLine(8, "------找到" + record.name + "进程信息");
     const ProcessRecord stored = _context.table->UpdateProcess(record);
     for (const ProcessRecord& watcher : stored.GetWatchers()) {
         Send(watcher.port, "portchange", kPortChangeId, PortData(stored.name, stored.pid, stored.port));
-        LogInfo("------>向进程端口号：" + std::to_string(watcher.port) + "发送端口改变消息:" + stored.name + "端口号 " +
-                std::to_string(stored.port));
+        WriteLogLine(8, "------>向进程端口号：" + std::to_string(watcher.port) + "发送端口改变消息:" + stored.name +
+                            "端口号 " + std::to_string(stored.port));
     }
 }
 
 void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
-    LogInfo("<------收到查询端口消息");
+    WriteLogLine(8, "<------收到查询端口消息");
     const std::string asking = Text(data, "processname");
     int replyPort = data.getValue<int>("myport");
     const std::string asked = Text(data, "queryprocessname");
@@ -142,28 +140,28 @@ void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
     watcher.name = asking;
     watcher.port = replyPort;
     _context.table->AddWatcher(watcher, asked);
-    LogInfo("------>进程：" + asking + "端口号：" + std::to_string(replyPort) + "查询进程" + asked +
-            "的端口号.返回值：" + std::to_string(port) + "返回ID:" + std::to_string(id));
+    WriteLogLine(8, "------>进程：" + asking + "端口号：" + std::to_string(replyPort) + "查询进程" + asked +
+                        "的端口号.返回值：" + std::to_string(port) + "返回ID:" + std::to_string(id));
 }
 
 void GuardUdpHandler::OnQuit(const Poco::JSON::Object& data) {
-    LogInfo("<------收到进程退出消息");
+    WriteLogLine(8, "<------收到进程退出消息");
     const std::string name = Text(data, "processname");
     const bool marked = _context.table->MarkQuit(name);
-    LogInfo("接收到：" + name + "退出消息," +
-            (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
+    WriteLogLine(8, "接收到：" + name + "退出消息," +
+                        (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
 }
 
 void GuardUdpHandler::OnAiMainRestart() {
-    LogInfo("<------收到主进程多次启动消息");
+    WriteLogLine(8, "<------收到主进程多次启动消息");
     const int port = _context.table->GetPort(kWebClientName);
     Send(port, "showmainpage", kShowMainPageId, PortData(kGuardName, 0, 0));
-    LogInfo("------>向前端进程发送命令，端口号：" + std::to_string(port));
+    WriteLogLine(8, "------>向前端进程发送命令，端口号：" + std::to_string(port));
 }
 
 void GuardUdpHandler::SendExceptionAiPort() {
     const int servicePort = _context.table->GetPort(kServiceName);
     const int clientPort = _context.table->GetPort(kWebClientName);
     Send(clientPort, "exceptionaiport", kExceptionAiPortId, PortData(kServiceName, 0, servicePort));
-    LogInfo("向NW端口发送主进程异常消息");
+    WriteLogLine(8, "向NW端口发送主进程异常消息");
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
-
 bool IsDead(const ProcessRecord& record, std::uint32_t now) {
     // Unsigned: the tick count's wrap leaves the difference right.
     return record.lastAlive != 0 && now - record.lastAlive > ProcessWatcher::kSilenceLimitMs && record.guarded &&
@@ -27,7 +25,7 @@ void ProcessWatcher::run() {
         try {
             Pass();
         } catch (const std::exception& e) {
-            LogInfo(std::string("watcher pass failed: ") + e.what());
+            WriteLogLine(8, std::string("watcher pass failed: ") + e.what());
         }
         if (_stop.wait(_periodMs)) return;
     }
@@ -37,8 +35,8 @@ void ProcessWatcher::Pass() {
     const std::vector<ProcessRecord> snapshot = _table->GetAll();
     for (const ProcessRecord& record : snapshot) {
         if (!IsDead(record, platform::TickCount::now())) continue;
-        LogInfo("进程：" + record.name + "异常");
-        LogInfo("进程：" + record.name + "尝试拉起");
+        WriteLogLine(8, "进程：" + record.name + "异常");
+        WriteLogLine(8, "进程：" + record.name + "尝试拉起");
         _table->ClearAlive(record.name);
         _launch(ResolvePath(record.path, record.name));
     }

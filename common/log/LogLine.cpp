@@ -17,6 +17,10 @@ LogLine::~LogLine() {
     }
 }
 
+void WriteLogLine(int level, const std::string& text) {
+    LogLine(LogSink::Instance(), level).GetStream() << text << std::endl;
+}
+
 WLogLine::WLogLine(LogSink* sink, int level) : _sink(sink), _level(level) {}
 
 WLogLine::~WLogLine() {

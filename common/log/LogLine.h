@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sstream>
+#include <string>
 
 #include "common/log/LogSink.h"
 
@@ -22,3 +23,6 @@ private:
     int _level;
     std::stringstream _stream;
 };
+
+// One whole text as one narrow log line at `level`, on the module's sink.
+void WriteLogLine(int level, const std::string& text);

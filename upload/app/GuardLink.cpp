@@ -26,8 +26,6 @@ constexpr int kQueryPortId = 1600;
 constexpr int kFirstBeatId = 1400;
 constexpr int kBeatIdEnd = 1500;
 
-void LogInfo(const std::string& text) { LogLine(LogSink::Instance(), 8).GetStream() << text << std::endl; }
-
 Poco::JSON::Object JoinGuardMessage() {
     std::string dir;
     lumo::app::GetModuleDirA(dir);
@@ -76,7 +74,7 @@ void GuardLink::JoinGuard() {
     while (FindProcessIdByName(kGuardName) == 0) {
         if (platform::TickCount::now() - t0 > 1000) {
             g_servicePort = kDefaultServicePort;
-            LogInfo("超时返回");
+            WriteLogLine(8, "超时返回");
             return;
         }
         if (_stop.wait(100)) {
@@ -84,7 +82,7 @@ void GuardLink::JoinGuard() {
         }
     }
     g_guardPort = lumo::app::ReadGuardPort();
-    LogInfo("读取守护进程端口号:" + std::to_string(g_guardPort.load()));
+    WriteLogLine(8, "读取守护进程端口号:" + std::to_string(g_guardPort.load()));
     SendJoinGuard();
 }
 
@@ -110,9 +108,9 @@ void GuardLink::RetryJoins() {
             return;  // answered, or ending: nothing more to send
         }
         g_guardPort = lumo::app::ReadGuardPort();
-        LogInfo("读取守护进程端口号:" + std::to_string(g_guardPort.load()));
+        WriteLogLine(8, "读取守护进程端口号:" + std::to_string(g_guardPort.load()));
         SendJoinGuard();
-        LogInfo("向守护进程端口号：" + std::to_string(g_guardPort.load()) + "发送守护命令");
+        WriteLogLine(8, "向守护进程端口号：" + std::to_string(g_guardPort.load()) + "发送守护命令");
         _stop.wait(100);
     }
 }

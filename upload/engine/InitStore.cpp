@@ -11,8 +11,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 // SQLite's side files of the database, which must not meet a new one.
 const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
 
@@ -43,9 +41,9 @@ bool fileupload::InitStore() {
     const std::wstring dataDir = lumo::app::CacheFolder();
     const std::string path =
         lumo::app::WideToMultiByte(lumo::app::ResolveRelativePath(dataDir, L"./upload.db"), lumo::app::CP_UTF8);
-    Log(8, "database:" + path);
+    WriteLogLine(8, "database:" + path);
     if (!_store) {
-        Log(2, "fail to instance upload.db");
+        WriteLogLine(2, "fail to instance upload.db");
         return false;
     }
     // Narrow text: the path's wide form would go through the C locale.
@@ -60,16 +58,16 @@ bool fileupload::InitStore() {
     if (!opened && _store->is_unreadable()) {
         const std::string aside = SetStoreAside(path);
         if (!aside.empty()) {
-            Log(2, "upload.db cannot be read: kept as " + aside + ", a new job store started");
+            WriteLogLine(2, "upload.db cannot be read: kept as " + aside + ", a new job store started");
             opened = _store->open(path);
         }
     }
     if (!opened) {
-        Log(2, "fail to init upload.db" + (folderError.empty() ? std::string() : " (" + folderError + ")"));
+        WriteLogLine(2, "fail to init upload.db" + (folderError.empty() ? std::string() : " (" + folderError + ")"));
         return false;
     }
-    Log(8, "start init database!");
+    WriteLogLine(8, "start init database!");
     _store->log_records();
-    Log(8, "end init database!");
+    WriteLogLine(8, "end init database!");
     return true;
 }

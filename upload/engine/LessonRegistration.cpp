@@ -19,8 +19,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 // The service program's product version, as its version resource says.
 std::string ServiceVersion() {
     std::string dir;
@@ -95,7 +93,7 @@ HttpForm fileupload::RegistrationForm(const UploadTaskInfo& job, const std::stri
         builder["indentation"] = "   ";
         builder["emitUTF8"] = true;
         const std::string styled = Json::writeString(builder, homework);
-        Log(8, "add homework to server" + styled);
+        WriteLogLine(8, "add homework to server" + styled);
         form.AddField("middleHomework", styled);
     }
     return form;
@@ -130,7 +128,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
     const HttpForm form = RegistrationForm(*job, vadUrl, textUrl, thumbnailUrl);
     const std::string url = _setup.apiBaseUrl + "newUploadWeike.action";
     const std::uint32_t start = platform::TickCount::now();
-    Log(8, "begin upload zip:" + job->zipPath);
+    WriteLogLine(8, "begin upload zip:" + job->zipPath);
     std::string body;
     std::string etag;
     const int r = PostForm(&form, &body, &job->path, &etag, url, "123.txt");
@@ -147,14 +145,15 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
         return PassInterrupted(job, kPackageFailed,
                                "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + body);
     }
-    Log(8, "upload zip success to : " + url + "--" + "params:" + vadUrl + "--" + textUrl + "--" + thumbnailUrl);
+    WriteLogLine(8,
+                 "upload zip success to : " + url + "--" + "params:" + vadUrl + "--" + textUrl + "--" + thumbnailUrl);
     Json::Value answer;
     if (!ParseJsonText(body, answer) || !answer.isObject() || !answer.isMember("weikeVideoId")) {
         clearFlags();
         job->status = 0;
         job->nTransState = 1;
-        Log(2, "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + body +
-                   "服务端处理zip包异常返回微课videoid空");
+        WriteLogLine(2, "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + body +
+                            "服务端处理zip包异常返回微课videoid空");
         return kPackageFailed;
     }
     const Json::Value& id = answer["weikeVideoId"];
@@ -163,7 +162,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
     job->course.isTextUpload = true;
     SetThirdInfoMainVideoId(job->path, job->course.weikeVideoId);
     WriteCourseInfo(job->infoJsonPath, job->course);
-    Log(8, "finish upload zip:" + job->zipPath);
+    WriteLogLine(8, "finish upload zip:" + job->zipPath);
     job->isTextUploaded = 1;
     job->status = 0;
     return kPassDone;

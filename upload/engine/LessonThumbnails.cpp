@@ -17,8 +17,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 constexpr int kListFailed = 29;
 constexpr int kCoverWidth = 266;
 constexpr int kCoverHeight = 156;
@@ -45,7 +43,7 @@ int MakeCover(const std::string& picture, const std::string& cover) {
     }
     png_image_free(&in);
     if (pixels.empty()) {
-        Log(2, "load  " + cover + "err" + std::to_string(0));
+        WriteLogLine(2, "load  " + cover + "err" + std::to_string(0));
         return kListFailed;
     }
     const cv::Mat image(static_cast<int>(in.height), static_cast<int>(in.width), CV_8UC4, pixels.data());
@@ -60,7 +58,7 @@ int MakeCover(const std::string& picture, const std::string& cover) {
                                                static_cast<png_int_32>(resized.step), nullptr) != 0;
     png_image_free(&out);
     if (!saved) {
-        Log(2, "compress  " + cover + "err" + std::to_string(0));
+        WriteLogLine(2, "compress  " + cover + "err" + std::to_string(0));
         return kListFailed;
     }
     return 0;
@@ -101,7 +99,7 @@ int fileupload::UploadLessonFiles(UploadTaskInfo* job, std::string* vadUrl, std:
         std::string etag;
         const int r = UploadSingleFile(job, &none, &etag, &file, url, contextId);
         if (r != 0) {
-            Log(2, "upload " + file + "err" + std::to_string(r));
+            WriteLogLine(2, "upload " + file + "err" + std::to_string(r));
         }
         return r;
     };
@@ -113,7 +111,7 @@ int fileupload::UploadLessonFiles(UploadTaskInfo* job, std::string* vadUrl, std:
             continue;
         }
         if (!PlainFileName(entry->thumbname)) {
-            Log(2, "thumbnail name refused: " + entry->thumbname);
+            WriteLogLine(2, "thumbnail name refused: " + entry->thumbname);
             continue;
         }
         const std::string file = JoinPath(vad, entry->thumbname);

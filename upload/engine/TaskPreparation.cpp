@@ -13,22 +13,20 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 // The recording made streamable: "video_.mp4" becomes "video.mp4". The file
 // that is to be uploaded: the new one, or the raw recording when it failed.
 std::string FastStart(const std::string& folder, const std::string& raw) {
-    Log(8, "begin faststart op");
+    WriteLogLine(8, "begin faststart op");
     const std::string streamable = JoinPath(folder, "video.mp4");
     std::string reason;
     std::string video = raw;
     if (MakeFastStart(raw, streamable, &reason) == 0) {
         video = streamable;
-        Log(8, "faststart op success, videofile = " + video);
+        WriteLogLine(8, "faststart op success, videofile = " + video);
     } else {
-        Log(2, "faststart op failed, " + raw + " kept: " + reason);
+        WriteLogLine(2, "faststart op failed, " + raw + " kept: " + reason);
     }
-    Log(8, "end faststart op");
+    WriteLogLine(8, "end faststart op");
     return video;
 }
 
@@ -41,7 +39,7 @@ int fileupload::PrepareTask(std::string path) {
         return 1;
     }
     _receivedPaths.push_back(folder);
-    Log(8, "receive upload path:" + folder);
+    WriteLogLine(8, "receive upload path:" + folder);
 
     UploadTaskInfo job;
     job.path = folder;
@@ -52,12 +50,12 @@ int fileupload::PrepareTask(std::string path) {
     job.videoPath = JoinPath(folder, "video_.mp4");
     std::int64_t ignored = 0;
     if (!QueryFileSize(job.infoJsonPath, &ignored)) {
-        Log(2, "info.json file not exist! path:" + folder);
+        WriteLogLine(2, "info.json file not exist! path:" + folder);
     }
     std::int64_t audioBytes = 0;
     if (!QueryFileSize(job.audioPath, &audioBytes)) {
         job.audioPath.clear();
-        Log(4, "audio file not exist! path:" + folder);
+        WriteLogLine(4, "audio file not exist! path:" + folder);
     }
     job.chunksize = kChunkBytes;
 
@@ -71,7 +69,7 @@ int fileupload::PrepareTask(std::string path) {
         BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &videoKB);
     } else {
         job.videoPath.clear();
-        Log(4, "video file not exist! path:" + folder);
+        WriteLogLine(4, "video file not exist! path:" + folder);
     }
 
     job.IsDdxc = 1;
@@ -112,7 +110,7 @@ int fileupload::PrepareTask(std::string path) {
     if (QueryFileSize(zipPath, &zipBytes)) {
         std::remove(zipPath.c_str());
     } else {
-        Log(2, "文件打开失败,默认zip大小1024");
+        WriteLogLine(2, "文件打开失败,默认zip大小1024");
         zipBytes = 1048576;
     }
     const std::int64_t zipKB = zipBytes / 1024;
@@ -123,9 +121,9 @@ int fileupload::PrepareTask(std::string path) {
 
     if (_store->has_path(folder)) {
         if (_store->is_status_ok(folder)) {
-            Log(8, "upload path:" + folder + " already exsit!");
+            WriteLogLine(8, "upload path:" + folder + " already exsit!");
         } else if (_store->update_record(&job)) {
-            Log(8, "reupload path:" + folder);
+            WriteLogLine(8, "reupload path:" + folder);
             _stopGate.set();
             _pauseGate.set();
             _taskCondition.notify_all();
@@ -135,11 +133,11 @@ int fileupload::PrepareTask(std::string path) {
     if (!_store->add_record(&job)) {
         return 1;
     }
-    Log(8, "add record to database succ");
+    WriteLogLine(8, "add record to database succ");
     UploadListItem item = ListItemOf(job, path);
     item.totalSize = _listTotalSize;
     Notify(UdpJsonMessage("inituploadlist", 1103, ListNotice(job.course.userId, {item})));
-    Log(8, "send record to client succ 127.0.0.1" + std::to_string(_setup.send ? _setup.send->Port() : 0));
+    WriteLogLine(8, "send record to client succ 127.0.0.1" + std::to_string(_setup.send ? _setup.send->Port() : 0));
     _stopGate.set();
     _pauseGate.set();
     _taskCondition.notify_all();

@@ -16,8 +16,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 constexpr std::int64_t kOneDayMs = 86400000;
 constexpr int kCheckWaitMs = 200;
 constexpr int kExternalStorage = 5;
@@ -40,7 +38,7 @@ int fileupload::do_upload_task(UploadTaskInfo* job) {
     std::int64_t expires = static_cast<std::int64_t>(platform::WallClock::time()) * 1000;
     GetServerTime(&expires);
     SetExpiresMs(expires + kOneDayMs);
-    Log(8, "do_upload_task thread id:" + ThreadId() + " path:" + job->path);
+    WriteLogLine(8, "do_upload_task thread id:" + ThreadId() + " path:" + job->path);
     const int result = RunPhases(job);
     _store->update_record(job);
     return result;
@@ -62,7 +60,7 @@ int fileupload::PassInterrupted(UploadTaskInfo* job, int code, const std::string
         return code;
     }
     if (!failureLine.empty()) {
-        Log(2, failureLine);
+        WriteLogLine(2, failureLine);
     }
     return code;
 }
@@ -99,7 +97,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
             return kPassDone;
         }
         BeginProgress(job, -1, job->audiolength, job->videoTatalsize, job->textlength);
-        Log(8, "begint get online audio context" + job->path);
+        WriteLogLine(8, "begint get online audio context" + job->path);
         const int r = PrepareUpload(1, &course.audioContextId, answer, course.weikeId,
                                     course.isContatinOfflineAudio ? "audioOff" : "audio", "");
         if (r != 0) {
@@ -108,7 +106,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
         }
         WriteCourseInfo(job->infoJsonPath, course);
         const std::uint32_t start = platform::TickCount::now();
-        Log(8, std::string("begin upload audio :") + (course.isContatinOfflineAudio ? "1" : "0") + job->path);
+        WriteLogLine(8, std::string("begin upload audio :") + (course.isContatinOfflineAudio ? "1" : "0") + job->path);
         std::string etag;
         int sent = UploadStream(job, answer, &etag, false, !course.isContatinOfflineAudio, true);
         job->timeuse += MillisSince(start);
@@ -129,7 +127,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
             }
             sent = UpdateFile(static_cast<std::uint64_t>(audioBytes), 2, course.audioContextId, etag);
             if (sent != 0) {
-                Log(2, "fail to send upload complete ret:" + std::to_string(sent));
+                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(sent));
                 return kCompleteFailed;
             }
         }
@@ -155,7 +153,7 @@ int fileupload::OfflineAudioPhase(UploadTaskInfo* job, UploadParams* answer) {
     CourseInfo& course = job->course;
     job->isAudioUploaded = 0;
     PackOfflineZip(&job->offlineZipPath, job->path);
-    Log(8, "beginupload offinle audio:" + job->path);
+    WriteLogLine(8, "beginupload offinle audio:" + job->path);
     const int r = PrepareUpload(1, &course.offlineAudioContextId, answer, course.weikeId, "zip", "");
     if (r != 0) {
         std::cout << "fail to get contextId ret:" << r << std::endl;
@@ -189,7 +187,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
     _store->update_record(job);
     std::int64_t videoBytes = 0;
     if (!QueryFileSize(job->videoPath, &videoBytes)) {
-        Log(2, "video file not exist, finish upload!");
+        WriteLogLine(2, "video file not exist, finish upload!");
         return kLessonUploaded;
     }
     const std::string marker = JoinPath(job->path, kMarkerFile);
@@ -205,7 +203,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         std::int64_t ignored = 0;
         if (answer->storageType == kExternalStorage && !QueryFileSize(marker, &ignored)) {
             if (!std::ofstream(marker)) {
-                Log(2, "cannot create " + marker);
+                WriteLogLine(2, "cannot create " + marker);
                 return kPrepareFailed;
             }
         }
@@ -213,12 +211,12 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         WriteCourseInfo(job->infoJsonPath, course);
     }
     const std::uint32_t start = platform::TickCount::now();
-    Log(8, "begin upload video");
+    WriteLogLine(8, "begin upload video");
     std::string etag;
     const int r = UploadStream(job, answer, &etag, true, true, preparedNow);
     job->timeuse += MillisSince(start);
     if (job->failchunks > 0) {
-        Log(2, "fail to upload video! fail chunks:" + std::to_string(job->failchunks));
+        WriteLogLine(2, "fail to upload video! fail chunks:" + std::to_string(job->failchunks));
         return PassCode(r, kChunksFailed);
     }
     if (r == kPassDone) {
@@ -234,11 +232,11 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
     BeginProgress(job, job->totalchunk - 1, job->audiolength, job->videoTatalsize, job->textlength);
     std::int64_t ignored = 0;
     if (job->totalchunk > 1) {
-        Log(8, "begin commplete:" + job->path);
+        WriteLogLine(8, "begin commplete:" + job->path);
         const std::optional<std::string> md5 = Md5OfFile(JoinPath(job->path, "video.mp4"));
         const int done = md5 ? CompleteUpload(course.videoContextId, *md5) : 3;
         if (done != 0) {
-            Log(2, "fail to send upload complete ret:" + std::to_string(done));
+            WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(done));
             return kCompleteFailed;
         }
     } else if (QueryFileSize(marker, &ignored) || answer->storageType == kExternalStorage) {
@@ -248,7 +246,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         const int done =
             etag.empty() ? 3 : UpdateFile(static_cast<std::uint64_t>(videoBytes), 2, course.videoContextId, etag);
         if (done != 0) {
-            Log(2, "fail to send upload complete ret:" + std::to_string(done));
+            WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(done));
             return kCompleteFailed;
         }
     }

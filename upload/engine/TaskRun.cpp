@@ -11,8 +11,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 // The job's state in the store: 2, finished or given up.
 constexpr int kStateDone = 2;
 
@@ -28,7 +26,7 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     if (_stopRequested) {
         return Fetch::NoJob;
     }
-    Log(8, "begin to get record");
+    WriteLogLine(8, "begin to get record");
     UploadTaskInfo rec;
     std::string nextPath;
     {
@@ -36,7 +34,7 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
         nextPath = _nextPath;
     }
     const int found = _store->get_record(&rec, CurUser(), nextPath);
-    Log(8, "get record over");
+    WriteLogLine(8, "get record over");
     if (found == 0) {
         if (!nextPath.empty()) {
             RefuseContinue(nextPath);
@@ -53,36 +51,36 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     if (QueryFileSize(rec.videoPath, &ignored)) {
         BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
     } else if (QueryFileSize(raw, &ignored)) {
-        Log(8, "begin faststart op");
+        WriteLogLine(8, "begin faststart op");
         std::string reason;
         const bool made = MakeFastStart(raw, rec.videoPath, &reason) == 0;
         if (made) {
-            Log(8, "faststart op success, videofile = " + rec.videoPath);
+            WriteLogLine(8, "faststart op success, videofile = " + rec.videoPath);
         }
-        Log(8, "end faststart op");
+        WriteLogLine(8, "end faststart op");
         if (!made) {
             // The raw recording stays; the task gives the lesson up rather
             // than upload it as a lesson without video.
-            Log(2, "faststart op failed, " + raw + " kept: " + reason);
+            WriteLogLine(2, "faststart op failed, " + raw + " kept: " + reason);
             *out = rec;
             return Fetch::FastStartFailed;
         }
         BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
     }
 
-    Log(8, "begin to updaterecord");
+    WriteLogLine(8, "begin to updaterecord");
     rec.status = 0;
     rec.nTransState = 1;
     rec.totalchunk = static_cast<int>(rec.chunks.size());
     rec.nextChunk = rec.VideoUploadPro + 1;
     rec.videoTatalsize = videoKB;
-    Log(8, std::to_string(rec.chunks.size()) + "222" + std::to_string(rec.VideoUploadPro));
+    WriteLogLine(8, std::to_string(rec.chunks.size()) + "222" + std::to_string(rec.VideoUploadPro));
     // The chunks up to the last one sent are done; their files can go.
     for (int i = 0; i <= rec.VideoUploadPro && i < static_cast<int>(rec.chunks.size()); ++i) {
         rec.chunks[static_cast<std::size_t>(i)].state = 2;
         std::remove(rec.chunks[static_cast<std::size_t>(i)].path.c_str());
     }
-    Log(8, "end to updaterecord");
+    WriteLogLine(8, "end to updaterecord");
     _store->update_record(&rec);
     *out = rec;
     return Fetch::Job;
@@ -97,26 +95,26 @@ void fileupload::RefuseContinue(const std::string& path) {
     _store->get_records(jobs, "");
     for (const UploadTaskInfo& job : jobs) {
         if (job.path == path && job.nTransState == 1 && job.course.userId != CurUser()) {
-            Log(2, "continued lesson belongs to user " + job.course.userId + ", not " + CurUser() +
-                       "; its job is given up: " + path);
+            WriteLogLine(2, "continued lesson belongs to user " + job.course.userId + ", not " + CurUser() +
+                                "; its job is given up: " + path);
             _store->update_record(kStateDone, path);
             return;
         }
     }
-    Log(2, "continued lesson has no waiting job: " + path);
+    WriteLogLine(2, "continued lesson has no waiting job: " + path);
 }
 
 void fileupload::RunOneTask() {
     try {
         RunFetchedTask();
     } catch (const std::exception& e) {
-        Log(2, "upload task failed: " + std::string(e.what()));
+        WriteLogLine(2, "upload task failed: " + std::string(e.what()));
     }
     --_curThreads;
     _idleEvent.set();
     _stopGate.set();
     _pauseGate.set();
-    Log(8, "minus cur_threads:" + std::to_string(_curThreads.load()));
+    WriteLogLine(8, "minus cur_threads:" + std::to_string(_curThreads.load()));
 }
 
 void fileupload::RunFetchedTask() {
@@ -126,17 +124,17 @@ void fileupload::RunFetchedTask() {
         _store->update_record(kStateDone, job.path);
         EndProgress(-1, kChunksFailed, job.timeuse, job.totalLength, job.path);
     } else if (fetch == Fetch::Job && (job.path.empty() || job.course.userId.empty() || job.course.weikeId.empty())) {
-        Log(2, "取记录异常" + std::to_string(job.path.size()) + job.course.userId + job.course.weikeId);
+        WriteLogLine(2, "取记录异常" + std::to_string(job.path.size()) + job.course.userId + job.course.weikeId);
         if (!job.path.empty()) {
             if (!HasInfoJson(job.path)) {
-                Log(2, "当前文件被删除或已被移动");
+                WriteLogLine(2, "当前文件被删除或已被移动");
             }
             // A job nobody can upload is given up, so the jobs after it still go.
-            Log(2, "job without user or lesson id given up: " + job.path);
+            WriteLogLine(2, "job without user or lesson id given up: " + job.path);
             _store->update_record(kStateDone, job.path);
         }
     } else if (fetch == Fetch::Job && !HasInfoJson(job.path)) {
-        Log(2, "当前文件被删除或已被移动");
+        WriteLogLine(2, "当前文件被删除或已被移动");
         _store->del_record(&job);
     } else if (fetch == Fetch::Job) {
         DropOtherTrackers(job.path);
@@ -150,7 +148,7 @@ void fileupload::RunFetchedTask() {
         try {
             result = _setup.procedure->RunPass(*this, job);
         } catch (const std::exception& e) {
-            Log(2, "upload pass failed: " + std::string(e.what()));
+            WriteLogLine(2, "upload pass failed: " + std::string(e.what()));
             result = -1;
         }
         FinishPass(job, result);
@@ -163,7 +161,7 @@ void fileupload::RunFetchedTask() {
 void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     if (result == kLessonUploaded) {
         platform::DebugOutput::write("success to upload path : ");
-        Log(8, "success to upload path:" + job.path);
+        WriteLogLine(8, "success to upload path:" + job.path);
         if (job.IsDdxc == 1) {
             _store->del_record(&job);
         } else {
@@ -175,10 +173,10 @@ void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     } else if (result == kPassDone) {
         // A phase is done and the lesson waits for its next pass, which
         // goes on with the same tracker: no final notice yet.
-        Log(8, "success to upload path:" + job.path);
+        WriteLogLine(8, "success to upload path:" + job.path);
     } else {
         platform::DebugOutput::write("fail to upload path:");
-        Log(4, "fail to upload path:" + job.path);
+        WriteLogLine(4, "fail to upload path:" + job.path);
         _store->update_record(&job);
         EndProgress(-1, result, job.timeuse, job.totalLength, job.path);
     }

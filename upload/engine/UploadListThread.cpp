@@ -5,8 +5,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 constexpr int kListId = 1102;
 
 Poco::JSON::Object ListStage(int stage) {
@@ -48,7 +46,7 @@ void fileupload::ListReportThread() {
 
 void fileupload::ReportUserList(const std::string& userId) {
     std::lock_guard<std::mutex> lock(_storeMutex);
-    Log(8, userId);
+    WriteLogLine(8, userId);
     std::vector<UploadTaskInfo> jobs;
     _store->get_records(jobs, userId);
     if (jobs.empty()) {
@@ -67,8 +65,8 @@ void fileupload::ReportUserList(const std::string& userId) {
     _listTotalSize = static_cast<int>(total);
     const std::vector<Poco::JSON::Object> notices = SplitListNotices(userId, items);
     if (notices.size() > 1) {
-        Log(8, "upload list of " + std::to_string(items.size()) + " lessons sent in " + std::to_string(notices.size()) +
-                   " datagrams");
+        WriteLogLine(8, "upload list of " + std::to_string(items.size()) + " lessons sent in " +
+                            std::to_string(notices.size()) + " datagrams");
     }
     for (const Poco::JSON::Object& data : notices) {
         Notify(UdpJsonMessage("inituploadlist", kListId, data));

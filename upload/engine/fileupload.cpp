@@ -13,8 +13,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 std::mutex g_instanceMutex;
 std::shared_ptr<fileupload> g_instance;  // with g_instanceMutex
 
@@ -89,7 +87,7 @@ void fileupload::LessonQueueThread() {
             try {
                 PrepareTask(path);
             } catch (const std::exception& e) {
-                Log(2, "fail to prepare upload path " + path + ": " + e.what());
+                WriteLogLine(2, "fail to prepare upload path " + path + ": " + e.what());
             }
         }
     } while (WaitRunning(1000));
@@ -118,7 +116,7 @@ void fileupload::DispatchThread() {
             WaitRunning(1000);
             continue;
         }
-        Log(8, "cur_threads:" + std::to_string(_curThreads.load()));
+        WriteLogLine(8, "cur_threads:" + std::to_string(_curThreads.load()));
         // The task before has given its slot back and is at its end.
         if (_taskThread.joinable()) {
             _taskThread.join();
@@ -127,7 +125,7 @@ void fileupload::DispatchThread() {
             _taskThread = std::thread([this] { RunOneTask(); });
         } catch (const std::system_error&) {
             --_curThreads;
-            Log(8, "get record fail:" + std::to_string(_curThreads.load()));
+            WriteLogLine(8, "get record fail:" + std::to_string(_curThreads.load()));
         }
         WaitRunning(1000);
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 // The longest wait on the gates in a progress report.
 constexpr int kProgressGateWaitMs = 10;
 // How often a quick-paused transfer looks whether it may go on.
@@ -95,10 +93,10 @@ int Transfer(fileupload& engine, std::string* outBody, std::string* outEtag, con
     if (response.Succeeded()) {
         return 0;
     }
-    Log(2, "fail to upload file:" + label + " to url:" + url);
-    Log(2, "server response http code:" + std::to_string(response.httpStatus) + " err[" +
-               std::to_string(response.curlCode) + "]:" + CurlErrorText(response.curlCode));
-    Log(2, "server response body:" + response.body);
+    WriteLogLine(2, "fail to upload file:" + label + " to url:" + url);
+    WriteLogLine(2, "server response http code:" + std::to_string(response.httpStatus) + " err[" +
+                        std::to_string(response.curlCode) + "]:" + CurlErrorText(response.curlCode));
+    WriteLogLine(2, "server response body:" + response.body);
     return 2;
 }
 
@@ -107,7 +105,7 @@ int Transfer(fileupload& engine, std::string* outBody, std::string* outEtag, con
 int fileupload::UploadFile(std::vector<std::string> headers, std::string* outBody, const std::string* key,
                            std::string* outEtag, std::string url, FileSlice file) {
     if (file.path.empty()) {
-        Log(2, "invalid params,when try to upload file to server:" + url);
+        WriteLogLine(2, "invalid params,when try to upload file to server:" + url);
         return 1;
     }
     HttpRequest request = Request(url);
@@ -122,7 +120,7 @@ int fileupload::UploadFile(std::vector<std::string> headers, std::string* outBod
 int fileupload::PostForm(const HttpForm* form, std::string* outBody, const std::string* key, std::string* outEtag,
                          std::string url, std::string label) {
     if (label.empty()) {
-        Log(2, "invalid params,when try to upload file to server:" + url);
+        WriteLogLine(2, "invalid params,when try to upload file to server:" + url);
         return 1;
     }
     HttpRequest request = Request(url);

@@ -8,8 +8,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 std::string TransportFailure(const HttpResponse& response) {
     return std::to_string(response.httpStatus) + " err[" + std::to_string(response.curlCode) +
            "]:" + CurlErrorText(response.curlCode);
@@ -48,7 +46,7 @@ int TakeContext(const HttpResponse& response, std::string* contextId, UploadPara
         *contextId = answer["contextId"].asString();
         return 0;
     }
-    Log(2, "fail to parser contextId server response body:" + response.body);
+    WriteLogLine(2, "fail to parser contextId server response body:" + response.body);
     return 3;
 }
 
@@ -96,8 +94,8 @@ void fileupload::GetServerTime(std::int64_t* timeMs) {
     HttpClient client;
     const HttpResponse response = client.Get(Request(_setup.clockAddress));
     if (!response.Succeeded()) {
-        Log(2, "fail to get server time http code:" + TransportFailure(response));
-        Log(2, "server response body:" + response.body);
+        WriteLogLine(2, "fail to get server time http code:" + TransportFailure(response));
+        WriteLogLine(2, "server response body:" + response.body);
         return;
     }
     Json::Value answer;
@@ -105,15 +103,16 @@ void fileupload::GetServerTime(std::int64_t* timeMs) {
         *timeMs = static_cast<std::int64_t>(answer["time"].asDouble());
         return;
     }
-    Log(2, "fail to parser server time http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
+    WriteLogLine(
+        2, "fail to parser server time http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
 }
 
 int fileupload::GetAppKey(std::string* appKey) {
     HttpClient client;
     const HttpResponse response = client.Get(Request(_setup.apiBaseUrl + "getAppkey.action"));
     if (!response.Succeeded()) {
-        Log(2, "fail to get appkey server response http code:" + TransportFailure(response));
-        Log(2, "server response body:" + response.body);
+        WriteLogLine(2, "fail to get appkey server response http code:" + TransportFailure(response));
+        WriteLogLine(2, "server response body:" + response.body);
         return FailureCode(response);
     }
     Json::Value answer;
@@ -121,7 +120,8 @@ int fileupload::GetAppKey(std::string* appKey) {
         *appKey = answer["appkey"].asString();
         return 0;
     }
-    Log(2, "fail to parser appkey http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
+    WriteLogLine(2,
+                 "fail to parser appkey http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
     return 3;
 }
 
@@ -161,7 +161,7 @@ int fileupload::PrepareUpload(int chunks, std::string* contextId, UploadParams* 
     HttpClient client;
     const HttpResponse response = client.Post(request, "");
     if (!response.Succeeded()) {
-        Log(2, "fail to get contextId server response http code:" + TransportFailure(response));
+        WriteLogLine(2, "fail to get contextId server response http code:" + TransportFailure(response));
         return FailureCode(response);
     }
     return TakeContext(response, contextId, params);
@@ -186,7 +186,7 @@ int fileupload::PrepareContext(int chunks, std::string* contextId, UploadParams*
     HttpClient client;
     const HttpResponse response = client.Get(request);
     if (!response.Succeeded()) {
-        Log(2, "fail to prepare/contextId server response http code:" + TransportFailure(response));
+        WriteLogLine(2, "fail to prepare/contextId server response http code:" + TransportFailure(response));
         return FailureCode(response);
     }
     return TakeContext(response, contextId, params);

@@ -7,8 +7,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 constexpr int kPassWaitMs = 500;
 constexpr int kExternalStorage = 5;
 // Attempts at one small file, and at the offline package.
@@ -20,10 +18,10 @@ constexpr int kPackageAttempts = 4;
 int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag,
                                  const std::string* filePath, std::string* outUrl, std::string* outContextId) {
     if (job == nullptr) {
-        Log(2, "invalid task, nullptr");
+        WriteLogLine(2, "invalid task, nullptr");
         return 1;
     }
-    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
     FileSend send;
     send.file = FileSlice{*filePath, 0, -1};
     send.label = *filePath;
@@ -37,7 +35,7 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
             return last;
         }
         if (failures >= kSingleFileAttempts) {
-            Log(8, "fail to upload file:" + *filePath + "3 times return");
+            WriteLogLine(8, "fail to upload file:" + *filePath + "3 times return");
             return last;
         }
         const UploadParams local = params != nullptr ? *params : UploadParams{};
@@ -68,11 +66,11 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
 
 int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag) {
     if (job == nullptr) {
-        Log(2, "invalid task, nullptr");
+        WriteLogLine(2, "invalid task, nullptr");
         return 1;
     }
     const std::string callbackUrl = _setup.uploadConfig ? _setup.uploadConfig("OfflineAudioCallBackUrlHalf") : "";
-    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
     FileSend send;
     send.file = FileSlice{job->offlineZipPath, 0, -1};
     send.label = job->offlineZipPath;
@@ -114,19 +112,20 @@ int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* pa
             }
             last = UpdateFile(static_cast<std::uint64_t>(length), 2, job->course.offlineAudioContextId, *outEtag);
             if (last != 0) {
-                Log(2, "fail to send upload complete ret:" + std::to_string(last) + job->offlineZipPath);
+                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(last) + job->offlineZipPath);
                 last = 11;
                 continue;
             }
-            Log(8, "success to upload audio file:" + job->offlineZipPath + " to url:");
+            WriteLogLine(8, "success to upload audio file:" + job->offlineZipPath + " to url:");
         } else {
-            Log(8, "success to upload audio file:" + job->offlineZipPath + " to url:" + send.url);
+            WriteLogLine(8, "success to upload audio file:" + job->offlineZipPath + " to url:" + send.url);
         }
         job->course.isPptUpload = true;
         job->course.isTextUpload = true;
         job->isAudioUploaded = 1;
         return 0;
     }
-    Log(2, "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts");
+    WriteLogLine(
+        2, "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts");
     return last;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-void Log(int level, const std::string& text) { LogLine(LogSink::Instance(), level).GetStream() << text << std::endl; }
-
 constexpr int kRetryLimit = 3;
 constexpr int kPassWaitMs = 500;
 constexpr int kCheckWaitMs = 200;
@@ -115,8 +113,8 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
     const bool isVideo = send.isVideo;
     if (params.storageType == kExternalStorage) {
         if (send.target >= params.uploads.size()) {
-            Log(2,
-                "no upload target for " + send.label + ": the answer lists " + std::to_string(params.uploads.size()));
+            WriteLogLine(2, "no upload target for " + send.label + ": the answer lists " +
+                                std::to_string(params.uploads.size()));
             return Attempt{3, false};
         }
         const UploadTarget& target = params.uploads[send.target];
@@ -124,13 +122,13 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
         for (const auto& [name, value] : target.headers) {
             std::string line = name + ":" + value;
             if (line.size() > kLongestHeader) {
-                Log(2, "header " + name + " of the upload target is too long");
+                WriteLogLine(2, "header " + name + " of the upload target is too long");
                 return Attempt{3, false};
             }
             headers.push_back(std::move(line));
         }
         if (!target.host.starts_with("http://") && !target.host.starts_with("https://")) {
-            Log(2, "upload target of " + send.label + " is not an http or https address");
+            WriteLogLine(2, "upload target of " + send.label + " is not an http or https address");
             return Attempt{3, false};
         }
         const int last = UploadFile(std::move(headers), outBody, &job->path, outEtag, target.host, send.file);
@@ -138,7 +136,7 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
             if (const auto end = Interrupted(job, 'A', isVideo, last)) {
                 return Attempt{*end, true};
             }
-            Log(2, "fail to upload file:" + send.label + " to url:" + " ret:" + std::to_string(last));
+            WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + " ret:" + std::to_string(last));
         }
         return Attempt{last, false};
     }
@@ -155,17 +153,17 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
     }
     form.AddField("token", signature["token"].asString());
     if (!form.AddFile(send.file, kPartType, send.wireName)) {
-        Log(2, "cannot read " + send.label + " for its upload");
+        WriteLogLine(2, "cannot read " + send.label + " for its upload");
     }
     if (send.logFields) {
-        Log(8, "upload paras---" + LoggedFields(form) + "---");
+        WriteLogLine(8, "upload paras---" + LoggedFields(form) + "---");
     }
     int last = PostForm(&form, outBody, &job->path, outEtag, send.url, send.label);
     if (last != 0) {
         if (const auto end = Interrupted(job, 'B', isVideo, last)) {
             return Attempt{*end, true};
         }
-        Log(2, "fail to upload file:" + send.label + " to url:" + send.url + " ret:" + std::to_string(last));
+        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url + " ret:" + std::to_string(last));
         return Attempt{last, false};
     }
     if (!Accepted(*outBody)) {
@@ -173,11 +171,11 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
         if (const auto end = Interrupted(job, 'C', isVideo, last)) {
             return Attempt{*end, true};
         }
-        Log(2, "fail to upload file:" + send.label + " to url:" + send.url + " invalid resp:" + *outBody);
+        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url + " invalid resp:" + *outBody);
         return Attempt{last, false};
     }
     if (send.checkPaused && PausedPath() == job->path) {
-        Log(8, "successed when pause-----");
+        WriteLogLine(8, "successed when pause-----");
         job->status = 0;
         return Attempt{3, true};  // accepted, yet the lesson is paused: sent again when it continues
     }
@@ -214,22 +212,22 @@ fileupload::FileSend fileupload::StreamSend(const UploadTaskInfo& job, int n, bo
 int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
                              bool normalAudio, bool skipMarker) {
     if (job == nullptr) {
-        Log(2, "invalid task, nullptr");
+        WriteLogLine(2, "invalid task, nullptr");
         return 1;
     }
     const auto config = [this](const char* key) { return _setup.uploadConfig ? _setup.uploadConfig(key) : ""; };
     std::string callbackUrl;
     if (isVideo) {
         callbackUrl = config("CallBackUrl");
-        Log(8, "video callbackurl::" + callbackUrl);
+        WriteLogLine(8, "video callbackurl::" + callbackUrl);
     } else if (normalAudio) {
         callbackUrl = config("AudioCallBackUrl");
-        Log(8, "normal audio callbackurl::" + callbackUrl);
+        WriteLogLine(8, "normal audio callbackurl::" + callbackUrl);
     } else {
         callbackUrl = config("OfflineAudioCallBackUrlALL");
-        Log(8, "offline audio callbackurl::" + callbackUrl);
+        WriteLogLine(8, "offline audio callbackurl::" + callbackUrl);
     }
-    Log(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
 
     UploadParams local = params != nullptr ? *params : UploadParams{};
     if (!skipMarker) {
@@ -238,7 +236,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
             local = UploadParams{};
             std::string contextId = job->course.videoContextId;
             if (const int r = PrepareContext(job->totalchunk, &contextId, &local); r != 0) {
-                Log(2, "get prepare token faile");
+                WriteLogLine(2, "get prepare token faile");
                 return r;
             }
         } else {
@@ -258,8 +256,8 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         if (isVideo && last != 0) {
             if (retries >= kRetryLimit) {
-                Log(4, "upload stream chunk:" + std::to_string(n) + " retry " + std::to_string(retries) +
-                           " times still fail,skip to next chunk!");
+                WriteLogLine(4, "upload stream chunk:" + std::to_string(n) + " retry " + std::to_string(retries) +
+                                    " times still fail,skip to next chunk!");
                 job->chunks[static_cast<std::size_t>(n)].state = 0;
                 ++job->failchunks;
                 return last;
@@ -268,18 +266,18 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
             if (!WaitRunning(_setup.chunkRetryDelayMs)) {
                 return last;  // the engine stops
             }
-            Log(4, "upload stream chunk fail err: " + std::to_string(last));
-            Log(8, "--->retry(" + std::to_string(retries) + ") upload stream chunk:" + std::to_string(n) +
-                       " path:" + job->path + "<---");
+            WriteLogLine(4, "upload stream chunk fail err: " + std::to_string(last));
+            WriteLogLine(8, "--->retry(" + std::to_string(retries) + ") upload stream chunk:" + std::to_string(n) +
+                                " path:" + job->path + "<---");
         } else if (isVideo) {
             retries = 0;
             n = NextChunk(job);
             if (n < 0) {
-                Log(4, "no chunk can be upload!");
+                WriteLogLine(4, "no chunk can be upload!");
                 return 0;
             }
-            Log(8, "upload stream th:" + ThreadId() + " get chunkno:" + std::to_string(n) +
-                       " chunk status:" + std::to_string(job->chunks[static_cast<std::size_t>(n)].state));
+            WriteLogLine(8, "upload stream th:" + ThreadId() + " get chunkno:" + std::to_string(n) +
+                                " chunk status:" + std::to_string(job->chunks[static_cast<std::size_t>(n)].state));
         }
         if (isVideo) {
             BeginProgress(job, n, job->audiolength, job->videoTatalsize, job->textlength);
@@ -296,7 +294,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         const std::string url = local.storageType == kExternalStorage ? "" : send.url;
         if (!isVideo) {
-            Log(8, "success to upload audio file:" + job->audioPath + " to url:" + url);
+            WriteLogLine(8, "success to upload audio file:" + job->audioPath + " to url:" + url);
             job->course.isPptUpload = true;
             job->course.isTextUpload = true;
             job->isAudioUploaded = 1;
@@ -304,7 +302,8 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         job->chunks[static_cast<std::size_t>(n)].state = kChunkStored;
         job->VideoUploadPro = n;
-        Log(8, "success to upload file:" + send.label + " to url:" + url + " ttl:" + std::to_string(job->totalchunk));
+        WriteLogLine(
+            8, "success to upload file:" + send.label + " to url:" + url + " ttl:" + std::to_string(job->totalchunk));
         _store->update_record(job);
     }
 }
