@@ -22,7 +22,7 @@
 
 #include "platform/PipeServer.h"
 #include "platform/window/Window.h"
-#include "service/tests/PeeredService.h"
+#include "tests/peers/PeeredService.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"

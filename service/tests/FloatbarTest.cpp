@@ -16,7 +16,7 @@
 
 #include "platform/SharedMemory.h"
 #include "platform/window/Messages.h"
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/ServiceProgram.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"

@@ -12,7 +12,7 @@
 #include "platform/FileContents.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/ServiceProgram.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
 

@@ -17,8 +17,8 @@
 #include "platform/Registry.h"
 #include "platform/window/Window.h"
 #include "service/devices/DeviceQueryWorker.h"
-#include "service/tests/PeeredService.h"
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/PeeredService.h"
+#include "tests/peers/ServiceProgram.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 

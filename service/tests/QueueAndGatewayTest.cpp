@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "platform/window/Window.h"
-#include "service/tests/ServiceProgram.h"
 #include "tests/peers/GatewayPeer.h"
 #include "tests/peers/MqClientConfig.h"
 #include "tests/peers/MqServerPeer.h"
+#include "tests/peers/ServiceProgram.h"
 #include "zelkMsg.pb.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 
 #include "platform/PipeServer.h"
 #include "platform/window/Window.h"
-#include "service/tests/PeeredService.h"
+#include "tests/peers/PeeredService.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"

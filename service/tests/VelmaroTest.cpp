@@ -14,7 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/ServiceProgram.h"
 #include "tests/support/UdpPorts.h"
 #include "tests/support/XvfbDisplay.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "service/tests/ServiceProgram.h"
+#include "tests/peers/ServiceProgram.h"
 #include "tests/peers/UdpPeer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
