@@ -19,6 +19,9 @@ bool CAudioRingBuffer::Write(const uint8_t* data, int length) {
     if (length < 0 || availableLocked() + length >= capacity_) {
         return false;
     }
+    if (length == 0) {
+        return true;
+    }
     const int first = std::min(length, capacity_ - writeIndex_);
     std::memcpy(&data_[size_t(writeIndex_)], data, size_t(first));
     std::memcpy(data_.data(), data + first, size_t(length - first));
@@ -30,6 +33,9 @@ int CAudioRingBuffer::Read(uint8_t* out, int length) {
     std::lock_guard guard(lock_);
     if (length < 0 || availableLocked() < length) {
         return kReadShort;
+    }
+    if (length == 0) {
+        return kReadDone;
     }
     const int first = std::min(length, capacity_ - readIndex_);
     std::memcpy(out, &data_[size_t(readIndex_)], size_t(first));
