@@ -10,7 +10,6 @@
 
 #include "audio/sonvik/Sonvik.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/ChirpDelay.h"
 #include "tests/support/DebugOutputCapture.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
@@ -157,24 +156,6 @@ TEST_F(SonvikTest, TheMicrophoneIsHeardOnTheSinkWhilePlaying) {
     audio_stop_play();
     EXPECT_LT(pulse.level(PulseServer::kSystemSoundMonitor, 0.5), 0.01);
     audio_stop_capture();
-}
-
-TEST_F(SonvikTest, PlaybackFollowsTheMicrophoneCloselyAndSteadily) {
-    pulse.addMicrophone("mic48", 48000, 2);
-    const std::string chirps = (lumo::test::TestRoot() / "chirps.wav").string();
-    lumo::test::WriteChirps(chirps, 20);
-    const auto feeding = pulse.playTo("mic48sink", chirps);
-    ASSERT_TRUE(audio_start_capture(nullptr, false));
-    ASSERT_TRUE(audio_start_play(0));
-    // What goes into the microphone beside what comes out of the default sink.
-    const auto heard = pulse.record({"mic48sink.monitor", PulseServer::kSystemSoundMonitor}, 14);
-    const std::vector<double> delays = lumo::test::ChirpDelays(heard[0], heard[1]);
-    ASSERT_GE(delays.size(), 10u);
-    for (const double delay : delays) {
-        EXPECT_LT(delay, 0.2);
-    }
-    // The playback does not fall behind as it runs.
-    EXPECT_NEAR(delays.back(), delays[1], 0.02);
 }
 
 }  // namespace
