@@ -218,7 +218,7 @@ TEST_F(VadImageFilterTest, AppendsDuringRewritesAreNotLost) {
     // (slides of different indices are never merged).
     constexpr int kAppends = 60;
     for (int i = 0; i < kAppends; ++i) {
-        Add({"p" + std::to_string(1000 + i) + ".png", 3000 + i, "ppt", 100 + i, i % 2 ? Slide::A : Slide::B});
+        Add({"p" + std::to_string(1000 + i) + ".png", 3000 + i, "ppt", 100 + i, i % 2 ? Slide::B : Slide::A});
     }
     done = true;
     filterThread.join();
