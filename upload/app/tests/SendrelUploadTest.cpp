@@ -2,7 +2,6 @@
 // service's stand-in on its first port, and the teacher's controls sent
 // over the local UDP channel while a chunk is on its way.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "tests/support/UdpPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "upload/app/tests/SendrelProgram.h"
+#include "upload/store/tests/StoredJobRow.h"
 
 namespace {
 
@@ -37,32 +37,6 @@ constexpr std::int64_t kExpiresMs = kPeerClockMs + 86400000;
 // A slow chunk route: 256 KiB every 50 ms, two seconds for a chunk.
 constexpr std::size_t kSlowBytes = 256 * 1024;
 constexpr int kSlowTickMs = 50;
-
-// The job's state and last stored chunk, read beside the running program;
-// state -1 when the store holds no job of the path.
-struct Row {
-    int state = -1;
-    int lastChunk = -9;
-};
-
-Row StoredRow(const fs::path& db, const std::string& path) {
-    Row row;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(handle, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "select nTransState, VideoUploadPro from upload where path = ?", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt) == SQLITE_ROW) {
-                row = Row{sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1)};
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return row;
-}
 
 class SendrelUpload : public SendrelProgram {
 protected:
@@ -187,8 +161,8 @@ TEST_F(SendrelUpload, PauseAndContinue) {
     // The transfer ends as the datagram is handled, a quarter second at
     // most; the bound leaves room for a busy machine.
     EXPECT_LT(Seconds(Chunk(1)[0].ended - paused), 1.0);
-    EXPECT_TRUE(WaitUntil([&] { return StoredRow(db, lesson).state == 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(StoredRow(db, lesson).lastChunk, 0);
+    EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(StoredJobRow(db, lesson).VideoUploadPro, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Chunk(1).size(), 1u) << "a paused lesson was taken again";
 
@@ -196,7 +170,7 @@ TEST_F(SendrelUpload, PauseAndContinue) {
     Control(lesson, 1);
     ExpectWholeVideo(3);
     EXPECT_EQ(Chunk(0).size(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return StoredRow(db, lesson).state == -1; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == -1; }, std::chrono::seconds(5)))
         << "the finished job stays";
 }
 
@@ -210,7 +184,7 @@ TEST_F(SendrelUpload, StopAndUnknownLessons) {
     Control(lesson, 2);
     ASSERT_TRUE(WaitUntil([&] { return !Chunk(0).empty(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(Chunk(0)[0].complete);
-    EXPECT_TRUE(WaitUntil([&] { return StoredRow(db, lesson).state == 2; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == 2; }, std::chrono::seconds(5)));
 
     Send("userlogin", UserId("u1"));
     const auto preparing = service->NextOf("preparelist", 5000);
@@ -277,14 +251,14 @@ TEST_F(SendrelUpload, KilledMidVideoResumesOnRestart) {
     ASSERT_TRUE(ChunkUnderWay(1000000)) << Log();
     sendrel->kill();
     sendrel->wait(5000);
-    EXPECT_EQ(StoredRow(db, lesson).lastChunk, 0);
-    EXPECT_EQ(StoredRow(db, lesson).state, 1);
+    EXPECT_EQ(StoredJobRow(db, lesson).VideoUploadPro, 0);
+    EXPECT_EQ(StoredJobRow(db, lesson).nTransState, 1);
 
     peer.SetSlowBody("/up/1/upload", kSlowBytes, 0);
     sendrel = Start();
     ExpectWholeVideo(3);
     EXPECT_EQ(Chunk(0).size(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return StoredRow(db, lesson).state == -1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == -1; }, std::chrono::seconds(5)));
 }
 
 // A login while a chunk is on its way: "preparelist" -1, the transfer is
