@@ -172,6 +172,28 @@ TEST_F(SendrelUpload, PauseAndContinue) {
     EXPECT_EQ(Chunk(0).size(), 1u);
     EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == -1; }, std::chrono::seconds(5)))
         << "the finished job stays";
+    EXPECT_TRUE(WaitUntil([] { return HasRecord() == "0"; }, std::chrono::seconds(5))) << HasRecord();
+}
+
+// External storage: the chunk goes by PUT to the listed host with its
+// headers; the storage's ETag, in lower case, is the MD5 that "updateFile"
+// reports, and the lesson folder keeps the marker of this storage.
+TEST_F(SendrelUpload, ExternalStorage) {
+    peer.SetStorage(5, 1, {{"Content-Type", "video/mp4"}, {"x-oss-meta", "lumo"}});
+    peer.SetEtag("\"A1B2\"");
+    auto sendrel = Start();
+    lesson = Lesson(5 * 1024 * 1024);
+    ASSERT_TRUE(WaitUntil([&] { return !peer.CallsTo("/up/updateFile").empty(); }, std::chrono::seconds(30))) << Log();
+    const auto puts = peer.CallsTo("/put/0");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].method, "PUT");
+    EXPECT_EQ(puts[0].headers.at("Content-Type"), "video/mp4");
+    EXPECT_EQ(puts[0].headers.at("x-oss-meta"), "lumo");
+    EXPECT_TRUE(puts[0].file == video);
+    EXPECT_EQ(peer.CallsTo("/up/updateFile")[0].Field("md5"), "a1b2");
+    EXPECT_TRUE(fs::exists(fs::path(lesson) / "aly.txt"));
+    EXPECT_TRUE(Chunk(0).empty());
+    EXPECT_TRUE(peer.CallsTo("/up/complete").empty());
 }
 
 // Stop ends the lesson for good: state 2, left out of the user's list.
