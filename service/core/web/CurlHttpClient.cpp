@@ -44,14 +44,14 @@ CURLcode BuildMime(CURL* easy, const CurlForm& form, curl_mime*& mime) {
     return CURLE_OK;
 }
 
-CURLcode Perform(CURL* easy, const CurlRequest& request, CurlResponse& response, curl_mime*& mime,
+CURLcode Perform(CURL* easy, const CurlRequest& request, long maxSendSpeed, CurlResponse& response, curl_mime*& mime,
                  curl_slist*& headers) {
     std::string url = request.Url();
     if (!request.Query().empty()) url += "?" + request.Query();
     CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POST, 1L);
     if (code != CURLE_OK) return code;
-    curl_easy_setopt(easy, CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(CurlHttpClient::kMaxSendSpeed));
+    curl_easy_setopt(easy, CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(maxSendSpeed));
     if (!request.Body().empty()) {
         code = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body().size()));
         if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.Body().c_str());
@@ -90,7 +90,8 @@ CurlResponse CurlHttpClient::Post(CurlRequest request) {
     curl_slist* headers = nullptr;
     {
         const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        response.SetCode(easy ? Perform(easy.get(), request, response, mime, headers) : CURLE_FAILED_INIT);
+        response.SetCode(easy ? Perform(easy.get(), request, _maxSendSpeed, response, mime, headers)
+                              : CURLE_FAILED_INIT);
     }
     curl_mime_free(mime);
     curl_slist_free_all(headers);

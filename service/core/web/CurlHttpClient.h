@@ -16,8 +16,12 @@ public:
     static constexpr long kConnectTimeoutSeconds = 5;
     static constexpr long kStallSeconds = 30;
 
+    // 0 lifts the speed limit (measurements of the transfer itself).
+    explicit CurlHttpClient(long maxSendSpeed = kMaxSendSpeed) : _maxSendSpeed(maxSendSpeed) {}
+
     CurlResponse Post(CurlRequest request);
 
 private:
     CurlGlobal _global;
+    long _maxSendSpeed;
 };
