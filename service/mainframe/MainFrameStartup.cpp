@@ -52,6 +52,8 @@ void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");
+    const DailyCheckTime daily = GetDailyCheckTime();
+    cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     ready = true;
 }
 
@@ -80,6 +82,7 @@ void MainFrameUIWnd::StopThreads() {
     heartbeat.Stop();
     mq.Stop();
     fileTasks.Stop();
+    cleanup.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

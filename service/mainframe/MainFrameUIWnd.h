@@ -35,7 +35,9 @@
 //   record and its hand-over to the upload tool (the recording's thread),
 //   the record timer's reminders (its timer thread);
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
-//   web-page client (UDP receive thread; a worker thread per task).
+//   web-page client (UDP receive thread; a worker thread per task);
+// - LocalDataCleanup: the daily deletion of old lessons (its timer's
+//   thread starts a thread per run).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -46,6 +48,7 @@
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
+#include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
@@ -155,5 +158,6 @@ private:
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     FileTaskCommands fileTasks;
+    LocalDataCleanup cleanup;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
