@@ -172,22 +172,28 @@ private:
 TEST_F(SendrelUpload, PauseAndContinue) {
     peer.SetSlowBody("/up/1/upload", kSlowBytes, kSlowTickMs);
     auto sendrel = Start();
+    ASSERT_TRUE(service->NextOf("getuserid", 10000));
+    // Sendrel's log stamps are exact only against each other (whole seconds
+    // at its start, then ticks): the pause is timed from a login whose
+    // sending the test times too.
+    const auto loggedIn = Clock::now();
+    Send("userlogin", UserId("u1"));
+    ASSERT_TRUE(WaitForLog("收到用户登陆u1", 5000));
     lesson = Lesson(25 * 1024 * 1024);
     ASSERT_TRUE(WaitUntil([&] { return Stored(0) == 1; }, std::chrono::seconds(30))) << Log();
     ASSERT_TRUE(ChunkUnderWay(1000000)) << Log();
 
-    const auto paused = std::chrono::system_clock::now();
+    const auto paused = Clock::now();
     Control(lesson, 0);
     ASSERT_TRUE(WaitUntil([&] { return !Chunk(1).empty(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(Chunk(1)[0].complete);
     // The transfer ends as the datagram is handled, a quarter second at
     // most; the bound leaves room for a busy machine. (The peer sees the end
     // later: it reads slowly what the kernel still held.)
+    const auto login = LoggedAt("收到用户登陆u1");
     const auto dropped = LoggedAt("fail to upload file:" + lesson + "/video.mp4_part1.mp4");
-    ASSERT_TRUE(dropped) << Log();
-    const double reaction = std::chrono::duration<double>(*dropped - paused).count();
-    EXPECT_GT(reaction, -0.01);  // read from the log's stamp right
-    EXPECT_LT(reaction, 1.0);
+    ASSERT_TRUE(login && dropped) << Log();
+    EXPECT_LT(Seconds(*dropped - *login) - Seconds(paused - loggedIn), 1.0);
     EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(StoredJobRow(db, lesson).VideoUploadPro, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
