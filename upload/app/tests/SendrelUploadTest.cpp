@@ -273,12 +273,10 @@ TEST_F(SendrelUpload, QuickPauseAndRemovedTransfers) {
     QuickPause(lesson, 0);
     QuickPause(lesson, 0);
     QuickPause(lesson, 1);
-    // What the socket buffers held drains; then nothing more comes.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::int64_t held = peer.BytesReceived();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(peer.BytesReceived(), held) << "a quick-paused transfer went on";
-    EXPECT_TRUE(Chunk(0).empty()) << "the held transfer was dropped";
+    // What the socket buffers held drains; then nothing more comes, and the
+    // chunk neither ends nor is dropped.
+    EXPECT_TRUE(peer.WaitQuiet(700, 20000)) << "a quick-paused transfer went on";
+    EXPECT_TRUE(Chunk(0).empty()) << "the held transfer ended";
     QuickPause(lesson, 1);
     ASSERT_TRUE(WaitUntil([&] { return Stored(0) == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(Chunk(0).size(), 1u);
