@@ -25,6 +25,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return heartbeat.OnKeepAlive(args);
         case 10:  // float
             return toolbars.OnFloat(args);
+        case 11:  // micpower
+            return devices.OnMicPower(args);
         case 12:  // pause
             return recording.OnPause(args);
         case 13:  // resume
@@ -37,6 +39,11 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                               [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+        case 18:  // releaseVersion
+            post(kReportReleaseNumbers);
+            return true;
+        case 47:  // moreDeviceTip
+            return devices.OnMoreDeviceTip(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse

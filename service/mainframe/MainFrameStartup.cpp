@@ -53,6 +53,7 @@ void MainFrameUIWnd::InitApp() {
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");
     ready = true;
+    devices.Start();
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -73,6 +74,7 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    devices.Stop();
     startupThread.Stop();
     recordStart.Stop();
     recording.Stop();
