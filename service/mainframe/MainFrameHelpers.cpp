@@ -76,10 +76,6 @@ void SetCacheDirInRegistry(const std::string& path) {
 
 platform::ProcessId FindProcessIdByName(const std::string& name) { return OpenProcessByName(name); }
 
-void SendLocalMessage(int port, const UdpJsonMessage& message) {
-    UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF))).Send(message.ToString());
-}
-
 void SendClientCommand(const std::string& cmdtype, const std::string& from) {
     Poco::JSON::Object data;
     data.set("cmdtype", cmdtype);
@@ -105,14 +101,6 @@ void SimulateArrowKey(int direction) {
     XTestFakeKeyEvent(display, key, False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);
-}
-
-void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
-    try {
-        SendLocalMessage(port, UdpJsonMessage(req, id, data));
-    } catch (const Poco::Exception& e) {
-        ServiceLog::Error(req, " not sent: ", e.displayText());
-    }
 }
 
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments) {

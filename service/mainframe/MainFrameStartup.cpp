@@ -81,6 +81,7 @@ void MainFrameUIWnd::StopThreads() {
     companions.Stop();
     heartbeat.Stop();
     mq.Stop();
+    fileTasks.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

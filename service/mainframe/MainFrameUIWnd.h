@@ -38,6 +38,8 @@
 //   receiver's arrival and removal (udev watcher, handled on the UI
 //   thread), timer 2001, the smart pen's directives (UI thread) and the
 //   device commands "micpower", "moreDeviceTip", "releaseVersion".
+// - FileTaskCommands: the pickers, file uploads and the log upload of the
+//   web-page client (UDP receive thread; a worker thread per task).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -54,6 +56,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/DeviceEvents.h"
+#include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
@@ -165,5 +168,6 @@ private:
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
+    FileTaskCommands fileTasks;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
