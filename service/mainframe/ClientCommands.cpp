@@ -22,24 +22,6 @@ enum CommandId { kOpenMain = 0, kOpenCache = 3, kExit = 8, kLogout = 9, kStart =
 // How long the toolbar's start waits for the end of a recording.
 constexpr int kStartIdleWaitMs = 20;
 
-void SendClientCommand(const std::string& cmdtype, const std::string& from = {}) {
-    Poco::JSON::Object data;
-    data.set("cmdtype", cmdtype);
-    if (!from.empty()) data.set("from", from);
-    NotifyPeer(WebClientPort, "clientcmd", 60009, data);
-}
-
-// The area picker of the classroom side, when it is open, is told to take
-// the area being picked; true when it was there.
-bool ConfirmAreaInPicker() {
-    const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
-    if (picker == 0) return false;
-    if (!platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok()) {
-        ServiceLog::Warning("the area picker did not take \"startrecord\"");
-    }
-    return true;
-}
-
 void OpenNewestDataFolder() {
     const std::list<std::string> folders = GetLocalDataList();
     if (folders.empty() || folders.back().empty()) return;

@@ -25,6 +25,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return heartbeat.OnKeepAlive(args);
         case 10:  // float
             return toolbars.OnFloat(args);
+        case 11:  // micpower
+            return devices.OnMicPower(args);
         case 12:  // pause
             return recording.OnPause(args);
         case 13:  // resume
@@ -41,12 +43,17 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                           CloseChildWindows();
                                           fileTasks.CloseFileDialogs();
                                       });
+        case 18:  // releaseVersion
+            post(kReportReleaseNumbers);
+            return true;
         case 21:  // selectFloder
             return fileTasks.OnSelectFolder(args);
         case 22:  // selectFile
             return fileTasks.OnSelectFile(args);
         case 37:  // updateFloatPos
             return fileTasks.OnUpdateFloatPos(args);
+        case 47:  // moreDeviceTip
+            return devices.OnMoreDeviceTip(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse

@@ -3,6 +3,9 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/SocketAddress.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
@@ -20,6 +23,7 @@
 #include "platform/WallClock.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 
@@ -71,6 +75,33 @@ void SetCacheDirInRegistry(const std::string& path) {
 }
 
 platform::ProcessId FindProcessIdByName(const std::string& name) { return OpenProcessByName(name); }
+
+void SendClientCommand(const std::string& cmdtype, const std::string& from) {
+    Poco::JSON::Object data;
+    data.set("cmdtype", cmdtype);
+    if (!from.empty()) data.set("from", from);
+    NotifyPeer(WebClientPort, "clientcmd", 60009, data);
+}
+
+bool ConfirmAreaInPicker(bool* taken) {
+    const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
+    if (picker == 0) return false;
+    const bool ok = platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok();
+    if (!ok) ServiceLog::Warning("the area picker did not take \"startrecord\"");
+    if (taken) *taken = ok;
+    return true;
+}
+
+void SimulateArrowKey(int direction) {
+    if (direction != 0 && direction != 1) return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const KeyCode key = XKeysymToKeycode(display, direction == 1 ? XK_Up : XK_Down);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
 
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments) {
     std::wstring folder;

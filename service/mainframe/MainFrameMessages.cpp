@@ -74,6 +74,17 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 if (!session.announceDataFolder) return 0;
                 AnnounceDataFolder();
             }
+            if (wParam == kUsbRemovalTimer) devices.OnTimerUsbRemove();
+            break;
+        case platform::WM_DEVICECHANGE:
+            if (const auto* name = handedOver<std::string>()) {
+                devices.OnDeviceChange(static_cast<unsigned>(lParam), *name);
+            }
+            break;
+        case kCountUsbMicrophones:
+            return devices.CountUsbMicrophones();
+        case kReportReleaseNumbers:
+            devices.ReportReleaseNumbers();
             break;
         case platform::WM_COPYDATA:
             recordStart.OnCopyData(std::string(reinterpret_cast<const platform::CopyData*>(lParam)->text()));

@@ -55,6 +55,7 @@ void MainFrameUIWnd::InitApp() {
     const DailyCheckTime daily = GetDailyCheckTime();
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     ready = true;
+    devices.Start();
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -75,6 +76,7 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    devices.Stop();
     startupThread.Stop();
     recordStart.Stop();
     recording.Stop();

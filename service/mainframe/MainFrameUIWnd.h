@@ -34,6 +34,10 @@
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
 //   the record timer's reminders (its timer thread);
+// - DeviceEvents: the USB microphone's reports (HID reader thread), its
+//   receiver's arrival and removal (udev watcher, handled on the UI
+//   thread), timer 2001, the smart pen's directives (UI thread) and the
+//   device commands "micpower", "moreDeviceTip", "releaseVersion".
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
@@ -50,9 +54,11 @@
 #include "platform/window/TrayIcon.h"
 #include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/devices/UsbHidDevice.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/DeviceEvents.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
@@ -72,6 +78,11 @@ public:
     // Posted by the entry point when the process is told to end (SIGTERM,
     // SIGINT): the window destroys itself, which runs the shutdown steps.
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
+    // The receiver or pen stayed away (DeviceEvents).
+    static constexpr platform::TimerId kUsbRemovalTimer = 2001;
+    // The device count of the environment check; the release numbers.
+    static constexpr platform::MessageId kCountUsbMicrophones = 1247;
+    static constexpr platform::MessageId kReportReleaseNumbers = 2027;
 
     explicit MainFrameUIWnd(StartupParams params);
     // Stops and joins the window's threads before anything else goes.
@@ -120,13 +131,15 @@ private:
         std::async(std::launch::async, std::move(task)).get();
     }
 
-    // What the message-queue part asks of the recording control, until
-    // that control is here: no recording can run, so a remote start only
-    // prepares the remote start business, a device's record switch is
-    // logged, and no lesson waits for its name.
+    // A start asked for from outside (the gateway, the smart pen): the
+    // area picker takes its area while a start is prepared, a paused
+    // recording is resumed, else the remote start business runs.
     void RemoteStartRecord();
+    // A device's record button: the web-page client is asked to start or
+    // stop (state 0), or to pause or resume (state 1).
     void SwitchRecordState(int state, const std::string& from);
     MqBusiness::RecordingHooks RecordingHooks();
+    DeviceEvents::Hooks DeviceHooks();
 
     // Messages of the UI thread.
     void AnnounceDataFolder();
@@ -157,6 +170,7 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
     FileTaskCommands fileTasks;
     LocalDataCleanup cleanup;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
