@@ -95,6 +95,7 @@ TEST_F(SkindraTest, ASkinButtonShowsItsHoverImageOnlyAfterTheHoverNoticeAndNotWh
     window.paint();
     EXPECT_EQ(0xFF00FF00, window.surface.at(31, 11));
 
+    ASSERT_TRUE(input.mouseMove(35, 15));
     ASSERT_TRUE(input.leftDown(35, 15));
     window.paint();
     EXPECT_EQ(0xFFFF0000, window.surface.at(31, 11)) << "pressed shows the normal image";

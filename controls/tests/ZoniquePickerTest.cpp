@@ -218,4 +218,94 @@ TEST_F(ZoniquePickerTest, AMonitorTakenAwayHidesTheOverlayAndItReturnsWithTheNew
     EXPECT_EQ((Rect{100, 100, 700, 500}), picked());
 }
 
+TEST_F(ZoniquePickerTest, AClickOnALitWindowSelectsItAndAClickOnNothingSelectsNothing) {
+    Display* x = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(nullptr, x);
+    const ::Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 100, 150, 400, 300, 0, 0, 0x00FF00);
+    XMapWindow(x, window);
+    XSync(x, False);
+    startPick();
+    driver.xdotool({"mousemove", "2000", "400"});
+    driver.xdotool({"mousemove", "300", "300"});
+    ASSERT_TRUE(driver.waitFor([](const Json::Value& s) {
+        return RectOf(s["hover"]) == std::vector<int>{100, 150, 500, 450};
+    })) << driver.state().toStyledString();
+    driver.xdotool({"click", "1"});
+    EXPECT_TRUE(selected({100, 150, 500, 450}));
+    driver.clickBar("start");
+    EXPECT_EQ((Rect{100, 150, 500, 450}), picked());
+
+    startPick();
+    driver.xdotool({"mousemove", "2000", "400"});
+    ASSERT_TRUE(driver.waitFor([](const Json::Value& s) {
+        return RectOf(s["hover"]) == std::vector<int>{0, 0, 0, 0};
+    }));
+    driver.xdotool({"click", "1"});
+    EXPECT_TRUE(
+        driver.waitFor([](const Json::Value& s) { return s["state"].asInt() == 1 && s["unsettled"].asBool(); }));
+    driver.key("Escape");
+    EXPECT_EQ((Rect{-10, -10, -10, -10}), picked());
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}
+
+struct ChangeCase {
+    const char* name;
+    Rect drag;  // the selection
+    std::function<void(PickerDriver&)> change;
+    Rect result;
+};
+
+TEST_F(ZoniquePickerTest, TheSelectionMovesAndResizesInsideItsMonitor) {
+    const ChangeCase cases[] = {
+        {"arrow keys",
+         {300, 200, 900, 700},
+         [](PickerDriver& d) {
+             d.xdotool({"key", "Left", "Left", "Down"});
+         },
+         {298, 201, 898, 701}},
+        {"an arrow at the limit changes nothing",
+         {0, 0, 600, 500},
+         [](PickerDriver& d) {
+             d.xdotool({"key", "Left", "Up", "Right"});
+         },
+         {1, 0, 601, 500}},
+        {"moved against the edge keeps its size",
+         {300, 200, 900, 700},
+         [](PickerDriver& d) { d.drag(600, 450, 1600, 450); },
+         {680, 200, 1280, 700}},
+        {"an edge dragged against the monitor's stops there",
+         {300, 200, 900, 700},
+         [](PickerDriver& d) { d.drag(905, 450, 1500, 450); },
+         {300, 200, 1280, 700}},
+        {"a press beside it changes nothing",
+         {300, 200, 900, 700},
+         [](PickerDriver& d) { d.drag(1100, 100, 1200, 150); },
+         {300, 200, 900, 700}},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPick();
+        driver.drag(c.drag[0], c.drag[1], c.drag[2], c.drag[3]);
+        ASSERT_TRUE(selected(c.drag));
+        c.change(driver);
+        EXPECT_TRUE(selected(c.result)) << driver.state().toStyledString();
+        driver.clickBar("start");
+        EXPECT_EQ(c.result, picked());
+    }
+}
+
+TEST_F(ZoniquePickerTest, ADragFromWhereNoMonitorIsStaysOnTheNearest) {
+    // Monitor 2 is 600 high: below it no monitor covers the screen.
+    ASSERT_EQ(0, display.run({"xrandr", "--delmonitor", "M2"}));
+    ASSERT_EQ(0, display.run({"xrandr", "--setmonitor", "M2", "1280/300x600/140+1280+0", "none"}));
+    startPick();
+    driver.drag(1500, 700, 2000, 780);
+    ASSERT_TRUE(driver.waitFor([](const Json::Value& s) { return s["state"].asInt() == 2; }));
+    driver.xdotool({"mousemove", "640", "790"});
+    EXPECT_TRUE(selected({1500, 400, 2000, 600})) << driver.state().toStyledString();
+    driver.clickBar("start");
+    EXPECT_EQ((Rect{1500, 400, 2000, 600}), picked());
+}
+
 }  // namespace

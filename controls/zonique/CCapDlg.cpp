@@ -190,7 +190,11 @@ platform::LResult CCapDlg::handleMessage(platform::MessageId id, platform::WPara
             return defaultHandling(id, wParam, lParam);
     }
     PaintDirty();
-    if (_ended && exists()) destroy();
+    if (_ended && !_closing) {
+        // Closed from the loop, so that the answer to a sent message goes out first.
+        _closing = true;
+        close(1);
+    }
     return result;
 }
 
@@ -265,10 +269,13 @@ void CCapDlg::OnLButtonDown(int x, int y) {
         _unsettled = true;
         // The lit window goes dark: the drawing starts from the plain picture.
         if (IsSet(_hover)) invalidate({_hover.left - 1, _hover.top - 1, _hover.right + 1, _hover.bottom + 1});
-        SetSelection({x, y, x, y});
         _monitor = MonitorRectFor(x, y);
-        _anchorX = x;
-        _anchorY = y;
+        // A press where no monitor is (monitors of different sizes) starts at the
+        // nearest one's edge; inside a monitor the point stays.
+        const Rect start = ClampToMonitor(x, y);
+        SetSelection(start);
+        _anchorX = start.left;
+        _anchorY = start.top;
         _state = 1;
         return;
     }

@@ -90,6 +90,7 @@ private:
     Rect _trackStart;
     Rect _dirty;
     bool _ended = false;
+    bool _closing = false;
     CToolDlg _label;
     CConfirmDlg _bar;
     CAreaDlg _hint;

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "common/log/LogLine.h"
+#include "controls/skindra/Resources.h"
 #include "platform/window/Window.h"
 
 namespace zonique {
@@ -82,6 +84,7 @@ OverlayWindow::~OverlayWindow() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(_stop.get(), &one, sizeof one);
     _reader.join();
+    if (_ownCursor != 0) XFreeCursor(_display, _ownCursor);
     XFreeGC(_display, _gc);
     XDestroyWindow(_display, _window);
     XSync(_display, False);
@@ -126,11 +129,45 @@ void OverlayWindow::put(skindra::Bitmap& picture, const Rect& area) {
     XFlush(_display);
 }
 
+::Cursor OverlayWindow::ownCursor() {
+    if (_ownCursor != 0) return _ownCursor;
+    const skindra::Bitmap image = skindra::LoadPngResource(1002);
+    if (image.empty()) {
+        WriteLogLine(4, "Zonique: no cursor 1002; a cross stands in");
+        _ownCursor = XCreateFontCursor(_display, FontCursorOf(skindra::Cursor::Own));
+        return _ownCursor;
+    }
+    // Two 1-bit pictures: dark pixels drawn black, the rest white, where alpha shows.
+    const int w = image.width(), h = image.height(), pitch = (w + 7) / 8;
+    std::vector<char> shape(std::size_t(pitch) * h), mask(shape.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const skindra::Pixel p = image.at(x, y);
+            const int luminance = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+            const auto bit = static_cast<char>(1 << (x % 8));
+            if (luminance < 128) shape[std::size_t(y) * pitch + x / 8] |= bit;
+            if ((p >> 24) >= 128) mask[std::size_t(y) * pitch + x / 8] |= bit;
+        }
+    }
+    const Pixmap shapeMap = XCreateBitmapFromData(_display, _window, shape.data(), unsigned(w), unsigned(h));
+    const Pixmap maskMap = XCreateBitmapFromData(_display, _window, mask.data(), unsigned(w), unsigned(h));
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    _ownCursor = XCreatePixmapCursor(_display, shapeMap, maskMap, &black, &white, 2, 4);
+    XFreePixmap(_display, shapeMap);
+    XFreePixmap(_display, maskMap);
+    return _ownCursor;
+}
+
 void OverlayWindow::setCursor(skindra::Cursor cursor) {
     if (_cursorSet && cursor == _cursor) return;
-    const ::Cursor shape = XCreateFontCursor(_display, FontCursorOf(cursor));
-    XDefineCursor(_display, _window, shape);
-    XFreeCursor(_display, shape);
+    if (cursor == skindra::Cursor::Own) {
+        XDefineCursor(_display, _window, ownCursor());
+    } else {
+        const ::Cursor shape = XCreateFontCursor(_display, FontCursorOf(cursor));
+        XDefineCursor(_display, _window, shape);
+        XFreeCursor(_display, shape);
+    }
     XFlush(_display);
     _cursor = cursor;
     _cursorSet = true;

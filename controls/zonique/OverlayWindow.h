@@ -56,6 +56,8 @@ public:
     bool pointer(int& x, int& y) const;
 
 private:
+    // The picker's own cursor, from its cursor resource (hot spot 2, 4).
+    ::Cursor ownCursor();
     void readEvents(std::string displayName, std::promise<void>* listening);
 
     lumo::screen::X11Connection& _connection;
@@ -65,6 +67,7 @@ private:
     bool _visible = false;
     skindra::Cursor _cursor = skindra::Cursor::Arrow;
     bool _cursorSet = false;
+    ::Cursor _ownCursor = 0;
     const platform::WindowHandle _target;
     platform::UniqueFd _stop;
     std::thread _reader;

@@ -562,6 +562,8 @@ TEST_F(RecordHostTest, AnAreaPickedOnTheFirstMonitorIsTheAreaRecorded) {
                                   R"("localright":900,"localtop":200,"right":900,"top":200})"))
         << Host::output();
 
+    // The screen under the overlay is drawn again, as windows redraw what it uncovers.
+    x.fill(300, 200, 600, 500, 0xFF0000);
     const std::string file = Output("area.mp4");
     EXPECT_EQ(1, host.command(R"({"bframe":1,"command":0,"fps":0,"gop":12,"videoQuality":1})"));
     EXPECT_EQ(1, host.command(R"({"command":1,"file":")" + file + R"(","recordScreenNum":1})"));
