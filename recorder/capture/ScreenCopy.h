@@ -7,7 +7,6 @@
 #include "recorder/capture/Geometry.h"
 #include "recorder/capture/IPictureOverlay.h"
 #include "recorder/capture/ScreenGrab.h"
-#include "recorder/capture/ScreenGrab.h"
 
 struct AVFrame;
 struct SwsContext;
