@@ -1,12 +1,14 @@
 #include "controls/zonique/OverlayPicture.h"
 
+#include <cstring>
+
 namespace zonique {
 namespace {
 
 bool IsSet(const Rect& r) { return r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0; }
 
-void CopyArea(skindra::Bitmap& target, const skindra::Bitmap& source, const Rect& area) {
-    skindra::Copy(target, area.left, area.top, source, area.left, area.top, area.width(), area.height());
+void CopyRow(skindra::Pixel* out, const skindra::Pixel* in, int from, int to) {
+    if (to > from) std::memcpy(out + from, in + from, std::size_t(to - from) * sizeof(skindra::Pixel));
 }
 
 }  // namespace
@@ -26,11 +28,24 @@ OverlayPicture::OverlayPicture(skindra::Bitmap bright)
 void OverlayPicture::compose(const Rect& area, const OverlayScene& scene) {
     const Rect clip = area.intersect(_composed.bounds());
     if (clip.empty()) return;
-    CopyArea(_composed, _dimmed, clip);
+    Rect bright;
     if (scene.state != 0 && scene.tracker != nullptr) {
-        CopyArea(_composed, _bright, scene.tracker->m_rect.normalized().intersect(clip));
+        bright = scene.tracker->m_rect.normalized().intersect(clip);
     } else if (IsSet(scene.hover)) {
-        CopyArea(_composed, _bright, scene.hover.intersect(clip));
+        bright = scene.hover.intersect(clip);
+    }
+    // Each pixel is written once: the dimmed picture beside the bright part.
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        skindra::Pixel* out = _composed.row(y);
+        if (bright.empty() || y < bright.top || y >= bright.bottom) {
+            CopyRow(out, _dimmed.row(y), clip.left, clip.right);
+            continue;
+        }
+        CopyRow(out, _dimmed.row(y), clip.left, bright.left);
+        CopyRow(out, _bright.row(y), bright.left, bright.right);
+        CopyRow(out, _dimmed.row(y), bright.right, clip.right);
+    }
+    if (scene.state == 0 && IsSet(scene.hover)) {
         DrawFrame(_composed, scene.hover, clip);
     }
     if (scene.tracker != nullptr) {
