@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "recorder/capture/Geometry.h"
-#include "recorder/capture/X11Connection.h"
+#include "common/screen/ScreenRect.h"
+#include "common/screen/X11Connection.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 // Pixels of one grab: 32-bit BGRX rows, valid until the captor's next grab.
 struct GrabbedImage {
@@ -45,4 +45,4 @@ public:
 // when the screen's pixel layout is not 32-bit BGRX.
 std::unique_ptr<IScreenCaptor> createScreenCaptor(const X11Connection& connection);
 
-}  // namespace scrivo
+}  // namespace lumo::screen

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "common/screen/ScreenRect.h"
 #include "platform/display/MonitorWatch.h"
-#include "recorder/capture/Geometry.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 // One connection to the X server named by DISPLAY, owned by the thread that uses it.
 class X11Connection {
@@ -41,4 +41,4 @@ void installX11ErrorHandler();
 // How many X errors the process has seen; a request followed by XSync failed when it moved.
 unsigned long x11ErrorCount();
 
-}  // namespace scrivo
+}  // namespace lumo::screen

@@ -2,9 +2,9 @@
 
 #include <X11/Xlib.h>
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "common/screen/IScreenCaptor.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 // Grabs with plain XGetImage: works on any server, at several times the cost of
 // shared memory since every picture crosses the socket.
@@ -21,4 +21,4 @@ private:
     XImage* image_ = nullptr;
 };
 
-}  // namespace scrivo
+}  // namespace lumo::screen

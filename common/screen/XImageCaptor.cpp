@@ -1,8 +1,8 @@
-#include "recorder/capture/XImageCaptor.h"
+#include "common/screen/XImageCaptor.h"
 
 #include <X11/Xutil.h>
 
-namespace scrivo {
+namespace lumo::screen {
 
 XImageCaptor::~XImageCaptor() {
     if (image_ != nullptr) {
@@ -23,4 +23,4 @@ bool XImageCaptor::grab(const Rect& area, GrabbedImage& image) {
     return true;
 }
 
-}  // namespace scrivo
+}  // namespace lumo::screen

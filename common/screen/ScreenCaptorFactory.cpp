@@ -1,10 +1,10 @@
-#include "recorder/base/RecorderLog.h"
-#include "recorder/capture/IScreenCaptor.h"
-#include "recorder/capture/XDamageCaptor.h"
-#include "recorder/capture/XImageCaptor.h"
-#include "recorder/capture/XShmCaptor.h"
+#include "common/screen/IScreenCaptor.h"
+#include "common/screen/ScreenLog.h"
+#include "common/screen/XDamageCaptor.h"
+#include "common/screen/XImageCaptor.h"
+#include "common/screen/XShmCaptor.h"
 
-namespace scrivo {
+namespace lumo::screen {
 namespace {
 
 // The scaler reads the pixels as BGRX, which is what a 24/32-bit TrueColor root gives
@@ -34,9 +34,9 @@ std::unique_ptr<IScreenCaptor> createGrabber(const X11Connection& connection) {
         if (captor->probe()) {
             return captor;
         }
-        SCRIVO_WARN("screen capture: MIT-SHM present but unusable, falling back to XGetImage");
+        SCREEN_WARN("screen capture: MIT-SHM present but unusable, falling back to XGetImage");
     } else {
-        SCRIVO_WARN("screen capture: MIT-SHM missing, falling back to XGetImage");
+        SCREEN_WARN("screen capture: MIT-SHM missing, falling back to XGetImage");
     }
     return std::make_unique<XImageCaptor>(connection);
 }
@@ -48,18 +48,18 @@ std::unique_ptr<IScreenCaptor> createScreenCaptor(const X11Connection& connectio
         return nullptr;
     }
     if (!hasBgrxPixels(connection.display())) {
-        SCRIVO_ERROR("screen capture: the root window is not 32-bit BGRX, nothing can be recorded");
+        SCREEN_ERROR("screen capture: the root window is not 32-bit BGRX, nothing can be recorded");
         return nullptr;
     }
     std::unique_ptr<IScreenCaptor> grabber = createGrabber(connection);
     if (!XDamageCaptor::isAvailable(connection)) {
-        SCRIVO_WARN("screen capture: DAMAGE missing, every picture is grabbed");
-        SCRIVO_INFO("screen capture through " << grabber->name());
+        SCREEN_WARN("screen capture: DAMAGE missing, every picture is grabbed");
+        SCREEN_INFO("screen capture through " << grabber->name());
         return grabber;
     }
     auto captor = std::make_unique<XDamageCaptor>(connection, std::move(grabber));
-    SCRIVO_INFO("screen capture through " << captor->name());
+    SCREEN_INFO("screen capture through " << captor->name());
     return captor;
 }
 
-}  // namespace scrivo
+}  // namespace lumo::screen

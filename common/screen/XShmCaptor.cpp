@@ -1,12 +1,12 @@
-#include "recorder/capture/XShmCaptor.h"
+#include "common/screen/XShmCaptor.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include "recorder/base/RecorderLog.h"
+#include "common/screen/ScreenLog.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 bool XShmCaptor::isAvailable(const X11Connection& connection) {
     return XShmQueryExtension(connection.display()) == True;
@@ -27,12 +27,12 @@ bool XShmCaptor::prepare(int width, int height) {
     image_ = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap, nullptr,
                              &segment_, width, height);
     if (image_ == nullptr) {
-        SCRIVO_ERROR("XShmCreateImage failed for " << width << "x" << height);
+        SCREEN_ERROR("XShmCreateImage failed for " << width << "x" << height);
         return false;
     }
     segment_.shmid = shmget(IPC_PRIVATE, size_t(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
     if (segment_.shmid < 0) {
-        SCRIVO_ERROR("shmget failed for " << width << "x" << height);
+        SCREEN_ERROR("shmget failed for " << width << "x" << height);
         release();
         return false;
     }
@@ -41,7 +41,7 @@ bool XShmCaptor::prepare(int width, int height) {
     shmctl(segment_.shmid, IPC_RMID, nullptr);
     if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
         segment_.shmaddr = image_->data = nullptr;
-        SCRIVO_ERROR("shmat failed");
+        SCREEN_ERROR("shmat failed");
         release();
         return false;
     }
@@ -53,7 +53,7 @@ bool XShmCaptor::prepare(int width, int height) {
         attached_ = false;  // the server could not attach our segment
     }
     if (!attached_) {
-        SCRIVO_ERROR("XShmAttach failed");
+        SCREEN_ERROR("XShmAttach failed");
         release();
         return false;
     }
@@ -89,4 +89,4 @@ void XShmCaptor::release() {
     }
 }
 
-}  // namespace scrivo
+}  // namespace lumo::screen

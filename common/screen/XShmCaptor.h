@@ -3,9 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "common/screen/IScreenCaptor.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 // Grabs through a shared-memory image (MIT-SHM): the server writes the pixels straight
 // into our segment, no copy through the socket.
@@ -33,4 +33,4 @@ private:
     bool attached_ = false;
 };
 
-}  // namespace scrivo
+}  // namespace lumo::screen

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "common/screen/IScreenCaptor.h"
 
-namespace scrivo {
+namespace lumo::screen {
 
 // Change-driven capture, the way desktop duplication hands out pictures: DAMAGE tells
 // which parts of the screen were drawn, so a picture is grabbed (through the captor it
@@ -46,4 +46,4 @@ private:
     GrabbedImage last_;
 };
 
-}  // namespace scrivo
+}  // namespace lumo::screen

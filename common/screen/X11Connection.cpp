@@ -1,11 +1,11 @@
-#include "recorder/capture/X11Connection.h"
+#include "common/screen/X11Connection.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "recorder/base/RecorderLog.h"
+#include "common/screen/ScreenLog.h"
 
-namespace scrivo {
+namespace lumo::screen {
 namespace {
 
 std::atomic<unsigned long> errorCount{0};
@@ -14,7 +14,7 @@ int logX11Error(Display* display, XErrorEvent* event) {
     ++errorCount;
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    SCRIVO_WARN("X error " << int(event->error_code) << " (" << text << ") on request " << int(event->request_code)
+    SCREEN_WARN("X error " << int(event->error_code) << " (" << text << ") on request " << int(event->request_code)
                            << "." << int(event->minor_code));
     return 0;
 }
@@ -32,11 +32,11 @@ X11Connection::X11Connection() {
     installX11ErrorHandler();
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
-        SCRIVO_ERROR("cannot open the X display " << (XDisplayName(nullptr) ? XDisplayName(nullptr) : ""));
+        SCREEN_ERROR("cannot open the X display " << (XDisplayName(nullptr) ? XDisplayName(nullptr) : ""));
         return;
     }
     if (!platform::HasMonitorList(display_)) {
-        SCRIVO_WARN("XRandR 1.5 missing: the whole screen is the only monitor");
+        SCREEN_WARN("XRandR 1.5 missing: the whole screen is the only monitor");
     }
     monitors_ = std::make_unique<platform::MonitorWatch>(display_);
 }
@@ -66,4 +66,4 @@ std::vector<Rect> X11Connection::monitors() const {
 
 bool X11Connection::noteMonitorChange(XEvent& event) const { return monitors_ && monitors_->note(event); }
 
-}  // namespace scrivo
+}  // namespace lumo::screen

@@ -1,10 +1,10 @@
-#include "recorder/capture/XDamageCaptor.h"
+#include "common/screen/XDamageCaptor.h"
 
 #include <X11/extensions/Xrandr.h>
 
-#include "recorder/base/RecorderLog.h"
+#include "common/screen/ScreenLog.h"
 
-namespace scrivo {
+namespace lumo::screen {
 namespace {
 
 bool overlaps(const XRectangle& r, const Rect& area) {
@@ -99,7 +99,7 @@ bool XDamageCaptor::queryFrame(const Rect& area, GrabbedImage& image, int& size)
     readEvents();
     const bool resized = grabbed_ && (area.width() != lastArea_.width() || area.height() != lastArea_.height());
     if (screenChanged_ || resized) {
-        SCRIVO_INFO("the screen changed: capture set up again for " << area.width() << "x" << area.height());
+        SCREEN_INFO("the screen changed: capture set up again for " << area.width() << "x" << area.height());
         screenChanged_ = false;
         grabbed_ = false;
         damagePending_ = true;
@@ -119,4 +119,4 @@ bool XDamageCaptor::queryFrame(const Rect& area, GrabbedImage& image, int& size)
     return true;
 }
 
-}  // namespace scrivo
+}  // namespace lumo::screen
