@@ -1,0 +1,90 @@
+#include "service/core/http/CurlUploader.h"
+
+#include <Poco/Net/ServerSocket.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/peers/HttpPeer.h"
+#include "tests/support/TestFolders.h"
+
+using lumo::test::HttpPeer;
+
+namespace {
+
+// A port on 127.0.0.1 where nothing listens.
+std::string ClosedUrl() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const int port = socket.address().port();
+    socket.close();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+}  // namespace
+
+TEST(CurlUploaderTest, GetAnswersByStatusAndKeepsTheBody) {
+    struct Case {
+        int status;
+        int result;
+    };
+    for (const Case& c : {Case{200, 0}, Case{204, 0}, Case{404, -1}, Case{500, -1}}) {
+        HttpPeer peer;
+        peer.route("/time", HttpPeer::sink(c.status, R"({"code":0,"time":1})"));
+        std::string reply;
+        CurlUploader uploader;
+        EXPECT_EQ(uploader.Get(peer.url("/time"), &reply), c.result) << c.status;
+        if (c.status == 200) {
+            EXPECT_EQ(reply, R"({"code":0,"time":1})");
+        }
+    }
+}
+
+TEST(CurlUploaderTest, GetWithoutAServerGivesCurlsCode) {
+    std::string reply;
+    CurlUploader uploader;
+    EXPECT_EQ(uploader.Get(ClosedUrl(), &reply), CURLE_COULDNT_CONNECT);
+    EXPECT_TRUE(reply.empty());
+}
+
+TEST(CurlUploaderTest, PostZipSendsTheFileAsTheFormFieldFile) {
+    const auto file = lumo::test::TestRoot() / "test.zip";
+    std::ofstream(file, std::ios::binary) << std::string(70000, '1');
+    HttpPeer peer;
+    peer.route("/speed", HttpPeer::sink(200));
+    CurlUploader uploader;
+    ASSERT_EQ(uploader.PostZip(peer.url("/speed"), file.string()), 0);
+    const auto requests = peer.requestsTo("/speed");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_NE(requests[0].headers.get("Content-Type").find("multipart/form-data"), std::string::npos);
+    const std::string& body = requests[0].body;
+    EXPECT_NE(body.find("name=\"file\""), std::string::npos);
+    EXPECT_NE(body.find("Content-Type: application/zip"), std::string::npos);
+    EXPECT_NE(body.find(std::string(70000, '1')), std::string::npos);
+}
+
+TEST(CurlUploaderTest, PostZipFailuresKeepTheirReason) {
+    const auto file = lumo::test::TestRoot() / "test.zip";
+    std::ofstream(file, std::ios::binary) << "zip";
+    HttpPeer peer;
+    peer.route("/speed", HttpPeer::sink(503));
+    CurlUploader uploader;
+    EXPECT_EQ(uploader.PostZip(peer.url("/speed"), file.string()), CurlUploader::kHttpStatusError);
+    EXPECT_EQ(uploader.LastHttpStatus(), 503);
+    EXPECT_EQ(uploader.PostZip(peer.url("/speed"), (lumo::test::TestRoot() / "missing.zip").string()),
+              CURLE_READ_ERROR);
+    EXPECT_EQ(uploader.PostZip(ClosedUrl(), file.string()), CURLE_COULDNT_CONNECT);
+}
+
+TEST(CurlUploaderTest, ASetStopFlagEndsTheTransfer) {
+    HttpPeer peer;
+    lumo::test::FileOptions held;
+    held.pauseAfter = 0;
+    peer.route("/held", peer.serveFile(std::string(100000, 'x'), held));
+    std::atomic<bool> stop{true};
+    std::string reply;
+    CurlUploader uploader(&stop);
+    EXPECT_EQ(uploader.Get(peer.url("/held"), &reply), CURLE_ABORTED_BY_CALLBACK);
+    peer.release();
+}
