@@ -10,6 +10,7 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/windows/InfoCollectRunnable.h"
 
 using lumo::app::GetUIConfigInt;
 
@@ -48,6 +49,8 @@ void MainFrameUIWnd::InitApp() {
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
+    infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
+    infoCollectThread->Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
@@ -74,6 +77,7 @@ void MainFrameUIWnd::StartupThread() {
 
 void MainFrameUIWnd::StopThreads() {
     startupThread.Stop();
+    infoCollectThread.reset();
     recordStart.Stop();
     recording.Stop();
     companions.Stop();

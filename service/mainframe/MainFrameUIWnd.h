@@ -33,14 +33,17 @@
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
-//   the record timer's reminders (its timer thread).
+//   the record timer's reminders (its timer thread);
+// - the machine facts report (InfoCollectRunnable, its own thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 
+#include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
@@ -151,5 +154,7 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    // The machine facts report, started once by InitApp.
+    std::unique_ptr<ThreadBase> infoCollectThread;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

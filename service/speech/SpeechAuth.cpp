@@ -45,12 +45,12 @@ std::string Base64Encode(const std::string& bytes) {
 }
 
 std::string BuildAuthString(const SpeechAccount& account) {
-    return BuildAuthString(account, std::time(nullptr), Poco::UUIDGenerator::defaultGenerator().createRandom().toString());
+    return BuildAuthString(account, std::time(nullptr),
+                           Poco::UUIDGenerator::defaultGenerator().createRandom().toString());
 }
 
 std::string BuildAuthString(const SpeechAccount& account, std::time_t now, const std::string& uuid) {
-    const std::string base =
-        "v1.0," + account.appId + "," + account.keyId + "," + LocalTimeStamp(now) + "," + uuid;
+    const std::string base = "v1.0," + account.appId + "," + account.keyId + "," + LocalTimeStamp(now) + "," + uuid;
     Poco::HMACEngine<Poco::SHA1Engine> hmac(account.secret);
     hmac.update(UrlEncode(base));
     const Poco::DigestEngine::Digest& digest = hmac.digest();

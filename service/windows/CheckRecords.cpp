@@ -1,8 +1,8 @@
 #include "service/windows/CheckRecords.h"
 
-const char* const CheckRecords::kWaitingTexts[kCheckCount] = {
-    "登陆环境等待检测...", "接收盒硬件等待检测...", "智慧麦克风硬件等待检测...", "网络环境等待检测...",
-    "转写环境等待检测..."};
+const char* const CheckRecords::kWaitingTexts[kCheckCount] = {"登陆环境等待检测...", "接收盒硬件等待检测...",
+                                                              "智慧麦克风硬件等待检测...", "网络环境等待检测...",
+                                                              "转写环境等待检测..."};
 
 void CheckRecords::Reset() {
     for (CheckRecord& record : _records) record.link.clear();

@@ -33,9 +33,9 @@ constexpr int kFramePauseMs = 30;
 constexpr int kTailMs = 2000;
 // Frame flags as the wire has them: the final bit 0x80 and the opcode.
 constexpr int kFin = WebSocket::FRAME_FLAG_FIN;
-constexpr int kFinBinary = kFin | WebSocket::FRAME_OP_BINARY;  // 0x82
-constexpr int kFinText = kFin | WebSocket::FRAME_OP_TEXT;      // 0x81
-constexpr int kTextStart = WebSocket::FRAME_OP_TEXT;           // 0x01
+constexpr int kFinBinary = kFin | WebSocket::FRAME_OP_BINARY;      // 0x82
+constexpr int kFinText = kFin | WebSocket::FRAME_OP_TEXT;          // 0x81
+constexpr int kTextStart = WebSocket::FRAME_OP_TEXT;               // 0x01
 constexpr int kFinContinuation = kFin | WebSocket::FRAME_OP_CONT;  // 0x80
 
 // "name:port" or "name" (port 80).
@@ -97,8 +97,7 @@ void SpeechProbe::ConnectSpeechSocket() {
     Poco::Net::HTTPClientSession session(host, port);
     session.setTimeout(Poco::Timespan(kSocketTimeoutSeconds, 0));
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET,
-                                   "/ast?lang=cn&codec=pcm_s16le&bitrate=16000&authString=" +
-                                       BuildAuthString(_account),
+                                   "/ast?lang=cn&codec=pcm_s16le&bitrate=16000&authString=" + BuildAuthString(_account),
                                    Poco::Net::HTTPMessage::HTTP_1_1);
     Poco::Net::HTTPResponse response;
     auto socket = std::make_shared<WebSocket>(session, request, response);
@@ -132,7 +131,8 @@ int SpeechProbe::StreamTestAudio() {
 
     auto pauseUnlessStopped = [this](int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!_stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!_stop && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     bool broken = false;
     char frame[kFrameBytes];

@@ -33,10 +33,10 @@ int StopProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 CURLcode SetCommonOptions(CURL* easy, const std::atomic<bool>* stop) {
-    for (const auto& [option, value] : {std::pair{CURLOPT_SSL_VERIFYPEER, 1L}, std::pair{CURLOPT_SSL_VERIFYHOST, 2L},
-                                        std::pair{CURLOPT_NOSIGNAL, 1L}, std::pair{CURLOPT_HEADER, 0L},
-                                        std::pair{CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds},
-                                        std::pair{CURLOPT_NOPROGRESS, 0L}}) {
+    for (const auto& [option, value] :
+         {std::pair{CURLOPT_SSL_VERIFYPEER, 1L}, std::pair{CURLOPT_SSL_VERIFYHOST, 2L}, std::pair{CURLOPT_NOSIGNAL, 1L},
+          std::pair{CURLOPT_HEADER, 0L}, std::pair{CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds},
+          std::pair{CURLOPT_NOPROGRESS, 0L}}) {
         const CURLcode code = curl_easy_setopt(easy, option, value);
         if (code != CURLE_OK) return code;
     }

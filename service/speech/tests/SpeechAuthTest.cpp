@@ -1,5 +1,3 @@
-#include "service/speech/SpeechAuth.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -7,6 +5,7 @@
 #include <regex>
 
 #include "common/app/ModulePath.h"
+#include "service/speech/SpeechAuth.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
 

@@ -1,5 +1,3 @@
-#include "service/windows/EnvironCheckRun.h"
-
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <mutex>
 
 #include "platform/TickCount.h"
+#include "service/windows/EnvironCheckRun.h"
 #include "service/windows/SpeechProbe.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/SpeechPeer.h"
@@ -152,16 +151,11 @@ protected:
 
 TEST_F(EnvironCheckRunTest, AFullRunReportsEveryRowInTurn) {
     const std::vector<Row> expected = {
-        {kUpdate, 0, 1, "正在检测登录环境...", ""},
-        {kUpdate, 0, 2, "当前无网络限制可正常访问Lumora官网", ""},
-        {kUpdate, 1, 1, "正在检测接收盒...", ""},
-        {kUpdate, 1, 2, "接收盒硬件连接正常", ""},
-        {kUpdate, 2, 1, "正在检测麦克风...", ""},
-        {kUpdate, 2, 2, "麦克风硬件连接正常", ""},
-        {kUpdate, 3, 1, "正在检测网络环境...", ""},
-        {kUpdate, 3, 2, "当前上传网速较好，为1.95MB/s", ""},
-        {kUpdate, 4, 1, "正在检测转写环境...", ""},
-        {kUpdate, 4, 2, "当前环境转写正常", ""},
+        {kUpdate, 0, 1, "正在检测登录环境...", ""}, {kUpdate, 0, 2, "当前无网络限制可正常访问Lumora官网", ""},
+        {kUpdate, 1, 1, "正在检测接收盒...", ""},   {kUpdate, 1, 2, "接收盒硬件连接正常", ""},
+        {kUpdate, 2, 1, "正在检测麦克风...", ""},   {kUpdate, 2, 2, "麦克风硬件连接正常", ""},
+        {kUpdate, 3, 1, "正在检测网络环境...", ""}, {kUpdate, 3, 2, "当前上传网速较好，为1.95MB/s", ""},
+        {kUpdate, 4, 1, "正在检测转写环境...", ""}, {kUpdate, 4, 2, "当前环境转写正常", ""},
     };
     EXPECT_EQ(Run().rows, expected);
     EXPECT_EQ(host.lastRow, 4);
@@ -267,7 +261,8 @@ TEST_F(EnvironCheckRunTest, TheDevicesRowsFollowWhatTheMainWindowReported) {
         host.devices = c.devices;
         host.makerPlayback = host.makerRecording = c.maker;
         const std::vector<Row> results = Run().Results();
-        const std::vector<Row> deviceRows(results.begin() + 1, results.begin() + 1 + static_cast<long>(c.deviceRows.size()));
+        const std::vector<Row> deviceRows(results.begin() + 1,
+                                          results.begin() + 1 + static_cast<long>(c.deviceRows.size()));
         EXPECT_EQ(deviceRows, c.deviceRows) << c.name;
     }
 }

@@ -1,7 +1,6 @@
-#include "service/windows/SiteProbe.h"
-
 #include <gtest/gtest.h>
 
+#include "service/windows/SiteProbe.h"
 #include "tests/peers/HttpPeer.h"
 
 using lumo::test::HttpPeer;

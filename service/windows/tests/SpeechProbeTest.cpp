@@ -1,5 +1,3 @@
-#include "service/windows/SpeechProbe.h"
-
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/WebSocket.h>
@@ -7,6 +5,7 @@
 
 #include <fstream>
 
+#include "service/windows/SpeechProbe.h"
 #include "tests/peers/SpeechPeer.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
@@ -61,8 +60,9 @@ TEST(SpeechProbeTest, TheRecordingGoesUpIn1280ByteFramesAndEndsWithTheMarker) {
     EXPECT_EQ(peer.frameSizes(), (std::vector<int>{1280, 1}));
     const auto upgrades = peer.upgrades();
     ASSERT_EQ(upgrades.size(), 1u);
-    EXPECT_EQ(upgrades[0].uri.rfind("/ast?lang=cn&codec=pcm_s16le&bitrate=16000&authString=v1.0%2Cw2Jn6s%2CTz7Kp3Mv8R%2C", 0),
-              0u)
+    EXPECT_EQ(
+        upgrades[0].uri.rfind("/ast?lang=cn&codec=pcm_s16le&bitrate=16000&authString=v1.0%2Cw2Jn6s%2CTz7Kp3Mv8R%2C", 0),
+        0u)
         << upgrades[0].uri;
 }
 

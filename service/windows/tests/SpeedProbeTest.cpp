@@ -1,10 +1,8 @@
-#include "service/windows/SpeedProbe.h"
-
+#include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
-#include <Poco/Net/ServerSocket.h>
-
 #include "platform/TickCount.h"
+#include "service/windows/SpeedProbe.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/TestFolders.h"
 
@@ -28,8 +26,8 @@ private:
 
 // A multipart sink that takes `ms` by the tick count.
 HttpPeer::Handler SlowSink(FakeTicks& ticks, std::uint64_t ms, int status = 200) {
-    return [&ticks, ms, status](HttpPeer::Request& request, HttpPeer::Response& response, lumo::test::PeerRequest& record,
-                                int hit) {
+    return [&ticks, ms, status](HttpPeer::Request& request, HttpPeer::Response& response,
+                                lumo::test::PeerRequest& record, int hit) {
         HttpPeer::sink(status)(request, response, record, hit);
         ticks.advance(ms);
     };

@@ -1,11 +1,10 @@
-#include "service/core/http/CurlUploader.h"
-
 #include <Poco/Net/ServerSocket.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "service/core/http/CurlUploader.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/TestFolders.h"
 
