@@ -2,6 +2,7 @@
 
 #include <Poco/Net/NetException.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -22,6 +23,8 @@ constexpr int kMicrophoneWindowMs = 25000;
 // The speed test gets at least 30 s, at most 40 s.
 constexpr int kSpeedMinimumMs = 30000;
 constexpr int kSpeedLimitMs = 40000;
+// A faster pace never gives the upload itself less than this.
+constexpr int kShortestSpeedLimitMs = 5000;
 constexpr int kPollMs = 100;
 
 const char* const kTranscriptionClockText = "本机电脑时间与实际时间相差超过4分钟，无法实现声音转文字";
@@ -139,7 +142,7 @@ void EnvironCheckRun::CheckNetwork() {
                 speed = _speed ? _speed->SpeedKBps() : SpeedProbe::kNoNetwork;
                 break;
             }
-            if (waited > _settings.Pause(kSpeedLimitMs)) {
+            if (waited > std::max(_settings.Pause(kSpeedLimitMs), kShortestSpeedLimitMs)) {
                 speed = SpeedProbe::kTimedOut;
                 break;
             }

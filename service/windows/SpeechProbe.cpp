@@ -10,6 +10,7 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/WebSocket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,8 @@ constexpr int kSendTimeoutMs = 200;
 constexpr int kFramePauseMs = 30;
 // Results still on their way when the last frame has left.
 constexpr int kTailMs = 2000;
+// The network's round trip does not shrink with a faster pace.
+constexpr int kShortestTailMs = 1000;
 // Frame flags as the wire has them: the final bit 0x80 and the opcode.
 constexpr int kFin = WebSocket::FRAME_FLAG_FIN;
 constexpr int kFinBinary = kFin | WebSocket::FRAME_OP_BINARY;      // 0x82
@@ -161,7 +164,7 @@ int SpeechProbe::StreamTestAudio() {
         pauseUnlessStopped(Pause(kFramePauseMs));
     }
     if (!broken) {
-        pauseUnlessStopped(Pause(kTailMs));
+        pauseUnlessStopped(std::max(Pause(kTailMs), kShortestTailMs));
         _streamDone = true;
     }
     CloseSpeechSocket();
