@@ -37,6 +37,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                               [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+        case 48:  // encheck
+            return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse
@@ -45,6 +47,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 60:  // transtestresult
+            return environCheck.OnTransTestResult(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

@@ -48,6 +48,7 @@ void MainFrameUIWnd::InitApp() {
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
+    environCheck.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
     infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
     infoCollectThread->Start();
@@ -89,6 +90,7 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    environCheck.Destroy();
     // A recording still running ends with its files finished.
     ServiceLog::Info("StopMsc start");
     captions.StopMsc(false);

@@ -29,6 +29,9 @@
 //   each command bounded by a time-out);
 // - RecordStart: "startConditionReady" and the recording's set-up notices
 //   (UDP receive thread), the start preparation (a thread per start);
+// - EnvironCheck: the environment check window (created and ended by the UI
+//   thread, a run on a thread of its own), "encheck" and "transtestresult"
+//   (UDP receive thread, by messages to the window);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
@@ -51,6 +54,7 @@
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
@@ -150,7 +154,8 @@ private:
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
-    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    EnvironCheck environCheck;
+    ClientCommands clientCommands{session, recorderHost, recordStart, environCheck, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};

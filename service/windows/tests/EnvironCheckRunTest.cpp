@@ -90,16 +90,10 @@ std::string ClosedAddress() {
     return address;
 }
 
-std::vector<std::string> Characters(const std::string& text) {
-    std::vector<std::string> characters;
-    for (std::size_t i = 0; i < text.size(); i += 3) characters.push_back(text.substr(i, 3));
-    return characters;
-}
-
 // The site, the speed test and the speech service on loopback, and a run over them.
 class EnvironCheckRunTest : public testing::Test {
 protected:
-    EnvironCheckRunTest() : speech({{SpeechPeer::Result(Characters(SpeechProbe::kReferenceText))}}) {
+    EnvironCheckRunTest() : speech({{SpeechPeer::Result({SpeechProbe::kReferenceText})}}) {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "test.pcm", std::ios::binary) << std::string(12800, '\x01');
         SetClockSkew(0);

@@ -28,13 +28,6 @@ SpeechAccount At(const std::string& host) {
     return account;
 }
 
-// The reference text's characters (three UTF-8 bytes each).
-std::vector<std::string> Characters(const std::string& text) {
-    std::vector<std::string> characters;
-    for (std::size_t i = 0; i < text.size(); i += 3) characters.push_back(text.substr(i, 3));
-    return characters;
-}
-
 struct Streamed {
     int score;
     std::string text;
@@ -67,8 +60,9 @@ TEST(SpeechProbeTest, TheRecordingGoesUpIn1280ByteFramesAndEndsWithTheMarker) {
 }
 
 TEST(SpeechProbeTest, TheScoreComparesTheFinalWordsWithTheReference) {
-    const std::vector<std::string> all = Characters(SpeechProbe::kReferenceText);
-    const std::vector<std::string> half(all.begin(), all.begin() + 50);
+    // The reference's 100 characters are three UTF-8 bytes each.
+    const std::vector<std::string> all{SpeechProbe::kReferenceText};
+    const std::vector<std::string> half{std::string(SpeechProbe::kReferenceText).substr(0, 150)};
     struct Case {
         const char* name;
         SpeechPeer::Script script;
@@ -141,7 +135,7 @@ TEST(SpeechProbeTest, ConnectionFailuresKeepTheirKind) {
 }
 
 TEST(SpeechProbeTest, WithoutARecordingNothingIsSentAndTheScoreIsZero) {
-    SpeechPeer peer({{SpeechPeer::Result(Characters(SpeechProbe::kReferenceText))}});
+    SpeechPeer peer({{SpeechPeer::Result({SpeechProbe::kReferenceText})}});
     const std::atomic<bool> stop{false};
     SpeechProbe probe(At(peer.host()), lumo::test::TestRoot() / "missing.pcm", stop);
     probe.ConnectSpeechSocket();
