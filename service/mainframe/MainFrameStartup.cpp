@@ -84,6 +84,7 @@ void MainFrameUIWnd::StopThreads() {
     companions.Stop();
     heartbeat.Stop();
     mq.Stop();
+    fileTasks.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

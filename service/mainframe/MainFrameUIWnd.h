@@ -37,6 +37,8 @@
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
 //   the record timer's reminders (its timer thread);
+// - FileTaskCommands: the pickers, file uploads and the log upload of the
+//   web-page client (UDP receive thread; a worker thread per task);
 // - the machine facts report (InfoCollectRunnable, its own thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
@@ -55,6 +57,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/EnvironCheck.h"
+#include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
@@ -159,6 +162,7 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    FileTaskCommands fileTasks;
     // The machine facts report, started once by InitApp.
     std::unique_ptr<ThreadBase> infoCollectThread;
     std::atomic<bool> ready{false};  // set by InitApp once it is through

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "service/core/http/CurlUploader.h"
+#include "service/core/web/CurlUploader.h"
 #include "service/log/ServiceLog.h"
 
 SiteAnswer ProbeSite(const std::string& url, const std::atomic<bool>& stop, std::time_t localNow) {

@@ -9,7 +9,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/TickCount.h"
-#include "service/core/http/CurlUploader.h"
+#include "service/core/web/CurlUploader.h"
 #include "service/log/ServiceLog.h"
 
 namespace {

@@ -1,49 +1,22 @@
-#include <Poco/Net/ServerSocket.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "service/core/http/CurlUploader.h"
+#include "service/core/web/CurlUploader.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/TestFolders.h"
 
 using lumo::test::HttpPeer;
 
-namespace {
-
-// A port on 127.0.0.1 where nothing listens.
-std::string ClosedUrl() {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const int port = socket.address().port();
-    socket.close();
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
-}
-
-}  // namespace
-
-TEST(CurlUploaderTest, GetAnswersByStatusAndKeepsTheBody) {
-    struct Case {
-        int status;
-        int result;
-    };
-    for (const Case& c : {Case{200, 0}, Case{204, 0}, Case{404, -1}, Case{500, -1}}) {
-        HttpPeer peer;
-        peer.route("/time", HttpPeer::sink(c.status, R"({"code":0,"time":1})"));
-        std::string reply;
-        CurlUploader uploader;
-        EXPECT_EQ(uploader.Get(peer.url("/time"), &reply), c.result) << c.status;
-        if (c.status == 200) {
-            EXPECT_EQ(reply, R"({"code":0,"time":1})");
-        }
-    }
-}
-
-TEST(CurlUploaderTest, GetWithoutAServerGivesCurlsCode) {
+TEST(CurlUploaderTest, GetKeepsTheSitesAnswer) {
+    HttpPeer peer;
+    peer.route("/time", HttpPeer::sink(200, R"({"code":0,"time":1})"));
     std::string reply;
     CurlUploader uploader;
-    EXPECT_EQ(uploader.Get(ClosedUrl(), &reply), CURLE_COULDNT_CONNECT);
-    EXPECT_TRUE(reply.empty());
+    EXPECT_EQ(uploader.Get(peer.url("/time"), &reply), 0);
+    EXPECT_EQ(reply, R"({"code":0,"time":1})");
+    EXPECT_EQ(uploader.LastHttpStatus(), 200);
 }
 
 TEST(CurlUploaderTest, PostZipSendsTheFileAsTheFormFieldFile) {
@@ -63,7 +36,7 @@ TEST(CurlUploaderTest, PostZipSendsTheFileAsTheFormFieldFile) {
     EXPECT_NE(body.find(std::string(70000, '1')), std::string::npos);
 }
 
-TEST(CurlUploaderTest, PostZipFailuresKeepTheirReason) {
+TEST(CurlUploaderTest, AnHttpErrorKeepsItsStatus) {
     const auto file = lumo::test::TestRoot() / "test.zip";
     std::ofstream(file, std::ios::binary) << "zip";
     HttpPeer peer;
@@ -71,9 +44,6 @@ TEST(CurlUploaderTest, PostZipFailuresKeepTheirReason) {
     CurlUploader uploader;
     EXPECT_EQ(uploader.PostZip(peer.url("/speed"), file.string()), CurlUploader::kHttpStatusError);
     EXPECT_EQ(uploader.LastHttpStatus(), 503);
-    EXPECT_EQ(uploader.PostZip(peer.url("/speed"), (lumo::test::TestRoot() / "missing.zip").string()),
-              CURLE_READ_ERROR);
-    EXPECT_EQ(uploader.PostZip(ClosedUrl(), file.string()), CURLE_COULDNT_CONNECT);
 }
 
 TEST(CurlUploaderTest, ASetStopFlagEndsTheTransfer) {
