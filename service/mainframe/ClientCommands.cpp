@@ -9,6 +9,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
@@ -31,8 +32,12 @@ void OpenNewestDataFolder() {
 }  // namespace
 
 ClientCommands::ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart,
-                               std::function<void()> removeTrayIcon)
-    : _session(session), _host(host), _recordStart(recordStart), _removeTrayIcon(std::move(removeTrayIcon)) {}
+                               EnvironCheck& environCheck, std::function<void()> removeTrayIcon)
+    : _session(session),
+      _host(host),
+      _recordStart(recordStart),
+      _environCheck(environCheck),
+      _removeTrayIcon(std::move(removeTrayIcon)) {}
 
 void ClientCommands::OnClientCommand(int id) {
     const ToolbarCommand* command = FindToolbarCommand(id);
@@ -60,6 +65,8 @@ void ClientCommands::OnClientCommand(int id) {
             OpenNewestDataFolder();
             return;
         case kEnvironmentCheck:
+            // The service's own window: the client is not told.
+            _environCheck.ShowCheck();
             return;
         default:
             break;

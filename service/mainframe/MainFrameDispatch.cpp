@@ -54,6 +54,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return fileTasks.OnUpdateFloatPos(args);
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
+        case 48:  // encheck
+            return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse
@@ -66,6 +68,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return fileTasks.OnFeedbackFileSelect(args);
         case 56:  // sendlog
             return fileTasks.OnSendLog(args);
+        case 60:  // transtestresult
+            return environCheck.OnTransTestResult(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

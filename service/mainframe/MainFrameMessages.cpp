@@ -15,6 +15,7 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/ToolbarCommandTable.h"
+#include "service/windows/EnvironCheckWnd.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -114,6 +115,10 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 ServiceLog::Warning("message 1145 without a name dropped");
             }
             break;
+        case EnvironCheckWnd::kReceiverCount:
+            // The number of connected USB microphone receivers: none is
+            // known until the USB microphone link reports them.
+            return 0;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
         case kQuitRequestOfWyn:

@@ -10,6 +10,7 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/windows/InfoCollectRunnable.h"
 
 using lumo::app::GetUIConfigInt;
 
@@ -47,7 +48,10 @@ void MainFrameUIWnd::InitApp() {
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
+    environCheck.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
+    infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
+    infoCollectThread->Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
@@ -78,6 +82,7 @@ void MainFrameUIWnd::StartupThread() {
 void MainFrameUIWnd::StopThreads() {
     devices.Stop();
     startupThread.Stop();
+    infoCollectThread.reset();
     recordStart.Stop();
     recording.Stop();
     companions.Stop();
@@ -91,6 +96,7 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    environCheck.Destroy();
     // A recording still running ends with its files finished.
     ServiceLog::Info("StopMsc start");
     captions.StopMsc(false);

@@ -29,6 +29,9 @@
 //   each command bounded by a time-out);
 // - RecordStart: "startConditionReady" and the recording's set-up notices
 //   (UDP receive thread), the start preparation (a thread per start);
+// - EnvironCheck: the environment check window (created and ended by the UI
+//   thread, a run on a thread of its own), "encheck" and "transtestresult"
+//   (UDP receive thread, by messages to the window);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
@@ -37,18 +40,21 @@
 // - DeviceEvents: the USB microphone's reports (HID reader thread), its
 //   receiver's arrival and removal (udev watcher, handled on the UI
 //   thread), timer 2001, the smart pen's directives (UI thread) and the
-//   device commands "micpower", "moreDeviceTip", "releaseVersion".
+//   device commands "micpower", "moreDeviceTip", "releaseVersion";
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
-//   thread starts a thread per run).
+//   thread starts a thread per run);
+// - the machine facts report (InfoCollectRunnable, its own thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 
+#include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
@@ -59,6 +65,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/DeviceEvents.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
@@ -166,12 +173,15 @@ private:
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
-    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    EnvironCheck environCheck;
+    ClientCommands clientCommands{session, recorderHost, recordStart, environCheck, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
     FileTaskCommands fileTasks;
     LocalDataCleanup cleanup;
+    // The machine facts report, started once by InitApp.
+    std::unique_ptr<ThreadBase> infoCollectThread;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
