@@ -2,6 +2,7 @@
 // receive loop comes here, on the receive thread, one at a time.
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/windows/TransListUIWnd.h"
 
 void MainFrameUIWnd::OnUDPEvent(const void* sender, UDPEventArgs& args) {
     (void)sender;
@@ -30,13 +31,35 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(args, {[this] { mq.Connection().RequestPenStatus(); },
-                                              [this](const std::string& userId, const std::string& userName) {
-                                                  toolbars.ShowUser(userId, userName);
-                                              },
-                                              [this] { mq.RunPendingStartTasks(); }});
+            return session.OnUserLogin(
+                args, {[this] { mq.Connection().RequestPenStatus(); },
+                       [this](const std::string& userId, const std::string& userName) {
+                           toolbars.ShowUser(userId, userName);
+                       },
+                       [this] { mq.RunPendingStartTasks(); },
+                       {},
+                       [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 17:  // loginOut
-            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); },
+                                      [] {
+                                          TransListUIWnd& list = TransListUIWnd::GetInstance();
+                                          list.SetUserId("");
+                                          if (list.exists()) list.post(TransListUIWnd::kResetList);
+                                      });
+        case 23:  // updateprocess
+            return uploadList.OnUpdateProcess(args);
+        case 25:  // showuploadlist
+            return uploadList.OnShowUploadList(args);
+        case 27:  // uploadControlRes
+            return uploadList.OnUploadControlRes(args);
+        case 28:  // inituploadlist
+            return uploadList.OnInitUploadList(args);
+        case 35:  // preparelist
+            return uploadList.OnPrepareList(args);
+        case 42:  // usertaskover
+            return uploadList.OnUserTaskOver(args);
+        case 45:  // getuserid
+            return uploadList.OnGetUserId(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse
@@ -45,6 +68,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 54:  // taskover
+            return uploadList.OnTaskOver(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

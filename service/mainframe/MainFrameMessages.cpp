@@ -105,6 +105,9 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
+        case TransListUIWnd::kOverallProgress:
+            toolbars.PostUploadProgress(wParam, lParam);
+            break;
         case kQuitRequestOfWyn:
             OnQuitRequestOfWyn();
             break;

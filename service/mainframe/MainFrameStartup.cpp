@@ -53,6 +53,7 @@ void MainFrameUIWnd::InitApp() {
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");
     ready = true;
+    TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -83,6 +84,7 @@ void MainFrameUIWnd::StopThreads() {
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
+    TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
     // A recording still running ends with its files finished.

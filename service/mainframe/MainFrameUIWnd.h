@@ -33,7 +33,11 @@
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
-//   the record timer's reminders (its timer thread).
+//   the record timer's reminders (its timer thread);
+// - UploadListCommands: the upload tool's task reports and "showuploadlist",
+//   posted to the upload list (UDP receive thread); the list's window
+//   (TransListUIWnd, one in the process) is made by InitApp and runs on
+//   the UI thread.
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -56,8 +60,10 @@
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/StandInRecognizer.h"
+#include "service/windows/TransListUIWnd.h"
 
 class UpdateEventArgs;
 
@@ -151,5 +157,6 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
