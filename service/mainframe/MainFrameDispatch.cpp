@@ -1,5 +1,6 @@
 // The dispatcher of the local UDP channel: every request raised by the UDP
 // receive loop comes here, on the receive thread, one at a time.
+#include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/windows/TransListUIWnd.h"
@@ -37,7 +38,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                            toolbars.ShowUser(userId, userName);
                        },
                        [this] { mq.RunPendingStartTasks(); },
-                       {},
+                       [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
                        [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); },

@@ -47,6 +47,9 @@ void MainFrameUIWnd::InitApp() {
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
+    ServiceLog::Info("create children windows begin");
+    childWindows.Create(handle());
+    ServiceLog::Info("create children windows end");
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
@@ -84,6 +87,7 @@ void MainFrameUIWnd::StopThreads() {
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
+    childWindows.Close();
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();

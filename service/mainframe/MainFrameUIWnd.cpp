@@ -18,6 +18,7 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 }
 
 void MainFrameUIWnd::CloseChildWindows() {
+    childWindows.HideForClose();
     if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().show(false);
     CloseWindowByTitle("Lumora图像采集工具");
     CloseWindowByTitle("Scrivo");

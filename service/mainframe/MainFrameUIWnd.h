@@ -23,7 +23,8 @@
 //   gateway's "record" API ("thirdbusiness", UDP receive thread), the
 //   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost;
+//   web-page client and restarts it when it is lost, and runs the
+//   DiskGuard of a running recording;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
 // - RecorderHost: the recorder host program and its commands (any thread,
 //   each command bounded by a time-out);
@@ -37,7 +38,9 @@
 // - UploadListCommands: the upload tool's task reports and "showuploadlist",
 //   posted to the upload list (UDP receive thread); the list's window
 //   (TransListUIWnd, one in the process) is made by InitApp and runs on
-//   the UI thread.
+//   the UI thread;
+// - ChildWindows: the disk-space warning and the recording and sound
+//   reminders (made and closed on the UI thread, posted from any thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -50,9 +53,12 @@
 #include "platform/window/TrayIcon.h"
 #include "service/core/startup/StartupParams.h"
 #include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ChildWindows.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/DiskGuard.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
@@ -146,7 +152,7 @@ private:
     Toolbars toolbars;
     CompanionLink companions{session};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
-    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
+    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;
@@ -158,5 +164,11 @@ private:
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
+    ChildWindows childWindows;
+    DiskGuard diskGuard{{[this] { return session.recordRunning && recorderHost.IsRecorderRunning(); },
+                         [this] { return recorderHost.GetStartTick(); },
+                         [this] { return recorderHost.GetPausedTicks(); },
+                         [this] { clientCommands.OnClientCommand(12); },  // stop
+                         [this] { childWindows.PostRecordRemind(5); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

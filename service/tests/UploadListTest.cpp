@@ -8,8 +8,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
+#include "service/core/paths/DataPaths.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/PeeredService.h"
 #include "tests/support/Lwin.h"
@@ -41,9 +43,15 @@ std::string Task(const std::string& path, int state = 1) {
 class UploadListTest : public testing::Test {
 protected:
     void SetUp() override {
-        service.program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"ApiBaseUrl":")" + web.url("/api/") + R"("}})");
+        // No drive has a thousand terabytes free: the log-in warns of the disk.
+        service.program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"ApiBaseUrl":")" + web.url("/api/") +
+                                                  R"("},"VELMARO_CONFIG":{"FreeSpace":1000000}})");
         web.route("/api/cancelUploadWeike.action", lumo::test::HttpPeer::sink(200, R"({"code":0})"));
         ASSERT_EQ(service.startService(), "");
+        const auto data = lumo::test::TestRoot() / "data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(std::filesystem::path(LocalDataFilePath()).parent_path());
+        SaveLocalDataPath(data.string());
         service.client.send("lumo", Request("recharge", 2,
                                             R"({"userId":"u1","subject":"s","className":"c","phase":"p",)"
                                             R"("userName":"n"})"));
@@ -218,6 +226,39 @@ TEST_F(UploadListTest, BadReportsAreLoggedAndLoseNothing) {
     EXPECT_EQ(Child(rows[0], kCancel)["attributes"]["userdata"], "/l/ok");
     EXPECT_TRUE(Child(rows[0], kCancel)["visible"].asBool()) << "taskover needs \"weikepath\"";
     EXPECT_TRUE(service.program.waitLog("the lesson path of 301 bytes is longer than 259: refused"));
+}
+
+TEST_F(UploadListTest, RemindersReachTheClient) {
+    // The log-in's disk check.
+    const auto warned = service.client.nextWith("diskSpaceNotEnough", 10000);
+    ASSERT_TRUE(warned);
+    Json::Value warning;
+    Json::Reader().parse(warned->text, warning);
+    EXPECT_GT(std::stoll(warning["data"]["data"].asString()), 0);
+
+    struct Case {
+        const char* window;
+        const char* message;
+        const char* wParam;
+        const char* sent;
+    } cases[] = {
+        {"DiskSpaceUIWnd", "1626", "812",
+         R"({"data":{"data":"812","remindType":"diskSpaceNotEnough"},"id":60009,"req":"strongRemind"})"},
+        {"RecordExceptionTipWnd", "1263", "1",
+         R"({"data":{"remindType":"micLowPower"},"id":60009,"req":"strongRemind"})"},
+        {"RecordExceptionTipWnd", "1263", "5",
+         R"({"data":{"remindType":"diskCacheShortage"},"id":60009,"req":"strongRemind"})"},
+        {"RecordExceptionTipWnd", "4025", "0",
+         R"({"data":{"remindType":"micConnect"},"id":60009,"req":"strongRemind"})"},
+        {"SoundCheckUIWnd", "6034", "6036",
+         R"({"data":{"remindType":"audioIsLittle"},"id":60009,"req":"strongRemind"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        EXPECT_EQ(RunLwin({"post", c.window, c.message, c.wParam}).exitCode, 0);
+        EXPECT_EQ(service.client.nextWith("strongRemind", 10000).value_or(lumo::test::UdpPeer::Datagram{}).text,
+                  c.sent);
+    }
 }
 
 }  // namespace
