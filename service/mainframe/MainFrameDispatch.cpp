@@ -41,12 +41,20 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                        [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
                        [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 17:  // loginOut
-            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); },
+            return session.OnLoginOut([this] { toolbars.SetUserId(""); },
+                                      [this] {
+                                          CloseChildWindows();
+                                          fileTasks.CloseFileDialogs();
+                                      },
                                       [] {
                                           TransListUIWnd& list = TransListUIWnd::GetInstance();
                                           list.SetUserId("");
                                           if (list.exists()) list.post(TransListUIWnd::kResetList);
                                       });
+        case 21:  // selectFloder
+            return fileTasks.OnSelectFolder(args);
+        case 22:  // selectFile
+            return fileTasks.OnSelectFile(args);
         case 23:  // updateprocess
             return uploadList.OnUpdateProcess(args);
         case 25:  // showuploadlist
@@ -57,6 +65,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return uploadList.OnInitUploadList(args);
         case 35:  // preparelist
             return uploadList.OnPrepareList(args);
+        case 37:  // updateFloatPos
+            return fileTasks.OnUpdateFloatPos(args);
         case 42:  // usertaskover
             return uploadList.OnUserTaskOver(args);
         case 45:  // getuserid
@@ -71,6 +81,10 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnTranscribePort(args);
         case 54:  // taskover
             return uploadList.OnTaskOver(args);
+        case 55:  // feedBackFileSelect
+            return fileTasks.OnFeedbackFileSelect(args);
+        case 56:  // sendlog
+            return fileTasks.OnSendLog(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

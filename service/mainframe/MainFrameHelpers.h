@@ -7,7 +7,7 @@
 
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
-#include "service/messaging/PeerNotice.h"
+#include "service/core/LocalNotice.h"
 
 // Small helpers of the main window's code.
 

@@ -83,6 +83,7 @@ void MainFrameUIWnd::StopThreads() {
     companions.Stop();
     heartbeat.Stop();
     mq.Stop();
+    fileTasks.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

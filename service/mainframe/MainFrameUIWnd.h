@@ -40,7 +40,9 @@
 //   (TransListUIWnd, one in the process) is made by InitApp and runs on
 //   the UI thread;
 // - ChildWindows: the disk-space warning and the recording and sound
-//   reminders (made and closed on the UI thread, posted from any thread).
+//   reminders (made and closed on the UI thread, posted from any thread);
+// - FileTaskCommands: the pickers, file uploads and the log upload of the
+//   web-page client (UDP receive thread; a worker thread per task).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -57,6 +59,7 @@
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/DiskGuard.h"
+#include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
@@ -170,5 +173,6 @@ private:
                          [this] { return recorderHost.GetPausedTicks(); },
                          [this] { clientCommands.OnClientCommand(12); },  // stop
                          [this] { childWindows.PostRecordRemind(5); }}};
+    FileTaskCommands fileTasks;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

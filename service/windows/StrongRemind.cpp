@@ -5,7 +5,7 @@
 #include "platform/window/Window.h"
 #include "service/core/Monitors.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/messaging/PeerNotice.h"
+#include "service/core/LocalNotice.h"
 
 void SendStrongRemind(const std::string& remindType, Poco::JSON::Object extra) {
     extra.set("remindType", remindType);

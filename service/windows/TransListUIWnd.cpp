@@ -9,7 +9,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
-#include "service/messaging/PeerNotice.h"
+#include "service/core/LocalNotice.h"
 #include "service/windows/MsgWnd.h"
 #include "service/windows/PopWnd.h"
 

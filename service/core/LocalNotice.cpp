@@ -1,5 +1,6 @@
-#include "service/messaging/PeerNotice.h"
+#include "service/core/LocalNotice.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Net/SocketAddress.h>
 
 #include "common/runtime/UDPSender.h"
