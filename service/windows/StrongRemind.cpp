@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "platform/window/Window.h"
+#include "service/core/LocalNotice.h"
 #include "service/core/Monitors.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/core/LocalNotice.h"
 
 void SendStrongRemind(const std::string& remindType, Poco::JSON::Object extra) {
     extra.set("remindType", remindType);

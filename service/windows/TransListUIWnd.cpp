@@ -4,12 +4,12 @@
 
 #include "common/app/ConfigFile.h"
 #include "platform/ui/SkinFiles.h"
+#include "service/core/LocalNotice.h"
 #include "service/core/Monitors.h"
 #include "service/core/WebService.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
-#include "service/core/LocalNotice.h"
 #include "service/windows/MsgWnd.h"
 #include "service/windows/PopWnd.h"
 
