@@ -2,7 +2,10 @@
 
 #include "platform/window/Window.h"
 #include "service/log/ServiceLog.h"
+#include "service/mainframe/MainFrameHelpers.h"
+#include "service/windows/AnimationWindows.h"
 #include "service/windows/ReminderWindows.h"
+#include "service/windows/TimeWnd.h"
 
 namespace {
 
@@ -30,16 +33,21 @@ ChildWindows::ChildWindows() = default;
 ChildWindows::~ChildWindows() = default;
 
 void ChildWindows::Create(platform::WindowHandle owner) {
+    _owner = owner;
     _diskSpace = Make<DiskSpaceUIWnd>("disk-space window", _diskSpaceHandle, 0);
     _recordMsgTip = Make<RecordMsgTipWnd>("recording reminder window", _recordMsgTipHandle, owner);
+    _volume = Make<VolumnAnimationWnd>("volume animation window", _volumeHandle);
+    _countdown = Make<CTimeWnd>("countdown window", _countdownHandle, owner);
     _soundCheck = Make<SoundCheckUIWnd>("sound reminder window", _soundCheckHandle, owner);
 }
 
 void ChildWindows::Close() {
-    _diskSpaceHandle = _recordMsgTipHandle = _soundCheckHandle = 0;
+    _diskSpaceHandle = _recordMsgTipHandle = _soundCheckHandle = _volumeHandle = _countdownHandle = 0;
     _diskSpace.reset();
     _recordMsgTip.reset();
     _soundCheck.reset();
+    _volume.reset();
+    _countdown.reset();
 }
 
 void ChildWindows::HideForClose() {
@@ -60,3 +68,24 @@ bool ChildWindows::PostSoundRemind(int kind) const {
 }
 
 void ChildWindows::CloseSoundCheck() const { PostTo(_soundCheckHandle, platform::WM_CLOSE, 0); }
+
+void ChildWindows::ShowCountdown(int x, int y, int width, int height) const {
+    if (_countdownHandle == 0) return;
+    _countdown->SetArea(x, y, width, height);
+    PostTo(_countdownHandle, CTimeWnd::kStart, 0);
+}
+
+void ChildWindows::EndCountdown() const { PostTo(_countdownHandle, CTimeWnd::kEnd, 0); }
+
+bool ChildWindows::OnVolumeAnimationStatus(const UDPEventArgs& args) const {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const int isShow = data.has("isShow") ? data.get("isShow").convert<int>() : 0;
+    const bool isFullScreen = data.has("isFullScreen") && data.get("isFullScreen").convert<bool>();
+    if (_volumeHandle == 0) return true;
+    const platform::WindowHandle wave = platform::Window::findByTitle("dazadoror");
+    if (wave == 0) return true;
+    const std::string text = std::to_string(isShow) + (isFullScreen ? "1" : "0");
+    const platform::SendResult sent = platform::Window::sendCopyData(wave, _owner, 0, text, kAudioWaveTimeoutMs);
+    if (!sent.ok()) ServiceLog::Warning("the audio-wave window did not take \"", text, "\" in time");
+    return true;
+}

@@ -85,6 +85,10 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return fileTasks.OnFeedbackFileSelect(args);
         case 56:  // sendlog
             return fileTasks.OnSendLog(args);
+        case 58:  // renameshake
+            return naming.OnRenameShake(args);
+        case 59:  // volumnAnationStatus
+            return childWindows.OnVolumeAnimationStatus(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

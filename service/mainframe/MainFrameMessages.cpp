@@ -15,6 +15,7 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/ToolbarCommandTable.h"
+#include "service/windows/RenameUIWnd.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -105,6 +106,9 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
+        case RenameUIWnd::kNamed:
+            if (const auto* name = handedOver<std::string>()) naming.OnNamed(*name, static_cast<int>(lParam));
+            break;
         case TransListUIWnd::kOverallProgress:
             toolbars.PostUploadProgress(wParam, lParam);
             break;

@@ -49,6 +49,8 @@ void MainFrameUIWnd::InitApp() {
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
     ServiceLog::Info("create children windows begin");
     childWindows.Create(handle());
+    naming.Create(handle(), session.GetStartParams().systemDpi);
+    recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
     ServiceLog::Info("create children windows end");
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
@@ -89,6 +91,7 @@ void MainFrameUIWnd::StopThreads() {
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     childWindows.Close();
+    naming.Close();
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();

@@ -18,6 +18,7 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 }
 
 void MainFrameUIWnd::CloseChildWindows() {
+    naming.CloseForLogOut();
     childWindows.HideForClose();
     if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().show(false);
     CloseWindowByTitle("Lumora图像采集工具");
@@ -32,7 +33,8 @@ void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
 
 MqBusiness::RecordingHooks MainFrameUIWnd::RecordingHooks() {
     return {[this] { RemoteStartRecord(); },
-            [this](int state, const std::string& from) { SwitchRecordState(state, from); }, [] { return true; }, [] {}};
+            [this](int state, const std::string& from) { SwitchRecordState(state, from); },
+            [this] { return naming.NamingClosed(); }, [this] { naming.Shake(); }};
 }
 
 // Only the recorder host's window is asked to close.

@@ -41,6 +41,8 @@
 //   the UI thread;
 // - ChildWindows: the disk-space warning and the recording and sound
 //   reminders (made and closed on the UI thread, posted from any thread);
+// - LessonNaming: the naming dialog after a recording and its answer
+//   (UI thread; asked from the recording's thread);
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task).
 // Every part's threads stop and are joined by StopThreads, which the
@@ -61,6 +63,7 @@
 #include "service/mainframe/DiskGuard.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/LessonNaming.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
@@ -164,6 +167,7 @@ private:
     RecordStart recordStart{session, recorderHost, captions, toolbars};
     ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
+    LessonNaming naming{recordingPeer, mq, [this](int id) { clientCommands.OnClientCommand(id); }};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
