@@ -15,10 +15,21 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/messaging/ToolbarCommandTable.h"
+#include "service/windows/TransListUIWnd.h"
 
 namespace {
 
-enum CommandId { kOpenMain = 0, kOpenCache = 3, kExit = 8, kLogout = 9, kStart = 13, kEnvironmentCheck = 18 };
+enum CommandId {
+    kOpenMain = 0,
+    kOpenCache = 3,
+    kExit = 8,
+    kLogout = 9,
+    kStart = 13,
+    kUploadList = 14,
+    kStartUpload = 16,
+    kPauseUpload = 17,
+    kEnvironmentCheck = 18
+};
 
 // How long the toolbar's start waits for the end of a recording.
 constexpr int kStartIdleWaitMs = 20;
@@ -57,9 +68,23 @@ void ClientCommands::OnClientCommand(int id) {
             NotifyPeer(GuardPort, "quit", 1102, data);
             break;
         }
-        case kLogout:
+        case kLogout: {
+            TransListUIWnd& list = TransListUIWnd::GetInstance();
+            list.SetUserId(_session.GetUserId());
+            if (list.exists()) list.ResetList();
             CloseWindowByTitle(RecorderHost::kWindowTitle);
             CloseWindowByTitle("Lumora图像采集工具");
+            break;
+        }
+        case kUploadList:
+            if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().ShowToFront();
+            break;
+        case kStartUpload:
+        case kPauseUpload:
+            if (TransListUIWnd::GetInstance().exists()) {
+                TransListUIWnd::GetInstance().post(id == kStartUpload ? TransListUIWnd::kResumeAll
+                                                                      : TransListUIWnd::kPauseAll);
+            }
             break;
         case kOpenCache:
             OpenNewestDataFolder();

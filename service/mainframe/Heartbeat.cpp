@@ -27,8 +27,9 @@ constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars)
-    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars,
+                     std::function<void()> everyPass)
+    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars), _everyPass(std::move(everyPass)) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -97,6 +98,7 @@ void Heartbeat::UIBeatThread() {
                     OnWebClientLost();
                 }
             }
+            if (_everyPass) _everyPass();
         } catch (const std::exception& e) {
             ServiceLog::Error("UIBeatThread: ", e.what());
         }

@@ -1,7 +1,9 @@
 // The dispatcher of the local UDP channel: every request raised by the UDP
 // receive loop comes here, on the receive thread, one at a time.
+#include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/windows/TransListUIWnd.h"
 
 void MainFrameUIWnd::OnUDPEvent(const void* sender, UDPEventArgs& args) {
     (void)sender;
@@ -32,16 +34,24 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(args, {[this] { mq.Connection().RequestPenStatus(); },
-                                              [this](const std::string& userId, const std::string& userName) {
-                                                  toolbars.ShowUser(userId, userName);
-                                              },
-                                              [this] { mq.RunPendingStartTasks(); }});
+            return session.OnUserLogin(
+                args, {[this] { mq.Connection().RequestPenStatus(); },
+                       [this](const std::string& userId, const std::string& userName) {
+                           toolbars.ShowUser(userId, userName);
+                       },
+                       [this] { mq.RunPendingStartTasks(); },
+                       [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
+                       [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); },
                                       [this] {
                                           CloseChildWindows();
                                           fileTasks.CloseFileDialogs();
+                                      },
+                                      [] {
+                                          TransListUIWnd& list = TransListUIWnd::GetInstance();
+                                          list.SetUserId("");
+                                          if (list.exists()) list.post(TransListUIWnd::kResetList);
                                       });
         case 18:  // releaseVersion
             post(kReportReleaseNumbers);
@@ -50,8 +60,22 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return fileTasks.OnSelectFolder(args);
         case 22:  // selectFile
             return fileTasks.OnSelectFile(args);
+        case 23:  // updateprocess
+            return uploadList.OnUpdateProcess(args);
+        case 25:  // showuploadlist
+            return uploadList.OnShowUploadList(args);
+        case 27:  // uploadControlRes
+            return uploadList.OnUploadControlRes(args);
+        case 28:  // inituploadlist
+            return uploadList.OnInitUploadList(args);
+        case 35:  // preparelist
+            return uploadList.OnPrepareList(args);
         case 37:  // updateFloatPos
             return fileTasks.OnUpdateFloatPos(args);
+        case 42:  // usertaskover
+            return uploadList.OnUserTaskOver(args);
+        case 45:  // getuserid
+            return uploadList.OnGetUserId(args);
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
         case 48:  // encheck
@@ -64,10 +88,16 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 54:  // taskover
+            return uploadList.OnTaskOver(args);
         case 55:  // feedBackFileSelect
             return fileTasks.OnFeedbackFileSelect(args);
         case 56:  // sendlog
             return fileTasks.OnSendLog(args);
+        case 58:  // renameshake
+            return naming.OnRenameShake(args);
+        case 59:  // volumnAnationStatus
+            return childWindows.OnVolumeAnimationStatus(args);
         case 60:  // transtestresult
             return environCheck.OnTransTestResult(args);
         case 61:  // appKill

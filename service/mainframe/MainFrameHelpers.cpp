@@ -157,7 +157,11 @@ void SendServiceRestartToGuard() {
 
 bool HasEnoughDiskSpace(long long megabytes) {
     struct statvfs space {};
-    if (::statvfs(GetCourseDir().c_str(), &space) != 0) return true;
+    if (::statvfs(GetCourseDir().c_str(), &space) != 0) {
+        // A failed query is no reason to end a recording.
+        ServiceLog::Error("the free space of ", GetCourseDir(), " cannot be read");
+        return true;
+    }
     const double gigabytes = static_cast<double>(space.f_bavail) * space.f_frsize / 1048576.0 / 1024.0;
     return static_cast<long long>(gigabytes) * 1024 >= megabytes;
 }

@@ -73,7 +73,7 @@ void SendServiceRestartToGuard();
 
 // False when the current course folder's file system has fewer whole
 // gigabytes free than `megabytes` asks; true otherwise, also when the free
-// space cannot be read.
+// space cannot be read (that failure is logged).
 bool HasEnoughDiskSpace(long long megabytes);
 
 // Milliseconds of the monotonic clock, in 64 bits (no wrap).

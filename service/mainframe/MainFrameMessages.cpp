@@ -16,6 +16,7 @@
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/ToolbarCommandTable.h"
 #include "service/windows/EnvironCheckWnd.h"
+#include "service/windows/RenameUIWnd.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -121,6 +122,12 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             return 0;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
+        case RenameUIWnd::kNamed:
+            if (const auto* name = handedOver<std::string>()) naming.OnNamed(*name, static_cast<int>(lParam));
+            break;
+        case TransListUIWnd::kOverallProgress:
+            toolbars.PostUploadProgress(wParam, lParam);
+            break;
         case kQuitRequestOfWyn:
             OnQuitRequestOfWyn();
             break;

@@ -49,6 +49,11 @@ void MainFrameUIWnd::InitApp() {
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
+    ServiceLog::Info("create children windows begin");
+    childWindows.Create(handle());
+    naming.Create(handle(), session.GetStartParams().systemDpi);
+    recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
+    ServiceLog::Info("create children windows end");
     mq.Start();
     infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
     infoCollectThread->Start();
@@ -60,6 +65,7 @@ void MainFrameUIWnd::InitApp() {
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     ready = true;
     devices.Start();
+    TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -94,6 +100,9 @@ void MainFrameUIWnd::StopThreads() {
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
+    childWindows.Close();
+    naming.Close();
+    TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
     environCheck.Destroy();

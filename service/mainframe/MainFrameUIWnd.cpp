@@ -19,6 +19,9 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 }
 
 void MainFrameUIWnd::CloseChildWindows() {
+    naming.CloseForLogOut();
+    childWindows.HideForClose();
+    if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().show(false);
     CloseWindowByTitle("Lumora图像采集工具");
     CloseWindowByTitle("Scrivo");
 }
@@ -72,7 +75,8 @@ void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
 
 MqBusiness::RecordingHooks MainFrameUIWnd::RecordingHooks() {
     return {[this] { RemoteStartRecord(); },
-            [this](int state, const std::string& from) { SwitchRecordState(state, from); }, [] { return true; }, [] {},
+            [this](int state, const std::string& from) { SwitchRecordState(state, from); },
+            [this] { return naming.NamingClosed(); }, [this] { naming.Shake(); },
             [this](const std::string& body) { devices.OnSmartPenMessage(body); }};
 }
 

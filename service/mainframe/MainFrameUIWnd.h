@@ -23,7 +23,8 @@
 //   gateway's "record" API ("thirdbusiness", UDP receive thread), the
 //   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost;
+//   web-page client and restarts it when it is lost, and runs the
+//   DiskGuard of a running recording;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
 // - RecorderHost: the recorder host program and its commands (any thread,
 //   each command bounded by a time-out);
@@ -41,6 +42,14 @@
 //   receiver's arrival and removal (udev watcher, handled on the UI
 //   thread), timer 2001, the smart pen's directives (UI thread) and the
 //   device commands "micpower", "moreDeviceTip", "releaseVersion";
+// - UploadListCommands: the upload tool's task reports and "showuploadlist",
+//   posted to the upload list (UDP receive thread); the list's window
+//   (TransListUIWnd, one in the process) is made by InitApp and runs on
+//   the UI thread;
+// - ChildWindows: the disk-space warning and the recording and sound
+//   reminders (made and closed on the UI thread, posted from any thread);
+// - LessonNaming: the naming dialog after a recording and its answer
+//   (UI thread; asked from the recording's thread);
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
@@ -62,12 +71,16 @@
 #include "service/core/startup/StartupParams.h"
 #include "service/devices/UsbHidDevice.h"
 #include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ChildWindows.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/DeviceEvents.h"
 #include "service/mainframe/EnvironCheck.h"
+#include "service/mainframe/DiskGuard.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/LessonNaming.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
@@ -75,8 +88,10 @@
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/StandInRecognizer.h"
+#include "service/windows/TransListUIWnd.h"
 
 class UpdateEventArgs;
 
@@ -166,7 +181,7 @@ private:
     Toolbars toolbars;
     CompanionLink companions{session};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
-    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
+    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;
@@ -176,9 +191,17 @@ private:
     EnvironCheck environCheck;
     ClientCommands clientCommands{session, recorderHost, recordStart, environCheck, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
+    LessonNaming naming{recordingPeer, mq, [this](int id) { clientCommands.OnClientCommand(id); }};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
+    UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
+    ChildWindows childWindows;
+    DiskGuard diskGuard{{[this] { return session.recordRunning && recorderHost.IsRecorderRunning(); },
+                         [this] { return recorderHost.GetStartTick(); },
+                         [this] { return recorderHost.GetPausedTicks(); },
+                         [this] { clientCommands.OnClientCommand(12); },  // stop
+                         [this] { childWindows.PostRecordRemind(5); }}};
     FileTaskCommands fileTasks;
     LocalDataCleanup cleanup;
     // The machine facts report, started once by InitApp.

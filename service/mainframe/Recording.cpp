@@ -40,6 +40,17 @@ void Answer(const UDPEventArgs& args, const Poco::JSON::Object& data) {
     UDPSender(args.GetSender()).Send(UdpJsonResponse(200, args.GetId(), data).ToString());
 }
 
+// The name the lesson was started with, from its record.
+std::string CourseNameOfLesson() {
+    try {
+        const Poco::JSON::Object info = ReadJsonObjectFile(GetCourseInfoPath());
+        return info.has("weikeName") ? info.get("weikeName").convert<std::string>() : std::string();
+    } catch (const Poco::Exception& e) {
+        ServiceLog::Error("the lesson's record cannot be read for its name: ", e.displayText());
+        return {};
+    }
+}
+
 void NotifyUploadTool(const std::string& req) { NotifyPeer(UploadToolPort, req, 1102, Poco::JSON::Object()); }
 
 // The course folder's "vad" folder and its list "vad/vad.json".
@@ -243,6 +254,10 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
     return 0;
 }
 
+void Recording::SetNamingHook(std::function<bool(const std::string& proposedName)> askForName) {
+    _askForName = std::move(askForName);
+}
+
 bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
         ServiceLog::Error("the start preparation still runs: the stop goes on");
@@ -264,9 +279,10 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
         } else if (duration == 0) {
             ServiceLog::Info("the lesson is too short: it is not uploaded");
         } else {
-            // Without a naming window a lesson to be named goes at once.
+            // Without a naming dialog a lesson to be named goes at once.
+            const bool waitsForName = _isOpenRename == 2 && _askForName && _askForName(CourseNameOfLesson());
             _isOpenRename = 0;
-            NotifyUploadPath(_peer);
+            if (!waitsForName) NotifyUploadPath(_peer);
         }
         ServiceLog::Info("rec stop recorder done !", outcome.state == StopOutcome::kStopped ? outcome.lengthMs : -1);
     } catch (const Poco::Exception& e) {

@@ -44,6 +44,8 @@ public:
 
     // Empty while nobody is logged in.
     std::string GetUserId() const;
+    // The user the upload tool was last told of ("getuserid").
+    std::string GetUploadUserId() const;
     bool IsRecording() const { return recordStarting || recordRunning; }
 
     // "recharge": the web-page client reports the logged-in teacher; the
@@ -53,12 +55,17 @@ public:
         // A user who is not nobody is shown, with the id and the decoded name.
         std::function<void(const std::string& userId, const std::string& userName)> showUser;
         std::function<void()> runPendingStartTasks;  // once a user is logged in
+        std::function<void()> checkDiskSpace;        // first, when nobody was logged in
+        // The upload list's user, when it is not the one the upload tool knows.
+        std::function<void(const std::string& userId)> setUploadListUser;
     };
     bool OnUserLogin(const UDPEventArgs& args, const LoginActions& actions);
     // "loginOut": back to nobody logged in, once the client has reported a
     // user: `clearUser` takes the user off the toolbar, `closeChildWindows`
-    // runs, then the upload tool hears of it ("userlogout").
-    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows);
+    // runs, `resetUploadList` empties the upload list and takes its user,
+    // then the upload tool hears of it ("userlogout").
+    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows,
+                    const std::function<void()>& resetUploadList = {});
     // "obqCourseId": the classroom side names the lesson's course record
     // and its user; the record id counts for the lesson when nobody is
     // logged in or that user is.

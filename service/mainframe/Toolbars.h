@@ -56,6 +56,8 @@ public:
     bool PostRecordEvent(RecordEvent event);
     // The web page's record time, compared with the toolbar's own.
     void SetRecordTiming(int seconds);
+    // Message 1246: the upload list's overall percent and state bits.
+    void PostUploadProgress(platform::WParam percent, platform::LParam bits);
     // Message 6025: stops the keep-on-top timer, or runs it every 100 ms.
     void PostKeepOnTop(bool stop);
 
