@@ -116,10 +116,6 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 ServiceLog::Warning("message 1145 without a name dropped");
             }
             break;
-        case EnvironCheckWnd::kReceiverCount:
-            // The number of connected USB microphone receivers: none is
-            // known until the USB microphone link reports them.
-            return 0;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
         case RenameUIWnd::kNamed:

@@ -6,7 +6,7 @@
 #include "platform/ui/SkinFiles.h"
 #include "service/core/LocalNotice.h"
 #include "service/core/Monitors.h"
-#include "service/core/WebService.h"
+#include "service/core/web/WebServiceClient.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
