@@ -4,9 +4,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/TickCount.h"
 #include "service/windows/EnvironCheckRun.h"
 #include "service/windows/SpeechProbe.h"
+#include "service/windows/tests/FakeTicks.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/SpeechPeer.h"
 #include "tests/support/TestFolders.h"
@@ -68,19 +68,6 @@ public:
 private:
     CheckRecords& _records;
     std::mutex _lock;
-};
-
-// The tick count moves only when the speed peer says how long the upload took.
-class FakeTicks {
-public:
-    FakeTicks() {
-        platform::TickCount::setSource([this] { return _now.load(); });
-    }
-    ~FakeTicks() { platform::TickCount::setSource({}); }
-    void advance(std::uint64_t ms) { _now += ms; }
-
-private:
-    std::atomic<std::uint64_t> _now{1000};
 };
 
 std::string ClosedAddress() {

@@ -1,28 +1,14 @@
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
-#include "platform/TickCount.h"
 #include "service/windows/SpeedProbe.h"
+#include "service/windows/tests/FakeTicks.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/TestFolders.h"
 
 using lumo::test::HttpPeer;
 
 namespace {
-
-// The tick count stands still unless the speed peer moves it: the upload
-// then takes exactly the time the peer says.
-class FakeTicks {
-public:
-    FakeTicks() {
-        platform::TickCount::setSource([this] { return _now.load(); });
-    }
-    ~FakeTicks() { platform::TickCount::setSource({}); }
-    void advance(std::uint64_t ms) { _now += ms; }
-
-private:
-    std::atomic<std::uint64_t> _now{1000};
-};
 
 // A multipart sink that takes `ms` by the tick count.
 HttpPeer::Handler SlowSink(FakeTicks& ticks, std::uint64_t ms, int status = 200) {
