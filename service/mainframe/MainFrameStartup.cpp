@@ -54,6 +54,7 @@ void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("end connect Mq");
     ready = true;
     devices.Start();
+    slides.Start();
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -74,6 +75,7 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    slides.Stop();
     devices.Stop();
     startupThread.Stop();
     recordStart.Stop();

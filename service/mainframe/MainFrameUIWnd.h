@@ -37,7 +37,10 @@
 // - DeviceEvents: the USB microphone's reports (HID reader thread), its
 //   receiver's arrival and removal (udev watcher, handled on the UI
 //   thread), timer 2001, the smart pen's directives (UI thread) and the
-//   device commands "micpower", "moreDeviceTip", "releaseVersion".
+//   device commands "micpower", "moreDeviceTip", "releaseVersion";
+// - SlidePictures: the lesson's screen pictures on the teacher's keys and
+//   clicks (raw input watcher, posted to the UI thread as 1126; timer
+//   3025) and "captruescreen", and the near-duplicate filter thread;
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task).
 // Every part's threads stop and are joined by StopThreads, which the
@@ -64,6 +67,7 @@
 #include "service/mainframe/Recording.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/StandInRecognizer.h"
@@ -77,6 +81,12 @@ public:
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
     // The receiver or pen stayed away (DeviceEvents).
     static constexpr platform::TimerId kUsbRemovalTimer = 2001;
+    // The screen pictures: the display's raw input, a picture now, a slide
+    // shown, and the delay after the last input.
+    static constexpr platform::MessageId kInputNotice = 1126;
+    static constexpr platform::MessageId kCapturePicture = 2026;
+    static constexpr platform::MessageId kSlideShown = 3026;
+    static constexpr platform::TimerId kPictureTimer = 3025;
     // The device count of the environment check; the release numbers.
     static constexpr platform::MessageId kCountUsbMicrophones = 1247;
     static constexpr platform::MessageId kReportReleaseNumbers = 2027;
@@ -137,6 +147,7 @@ private:
     void SwitchRecordState(int state, const std::string& from);
     MqBusiness::RecordingHooks RecordingHooks();
     DeviceEvents::Hooks DeviceHooks();
+    SlidePictures::Hooks SlideHooks();
 
     // Messages of the UI thread.
     void AnnounceDataFolder();
@@ -168,6 +179,7 @@ private:
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
     DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
+    SlidePictures slides{session, recorderHost, recordStart, recording, SlideHooks()};
     FileTaskCommands fileTasks;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };
