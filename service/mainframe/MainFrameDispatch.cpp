@@ -25,6 +25,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnStopRecorder(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
+        case 8:  // captruescreen
+            return slides.OnCaptureScreen(args);
         case 10:  // float
             return toolbars.OnFloat(args);
         case 11:  // micpower

@@ -77,6 +77,17 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 AnnounceDataFolder();
             }
             if (wParam == kUsbRemovalTimer) devices.OnTimerUsbRemove();
+            if (wParam == kPictureTimer) slides.OnCaptureTimer();
+            break;
+        case kInputNotice:
+            slides.OnInputNotice(static_cast<int>(wParam));
+            break;
+        case kCapturePicture:
+            slides.OnCaptureTimer();
+            break;
+        case kSlideShown:
+            slides.OnSlideShown();
+            slides.OnInputNotice(static_cast<int>(wParam));
             break;
         case platform::WM_DEVICECHANGE:
             if (const auto* name = handedOver<std::string>()) {

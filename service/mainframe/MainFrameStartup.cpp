@@ -66,6 +66,7 @@ void MainFrameUIWnd::InitApp() {
     ready = true;
     devices.Start();
     TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
+    slides.Start();
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -86,6 +87,7 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    slides.Stop();
     devices.Stop();
     startupThread.Stop();
     infoCollectThread.reset();

@@ -95,6 +95,11 @@ DeviceEvents::Hooks MainFrameUIWnd::DeviceHooks() {
             }};
 }
 
+SlidePictures::Hooks MainFrameUIWnd::SlideHooks() {
+    return {[this](unsigned ms) { setTimer(kPictureTimer, ms); }, [this] { killTimer(kPictureTimer); },
+            [this](int message) { post(kInputNotice, static_cast<platform::WParam>(message)); }};
+}
+
 // Only the recorder host's window is asked to close.
 void MainFrameUIWnd::OnAppKill() {
     session.quitRequested = true;

@@ -50,6 +50,9 @@
 //   reminders (made and closed on the UI thread, posted from any thread);
 // - LessonNaming: the naming dialog after a recording and its answer
 //   (UI thread; asked from the recording's thread);
+// - SlidePictures: the lesson's screen pictures on the teacher's keys and
+//   clicks (raw input watcher, posted to the UI thread as 1126; timer
+//   3025) and "captruescreen", and the near-duplicate filter thread;
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
@@ -87,6 +90,7 @@
 #include "service/mainframe/Recording.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
@@ -102,6 +106,12 @@ public:
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
     // The receiver or pen stayed away (DeviceEvents).
     static constexpr platform::TimerId kUsbRemovalTimer = 2001;
+    // The screen pictures: the display's raw input, a picture now, a slide
+    // shown, and the delay after the last input.
+    static constexpr platform::MessageId kInputNotice = 1126;
+    static constexpr platform::MessageId kCapturePicture = 2026;
+    static constexpr platform::MessageId kSlideShown = 3026;
+    static constexpr platform::TimerId kPictureTimer = 3025;
     // The device count of the environment check; the release numbers.
     static constexpr platform::MessageId kCountUsbMicrophones = 1247;
     static constexpr platform::MessageId kReportReleaseNumbers = 2027;
@@ -162,6 +172,7 @@ private:
     void SwitchRecordState(int state, const std::string& from);
     MqBusiness::RecordingHooks RecordingHooks();
     DeviceEvents::Hooks DeviceHooks();
+    SlidePictures::Hooks SlideHooks();
 
     // Messages of the UI thread.
     void AnnounceDataFolder();
@@ -202,6 +213,7 @@ private:
                          [this] { return recorderHost.GetPausedTicks(); },
                          [this] { clientCommands.OnClientCommand(12); },  // stop
                          [this] { childWindows.PostRecordRemind(5); }}};
+    SlidePictures slides{session, recorderHost, recordStart, recording, SlideHooks()};
     FileTaskCommands fileTasks;
     LocalDataCleanup cleanup;
     // The machine facts report, started once by InitApp.

@@ -154,6 +154,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         Answer(args, reply);
         ServiceLog::Info("rec start recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), reply).ToString());
         if (started) {
+            _session.imageTriggered = false;
             PrepareVadFolder();
             if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) ServiceLog::Info("CMD_KEY_START_RECORDER");
             _peer.SendRecordToSecondRecorder(courseId, RecordingPeer::kStart, GetCourseDir());
@@ -331,8 +332,8 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
         return info.has(key) ? info.get(key).convert<std::string>() : std::string();
     };
     info.set("videoLength", lengthMs);
-    // 257 once a thumbnail was taken; thumbnails are not taken yet.
-    info.set("isUploadVad", 1);
+    // 257 once a picture was taken.
+    info.set("isUploadVad", 1 + 256 * (_session.imageTriggered ? 1 : 0));
     info.set("endTime", std::to_string(stopTimeMs));
     const int engineType = _session.engineType;
     int translateType = _session.translateType;

@@ -90,6 +90,9 @@ public:
     std::atomic<bool> awaitingFirstKeepAlive{true};
     // The next home-page log-in is reported as "openCaption".
     std::atomic<bool> openCaptionAtLogin{false};
+    // A screen or slide picture was taken during this recording; cleared
+    // at each start.
+    std::atomic<bool> imageTriggered{false};
     // The next recording is a full-screen one (a smart-pen start).
     std::atomic<bool> fullScreenForced{false};
     // The classroom product's listen-and-write runs.

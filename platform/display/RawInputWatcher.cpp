@@ -1,7 +1,9 @@
-#include "tools/record/MouseButtonWatcher.h"
+#include "platform/display/RawInputWatcher.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -11,36 +13,56 @@
 
 #include "platform/DebugOutput.h"
 
-namespace record {
+namespace platform {
 namespace {
 
-void Log(const std::string& text) { platform::DebugOutput::write("record: " + text); }
+void Log(const std::string& text) { platform::DebugOutput::write("input: " + text); }
 
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 3;
 
 // The mouse message of a raw button event, or 0 for none.
-int MessageOf(int eventType, int button) {
+int ButtonMessage(int eventType, int button) {
     const bool press = eventType == XI_RawButtonPress;
     if (button == kLeftButton) {
-        return press ? MouseButtonWatcher::kLeftButtonDown : 0;
+        return press ? RawInputWatcher::kLeftButtonDown : RawInputWatcher::kLeftButtonUp;
     }
     if (button == kRightButton) {
-        return press ? MouseButtonWatcher::kRightButtonDown : MouseButtonWatcher::kRightButtonUp;
+        return press ? RawInputWatcher::kRightButtonDown : RawInputWatcher::kRightButtonUp;
     }
     return 0;
 }
 
+// The Windows key code of a page or arrow key, or 0 for any other key.
+int KeyCodeOf(unsigned long keysym) {
+    switch (keysym) {
+        case XK_Prior:
+            return 33;
+        case XK_Next:
+            return 34;
+        case XK_Left:
+            return 37;
+        case XK_Up:
+            return 38;
+        case XK_Right:
+            return 39;
+        case XK_Down:
+            return 40;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
-MouseButtonWatcher::MouseButtonWatcher(Forward forward) : forward_(std::move(forward)) {
-    if (!listen()) {
+RawInputWatcher::RawInputWatcher(Forward forward, bool withKeys) : forward_(std::move(forward)) {
+    if (!listen(withKeys)) {
         return;
     }
     try {
         stop_.emplace();
     } catch (const std::system_error& e) {
-        Log("mouse buttons not watched: no eventfd (errno " + std::to_string(e.code().value()) + ")");
+        Log("input not watched: no eventfd (errno " + std::to_string(e.code().value()) + ")");
         XCloseDisplay(display_);
         display_ = nullptr;
         return;
@@ -48,7 +70,7 @@ MouseButtonWatcher::MouseButtonWatcher(Forward forward) : forward_(std::move(for
     thread_ = std::thread([this] { run(); });
 }
 
-MouseButtonWatcher::~MouseButtonWatcher() {
+RawInputWatcher::~RawInputWatcher() {
     if (thread_.joinable()) {
         stop_->signal();
         thread_.join();
@@ -58,10 +80,10 @@ MouseButtonWatcher::~MouseButtonWatcher() {
     }
 }
 
-bool MouseButtonWatcher::listen() {
+bool RawInputWatcher::listen(bool withKeys) {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
-        Log("mouse buttons not watched: no X display");
+        Log("input not watched: no X display");
         return false;
     }
     int firstEvent = 0, firstError = 0;
@@ -70,7 +92,7 @@ bool MouseButtonWatcher::listen() {
     int major = 2, minor = 2;
     if (!XQueryExtension(display_, "XInputExtension", &xinputOpcode_, &firstEvent, &firstError) ||
         XIQueryVersion(display_, &major, &minor) != Success || major < 2) {
-        Log("mouse buttons not watched: the X server has no XInput2");
+        Log("input not watched: the X server has no XInput2");
         XCloseDisplay(display_);
         display_ = nullptr;
         return false;
@@ -78,14 +100,15 @@ bool MouseButtonWatcher::listen() {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawButtonPress);
     XISetMask(bits, XI_RawButtonRelease);
-    // The master pointer reports each click once, whichever device made it.
+    if (withKeys) XISetMask(bits, XI_RawKeyPress);
+    // The master devices report each click or key once, whichever device made it.
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
     XSync(display_, False);
     return true;
 }
 
-void MouseButtonWatcher::run() {
+void RawInputWatcher::run() {
     try {
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
         for (;;) {
@@ -101,11 +124,11 @@ void MouseButtonWatcher::run() {
             }
         }
     } catch (const std::exception& e) {
-        Log(std::string("mouse button watcher stopped: ") + e.what());
+        Log(std::string("input watcher stopped: ") + e.what());
     }
 }
 
-void MouseButtonWatcher::handleEvents() {
+void RawInputWatcher::handleEvents() {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -113,7 +136,10 @@ void MouseButtonWatcher::handleEvents() {
         if (cookie.type != GenericEvent || cookie.extension != xinputOpcode_ || !XGetEventData(display_, &cookie)) {
             continue;
         }
-        const int message = MessageOf(cookie.evtype, static_cast<const XIRawEvent*>(cookie.data)->detail);
+        const int detail = static_cast<const XIRawEvent*>(cookie.data)->detail;
+        const int message = cookie.evtype == XI_RawKeyPress
+                                ? KeyCodeOf(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(detail), 0, 0))
+                                : ButtonMessage(cookie.evtype, detail);
         XFreeEventData(display_, &cookie);
         if (message != 0) {
             forward_(message);
@@ -121,4 +147,4 @@ void MouseButtonWatcher::handleEvents() {
     }
 }
 
-}  // namespace record
+}  // namespace platform
