@@ -34,10 +34,10 @@ std::string DefaultAudioDeviceName(AudioDirection direction) {
 }
 
 std::uint32_t CheckDefaultMicrophone() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 16000, 1};
     int error = 0;
     const std::unique_ptr<pa_simple, SimpleDeleter> stream(pa_simple_new(
-        nullptr, "Velmaro", PA_STREAM_RECORD, nullptr, "microphone check", &spec, nullptr, nullptr, &error));
+        nullptr, "Velmaro", PA_STREAM_RECORD, nullptr, "microphone check", &format, nullptr, nullptr, &error));
     if (!stream) {
         ServiceLog::Info("the default microphone cannot be opened: ", pa_strerror(error));
         return error == PA_ERR_ACCESS ? kAccessDenied : kFailed;

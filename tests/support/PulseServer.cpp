@@ -108,11 +108,11 @@ int PulseServer::pactl(const std::vector<std::string>& arguments) const {
 
 void PulseServer::addMicrophone(const std::string& name, int rate, int channels) const {
     const std::string feed = name + "sink";
-    const std::string spec = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
-    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, spec,
+    const std::string sampleOptions = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
+    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, sampleOptions,
                "sink_properties=device.description=" + feed}) != 0 ||
-        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name, spec,
-               "source_properties=device.description=" + name}) != 0 ||
+        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name,
+               sampleOptions, "source_properties=device.description=" + name}) != 0 ||
         pactl({"set-default-source", name}) != 0) {
         throw std::runtime_error("PulseAudio refused the microphone " + name);
     }
@@ -120,12 +120,12 @@ void PulseServer::addMicrophone(const std::string& name, int rate, int channels)
 
 double PulseServer::level(const std::string& source, double seconds) const {
     constexpr uint32_t kRate = 48000;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.fragsize = kRate * 2 / 50;  // 20 ms: a low-latency client, so the source runs promptly
     int error = 0;
-    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &spec,
+    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &format,
                                       nullptr, &attr, &error);
     if (stream == nullptr) {
         return -1;
