@@ -245,8 +245,12 @@ void OverlayWindow::readEvents(std::string displayName, std::promise<void>* list
                     keyboard = false;
                     break;
                 case MotionNotify: {
-                    // Only the latest position counts.
-                    while (XCheckTypedWindowEvent(display, _window, MotionNotify, &event)) {
+                    // Only the latest of back-to-back moves counts; a move queued
+                    // after a press or release stays after it.
+                    XEvent next;
+                    while (XPending(display) > 0 && XPeekEvent(display, &next) == 1 && next.type == MotionNotify &&
+                           next.xmotion.window == _window) {
+                        XNextEvent(display, &event);
                     }
                     platform::Window::postMessage(_target, platform::WM_MOUSEMOVE, 0,
                                                   platform::MakePointParam(event.xmotion.x, event.xmotion.y));
