@@ -21,6 +21,10 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnStartRecorder(args);
         case 1:  // stoprecorder
             return recording.OnStopRecorder(args);
+        case 2:  // startmsc
+            return captionCommands.OnStartMsc(args);
+        case 3:  // stopmsc
+            return captionCommands.OnStopMsc(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
         case 10:  // float
@@ -37,6 +41,14 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                               [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+        case 20:  // restartmsc
+            return captionCommands.OnRestartMsc(args);
+        case 38:  // offLine
+            return captionCommands.OnOffLine(args);
+        case 39:  // onLine
+            return captionCommands.OnOnLine(args);
+        case 43:  // translateType
+            return captionCommands.OnTranslateType(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse
@@ -45,6 +57,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 57:  // showCaption
+            return captionCommands.OnShowCaption(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

@@ -10,6 +10,7 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/speech/Recognizer.h"
 
 using lumo::app::GetUIConfigInt;
 
@@ -48,7 +49,13 @@ void MainFrameUIWnd::InitApp() {
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi);
     mq.Start();
+    ServiceRecognizer = &recognizer;
+    recognizer.Init(-1);
+    captionCommands.ApplyEngineRange();
+    captionCommands.ApplyAudioSink();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    EventHub::Instance()->RecognizerResultEvent() +=
+        Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");

@@ -25,6 +25,9 @@
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
 //   web-page client and restarts it when it is lost;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
+// - CaptionCommands: the caption commands ("startmsc", "stopmsc",
+//   "restartmsc", "offLine", "onLine", "translateType", "showCaption"; UDP
+//   receive thread) and the recognizer's results (its forwarding thread);
 // - RecorderHost: the recorder host program and its commands (any thread,
 //   each command bounded by a time-out);
 // - RecordStart: "startConditionReady" and the recording's set-up notices
@@ -45,6 +48,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
@@ -57,7 +61,7 @@
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/WorkerThreads.h"
-#include "service/speech/StandInRecognizer.h"
+#include "service/speech/RecognizerFactory.h"
 
 class UpdateEventArgs;
 
@@ -143,7 +147,8 @@ private:
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
-    StandInRecognizer recognizer;
+    // The process's one recognizer, made here for the parts that take it.
+    Recognizer& recognizer{*RecognizerFactory::Create(1)};
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
@@ -151,5 +156,8 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    CaptionCommands captionCommands{session, captions, recordStart, toolbars,
+                                    {[this] { return recording.GetElapsed(); },
+                                     [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

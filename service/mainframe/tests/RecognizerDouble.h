@@ -1,0 +1,42 @@
+#pragma once
+
+#include "service/log/ServiceLog.h"
+#include "service/speech/Recognizer.h"
+
+// A recognizer for the main window's parts on their own: it keeps what the
+// parts set and logs its start, and takes no sound.
+class RecognizerDouble : public Recognizer {
+public:
+    int Init(int) override { return 0; }
+    int Start(RecognizerStartParams params) override {
+        _started = true;
+        _paused = false;
+        _language = params.language;
+        ServiceLog::Info("recognizer started: language ", params.language, " hotId ", params.hotWordId, " mic ",
+                         params.micConnected, " offline ", params.offlineOnly, " source ", _audioSourceType);
+        return 0;
+    }
+    int Stop(bool) override {
+        _started = false;
+        _paused = false;
+        return 0;
+    }
+    void SetEngineType(int) override {}
+    bool RestartSession(int, int) override { return false; }
+    bool HandleError(int) override { return false; }
+    void Pause() override { _paused = true; }
+    void Resume() override { _paused = false; }
+    void StartOfflineAudio(std::string, int, std::int64_t) override {}
+    void EndOfflineAudio(int, std::int64_t, int) override {}
+    void SetAudioEnabled(bool) override {}
+    int CheckEngine(int) override { return 0; }
+    int SetAudioSourceType(int type) override {
+        _audioSourceType = type;
+        return 0;
+    }
+
+    int GetAudioSourceType() const { return _audioSourceType; }
+
+private:
+    std::atomic<int> _audioSourceType{0};
+};
