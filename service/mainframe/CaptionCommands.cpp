@@ -150,7 +150,7 @@ bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
     if (!_session.IsRecording() || _session.translateType == 1) return false;
     _session.offlineRecording = true;
     _captions.GetRecognizer().StartOfflineAudio(GetCourseOfflineDir(), static_cast<int>(_hooks.recordTime()),
-                                               EpochMs());
+                                                EpochMs());
     return true;
 }
 

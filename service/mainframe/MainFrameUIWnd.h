@@ -156,8 +156,12 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
-    CaptionCommands captionCommands{session, captions, recordStart, toolbars,
-                                    {[this] { return recording.GetElapsed(); },
-                                     [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
+    CaptionCommands captionCommands{
+        session,
+        captions,
+        recordStart,
+        toolbars,
+        {[this] { return recording.GetElapsed(); },
+         [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

@@ -24,8 +24,8 @@ public:
     // once when the maker's microphone is plugged in but not the default;
     // quiet: capture and measure without delivering blocks or level notices;
     // noWatcher: no device watcher.
-    virtual int Start(int device, const WAVEFORMATEX* format, AudioDataCallback callback, void* user,
-                      bool warnNotMaker, bool quiet, bool noWatcher) = 0;
+    virtual int Start(int device, const WAVEFORMATEX* format, AudioDataCallback callback, void* user, bool warnNotMaker,
+                      bool quiet, bool noWatcher) = 0;
     // Stops capturing and releases the device and threads; may start again.
     virtual int Stop() = 0;
     virtual bool IsStarted() = 0;

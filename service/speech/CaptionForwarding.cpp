@@ -108,7 +108,9 @@ bool Post(platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> rec
     return false;
 }
 
-bool PostRecognizerCode(int code) { return Post(kResultCode, std::make_unique<RecognizerResultEventArgs>("", false, code)); }
+bool PostRecognizerCode(int code) {
+    return Post(kResultCode, std::make_unique<RecognizerResultEventArgs>("", false, code));
+}
 
 bool PostNetState(int code) { return Post(kNetState, std::make_unique<RecognizerResultEventArgs>("", false, code)); }
 

@@ -11,8 +11,8 @@
 
 // What the main window starts a caption session with.
 struct RecognizerStartParams {
-    int language = 2;       // as the web-page client sends it
-    std::string hotWordId;  // may be empty
+    int language = 2;           // as the web-page client sends it
+    std::string hotWordId;      // may be empty
     bool micConnected = false;  // the USB microphone or the smart pen: the source's warnNotMaker
     bool offlineOnly = false;   // translate type 1: the source's quiet
     // A restart for a language change: audio flows at once (the source's

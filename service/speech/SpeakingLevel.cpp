@@ -67,7 +67,9 @@ public:
 private:
     static constexpr std::size_t kCap = 16;
 
-    NoticeQueue() { std::thread([this] { Run(); }).detach(); }
+    NoticeQueue() {
+        std::thread([this] { Run(); }).detach();
+    }
 
     void Run() {
         for (;;) {

@@ -39,8 +39,8 @@ WebsocketRecognizer* WebsocketRecognizer::GetInstance() {
 }
 
 WebsocketRecognizer::WebsocketRecognizer()
-    : _sendTask(std::make_unique<Poco::RunnableAdapter<WebsocketRecognizer>>(*this,
-                                                                             &WebsocketRecognizer::SendAudioFrame)) {
+    : _sendTask(
+          std::make_unique<Poco::RunnableAdapter<WebsocketRecognizer>>(*this, &WebsocketRecognizer::SendAudioFrame)) {
     CaptionForwarding::StartThread();
 }
 

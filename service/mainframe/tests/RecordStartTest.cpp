@@ -7,8 +7,8 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
-#include "service/messaging/UdpActionNames.h"
 #include "service/mainframe/tests/RecognizerDouble.h"
+#include "service/messaging/UdpActionNames.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
