@@ -72,8 +72,8 @@ protected:
         window.showModal();
     }
 
-    void Raise(const std::string& word, int id = 1) {
-        UDPEventArgs args(word, id, "{}", Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
+    void Raise(const std::string& word, const std::string& data = "{}") {
+        UDPEventArgs args(word, 1, data, Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
         EventHub::Instance()->UdpEvent().notify(nullptr, args);
     }
 
@@ -143,7 +143,7 @@ TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
     Raise("simuclick");
     Raise("keeplive");
     Raise("updateprocess");
-    Raise("showCaption");
+    Raise("showCaption", R"({"forceshow":0})");
     // The start-up thread may log in between: look at the dispatcher's lines.
     std::vector<std::string> lines;
     for (const auto& entry : log.entries()) {

@@ -23,19 +23,27 @@
 //   sink file                           an engine (kind 1) that appends
 //                                       every frame to the file
 //   status                              {"event":"status","blocks","bytes",
-//                                       "frames","frameBytes","oddFrames","maxFrame"}
+//                                       "frames","frameBytes","oddFrames","maxFrame",
+//                                       "latencyP50Ms","latencyP99Ms"}: the time
+//                                       from a sound block's arrival to the
+//                                       send of its last byte
 //   quit
 #include <Poco/Delegate.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/app/ModulePath.h"
 #include "common/log/LogSink.h"
@@ -75,12 +83,49 @@ struct Counters {
 };
 Counters g_counters;
 
+// When each sound block arrived, by the end of its bytes in the stream of
+// sound that the send tasks take; the latencies of the blocks sent.
+class Latencies {
+public:
+    void Arrived(std::uint32_t length) {
+        std::lock_guard lock(_mutex);
+        _arrived += length;
+        _pending.emplace_back(_arrived, Clock::now());
+    }
+    void Sent(int length) {
+        std::lock_guard lock(_mutex);
+        _sent += length;
+        while (!_pending.empty() && _pending.front().first <= _sent) {
+            _ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - _pending.front().second).count());
+            _pending.pop_front();
+        }
+    }
+    double Percentile(double p) {
+        std::lock_guard lock(_mutex);
+        if (_ms.empty()) return 0;
+        std::vector<double> sorted = _ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1,
+                               static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::mutex _mutex;  // guards the four below
+    long long _arrived = 0;
+    long long _sent = 0;
+    std::deque<std::pair<long long, Clock::time_point>> _pending;
+    std::vector<double> _ms;
+};
+Latencies g_latencies;
+
 std::mutex g_tapMutex;
 std::ofstream g_tap;  // guarded by g_tapMutex
 
 void OnTap(const void* bytes, std::uint32_t length, void*) {
     g_counters.blocks++;
     g_counters.bytes += length;
+    if (!RecognizerAudio::IsSilentBlock(bytes, length)) g_latencies.Arrived(length);
     std::lock_guard lock(g_tapMutex);
     if (g_tap.is_open()) {
         g_tap.write(static_cast<const char*>(bytes), length);
@@ -99,7 +144,9 @@ public:
         long long seen = g_counters.maxFrame;
         while (length > seen && !g_counters.maxFrame.compare_exchange_weak(seen, length)) {
         }
-        return FileSinkEngine::SendAudio(bytes, length);
+        const int sent = FileSinkEngine::SendAudio(bytes, length);
+        g_latencies.Sent(length);
+        return sent;
     }
 };
 
@@ -164,6 +211,8 @@ public:
             status["frameBytes"] = Json::Int64(g_counters.frameBytes.load());
             status["oddFrames"] = Json::Int64(g_counters.oddFrames.load());
             status["maxFrame"] = Json::Int64(g_counters.maxFrame.load());
+            status["latencyP50Ms"] = g_latencies.Percentile(0.5);
+            status["latencyP99Ms"] = g_latencies.Percentile(0.99);
             Print(status);
         } else if (cmd == "quit") {
             Print(done);
