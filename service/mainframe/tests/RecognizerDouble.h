@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "service/log/ServiceLog.h"
 #include "service/speech/Recognizer.h"
 
@@ -7,8 +10,14 @@
 // parts set and logs its start, and takes no sound.
 class RecognizerDouble : public Recognizer {
 public:
+    // What the parts asked for, in order: "start LANGUAGE HOTID AUDIOON",
+    // "stop RESTART", "offline-start", "offline-end".
+    std::vector<std::string> calls;
+
     int Init(int) override { return 0; }
     int Start(RecognizerStartParams params) override {
+        calls.push_back("start " + std::to_string(params.language) + " " + params.hotWordId + " " +
+                        (params.audioOn ? "1" : "0"));
         _started = true;
         _paused = false;
         _language = params.language;
@@ -16,7 +25,8 @@ public:
                          params.micConnected, " offline ", params.offlineOnly, " source ", _audioSourceType);
         return 0;
     }
-    int Stop(bool) override {
+    int Stop(bool restart) override {
+        calls.push_back(std::string("stop ") + (restart ? "1" : "0"));
         _started = false;
         _paused = false;
         return 0;
@@ -26,8 +36,13 @@ public:
     bool HandleError(int) override { return false; }
     void Pause() override { _paused = true; }
     void Resume() override { _paused = false; }
-    void StartOfflineAudio(std::string, int, std::int64_t) override {}
-    void EndOfflineAudio(int, std::int64_t, int) override {}
+    void StartOfflineAudio(std::string, int, std::int64_t) override { calls.push_back("offline-start"); }
+    void EndOfflineAudio(int, std::int64_t, int) override { calls.push_back("offline-end"); }
+    // The lesson's offline statistics, as the recognizer keeps them.
+    void SetOffline(int count, double ms) {
+        _offlineCount = count;
+        _offlineMs = ms;
+    }
     void SetAudioEnabled(bool) override {}
     int CheckEngine(int) override { return 0; }
     int SetAudioSourceType(int type) override {
