@@ -121,8 +121,8 @@ protected:
 };
 
 TEST_F(CaptionHostTest, TheMakersMicrophoneIsMissedOnlyWhenAnotherIsTheDefault) {
-    ASSERT_TRUE(pulse.addMicrophone("qorvane", "Qorvane USB Mic", false));
-    ASSERT_TRUE(pulse.addMicrophone("generic", "Generic Mic", false));
+    ASSERT_TRUE(pulse.addDescribedMicrophone("qorvane", "Qorvane USB Mic", false));
+    ASSERT_TRUE(pulse.addDescribedMicrophone("generic", "Generic Mic", false));
     StartHost();
     struct Case {
         const char* name;
