@@ -23,6 +23,10 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnStartRecorder(args);
         case 1:  // stoprecorder
             return recording.OnStopRecorder(args);
+        case 2:  // startmsc
+            return captionCommands.OnStartMsc(args);
+        case 3:  // stopmsc
+            return captionCommands.OnStopMsc(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
         case 8:  // captruescreen
@@ -58,6 +62,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 18:  // releaseVersion
             post(kReportReleaseNumbers);
             return true;
+        case 20:  // restartmsc
+            return captionCommands.OnRestartMsc(args);
         case 21:  // selectFloder
             return fileTasks.OnSelectFolder(args);
         case 22:  // selectFile
@@ -74,8 +80,14 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return uploadList.OnPrepareList(args);
         case 37:  // updateFloatPos
             return fileTasks.OnUpdateFloatPos(args);
+        case 38:  // offLine
+            return captionCommands.OnOffLine(args);
+        case 39:  // onLine
+            return captionCommands.OnOnLine(args);
         case 42:  // usertaskover
             return uploadList.OnUserTaskOver(args);
+        case 43:  // translateType
+            return captionCommands.OnTranslateType(args);
         case 45:  // getuserid
             return uploadList.OnGetUserId(args);
         case 47:  // moreDeviceTip
@@ -96,6 +108,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return fileTasks.OnFeedbackFileSelect(args);
         case 56:  // sendlog
             return fileTasks.OnSendLog(args);
+        case 57:  // showCaption
+            return captionCommands.OnShowCaption(args);
         case 58:  // renameshake
             return naming.OnRenameShake(args);
         case 59:  // volumnAnationStatus

@@ -11,6 +11,7 @@
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/windows/InfoCollectRunnable.h"
+#include "service/speech/Recognizer.h"
 
 using lumo::app::GetUIConfigInt;
 
@@ -55,9 +56,15 @@ void MainFrameUIWnd::InitApp() {
     recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
     ServiceLog::Info("create children windows end");
     mq.Start();
+    ServiceRecognizer = &recognizer;
+    recognizer.Init(-1);
+    captionCommands.ApplyEngineRange();
+    captionCommands.ApplyAudioSink();
     infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
     infoCollectThread->Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    EventHub::Instance()->RecognizerResultEvent() +=
+        Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");

@@ -15,6 +15,8 @@ MainFrameUIWnd::MainFrameUIWnd(StartupParams params) : session(std::move(params)
 
 MainFrameUIWnd::~MainFrameUIWnd() {
     EventHub::Instance()->UdpEvent() -= Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    EventHub::Instance()->RecognizerResultEvent() -=
+        Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
     StopThreads();
 }
 

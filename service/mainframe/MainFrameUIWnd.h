@@ -26,6 +26,9 @@
 //   web-page client and restarts it when it is lost, and runs the
 //   DiskGuard of a running recording;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
+// - CaptionCommands: the caption commands ("startmsc", "stopmsc",
+//   "restartmsc", "offLine", "onLine", "translateType", "showCaption"; UDP
+//   receive thread) and the recognizer's results (its forwarding thread);
 // - RecorderHost: the recorder host program and its commands (any thread,
 //   each command bounded by a time-out);
 // - RecordStart: "startConditionReady" and the recording's set-up notices
@@ -73,6 +76,7 @@
 #include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
 #include "service/devices/UsbHidDevice.h"
+#include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ChildWindows.h"
 #include "service/mainframe/ClientCommands.h"
@@ -94,7 +98,7 @@
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
-#include "service/speech/StandInRecognizer.h"
+#include "service/speech/RecognizerFactory.h"
 #include "service/windows/TransListUIWnd.h"
 
 class UpdateEventArgs;
@@ -195,7 +199,8 @@ private:
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
-    StandInRecognizer recognizer;
+    // The process's one recognizer, made here for the parts that take it.
+    Recognizer& recognizer{*RecognizerFactory::Create(1)};
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
@@ -218,5 +223,12 @@ private:
     LocalDataCleanup cleanup;
     // The machine facts report, started once by InitApp.
     std::unique_ptr<ThreadBase> infoCollectThread;
+    CaptionCommands captionCommands{
+        session,
+        captions,
+        recordStart,
+        toolbars,
+        {[this] { return recording.GetElapsed(); },
+         [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

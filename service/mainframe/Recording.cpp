@@ -314,6 +314,8 @@ Recording::StopOutcome Recording::StopRecord() {
         std::lock_guard lock(_timerMutex);
         _timer.reset();
     }
+    _session.netNoticeArmed = true;
+    _session.offlineRecording = false;
     _host.CloseHost();
     _session.engineType = -1;
     _session.ResetCourseRecordId();

@@ -104,6 +104,12 @@ public:
     std::atomic<int> translateType{1};
     std::atomic<int> languageCode{2};  // the caption language
     std::atomic<int> engineType{-1};   // the recognition engine of the lesson, -1 none
+    // The network-lost reminder shows once a recording; the end of a
+    // recording arms it again.
+    std::atomic<bool> netNoticeArmed{true};
+    // An offline audio file is open: between "offLine" and "onLine" that
+    // carry "from", or the end of the recording.
+    std::atomic<bool> offlineRecording{false};
     // The UI configuration's "isCheckHadrware": a recording needs the
     // receiver box unless captions are offline.
     std::atomic<bool> checkHardware{false};

@@ -144,3 +144,8 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
     }
     if (const ToolbarCommand* command = FindToolbarCommand(name)) actions.clientCommand(command->id);
 }
+
+bool Toolbars::IsBallShown() const {
+    const FloatUIWnd* toolbar = Live();
+    return toolbar != nullptr && toolbar->IsBallShown();
+}

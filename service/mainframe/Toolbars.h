@@ -50,6 +50,8 @@ public:
     void SetRemixType(int type);
     void SetAreaType(int mode);
     void SetTranslateType(bool noCaption);
+    // The toolbar's ball is shown.
+    bool IsBallShown() const;
     void SetHasCamera(bool present);
     // Message 3030; false when there is no toolbar to tell.
     enum RecordEvent { kRecordStarted = 0, kRecordPaused = 1, kRecordResumed = 2, kRecordStopped = 3 };

@@ -123,8 +123,10 @@ protected:
     void PrepareStart(const std::string& data = "{}") {
         const auto asked = Clock::now();
         client.send("lumo", Request("startConditionReady", 10, data));
+        // Offline captions (translate type 1) start the microphone only:
+        // the recognizer answers -2 and no engine is chosen.
         EXPECT_EQ(Text(client.nextWith("\"EngineType\"", 10000)),
-                  R"({"data":{"type":0},"id":60001,"req":"EngineType"})");
+                  R"({"data":{"type":-2},"id":60001,"req":"EngineType"})");
         const auto wait = client.nextWith("\"waitStart\"", 30000);
         ASSERT_TRUE(wait) << program.log();
         EXPECT_EQ(wait->text, R"({"data":{"waitStart":"123"},"id":60001,"req":"waitStart"})");

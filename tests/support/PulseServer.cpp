@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -104,6 +105,38 @@ int PulseServer::pactl(const std::vector<std::string>& arguments) const {
     options.env = {{"PULSE_SERVER", _address}};
     options.stdoutFile = "/dev/null";
     return ChildProcess(argv, options).wait(20000).value_or(-1);
+}
+
+bool PulseServer::addDescribedMicrophone(const std::string& name, const std::string& description,
+                                         bool makeDefault) const {
+    if (pactl({"load-module", "module-remap-source", std::string("master=") + kMicrophoneFeedSink + ".monitor",
+               "source_name=" + name, "source_properties=\"device.description='" + description + "'\""}) != 0) {
+        return false;
+    }
+    return !makeDefault || pactl({"set-default-source", name}) == 0;
+}
+
+void PulseServer::WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate) * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 void PulseServer::addMicrophone(const std::string& name, int rate, int channels) const {

@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
     Raise("keeplive");
     Raise("updateprocess", 1,
           R"({"weikeid":"w","weikePath":"/l/w","weikeName":"w","transStatus":3,"secLeft":0,"totalrate":0})");
-    Raise("showCaption");
+    Raise("showCaption", 1, R"({"forceshow":0})");
     // The start-up thread may log in between: look at the dispatcher's lines.
     std::vector<std::string> lines;
     for (const auto& entry : log.entries()) {
