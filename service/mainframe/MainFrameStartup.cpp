@@ -10,8 +10,8 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
-#include "service/windows/InfoCollectRunnable.h"
 #include "service/speech/Recognizer.h"
+#include "service/windows/InfoCollectRunnable.h"
 
 using lumo::app::GetUIConfigInt;
 
