@@ -56,6 +56,9 @@ public:
     static constexpr platform::MessageId kHotKeyTip = 6039;     // a HotKeyTip, posted with the message
     static constexpr platform::MessageId kSourceChosen = 6042;  // lParam: the audio source chosen
 
+    // The ball is shown (any thread).
+    bool IsBallShown() const { return _isShown; }
+
     // Ball states.
     enum BallState { kLoggedOut = 0, kIdle = 1, kRecording = 2, kPaused = 3, kTimeStopped = 4 };
 
@@ -204,7 +207,7 @@ private:
 
     // UI thread only.
     int _ballState = kLoggedOut;
-    bool _isShown = false;
+    std::atomic<bool> _isShown{false};  // read by the dispatcher too
     int _cameraOn = 0;
     MonitorTable _monitors;
     int _monitorIndex = 0;

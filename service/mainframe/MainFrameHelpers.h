@@ -7,6 +7,7 @@
 
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
+#include "service/core/LocalNotice.h"
 
 // Small helpers of the main window's code.
 
@@ -30,19 +31,23 @@ void SetCacheDirInRegistry(const std::string& path);
 // names the program "X"); 0 if none.
 platform::ProcessId FindProcessIdByName(const std::string& name);
 
-// Sends the message to 127.0.0.1 on the low 16 bits of `port`. Network
-// errors reach the caller as Poco exceptions.
-void SendLocalMessage(int port, const UdpJsonMessage& message);
-// A notice to a local peer whose loss only matters to the log: a failed
-// send leaves the line "<req> not sent: <reason>".
-void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data);
-
 // The command line of a program of the service's folder (its path quoted,
 // so that a folder with blanks still names one program), with arguments.
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments);
 // "--src=wyn" in the wyn product, else "--src=lumo": the programs the
 // service starts learn which product started them.
 std::string SourceFlag(bool wynMode);
+
+// "clientcmd" (60009) to the web-page client: {"cmdtype", "from" when given},
+// as the toolbar's own buttons ask it.
+void SendClientCommand(const std::string& cmdtype, const std::string& from = {});
+// The area picker of the classroom side ("Framix"), when it is open, is
+// told to take the area being picked ("startrecord" by WM_COPYDATA, 10 ms);
+// false when there is no picker. `taken` tells whether it answered.
+bool ConfirmAreaInPicker(bool* taken = nullptr);
+// Presses and releases the up (1) or down (0) arrow key on the X display
+// (XTest); other directions do nothing.
+void SimulateArrowKey(int direction);
 
 // Posts WM_CLOSE to the window of that title when one exists.
 void CloseWindowByTitle(const char* title);
@@ -68,7 +73,7 @@ void SendServiceRestartToGuard();
 
 // False when the current course folder's file system has fewer whole
 // gigabytes free than `megabytes` asks; true otherwise, also when the free
-// space cannot be read.
+// space cannot be read (that failure is logged).
 bool HasEnoughDiskSpace(long long megabytes);
 
 // Milliseconds of the monotonic clock, in 64 bits (no wrap).

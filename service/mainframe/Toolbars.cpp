@@ -106,6 +106,11 @@ void Toolbars::SetRecordTiming(int seconds) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetRecordTiming(seconds);
 }
 
+void Toolbars::PostUploadProgress(platform::WParam percent, platform::LParam bits) {
+    constexpr platform::MessageId kUploadProgress = 1246;
+    Post(kUploadProgress, percent, bits);
+}
+
 void Toolbars::PostKeepOnTop(bool stop) { Post(FloatUIWnd::kKeepOnTop, 0, stop ? 1 : 0); }
 
 // The caption and area names change the toolbar's own mode first and the
@@ -138,4 +143,9 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
         return;
     }
     if (const ToolbarCommand* command = FindToolbarCommand(name)) actions.clientCommand(command->id);
+}
+
+bool Toolbars::IsBallShown() const {
+    const FloatUIWnd* toolbar = Live();
+    return toolbar != nullptr && toolbar->IsBallShown();
 }

@@ -50,12 +50,16 @@ public:
     void SetRemixType(int type);
     void SetAreaType(int mode);
     void SetTranslateType(bool noCaption);
+    // The toolbar's ball is shown.
+    bool IsBallShown() const;
     void SetHasCamera(bool present);
     // Message 3030; false when there is no toolbar to tell.
     enum RecordEvent { kRecordStarted = 0, kRecordPaused = 1, kRecordResumed = 2, kRecordStopped = 3 };
     bool PostRecordEvent(RecordEvent event);
     // The web page's record time, compared with the toolbar's own.
     void SetRecordTiming(int seconds);
+    // Message 1246: the upload list's overall percent and state bits.
+    void PostUploadProgress(platform::WParam percent, platform::LParam bits);
     // Message 6025: stops the keep-on-top timer, or runs it every 100 ms.
     void PostKeepOnTop(bool stop);
 

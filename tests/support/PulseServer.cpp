@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -107,13 +108,45 @@ int PulseServer::pactl(const std::vector<std::string>& arguments) const {
     return ChildProcess(argv, options).wait(20000).value_or(-1);
 }
 
+bool PulseServer::addDescribedMicrophone(const std::string& name, const std::string& description,
+                                         bool makeDefault) const {
+    if (pactl({"load-module", "module-remap-source", std::string("master=") + kMicrophoneFeedSink + ".monitor",
+               "source_name=" + name, "source_properties=\"device.description='" + description + "'\""}) != 0) {
+        return false;
+    }
+    return !makeDefault || pactl({"set-default-source", name}) == 0;
+}
+
+void PulseServer::WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate) * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
 void PulseServer::addMicrophone(const std::string& name, int rate, int channels) const {
     const std::string feed = name + "sink";
-    const std::string spec = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
-    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, spec,
+    const std::string sampleOptions = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
+    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, sampleOptions,
                "sink_properties=device.description=" + feed}) != 0 ||
-        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name, spec,
-               "source_properties=device.description=" + name}) != 0 ||
+        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name,
+               sampleOptions, "source_properties=device.description=" + name}) != 0 ||
         pactl({"set-default-source", name}) != 0) {
         throw std::runtime_error("PulseAudio refused the microphone " + name);
     }
@@ -125,12 +158,12 @@ constexpr uint32_t kRecordRate = 48000;
 
 // A low-latency record stream, so that the source runs promptly.
 pa_simple* openRecord(const std::string& server, const std::string& source) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRecordRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRecordRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.fragsize = kRecordRate * 2 / 100;
     int error = 0;
-    return pa_simple_new(server.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "record", &spec, nullptr, &attr,
+    return pa_simple_new(server.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "record", &format, nullptr, &attr,
                          &error);
 }
 
