@@ -1,18 +1,20 @@
 #include "service/devices/CAudioDelay.h"
 
+#include <memory>
 #include <mutex>
 
 #include "audio/sonvik/Sonvik.h"
+#include "service/speech/AudioRecordFactory.h"
 
 namespace {
 
 // Set on the caller's thread, read on Sonvik's capture thread.
 std::mutex g_callbackMutex;
-CAudioDelay::DataCallback g_callback = nullptr;  // guarded by g_callbackMutex
-void* g_user = nullptr;                          // guarded by g_callbackMutex
+AudioDataCallback g_callback = nullptr;  // guarded by g_callbackMutex
+void* g_user = nullptr;                  // guarded by g_callbackMutex
 
 void CaptureCallback(unsigned char* data, int length) {
-    CAudioDelay::DataCallback callback;
+    AudioDataCallback callback;
     void* user;
     {
         std::lock_guard lock(g_callbackMutex);
@@ -42,7 +44,11 @@ bool CAudioDelay::startCaptureAndPlay(bool readFormat) {
     return true;
 }
 
-int CAudioDelay::Start(int, const lumo::audio::CaptureFormat*, DataCallback callback, void* user, bool, bool, bool) {
+void CAudioDelay::RegisterWithFactory() {
+    AudioRecordFactory::SetRoundTripMaker([] { return std::make_unique<CAudioDelay>(); });
+}
+
+int CAudioDelay::Start(int, const WAVEFORMATEX*, AudioDataCallback callback, void* user, bool, bool, bool) {
     {
         std::lock_guard lock(g_callbackMutex);
         g_callback = callback;

@@ -1,34 +1,31 @@
 #pragma once
 
-#include <cstdint>
-
-#include "audio/capture/CaptureFormat.h"
+#include "service/speech/AudioRecord.h"
 
 // The audio round-trip test among the captions' audio sources: while enabled it
 // captures the microphone through Sonvik and plays it back at once, so the teacher
 // hears what the microphone takes, and hands the captured blocks to the data callback.
 // The callback pair given to Start is shared by all instances.
-class CAudioDelay {
+class CAudioDelay : public AudioRecord {
 public:
-    using DataCallback = void (*)(const void* bytes, std::uint32_t byteCount, void* user);
-
     CAudioDelay() = default;
-    CAudioDelay(const CAudioDelay&) = delete;
-    CAudioDelay& operator=(const CAudioDelay&) = delete;
+
+    // Makes AudioRecordFactory::Create(AudioRecordFactory::kRoundTrip) give a CAudioDelay.
+    static void RegisterWithFactory();
 
     // Keeps the callback and its user value (the rest is not used). -1 while disabled;
     // otherwise starts capture and playback: 0 when both started, else -1 with nothing
     // left running.
-    int Start(int device, const lumo::audio::CaptureFormat* format, DataCallback callback, void* user,
-              bool warnNotMaker, bool quiet, bool noWatcher);
+    int Start(int device, const WAVEFORMATEX* format, AudioDataCallback callback, void* user, bool warnNotMaker,
+              bool quiet, bool noWatcher) override;
     // Stops playback and capture; 0.
-    int Stop();
-    bool IsStarted() const { return started_; }
+    int Stop() override;
+    bool IsStarted() override { return started_; }
     // While enabled, a pause stops playback and capture and a resume starts them again; 0.
-    int SetPaused(bool paused);
+    int SetPaused(bool paused) override;
     // Enabling starts capture and playback and learns the capture format: the result of
     // the last start. Disabling only clears the flag: false.
-    bool SetEnabled(bool enabled);
+    bool SetEnabled(bool enabled) override;
 
     // The capture format as Sonvik reported it (16000, 1, 2 until then).
     int sampleRate() const { return sampleRate_; }
