@@ -47,8 +47,6 @@ protected:
         ASSERT_EQ(watcher->readLines(notices, 10000).size(), notices);
     }
 
-    double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
     LessonFolder lesson;
     CastrelProgram castrel;
     std::unique_ptr<ClassroomClient> watcher;
@@ -180,17 +178,15 @@ TEST_F(CastrelClassroom, AClientThatDoesNotReadHoldsUpNoOther) {
                               std::chrono::milliseconds(10000)))
         << castrel.log();
 
+    // The watcher goes on being told and answered. (The flood above, read
+    // whole while the stalled client held far more than its socket could,
+    // is what shows that it waited on no one; how fast is for castrel_load.)
     for (int i = 0; i < 5; ++i) {
-        auto sent = Clock::now();
         castrel.command("text-ping-" + std::to_string(i));
         const auto notice = watcher->readLine();
         ASSERT_TRUE(notice && notice->find(R"("text":"ping")") != std::string::npos);
-        EXPECT_LT(Milliseconds(Clock::now() - sent), 100.0);
-
-        sent = Clock::now();
         watcher->send("{\"req\":\"recordStatus\",\"id\":1}\n");
         ASSERT_TRUE(watcher->readLine());
-        EXPECT_LT(Milliseconds(Clock::now() - sent), 100.0);
     }
     EXPECT_TRUE(stalled->waitClosed(10000));
 }

@@ -250,4 +250,10 @@ std::vector<int16_t> DecodeSound(const std::string& path, int rate) {
     return samples;
 }
 
+::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded) {
+    constexpr double kSetUpAllowanceMs = 1500;
+    constexpr double kTailAllowanceMs = 500;
+    return recorded.Widened(kSetUpAllowanceMs, kTailAllowanceMs).Holds(Probe(path).duration * 1000) << " for " << path;
+}
+
 }  // namespace lumo::test

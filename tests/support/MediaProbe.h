@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TimeSpan.h"
+
 namespace lumo::test {
 
 struct StreamInfo {
@@ -63,5 +65,10 @@ double AudioRms(const std::string& path);
 
 // The first audio stream, decoded and converted to mono 16-bit samples at `rate`.
 std::vector<int16_t> DecodeSound(const std::string& path, int rate);
+
+// A recording's file is as long as `recorded` (its start to its stop, as the test
+// saw them), less its encoder's set-up at the start, which a busy machine
+// stretches, and plus one picture slot and the sound encoder's tail at its end.
+::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded);
 
 }  // namespace lumo::test
