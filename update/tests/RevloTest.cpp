@@ -111,10 +111,11 @@ TEST(Revlo, TheWindowMovesOnlyWhenDraggedBeyondTwoPixels) {
 TEST(Revlo, TheDownloadModeLeavesTheInstallRecordOfAllPackages) {
     RevloProgram program;
     program.writeIni();
-    // Every package comes slowly, so that its count stays in the tip long
-    // enough to be read however busy the machine is.
+    // Every package comes slowly, over two seconds or so: progress is told
+    // once a second, and each count stays in the tip long enough to be read
+    // however busy the machine is.
     lumo::test::FileOptions slow;
-    slow.trickleBytes = 8;
+    slow.trickleBytes = 4;
     slow.trickleMillis = 100;
     program.answer(200, Answer({{"1.0.3.0", program.servePackage("c.sh", 0, Signature::kValid, slow)},
                                 {"1.0.10.0", program.servePackage("a.sh", 0, Signature::kValid, slow)},
@@ -192,7 +193,8 @@ TEST(Revlo, TheUpdateCommandShowsTheWindowAndTheDownloadsInstall) {
     program.server().release();
     EXPECT_EQ(revlo->wait(kEndMs), 0) << program.log();
     EXPECT_EQ(program.installers(),
-              std::vector<std::string>{(program.folder() / "temp" / "Update" / "a.sh").string() + " /S"});
+              std::vector<std::string>{(program.folder() / "temp" / "Update" / "a.sh").string() + " /S"})
+        << program.log();
     EXPECT_FALSE(fs::exists(program.folder() / "info.json"));
 }
 
