@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace lumo::test {
@@ -19,6 +21,25 @@ struct Moment {
         std::forward<Action>(action)();
         moment.done = std::chrono::steady_clock::now();
         return moment;
+    }
+
+    // When `condition`, false when asked first, came true, looked at every
+    // 10 ms for at most `limit`: from the start of the last look that found it
+    // false to the end of the first that found it true. Nothing when it stayed
+    // false.
+    template <typename Condition>
+    static std::optional<Moment> When(Condition&& condition, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        Moment moment;
+        for (auto look = std::chrono::steady_clock::now();; look = std::chrono::steady_clock::now()) {
+            if (condition()) {
+                moment.done = std::chrono::steady_clock::now();
+                return moment;
+            }
+            if (look > deadline) return std::nullopt;
+            moment.asked = look;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 };
 

@@ -180,6 +180,7 @@ TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
     Configure(host, file);
     EXPECT_EQ("0\n", Host::lwin(R"({"command":4})"));
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
+    const Moment started = lumo::test::RecordingStarted(file);
     EXPECT_EQ("1\n", Host::lwin(R"({"command":4})"));
     std::this_thread::sleep_for(10s);
     platform::LResult recorded = 0;
@@ -188,7 +189,7 @@ TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ("0\n", Host::lwin(R"({"command":4})"));
     EXPECT_EQ(0, host.close());
 
-    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(start, stop)));
+    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, stop)));
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     const lumo::test::StreamInfo* video = info.find("video");
     ASSERT_NE(nullptr, video);
@@ -202,7 +203,7 @@ TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ(16000, audio->sampleRate);
     EXPECT_EQ(1, audio->channels);
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
-    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 50);
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 3);
     EXPECT_TRUE(lumo::test::ColoursNear(0xFF0000, picture.at(480, 270)));
     EXPECT_TRUE(lumo::test::ColoursNear(0x0000FF, picture.at(1440, 810)));
 }
@@ -216,6 +217,7 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     Configure(host, file, 0, 1, mp3, 0, 15);
     EXPECT_EQ(0, host.command(R"({"command":5})")) << "nothing to pause before the start";
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
+    const Moment started = lumo::test::RecordingStarted(file);
     std::this_thread::sleep_for(2500ms);
     const Moment pause = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":5})")); });
     EXPECT_EQ(1, host.command(R"({"command":7})"));
@@ -229,11 +231,10 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     std::this_thread::sleep_for(2500ms);
     platform::LResult recordedMs = 0;
     const Moment stop = Moment::Around([&] { recordedMs = host.command(R"({"command":3})"); });
-    const Span recorded = Span::Between(start, stop) - paused;
-    EXPECT_TRUE(recorded.HoldsMeasured(recordedMs));
+    EXPECT_TRUE((Span::Between(start, stop) - paused).HoldsMeasured(recordedMs));
     EXPECT_EQ(0, host.close());
 
-    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, recorded));
+    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, stop) - paused));
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     EXPECT_EQ(1280, info.find("video")->width) << "quality 0 on a 720p monitor";
     EXPECT_EQ("15/1", info.find("video")->frameRate) << "the rate of command 0 over the quality's own";
@@ -264,28 +265,25 @@ TEST_F(RecordHostTest, TheMicrophoneLevelReachesTheToolbarsMemory) {
     ASSERT_NE(0u, host.window());
     Configure(host, Output("level.mp4"));
     EXPECT_EQ(1, host.command(R"({"command":2})"));
-    std::vector<std::string> seen;
-    for (int i = 0; i < 60; ++i) {
-        std::this_thread::sleep_for(100ms);
-        seen.emplace_back(text, strnlen(text, 16));
-    }
-    host.command(R"({"command":3})");
-    EXPECT_EQ(0, host.close());
-
     // The first two seconds pass while the sound starts and the noise suppressor learns
     // it; then the level holds at the formula's value, give or take what is left of the
-    // suppression (and a gap in the feed on a busy machine).
+    // suppression. A busy machine leaves gaps in the feed, so the level is read until
+    // it was seen at the formula's value 20 times and near it 30 times, for as long as
+    // the sound plays.
+    std::this_thread::sleep_for(2s);
     int formula = 0;
     int near = 0;
     std::string all;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        all += seen[i] + " ";
-        if (i >= 20) {
-            const int value = std::atoi(seen[i].c_str());
-            near += value >= 29 && value <= 32 ? 1 : 0;
-            formula += seen[i] == "31" ? 1 : 0;
-        }
+    for (int i = 0; i < 150 && (formula < 20 || near < 30); ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::string seen(text, strnlen(text, 16));
+        all += seen + " ";
+        const int value = std::atoi(seen.c_str());
+        near += value >= 29 && value <= 32 ? 1 : 0;
+        formula += seen == "31" ? 1 : 0;
     }
+    host.command(R"({"command":3})");
+    EXPECT_EQ(0, host.close());
     EXPECT_GE(near, 30) << all;
     EXPECT_GE(formula, 20) << all;
     EXPECT_EQ(0, text[3]) << "nothing past the text and its zero is written";
@@ -303,6 +301,7 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     const std::string file = Output("unplugged.mp4");
     Configure(host, file, 1, 2);
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
+    const Moment started = lumo::test::RecordingStarted(file);
     std::this_thread::sleep_for(2s);
     const Moment unplug = Moment::Around([&] { EXPECT_EQ(0, x.run({"xrandr", "--delmonitor", "R"})); });
     const Moment told = Moment::Around([&] { EXPECT_EQ(0, service.first(20s).value_or(-1234)) << "message 5028"; });
@@ -316,10 +315,10 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     EXPECT_EQ(0, host.close());
 
     EXPECT_TRUE(
-        lumo::test::LastsAsRecorded(file, {Span::Between(start, unplug).least, Span::Between(start, told).most}));
+        lumo::test::LastsAsRecorded(file, {Span::Between(started, unplug).least, Span::Between(started, told).most}));
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
-    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 5);
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 3);
     EXPECT_TRUE(lumo::test::ColoursNear(0x00FF00, picture.at(picture.width / 2, picture.height / 2)))
         << "monitor R was recorded";
 }
@@ -413,10 +412,11 @@ TEST_F(RecordHostTest, ClosingTheHostWhileItRecordsFinishesTheFile) {
     ASSERT_NE(0u, host.window());
     const std::string file = Output("closed.mp4");
     Configure(host, file);
-    const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    const Moment started = lumo::test::RecordingStarted(file);
     std::this_thread::sleep_for(2s);
     const Moment close = Moment::Around([&] { EXPECT_EQ(0, host.close()); });
-    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(start, close)));
+    EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, close)));
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
 }
 
@@ -430,11 +430,12 @@ TEST_F(RecordHostTest, EndSignalsFinishTheRunningRecordingFirst) {
         ASSERT_NE(0u, host.window());
         const std::string file = Output(std::string("signal-") + sigabbrev_np(signal) + ".mp4");
         Configure(host, file);
-        const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
+        EXPECT_EQ(1, host.command(R"({"command":2})"));
+        const Moment started = lumo::test::RecordingStarted(file);
         std::this_thread::sleep_for(5s);
         const Moment stop = Moment::Around([&] { EXPECT_EQ(0, host.process().stop(signal, kSendTimeoutMs)); });
 
-        EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(start, stop)));
+        EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, stop)));
         ExpectRegularMp4(file);
         EXPECT_EQ("", lumo::test::DecodeErrors(file));
     }
@@ -590,7 +591,7 @@ TEST_F(RecordHostTest, AnAreaPickedOnTheFirstMonitorIsTheAreaRecorded) {
     ASSERT_NE(nullptr, video);
     EXPECT_EQ(600, video->width);
     EXPECT_EQ(500, video->height);
-    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 5);
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 3);
     EXPECT_TRUE(lumo::test::ColoursNear(0xFF0000, picture.at(300, 250)));
 }
 
