@@ -68,6 +68,11 @@ public:
     // however busy the machine. False when nothing was heard in time.
     bool waitHeard(const std::string& source, int limitMs = 20000) const;
 
+    // Records `seconds` of several sources at once (mono 16-bit at 48 kHz), their
+    // streams opened back to back, so that the recordings start within a few
+    // milliseconds of each other. Throws std::runtime_error when one cannot be recorded.
+    std::vector<std::vector<int16_t>> record(const std::vector<std::string>& sources, double seconds) const;
+
     // Runs pactl against this server (load-module, set-default-source, ...); its exit
     // code, or -1 when it had to be stopped.
     int pactl(const std::vector<std::string>& arguments) const;
