@@ -235,6 +235,8 @@ TEST_F(WardelProcess, BadRequestsAreLoggedAndChangeNothing) {
         ASSERT_TRUE(answer) << log();
         EXPECT_EQ(answer->req, "queryportresponse");
         EXPECT_EQ(answer->data->getValue<int>("processport"), 0) << "x.exe never joined";
+        // The question's last line follows its answer.
+        EXPECT_TRUE(waitLog("返回ID:" + std::to_string(probe) + "\n")) << log();
         const std::string added = log().substr(before);
         if (*c.logged) {
             EXPECT_NE(added.find(c.logged), std::string::npos) << added;
@@ -280,6 +282,8 @@ TEST_F(WardelProcess, AServiceJoinStartsTheWebClientFromTheInstallFolder) {
         const auto answer = nextOf(service, "joinresponse");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->id, 1301);
+        // The join's last line follows its answer.
+        EXPECT_TRUE(WaitUntil([&] { return log().find("加入守护进程", before) != std::string::npos; }, 10s)) << log();
         const std::string added = log().substr(before);
         EXPECT_NE(added.find(c.logged), std::string::npos) << added;
         if (c.argvAfterProgram.empty()) {
@@ -330,7 +334,7 @@ TEST_F(WardelProcess, AGuardedProgramThatFallsSilentIsStartedAgainOncePerSilence
     ASSERT_TRUE(WaitUntil([&] { return starts("keeper") == 2; }, 10s)) << "the keeper's restart";
     EXPECT_NE(log().find("进程：keeper.exe异常"), std::string::npos);
     EXPECT_NE(log().find("进程：keeper.exe尝试拉起"), std::string::npos);
-    EXPECT_NE(log().find("拉起成功"), std::string::npos);
+    EXPECT_TRUE(waitLog("拉起成功")) << "logged once the start returned, maybe after the program wrote";
     // Several passes later: the silence that goes on brings no second start,
     // and the unguarded and the leaving program were never started again.
     std::this_thread::sleep_for(1500ms);

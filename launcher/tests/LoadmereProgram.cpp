@@ -83,12 +83,4 @@ Json::Value Dump(platform::WindowHandle window) {
     return platform::Window::dumpOf(window, json) == platform::SendStatus::Ok ? ParseJson(json) : Json::Value();
 }
 
-LwinRun Lwin(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{(lumo::test::BinDir() / "lwin").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    LwinRun run;
-    run.output = lumo::test::CommandOutput(argv, &run.exitCode, 30000);
-    return run;
-}
-
 }  // namespace loadmere::test

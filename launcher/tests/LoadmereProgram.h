@@ -37,12 +37,6 @@ platform::WindowHandle WaitShown(int timeoutMs = 20000);
 // A window's state as its dump gives it; null when it cannot be read.
 Json::Value Dump(platform::WindowHandle window);
 
-// Runs lwin to its end: its exit code and output.
-struct LwinRun {
-    int exitCode = -1;
-    std::string output;
-};
-LwinRun Lwin(const std::vector<std::string>& args);
 Json::Value ParseJson(const std::string& text);
 
 }  // namespace loadmere::test

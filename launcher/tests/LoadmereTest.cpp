@@ -12,6 +12,7 @@
 
 #include "launcher/tests/LoadmereProgram.h"
 #include "platform/window/Window.h"
+#include "tests/support/Lwin.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
@@ -20,9 +21,9 @@ namespace {
 
 using loadmere::test::Dump;
 using loadmere::test::LoadmereProgram;
-using loadmere::test::Lwin;
 using loadmere::test::ParseJson;
 using loadmere::test::WaitShown;
+using lumo::test::RunLwin;
 using platform::Window;
 
 constexpr int kEndMs = 20000;
@@ -46,7 +47,7 @@ TEST(Loadmere, WithoutAnArgumentWritesItsStartLinesAndEnds) {
     EXPECT_NE(log.find("] qorv_start::Run!\n"), std::string::npos) << log;
     EXPECT_NE(log.find((program.folder() / "Loadmere").string() + "--1\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("MainFrame Create"), std::string::npos) << log;
-    EXPECT_EQ(Lwin({"list"}).output.find("lumo_launcher"), std::string::npos);
+    EXPECT_EQ(RunLwin({"list"}).output.find("lumo_launcher"), std::string::npos);
 }
 
 TEST(Loadmere, ASecondSplashEndsAtOnceAndTheFirstKeepsItsWindow) {
@@ -99,7 +100,7 @@ TEST(Loadmere, TheTipStripAnimatesItsFramesAtTheTopOfTheScreen) {
         for (const char* n : {"1", "2", "3", "0", "1"}) expected.push_back(c.prefix + std::string(n) + ".png'");
         EXPECT_EQ(frames, expected);
 
-        const auto placed = ParseJson(Lwin({"dump", "lumo_launcher"}).output)["window"];
+        const auto placed = ParseJson(RunLwin({"dump", "lumo_launcher"}).output)["window"];
         EXPECT_EQ(placed["x"].asInt(), 857);
         EXPECT_EQ(placed["y"].asInt(), 0);
         EXPECT_EQ(placed["width"].asInt(), 206);
@@ -108,7 +109,7 @@ TEST(Loadmere, TheTipStripAnimatesItsFramesAtTheTopOfTheScreen) {
         EXPECT_TRUE(placed["visible"].asBool());
         EXPECT_EQ(placed["title"].asString(), "VivarEzeze");
 
-        EXPECT_EQ(Lwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
         const auto start = program.stampsOf(c.startLine);
         auto steps = program.stampsOf("TIMER_LOADMERE");
@@ -156,7 +157,7 @@ TEST(Loadmere, ThePreloadWindowIsSizedForTheDpiAndCentred) {
                                      std::to_string(c.height)),
                   std::string::npos)
             << program.log();
-        EXPECT_EQ(Lwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
     }
 }
@@ -186,7 +187,7 @@ TEST(Loadmere, EndsWithZeroOnCloseOrForAnArgumentThatIsNoMode) {
         ASSERT_NE(window, 0u) << program.log();
         EXPECT_EQ(Window::findByTitle(c.title), window);
         EXPECT_FALSE(splash->wait(200).has_value()) << "it waits for its close";
-        EXPECT_EQ(Lwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
         EXPECT_NE(program.log().find("] " + std::string(c.argument) + "\n"), std::string::npos) << program.log();
     }
@@ -207,7 +208,7 @@ TEST(Loadmere, LeavesTheFocusWhereItIsAndAnswersForItsFrame) {
         auto splash = program.start({mode});
         ASSERT_NE(WaitShown(), 0u) << program.log();
         EXPECT_EQ(Window::foreground(), own.handle());
-        EXPECT_FALSE(ParseJson(Lwin({"rect", "lumo_launcher"}).output)["active"].asBool());
+        EXPECT_FALSE(ParseJson(RunLwin({"rect", "lumo_launcher"}).output)["active"].asBool());
         EXPECT_EQ(Window::zOrder().front(), Window::findByClass("lumo_launcher")) << "topmost";
 
         struct Frame {
@@ -216,9 +217,9 @@ TEST(Loadmere, LeavesTheFocusWhereItIsAndAnswersForItsFrame) {
             const char* answer;
         } frames[] = {{"0x86", "0", "1\n"}, {"0x86", "1", "0\n"}, {"0x83", "1", "0\n"}, {"0x85", "1", "0\n"}};
         for (const auto& f : frames) {
-            EXPECT_EQ(Lwin({"send", "lumo_launcher", f.message, f.wParam}).output, f.answer) << f.message;
+            EXPECT_EQ(RunLwin({"send", "lumo_launcher", f.message, f.wParam}).output, f.answer) << f.message;
         }
-        EXPECT_EQ(Lwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
     }
     own.destroy();

@@ -108,10 +108,13 @@ void CursorOverlay::draw(GrabbedImage& image, int originX, int originY) {
     // The click cycle moves on with every picture, clicked or not; a click shows what
     // is left of the running cycle.
     const int frame = s.clickFrameIndex;
-    const IconImage* effect = currentEffect(s.lastClickMessage, frame);
+    int click = s.lastClickMessage;
+    const IconImage* effect = currentEffect(click, frame);
     if (frame + 1 >= kClickFrames) {
         s.clickFrameIndex = 0;
-        s.lastClickMessage = 0;
+        // A click that came in since it was read (on the input thread) stays for
+        // the next cycle.
+        s.lastClickMessage.compare_exchange_strong(click, 0);
     } else {
         s.clickFrameIndex = frame + 1;
     }

@@ -45,12 +45,13 @@ protected:
 
     std::string file(const char* name) const { return (lumo::test::TestRoot() / name).string(); }
 
-    // The tones play from before the recording starts: a null sink's first sound can
-    // come late.
+    // The tones play, and are heard, from before the recording starts: a null sink's
+    // first sound can come late.
     void playTones(double seconds) {
         voice_ = pulse_.playToMicrophone(voice("voice.wav", 1000, seconds));
         music_ = pulse_.playToSystemSound(tone("music.wav", 440, seconds));
-        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(pulse_.waitHeard(PulseServer::kMicrophoneSource));
+        ASSERT_TRUE(pulse_.waitHeard(PulseServer::kSystemSoundMonitor));
     }
     std::string tone(const char* name, double hz, double seconds) {
         const std::string path = file(name);
@@ -91,7 +92,7 @@ class SoundModeTest : public SoundRecordingTest, public ::testing::WithParamInte
 // sound alone, mode 0 the microphone alone through the wave-in recorder.
 TEST_P(SoundModeTest, RecordsTheSoundsOfItsMode) {
     const ModeCase& c = GetParam();
-    playTones(12);
+    ASSERT_NO_FATAL_FAILURE(playTones(12));
     const std::string path = file("lesson.mp4");
     Recorder recorder(create_screen_record(nullptr));
     recorder->setAudioMode(c.mode);
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SoundModeTest,
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound) {
-    playTones(12);
+    ASSERT_NO_FATAL_FAILURE(playTones(12));
     const std::string mp4 = file("lesson.mp4");
     const std::string mp3 = file("lesson.mp3");
     Recorder recorder(create_screen_record(nullptr));
@@ -150,13 +151,13 @@ TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound)
 }
 
 TEST_F(SoundRecordingTest, ANewDefaultMicrophoneIsHeardWithinTwoSeconds) {
-    playTones(16);
+    ASSERT_NO_FATAL_FAILURE(playTones(16));
     ASSERT_EQ(0, pulse_.pactl({"load-module", "module-null-sink", "sink_name=feed2"}));
     ASSERT_EQ(0, pulse_.pactl({"load-module", "module-remap-source", "master=feed2.monitor", "source_name=mic2",
                                "source_properties=device.description=SecondMic"}));
     ChildProcess::Options options;
     ChildProcess second({"paplay", "-d", "feed2", "--latency-msec=20", voice("second.wav", 660, 16)}, options);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(pulse_.waitHeard("mic2"));
 
     const std::string path = file("switch.mp4");
     Recorder recorder(create_screen_record(nullptr));
@@ -195,7 +196,7 @@ TEST_F(SoundRecordingTest, ASoundFileIsTheSoundOfModeZero) {
     ASSERT_EQ(0, ChildProcess({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
                                "sine=frequency=660:sample_rate=44100:duration=10", "-af", "volume=4", mp3})
                      .wait(30000));
-    playTones(12);
+    ASSERT_NO_FATAL_FAILURE(playTones(12));
     const std::string path = file("from-file.mp4");
     Recorder recorder(create_screen_record(nullptr));
     recorder->setAudioMode(0);

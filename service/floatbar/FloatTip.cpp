@@ -22,7 +22,7 @@ int TextWidth(const std::string& text) {
 
 }  // namespace
 
-FloatTip::FloatTip(platform::WindowHandle owner) : _owner(owner) {
+FloatTip::FloatTip(platform::WindowHandle owner) : TipWindow(owner) {
     create(0, "floatToast");
     if (findControl("tip") == nullptr) {
         destroy();
@@ -36,44 +36,19 @@ void FloatTip::SetTipText(const std::string& text) {
     resizeClient(TextWidth(text) + 30, rect().height);
 }
 
-platform::LResult FloatTip::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
-    switch (id) {
-        case kShow:
-            show(true);
-            break;
-        case kShowBesideOwner:
-            ShowBesideOwner();
-            break;
-        case platform::WM_CLOSE:
-            show(false);
-            platform::Window::sendMessage(_owner, kClosed);
-            return 0;
-        case platform::WM_TIMER:
-            if (wParam == kHideTimer) {
-                show(false);
-                killTimer(kHideTimer);
-            }
-            break;
-        default:
-            break;
-    }
-    return UIWindow::handleMessage(id, wParam, lParam);
-}
+void FloatTip::TellOwnerClosed() { platform::Window::sendMessage(_owner, kClosed); }
 
 // Centred on the owner, 30 pixels higher; kept inside the right edge of the
 // monitor that holds the toast's current left edge.
-void FloatTip::ShowBesideOwner() {
-    platform::WindowPlacement owner;
-    platform::Window::placementOf(_owner, owner);
+void FloatTip::ShowByOwner() {
+    platform::Rect place = CentredAboveOwner();
     const platform::Rect self = rect();
-    int x = owner.rect.x + owner.rect.width / 2 - self.width / 2;
     for (const MonitorRect& monitor : EnumMonitors()) {
         ServiceLog::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
         ServiceLog::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
-        if (monitor.left < self.x && self.x < monitor.right) x = monitor.right - self.width;
+        if (monitor.left < self.x && self.x < monitor.right) place.x = monitor.right - self.width;
     }
-    const int y = owner.rect.y + owner.rect.height / 2 - self.height / 2;
-    setRect({x, y - 30, self.width, self.height});
+    setRect(place);
     setTopmost(true);
     show(true);
     setTimer(kHideTimer, kShownMs);

@@ -2,17 +2,15 @@
 
 #include <string>
 
-#include "platform/ui/UIWindow.h"
+#include "service/core/TipWindow.h"
 
 // A toast of one line beside its owner window (the audio-source window):
-// it sizes itself to its text, shows on message 3026 and hides itself
-// 2000 ms later; closing it only hides it and tells the owner (3027).
-class FloatTip : public platform::ui::UIWindow {
+// it sizes itself to its text, shows beside its owner on message 3026 and
+// hides itself 2000 ms later; closing it only hides it and tells the owner
+// (3027).
+class FloatTip : public TipWindow {
 public:
-    static constexpr platform::MessageId kShow = 3025;
-    static constexpr platform::MessageId kShowBesideOwner = 3026;
     static constexpr platform::MessageId kClosed = 3027;
-    static constexpr platform::TimerId kHideTimer = 1625;
     static constexpr unsigned kShownMs = 2000;
 
     explicit FloatTip(platform::WindowHandle owner);
@@ -23,10 +21,6 @@ public:
 protected:
     std::string windowClassName() const override { return "FloatTipUIWnd"; }
     std::string skinFile() const override { return "floatToast.xml"; }
-    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
-
-private:
-    void ShowBesideOwner();
-
-    const platform::WindowHandle _owner;
+    void ShowByOwner() override;
+    void TellOwnerClosed() override;
 };

@@ -82,7 +82,7 @@ void FloatUIWnd_Sub::Choose(int type, const char* tip) {
     platform::Window::postMessage(_owner, kSourceChosen, 0, type);
     if (tip != nullptr) {
         _tip->SetTipText(tip);
-        _tip->send(FloatTip::kShowBesideOwner);
+        _tip->send(FloatTip::kShowByOwner);
     }
     show(false);
 }

@@ -249,7 +249,7 @@ TEST(FloatingToolbar, TheBarMovesWithTheMicrophoneDuringARecording) {
     Toolbar toolbar(192);
     toolbar.Show(2);
     const auto playing = pulse.playToMicrophone(tone);
-    std::this_thread::sleep_for(2s);  // a null sink starts in blocks of up to 2 s
+    ASSERT_TRUE(pulse.waitHeard(lumo::test::PulseServer::kMicrophoneSource));
 
     lumo::test::ChildProcess::Options options;
     options.stdoutFile = (lumo::test::TestRoot() / "record.out").string();

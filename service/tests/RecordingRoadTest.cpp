@@ -414,11 +414,10 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
         return std::count(text.begin(), text.end(), '\n');
     };
 
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(display.run({"xdotool", "key", "Right"}), 0);
-        std::this_thread::sleep_for(200ms);
-    }
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !pictures().empty(); }, 10s)) << program.log();
+    // Three keys well within the delay of each other, from one program so that
+    // a busy machine cannot space them out.
+    EXPECT_EQ(display.run({"xdotool", "key", "--delay", "200", "Right", "Right", "Right"}), 0);
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !pictures().empty() && lines() == 1; }, 10s)) << program.log();
     std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(pictures().size(), 1u);
     EXPECT_TRUE(std::regex_match(pictures().front(), std::regex("[0-9]{17}\\.png")));
@@ -429,8 +428,8 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     // Another slide on the screen, then a picture on request.
     display.fill(0, 0, 640, 360, 0x00FF00);
     client.send("lumo", Request("captruescreen", 32, "{}"));
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2; }, 10s)) << program.log();
-    EXPECT_EQ(lines(), 2);
+    // The list line follows the picture's file.
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2 && lines() == 2; }, 10s)) << program.log();
 
     client.send("lumo", Request("pause", 33, "{}"));
     ASSERT_TRUE(client.nextWith(R"("id":33,"rsp":200)", 30000));

@@ -21,7 +21,7 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-TipUIWnd::TipUIWnd(platform::WindowHandle owner) : _owner(owner) {
+TipUIWnd::TipUIWnd(platform::WindowHandle owner) : TipWindow(owner) {
     create(owner, "tip");
     show(false);
 }
@@ -30,38 +30,15 @@ void TipUIWnd::SetTipText(const std::string& text) {
     if (platform::ui::Control* label = findControl("tip")) label->setText(text);
 }
 
-platform::LResult TipUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
-    switch (id) {
-        case kShow:
-            show(true);
-            break;
-        case kShowOverOwner: {
-            platform::WindowPlacement owner;
-            platform::Window::placementOf(_owner, owner);
-            const platform::Rect self = rect();
-            setRect({owner.rect.x + owner.rect.width / 2 - self.width / 2,
-                     owner.rect.y + owner.rect.height / 2 - self.height / 2 - 30, self.width, self.height});
-            show(true);
-            setTopmost(true);
-            setTopmost(false);
-            setTimer(kHideTimer, 2000);
-            break;
-        }
-        case platform::WM_CLOSE:
-            show(false);
-            platform::Window::postMessage(_owner, RenameUIWnd::kNamed, 0);
-            return 0;
-        case platform::WM_TIMER:
-            if (wParam == kHideTimer) {
-                show(false);
-                killTimer(kHideTimer);
-            }
-            break;
-        default:
-            break;
-    }
-    return UIWindow::handleMessage(id, wParam, lParam);
+void TipUIWnd::ShowByOwner() {
+    setRect(CentredAboveOwner());
+    show(true);
+    setTopmost(true);
+    setTopmost(false);
+    setTimer(kHideTimer, 2000);
 }
+
+void TipUIWnd::TellOwnerClosed() { platform::Window::postMessage(_owner, RenameUIWnd::kNamed, 0); }
 
 RenameUIWnd::RenameUIWnd(platform::WindowHandle owner, int dpi) : _owner(owner), _dpi(dpi) {
     create(owner, "微课命名");
@@ -147,12 +124,12 @@ void RenameUIWnd::onClick(platform::ui::Notification& notification) {
 
 void RenameUIWnd::Warn(const std::string& text) {
     _tip->SetTipText(text);
-    _tip->send(TipUIWnd::kShowOverOwner);
+    _tip->send(TipUIWnd::kShowByOwner);
 }
 
 void RenameUIWnd::Decline() {
     _tip->SetTipText("取消保存后将不上传微课");
-    _tip->post(TipUIWnd::kShowOverOwner);
+    _tip->post(TipUIWnd::kShowByOwner);
     show(false);
     Answer("", 0);
 }

@@ -5,24 +5,20 @@
 #include <string>
 
 #include "platform/ui/UIWindow.h"
+#include "service/core/TipWindow.h"
 
-// The small tip that floats over the naming dialog for two seconds.
-class TipUIWnd : public platform::ui::UIWindow {
+// The small tip that floats over the naming dialog for two seconds: 3026
+// shows it centred over the dialog.
+class TipUIWnd : public TipWindow {
 public:
-    static constexpr platform::MessageId kShow = 3025;
-    static constexpr platform::MessageId kShowOverOwner = 3026;
-    static constexpr platform::TimerId kHideTimer = 1625;
-
     explicit TipUIWnd(platform::WindowHandle owner);
     void SetTipText(const std::string& text);
 
 protected:
     std::string windowClassName() const override { return "TipUIWnd"; }
     std::string skinFile() const override { return "tip.xml"; }
-    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
-
-private:
-    const platform::WindowHandle _owner;
+    void ShowByOwner() override;
+    void TellOwnerClosed() override;
 };
 
 // The naming of a lesson after its recording ("微课命名"): the proposed

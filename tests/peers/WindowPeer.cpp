@@ -84,9 +84,13 @@ int main(int argc, char** argv) {
     }
     PeerWindow window(replyDelayMs);
     window.create(className, title);
+    // Shown (and so raised) before it is announced: a window the test makes
+    // after "ready" lies above it.
+    window.show(true);
+    window.activate();
     std::printf("ready %016llx\n", static_cast<unsigned long long>(window.handle()));
     std::fflush(stdout);
-    window.showModal();
+    window.runModal();
     std::printf("closed\n");
     std::fflush(stdout);
     return 0;

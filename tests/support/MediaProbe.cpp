@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -248,6 +249,19 @@ std::vector<int16_t> DecodeSound(const std::string& path, int rate) {
     });
     swr_free(&swr);
     return samples;
+}
+
+Moment RecordingStarted(const std::string& path) {
+    const std::optional<Moment> started =
+        Moment::When([&] { return std::filesystem::exists(path); }, std::chrono::minutes(1));
+    EXPECT_TRUE(started) << "the recording never set up " << path;
+    return started.value_or(Moment{});
+}
+
+::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded) {
+    constexpr double kSetUpAllowanceMs = 1500;
+    constexpr double kTailAllowanceMs = 500;
+    return recorded.Widened(kSetUpAllowanceMs, kTailAllowanceMs).Holds(Probe(path).duration * 1000) << " for " << path;
 }
 
 }  // namespace lumo::test

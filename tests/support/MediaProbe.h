@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TimeSpan.h"
+
 namespace lumo::test {
 
 struct StreamInfo {
@@ -63,5 +65,15 @@ double AudioRms(const std::string& path);
 
 // The first audio stream, decoded and converted to mono 16-bit samples at `rate`.
 std::vector<int16_t> DecodeSound(const std::string& path, int rate);
+
+// When a recording, just started, set up its file at `path` (fails the test
+// when that takes over a minute): the file's time starts about then, and a
+// busy machine stretches what comes before.
+Moment RecordingStarted(const std::string& path);
+
+// A recording's file is as long as `recorded` (from RecordingStarted to its
+// stop, as the test saw them), less what the recorder still sets up after the
+// file, and plus one picture slot and the sound encoder's tail at its end.
+::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded);
 
 }  // namespace lumo::test

@@ -209,6 +209,17 @@ double PulseServer::level(const std::string& source, double seconds) const {
     return std::sqrt(sum / double(samples.size())) / 32768.0;
 }
 
+bool PulseServer::waitHeard(const std::string& source, int limitMs) const {
+    constexpr double kSilence = 0.001;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    do {
+        if (level(source, 0.25) > kSilence) {
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 void PulseServer::WriteTone(const std::string& path, double hz, double seconds, int rate, int channels) {
     ChildProcess sox({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", path,
                       "synth", std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"});

@@ -20,8 +20,8 @@ class ChildProcess;
 // PULSE_SERVER, also when the test fails.
 //
 // A null sink without a low-latency client works in blocks of up to 2 s, so
-// the first captured audio can come 1.3-2 s late: start playing about 2 s
-// before capturing, or let the test wait.
+// the first captured audio can come 1.3-2 s late: start playing and
+// waitHeard() before capturing, or let the test wait.
 //
 //     lumo::test::PulseServer pulse;
 //     lumo::test::PulseServer::WriteTone(wav, 440, 5);
@@ -62,6 +62,11 @@ public:
     // The root mean square of `seconds` of what `source` records (mono, as a share of
     // full scale); -1 when it cannot be recorded.
     double level(const std::string& source, double seconds) const;
+
+    // Waits until what plays is heard on `source` (a quarter second above
+    // silence), at most `limitMs`: a null sink's slow start is then over,
+    // however busy the machine. False when nothing was heard in time.
+    bool waitHeard(const std::string& source, int limitMs = 20000) const;
 
     // Records `seconds` of several sources at once (mono 16-bit at 48 kHz), their
     // streams opened back to back, so that the recordings start within a few

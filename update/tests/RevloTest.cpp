@@ -111,12 +111,13 @@ TEST(Revlo, TheWindowMovesOnlyWhenDraggedBeyondTwoPixels) {
 TEST(Revlo, TheDownloadModeLeavesTheInstallRecordOfAllPackages) {
     RevloProgram program;
     program.writeIni();
-    // The later packages come slowly enough for a progress report, so the
-    // end report of the one before stays in the tip until it comes.
+    // Every package comes slowly, over two seconds or so: progress is told
+    // once a second, and each count stays in the tip long enough to be read
+    // however busy the machine is.
     lumo::test::FileOptions slow;
-    slow.trickleBytes = 8;
+    slow.trickleBytes = 4;
     slow.trickleMillis = 100;
-    program.answer(200, Answer({{"1.0.3.0", program.servePackage("c.sh", 0)},
+    program.answer(200, Answer({{"1.0.3.0", program.servePackage("c.sh", 0, Signature::kValid, slow)},
                                 {"1.0.10.0", program.servePackage("a.sh", 0, Signature::kValid, slow)},
                                 {"1.0.2.0", program.servePackage("b.sh", 0, Signature::kValid, slow)}}));
     auto revlo = program.start({"download", "more"});
@@ -192,7 +193,8 @@ TEST(Revlo, TheUpdateCommandShowsTheWindowAndTheDownloadsInstall) {
     program.server().release();
     EXPECT_EQ(revlo->wait(kEndMs), 0) << program.log();
     EXPECT_EQ(program.installers(),
-              std::vector<std::string>{(program.folder() / "temp" / "Update" / "a.sh").string() + " /S"});
+              std::vector<std::string>{(program.folder() / "temp" / "Update" / "a.sh").string() + " /S"})
+        << program.log();
     EXPECT_FALSE(fs::exists(program.folder() / "info.json"));
 }
 

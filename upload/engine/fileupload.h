@@ -280,6 +280,20 @@ private:
     };
     Attempt SendOnce(UploadTaskInfo* job, const UploadParams& params, const FileSend& send, std::string* outEtag,
                      std::string* outBody);
+    // How often a file in one piece is tried, and what is logged when it was
+    // given up.
+    struct AttemptPlan {
+        int attempts = 1;
+        int retryDelayMs = 0;  // before each attempt after the first; 0: none
+        int givenUpLevel = 2;
+        std::string givenUpLine;
+    };
+    // Up to `plan.attempts` attempts at `send`, each behind the stop gate. A
+    // sent file is handed to `accepted` with the answer's body: 0 is success,
+    // another result counts as a failed attempt. The last result otherwise.
+    int SendInAttempts(UploadTaskInfo* job, const UploadParams* params, const FileSend& send, std::string* outEtag,
+                       const AttemptPlan& plan,
+                       const std::function<int(const UploadParams& params, const std::string& body)>& accepted);
     // The attempt at chunk n of the job's video, or at its audio.
     FileSend StreamSend(const UploadTaskInfo& job, int n, bool isVideo, const std::string& callbackUrl) const;
     // After a failed attempt: the result that ends the stream, or nothing to go on.

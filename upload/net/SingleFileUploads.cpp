@@ -29,25 +29,8 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
     send.url = _setup.uploadVideoAddress + "upload";
     send.logFields = true;
     send.checkPaused = true;
-    int last = 0;
-    for (int failures = 0;; ++failures) {
-        if (!_stopGate.wait(kPassWaitMs)) {
-            return last;
-        }
-        if (failures >= kSingleFileAttempts) {
-            WriteLogLine(8, "fail to upload file:" + *filePath + "3 times return");
-            return last;
-        }
-        const UploadParams local = params != nullptr ? *params : UploadParams{};
-        std::string body;
-        const Attempt attempt = SendOnce(job, local, send, outEtag, &body);
-        if (attempt.ends) {
-            return attempt.result;
-        }
-        last = attempt.result;
-        if (last != 0) {
-            continue;
-        }
+    const AttemptPlan plan{kSingleFileAttempts, 0, 8, "fail to upload file:" + *filePath + "3 times return"};
+    return SendInAttempts(job, params, send, outEtag, plan, [&](const UploadParams& local, const std::string& body) {
         if (local.storageType == kExternalStorage) {
             *outUrl = local.url;
             return 0;
@@ -61,7 +44,7 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
             *outContextId = answer["contextId"].asString();
         }
         return 0;
-    }
+    });
 }
 
 int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag) {
@@ -79,42 +62,27 @@ int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* pa
                    {"forcedDownload", "false"},
                    {"callbackParams", "weikeId=" + job->course.weikeId}};
     send.url = _setup.uploadVideoAddress + "upload";
-    const UploadParams local = params != nullptr ? *params : UploadParams{};
-    int last = 0;
-    for (int attempts = 0; attempts < kPackageAttempts; ++attempts) {
-        if (!_stopGate.wait(kPassWaitMs)) {
-            return last;
-        }
-        if (attempts > 0 && !WaitRunning(_setup.chunkRetryDelayMs)) {
-            return last;
-        }
-        std::string body;
-        const Attempt attempt = SendOnce(job, local, send, outEtag, &body);
-        if (attempt.ends) {
-            return attempt.result;
-        }
-        last = attempt.result;
-        if (last != 0) {
-            continue;
-        }
+    const AttemptPlan plan{
+        kPackageAttempts, _setup.chunkRetryDelayMs, 2,
+        "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts"};
+    return SendInAttempts(job, params, send, outEtag, plan, [&](const UploadParams& local, const std::string&) {
         if (local.storageType == kExternalStorage) {
             if (outEtag->empty()) {
                 const auto md5 = Md5OfFile(job->offlineZipPath);
                 if (!md5) {
-                    last = 11;
-                    continue;
+                    return 11;
                 }
                 *outEtag = *md5;
             }
             std::int64_t length = 0;
             if (!QueryFileSize(job->offlineZipPath, &length)) {
-                continue;
+                return 11;  // a failed attempt, never a success
             }
-            last = UpdateFile(static_cast<std::uint64_t>(length), 2, job->course.offlineAudioContextId, *outEtag);
-            if (last != 0) {
-                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(last) + job->offlineZipPath);
-                last = 11;
-                continue;
+            const int sent =
+                UpdateFile(static_cast<std::uint64_t>(length), 2, job->course.offlineAudioContextId, *outEtag);
+            if (sent != 0) {
+                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(sent) + job->offlineZipPath);
+                return 11;
             }
             WriteLogLine(8, "success to upload audio file:" + job->offlineZipPath + " to url:");
         } else {
@@ -124,8 +92,34 @@ int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* pa
         job->course.isTextUpload = true;
         job->isAudioUploaded = 1;
         return 0;
+    });
+}
+
+int fileupload::SendInAttempts(
+    UploadTaskInfo* job, const UploadParams* params, const FileSend& send, std::string* outEtag,
+    const AttemptPlan& plan, const std::function<int(const UploadParams& params, const std::string& body)>& accepted) {
+    int last = 0;
+    for (int attempt = 0; attempt < plan.attempts; ++attempt) {
+        if (!_stopGate.wait(kPassWaitMs)) {
+            return last;
+        }
+        if (attempt > 0 && plan.retryDelayMs > 0 && !WaitRunning(plan.retryDelayMs)) {
+            return last;
+        }
+        const UploadParams local = params != nullptr ? *params : UploadParams{};
+        std::string body;
+        const Attempt sent = SendOnce(job, local, send, outEtag, &body);
+        if (sent.ends) {
+            return sent.result;
+        }
+        last = sent.result;
+        if (last == 0) {
+            last = accepted(local, body);
+            if (last == 0) {
+                return 0;
+            }
+        }
     }
-    WriteLogLine(
-        2, "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts");
+    WriteLogLine(plan.givenUpLevel, plan.givenUpLine);
     return last;
 }

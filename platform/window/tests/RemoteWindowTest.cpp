@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,6 @@ using lumo::test::FnWindow;
 using platform::LResult;
 using platform::SendStatus;
 using platform::Window;
-using Clock = std::chrono::steady_clock;
 
 // The recorder host's window: class "RecordHost", title "Scrivo".
 struct RecorderPeer : ChildProcess {
@@ -74,10 +74,11 @@ TEST(RemoteWindow, FoundByTitleAndClassAndAnswersCopyData) {
 
 TEST(RemoteWindow, SendReturnsTimedOutWhenTheHandlerSleepsPastIt) {
     RecorderPeer a;
-    const auto start = Clock::now();
-    const auto late = Window::sendCopyData(a.handle, 0, 0, "sleep:1500", 200);
+    const auto late = Window::sendCopyData(a.handle, 0, 0, "sleep:4000", 200);
     EXPECT_EQ(late.status, SendStatus::TimedOut);
-    EXPECT_LT(Clock::now() - start, 1400ms) << "the sender did not wait for the handler";
+    // The sender did not wait for the handler: that is still busy.
+    std::string json;
+    EXPECT_EQ(Window::dumpOf(a.handle, json, 100), SendStatus::TimedOut);
     // Once the handler is free again the window answers as before.
     const auto next = Window::sendCopyData(a.handle, 0, 0, "{\"command\":7}", 10000);
     EXPECT_EQ(next.status, SendStatus::Ok);
@@ -201,11 +202,17 @@ TEST(RemoteWindow, DumpPlacementAndZOrderOfAnotherProcess) {
     EXPECT_EQ(Window::zOrder(), (std::vector<platform::WindowHandle>{mine.handle(), peer.handle}));
     mine.destroy();
 
-    // A dump waits for the window's thread like a send, with its time-out.
-    std::thread busy([&] { Window::sendCopyData(peer.handle, 0, 0, "sleep:1500", 5000); });
-    EXPECT_EQ(peer.readLine(), "copydata 0 sleep:1500");
+    // A dump waits for the window's thread like a send, with its time-out;
+    // the placement is answered while that thread is still busy.
+    std::atomic<bool> busyDone{false};
+    std::thread busy([&] {
+        Window::sendCopyData(peer.handle, 0, 0, "sleep:4000", 20000);
+        busyDone = true;
+    });
+    EXPECT_EQ(peer.readLine(), "copydata 0 sleep:4000");
     EXPECT_EQ(Window::dumpOf(peer.handle, json, 200), SendStatus::TimedOut);
-    ASSERT_EQ(Window::placementOf(peer.handle, theirs, 200), SendStatus::Ok) << "answered without the busy thread";
+    ASSERT_EQ(Window::placementOf(peer.handle, theirs, 3000), SendStatus::Ok);
+    EXPECT_FALSE(busyDone) << "answered only once the busy thread was free";
     busy.join();
     peer.kill();
     EXPECT_EQ(Window::dumpOf(peer.handle, json), SendStatus::NoWindow);

@@ -170,7 +170,7 @@ TEST_F(CaptionHostTest, SpeechAndSilenceReachTheDisplayAndASlowDisplayCostsNoBlo
         ASSERT_EQ(display.readLine(10000).rfind("ready", 0), 0u);
 
         const auto feed = Play("speech.wav", Join({Square(6), Silence(3)}));
-        std::this_thread::sleep_for(2s);  // the null sink's first blocks come late
+        ASSERT_TRUE(pulse.waitHeard(PulseServer::kMicrophoneSource));  // the null sink's first blocks come late
         ASSERT_EQ(Run("mic-start")["result"], -1);
         Run("enable");
         ASSERT_TRUE(WaitForBlocks());

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <variant>
 
 #include "platform/window/Window.h"
 #include "service/windows/tests/UploadListFixture.h"
@@ -88,55 +89,35 @@ TEST_F(TransListTest, RowsComeOncePerLessonOfTheUserNewestOnTop) {
 
 TEST_F(TransListTest, ReportsChangeTheRowAsTheUploadGoes) {
     Add(Task("/lessons/a"));
+    using List = TransListUIWnd;
     struct Step {
         const char* what;
-        std::function<void(TransListTest&)> post;
+        platform::MessageId message;
+        std::variant<UploadPathRecord, UploadStageResult, UploadProgressInfo> report;
         const char* status;  // "" when hidden
         const char* value;
         const char* timeLeft;
         const char* speed;
     } steps[] = {
-        {"preparing", [](TransListTest& t) { t.Post(TransListUIWnd::kTaskPreparing, UploadPathRecord{"/lessons/a"}); },
-         "准备上传...", "72", "", ""},
-        {"text done",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kStageResult, UploadStageResult{"/lessons/a", -2, 1, 0, 10, 0, 0});
-         },
-         "等待中...", "15", "", ""},
-        {"audio progress",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kProgress, UploadProgressInfo{"/lessons/a", 50, -1, 10, 30, 3725, 1536});
-         },
-         "", "30", "01:02:05", "1.50MB/S"},
-        {"video progress",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kProgress, UploadProgressInfo{"/lessons/a", 50, 2, 10, 60, 0, 1024});
-         },
-         "", "58", "00:00:00", "1024KB/S"},
-        {"no speed known",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kProgress, UploadProgressInfo{"/lessons/a", 0, 3, 10, 61, 5, 1048576});
-         },
-         "", "61", "00:00:05", ""},
-        {"network failure",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kStageResult, UploadStageResult{"/lessons/a", 3, -1, 13, 61, 0, 0});
-         },
-         "网络异常", "61", "", ""},
-        {"finished",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kStageResult, UploadStageResult{"/lessons/a", 9, 1, 0, 100, 3725, 2048});
-         },
-         "上传完成", "100", "", ""},
-        {"a later report changes nothing",
-         [](TransListTest& t) {
-             t.Post(TransListUIWnd::kProgress, UploadProgressInfo{"/lessons/a", 10, 0, 10, 5, 9, 9});
-         },
+        {"preparing", List::kTaskPreparing, UploadPathRecord{"/lessons/a"}, "准备上传...", "72", "", ""},
+        {"text done", List::kStageResult, UploadStageResult{"/lessons/a", -2, 1, 0, 10, 0, 0}, "等待中...", "15", "",
+         ""},
+        {"audio progress", List::kProgress, UploadProgressInfo{"/lessons/a", 50, -1, 10, 30, 3725, 1536}, "", "30",
+         "01:02:05", "1.50MB/S"},
+        {"video progress", List::kProgress, UploadProgressInfo{"/lessons/a", 50, 2, 10, 60, 0, 1024}, "", "58",
+         "00:00:00", "1024KB/S"},
+        {"no speed known", List::kProgress, UploadProgressInfo{"/lessons/a", 0, 3, 10, 61, 5, 1048576}, "", "61",
+         "00:00:05", ""},
+        {"network failure", List::kStageResult, UploadStageResult{"/lessons/a", 3, -1, 13, 61, 0, 0}, "网络异常", "61",
+         "", ""},
+        {"finished", List::kStageResult, UploadStageResult{"/lessons/a", 9, 1, 0, 100, 3725, 2048}, "上传完成", "100",
+         "", ""},
+        {"a later report changes nothing", List::kProgress, UploadProgressInfo{"/lessons/a", 10, 0, 10, 5, 9, 9},
          "上传完成", "100", "", ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.post(*this);
+        std::visit([&](const auto& report) { Post(step.message, report); }, step.report);
         const Json::Value row = Rows().at(0);
         const Json::Value& status = Child(row, UploadRow::kStatus);
         EXPECT_EQ(status["visible"].asBool() ? status["text"].asString() : "", step.status);
