@@ -84,12 +84,12 @@ void PptBindEvent::OnMessage(const unsigned char* message) {
         if (_settings) settings = _settings();
     }
     if (settings.isDecreasePic || settings.capturePaused) {
-        ServiceLog::Debug("ppt msg dropped: ", settings.isDecreasePic ? "no slide pictures" : "slide pictures paused");
+        ServiceLog::Info("ppt msg dropped: ", settings.isDecreasePic ? "no slide pictures" : "slide pictures paused");
         return;
     }
     const int saveMode = settings.isCompressPic ? 2 : 1;
     if (!_initialised || !_follow) {
-        ServiceLog::Debug("ppt msg dropped: not following");
+        ServiceLog::Info("ppt msg dropped: not following");
         return;
     }
 

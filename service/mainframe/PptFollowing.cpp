@@ -69,7 +69,10 @@ void PptFollowing::PPTEventThread() {
                 _pptQueryQueue.pop_front();
             }
         }
-        if (follow) PptBindEvent::Instance().QueryCurrentPpt(*follow);
+        if (follow) {
+            ServiceLog::Info("PPTEventThread follow ", *follow ? 1 : 0);
+            PptBindEvent::Instance().QueryCurrentPpt(*follow);
+        }
     } while (!_thread.WaitForStop(kPassMs));
 }
 
