@@ -9,7 +9,6 @@
 // and telling on standard output "ready", "open 2803", "close 2803" and
 // "write 2803 HEX" for each output report.
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,14 +65,8 @@ bool Serve(LineSocketPeer::Client& client, const std::string& line, const Receiv
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--socket") path = argv[i + 1];
-    }
-    if (path.empty()) {
-        std::cerr << "usage: hid_peer --socket PATH\n";
-        return 1;
-    }
+    const std::string path = LineSocketPeer::SocketArgument(argc, argv);
+    if (path.empty()) return 1;
     LineSocketPeer peer(path);
     Receiver receiver;
     return peer.Run(

@@ -40,6 +40,16 @@ public:
         (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     }
     static void Say(const std::string& line) { std::cout << line << std::endl; }
+    // The socket of the command line's "--socket PATH"; empty, with the
+    // usage on standard error, when there is none.
+    static std::string SocketArgument(int argc, char** argv) {
+        std::string path;
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (std::string(argv[i]) == "--socket") path = argv[i + 1];
+        }
+        if (path.empty()) std::cerr << "usage: " << (argc > 0 ? argv[0] : "peer") << " --socket PATH\n";
+        return path;
+    }
 
     std::map<int, Client>& clients() { return _clients; }
 

@@ -11,7 +11,6 @@
 // question of the current state, and "save INDEX ANIME MODE PATH" once a
 // picture is written (a grey picture with a black bar whose place follows
 // the slide index, 320x180, or 160x90 in mode 2).
-#include <iostream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
@@ -66,14 +65,8 @@ bool Serve(LineSocketPeer::Client& client, const std::string& line, Show& show) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--socket") path = argv[i + 1];
-    }
-    if (path.empty()) {
-        std::cerr << "usage: slideshow_peer --socket PATH\n";
-        return 1;
-    }
+    const std::string path = LineSocketPeer::SocketArgument(argc, argv);
+    if (path.empty()) return 1;
     LineSocketPeer peer(path);
     Show show;
     const auto tellAll = [&peer](const std::string& text) {
