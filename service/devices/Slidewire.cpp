@@ -63,6 +63,7 @@ public:
         std::lock_guard<std::mutex> lock(_lineMutex);
         _line.reset();
         _pending.clear();
+        _currentWanted = false;
     }
 
     void SetListener(SlideMessageListener listener) {
@@ -70,9 +71,11 @@ public:
         _listener = listener;
     }
 
-    void Send(const std::string& text) {
+    // Asks for the current state; without a connection the question waits
+    // for the next one.
+    void AskCurrent() {
         std::lock_guard<std::mutex> lock(_lineMutex);
-        if (_line) _line->send(text);
+        _currentWanted = !_line || !_line->send("current");
     }
 
     // Sends the request and waits for its answer; the states that come
@@ -114,6 +117,7 @@ private:
                     ServiceLog::Info("slide show connected: ", path);
                     std::lock_guard<std::mutex> lock(_lineMutex);
                     _line = std::move(line);
+                    if (_currentWanted) _currentWanted = !_line->send("current");
                     saidAbsent = false;
                 } else {
                     if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
@@ -193,6 +197,7 @@ private:
     std::mutex _lineMutex;
     std::unique_ptr<platform::UnixLineConnection> _line;  // guarded by _lineMutex
     std::deque<std::string> _pending;                     // guarded by _lineMutex: states read during a save
+    bool _currentWanted = false;                          // guarded by _lineMutex: asked while not connected
 };
 
 }  // namespace
@@ -201,7 +206,7 @@ bool PptControlInit() { return SlideControl::Instance().Start(); }
 
 void RegisterMessageListener(SlideMessageListener listener) { SlideControl::Instance().SetListener(listener); }
 
-void CurrentPptInfo() { SlideControl::Instance().Send("current"); }
+void CurrentPptInfo() { SlideControl::Instance().AskCurrent(); }
 
 void PptControlSavePng(const void* slide, const char* path, int mode) {
     if (slide == nullptr || path == nullptr) return;

@@ -42,7 +42,8 @@ using SlideMessageListener = void (*)(const unsigned char* message);
 // Starts the control; true when it runs.
 bool PptControlInit();
 void RegisterMessageListener(SlideMessageListener listener);
-// The listener hears the current state soon after.
+// The listener hears the current state soon after (once the application
+// is reached, when it is not yet).
 void CurrentPptInfo();
 // Has the slide's picture written to `path` (UTF-8); waits for the
 // application's answer, at most kSlideSaveTimeoutMs.
