@@ -406,7 +406,8 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     const fs::path vad = course / "vad";
     const auto pictures = [&vad] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(vad)) {
+        std::error_code noFolderYet;
+        for (const auto& entry : fs::directory_iterator(vad, noFolderYet)) {
             if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
         }
         return names;
