@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,6 @@ public:
 private:
     const int _vadThreshold;
     const int _pptVadThreshold;
-    bool _pptExists = false;
-    std::mutex _lock;  // held for a whole pass
+    std::atomic<bool> _pptExists{false};  // set by the presentation's notices, read by the filter thread
+    std::mutex _lock;                     // held for a whole pass
 };

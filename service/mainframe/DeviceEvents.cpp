@@ -136,7 +136,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
 
     if (report.IsVolumeAction()) {
         ServiceLog::Info("usb hid mic volume action ", report.IsVolumeUp() ? 1 : 0);
-        if (volumeKeysTurnPages != 0) {
+        if (_session.volumeKeysTurnPages != 0) {
             SimulateArrowKey(report.IsVolumeUp() ? 1 : 0);
         } else if (_micVolumeState != 0) {
             const int state = !IsRecording() ? 0 : _host.IsRecorderPaused() ? 1 : 2;

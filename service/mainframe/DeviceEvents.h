@@ -90,10 +90,6 @@ public:
     bool OnMicPower(const UDPEventArgs& args);       // "micpower"
     bool OnMoreDeviceTip(const UDPEventArgs& args);  // "moreDeviceTip"
 
-    // Set by the recording's start ("isSupportPage"): the microphone's
-    // volume keys turn slides instead of the volume.
-    std::atomic<int> volumeKeysTurnPages{0};
-
 private:
     void OnMicStateReport(const class UsbHidReport& report);
     void OnMicCommand(const class UsbHidReport& report, bool& skipRest);

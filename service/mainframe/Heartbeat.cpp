@@ -29,8 +29,13 @@ constexpr int kPassMs = 100;
 }  // namespace
 
 Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars,
-                     std::function<void()> everyPass)
-    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars), _everyPass(std::move(everyPass)) {}
+                     std::function<void()> everyPass, std::function<void()> firstKeepAlive)
+    : _session(session),
+      _companions(companions),
+      _mq(mq),
+      _toolbars(toolbars),
+      _everyPass(std::move(everyPass)),
+      _firstKeepAlive(std::move(firstKeepAlive)) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -129,6 +134,7 @@ void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {
         // Log-in messages of the queue count from now on; the stored ones
         // are asked for again.
         _session.awaitingFirstKeepAlive = false;
+        if (_firstKeepAlive) _firstKeepAlive();
         _mq.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
     }
     _toolbars.SetHasCamera(hasCamera);

@@ -28,9 +28,11 @@ public:
     // client that floods the service cannot grow the queue without end.
     static constexpr std::size_t kKeepAliveQueueLimit = 64;
 
-    // `everyPass` runs on the heartbeat's thread at each pass (the disk guard).
+    // `everyPass` runs on the heartbeat's thread at each pass (the disk
+    // guard); `firstKeepAlive` once, after the answer to the client's first
+    // keep-alive (the devices' state for the client).
     Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars,
-              std::function<void()> everyPass = {});
+              std::function<void()> everyPass = {}, std::function<void()> firstKeepAlive = {});
     Heartbeat(const Heartbeat&) = delete;
     Heartbeat& operator=(const Heartbeat&) = delete;
 
@@ -61,6 +63,7 @@ private:
     MqConnection& _mq;
     Toolbars& _toolbars;
     const std::function<void()> _everyPass;
+    const std::function<void()> _firstKeepAlive;
     std::mutex _keepAliveMutex;
     std::list<KeepAliveEntry> _keepAliveQueue;  // guarded by _keepAliveMutex
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex

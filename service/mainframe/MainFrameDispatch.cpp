@@ -48,6 +48,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                        [this] { mq.RunPendingStartTasks(); },
                        [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
                        [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
+        case 16:  // supportPage
+            return session.OnSupportPage(args);
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); },
                                       [this] {

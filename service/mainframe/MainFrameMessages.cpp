@@ -82,8 +82,11 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
         case kInputNotice:
             slides.OnInputNotice(static_cast<int>(wParam));
             break;
+        case kQueryPresentation:
+            ppt.QueryCurrentNow();
+            break;
         case kCapturePicture:
-            slides.OnCaptureTimer();
+            slides.OnCapturePicture();
             break;
         case kSlideShown:
             slides.OnSlideShown();

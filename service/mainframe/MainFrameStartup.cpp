@@ -7,6 +7,7 @@
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
+#include "service/devices/PptRegEdit.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
@@ -39,6 +40,7 @@ void MainFrameUIWnd::InitWindow() {
     InitApp();
     session.announceDataFolder = false;
     setTimer(kDataFolderTimer, 3000);
+    ppt.Start();
     ServiceLog::Info("init windows over");
 }
 
@@ -60,6 +62,8 @@ void MainFrameUIWnd::InitApp() {
     recognizer.Init(-1);
     captionCommands.ApplyEngineRange();
     captionCommands.ApplyAudioSink();
+    PptRegEdit::Repair();
+    recording.SetSlideHooks({[this](bool follow) { ppt.QueueFollow(follow); }, [this] { post(kCapturePicture); }});
     infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
     infoCollectThread->Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
@@ -94,6 +98,7 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    ppt.Stop();
     slides.Stop();
     devices.Stop();
     startupThread.Stop();

@@ -102,6 +102,15 @@ SlidePictures::Hooks MainFrameUIWnd::SlideHooks() {
             [this](int message) { post(kInputNotice, static_cast<platform::WParam>(message)); }};
 }
 
+PptFollowing::Hooks MainFrameUIWnd::PptHooks() {
+    return {
+        [this] { return recording.GetElapsed(); }, [this](bool exists) { slides.SetPptExists(exists); },
+        [this](int followFlag) { post(kSlideShown, static_cast<platform::WParam>(followFlag)); },
+        [this] {
+            return PptBindEvent::CaptureSettings{slides.isDecreasePic, slides.isCompressPic, session.slidePictureBlock};
+        }};
+}
+
 // Only the recorder host's window is asked to close.
 void MainFrameUIWnd::OnAppKill() {
     session.quitRequested = true;

@@ -53,6 +53,9 @@
 //   reminders (made and closed on the UI thread, posted from any thread);
 // - LessonNaming: the naming dialog after a recording and its answer
 //   (UI thread; asked from the recording's thread);
+// - PptFollowing: following the presentation while recording
+//   (PPTEventThread; the slides reported on the slide-show control's
+//   thread), the presentation application's registration at start-up;
 // - SlidePictures: the lesson's screen pictures on the teacher's keys and
 //   clicks (raw input watcher, posted to the UI thread as 1126; timer
 //   3025) and "captruescreen", and the near-duplicate filter thread;
@@ -89,6 +92,7 @@
 #include "service/mainframe/LessonNaming.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
+#include "service/mainframe/PptFollowing.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/Recording.h"
@@ -115,6 +119,8 @@ public:
     static constexpr platform::MessageId kInputNotice = 1126;
     static constexpr platform::MessageId kCapturePicture = 2026;
     static constexpr platform::MessageId kSlideShown = 3026;
+    // The presentation's current state is asked for at once.
+    static constexpr platform::MessageId kQueryPresentation = 2025;
     static constexpr platform::TimerId kPictureTimer = 3025;
     // The device count of the environment check; the release numbers.
     static constexpr platform::MessageId kCountUsbMicrophones = 1247;
@@ -177,6 +183,7 @@ private:
     MqBusiness::RecordingHooks RecordingHooks();
     DeviceEvents::Hooks DeviceHooks();
     SlidePictures::Hooks SlideHooks();
+    PptFollowing::Hooks PptHooks();
 
     // Messages of the UI thread.
     void AnnounceDataFolder();
@@ -196,7 +203,15 @@ private:
     Toolbars toolbars;
     CompanionLink companions{session};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
-    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
+    Heartbeat heartbeat{session,
+                        companions,
+                        mq.Connection(),
+                        toolbars,
+                        [this] { diskGuard.Check(MonotonicMs()); },
+                        [this] {
+                            devices.SendBoxType();
+                            devices.RefreshDeviceList();
+                        }};
     platform::TrayIcon trayIcon;
     WorkerThreads startupThread;
     // The process's one recognizer, made here for the parts that take it.
@@ -219,6 +234,7 @@ private:
                          [this] { clientCommands.OnClientCommand(12); },  // stop
                          [this] { childWindows.PostRecordRemind(5); }}};
     SlidePictures slides{session, recorderHost, recordStart, recording, SlideHooks()};
+    PptFollowing ppt{PptHooks()};
     FileTaskCommands fileTasks;
     LocalDataCleanup cleanup;
     // The machine facts report, started once by InitApp.

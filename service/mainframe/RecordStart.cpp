@@ -110,6 +110,8 @@ MonitorRect RecordStart::GetAreaLocalRect() const {
 
 void RecordStart::PrepareRecordStart(const std::string& data) {
     const bool area = _areaType == 1;
+    // No slide pictures of the presentation while an area is recorded.
+    _session.slidePictureBlock = area;
     try {
         if (!area || PickArea()) PrepareCaptions(data, area);
     } catch (const std::exception& e) {

@@ -2,9 +2,6 @@
 
 #include <Poco/Delegate.h>
 #include <Poco/Exception.h>
-#include <Poco/File.h>
-
-#include <fstream>
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
@@ -16,6 +13,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/devices/DeviceManager.h"
+#include "service/devices/VadFolder.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
@@ -52,12 +50,6 @@ std::string CourseNameOfLesson() {
 }
 
 void NotifyUploadTool(const std::string& req) { NotifyPeer(UploadToolPort, req, 1102, Poco::JSON::Object()); }
-
-// The course folder's "vad" folder and its list "vad/vad.json".
-void PrepareVadFolder() {
-    Poco::File(GetCourseVadDir()).createDirectories();
-    if (!Poco::File(GetCourseVadJsonPath()).exists()) std::ofstream(GetCourseVadJsonPath(), std::ios::app);
-}
 
 // Devices ready for captions of the lesson: the receiver box with the
 // microphone or pen, or offline captions.
@@ -156,6 +148,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         if (started) {
             _session.imageTriggered = false;
             PrepareVadFolder();
+            if (_slideHooks.followPresentation) _slideHooks.followPresentation(true);
             if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) ServiceLog::Info("CMD_KEY_START_RECORDER");
             _peer.SendRecordToSecondRecorder(courseId, RecordingPeer::kStart, GetCourseDir());
         }
@@ -198,6 +191,7 @@ bool Recording::StartFromRequest(const Poco::JSON::Object& data, std::string& co
         }
     }
     if (data.has("isFollowPpt")) followPpt = (data.get("isFollowPpt").convert<int>() & 0xFF) != 0;
+    if (data.has("isSupportPage")) _session.volumeKeysTurnPages = data.get("isSupportPage").convert<int>();
     if (data.has("videoQualityOption")) quality = data.get("videoQualityOption").convert<int>();
     if (StartRecord(maxTime, screen, followPpt, quality) != 0) return false;
     WriteCourseInfo(data, courseId);
@@ -251,6 +245,7 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
         _timer.reset();
         return -1;
     }
+    if (_slideHooks.capturePicture) _slideHooks.capturePicture();
     StartProcess(ProgramCommandLine(L"./Sondrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
     return 0;
 }
@@ -258,6 +253,8 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
 void Recording::SetNamingHook(std::function<bool(const std::string& proposedName)> askForName) {
     _askForName = std::move(askForName);
 }
+
+void Recording::SetSlideHooks(SlideHooks hooks) { _slideHooks = std::move(hooks); }
 
 bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
@@ -290,6 +287,9 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
         ServiceLog::Info("rec stop recorder exception!", e.displayText());
     }
     _session.recordIdle.set();
+    ServiceLog::Info("rec start stop ppt event  !");
+    if (_slideHooks.followPresentation) _slideHooks.followPresentation(false);
+    ServiceLog::Info("rec end stop ppt event  !");
     if (outcome.state == StopOutcome::kStopped) NotifyUploadTool("record_end");
     InvokeGatewayApi("Vocantis", "switchInputDevice", R"({"scene":"finishedRecord"})", 123);
     return true;
@@ -405,6 +405,7 @@ bool Recording::SoundDetectionBranch(const UDPEventArgs&) {
 }
 
 int Recording::PauseRecord() {
+    if (_slideHooks.followPresentation) _slideHooks.followPresentation(false);
     if (!_timer || _host.IsRecorderPaused()) return -1;
     _host.SendRecorderPause();
     _timer->Stop();
@@ -413,6 +414,7 @@ int Recording::PauseRecord() {
 }
 
 int Recording::ResumeRecord() {
+    if (_slideHooks.followPresentation) _slideHooks.followPresentation(true);
     if (!_timer || !_host.IsRecorderPaused()) return -1;
     const std::int64_t pausedMs = _host.SendRecorderResume();
     _timer->Resume(pausedMs);

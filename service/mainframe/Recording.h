@@ -60,6 +60,15 @@ public:
     // 2) with the lesson's name; true when the naming dialog took the
     // lesson, which then waits for its name before the upload tool gets it.
     void SetNamingHook(std::function<bool(const std::string& proposedName)> askForName);
+    // What the recording tells the slide pictures: whether the presentation
+    // is followed (true at the start and the resume, false at the pause
+    // and the stop), and that a screen picture is to be taken now (once
+    // the recorder records).
+    struct SlideHooks {
+        std::function<void(bool follow)> followPresentation;
+        std::function<void()> capturePicture;
+    };
+    void SetSlideHooks(SlideHooks hooks);
 
     bool OnStartRecorder(const UDPEventArgs& args);   // "startrecorder"
     bool OnStopRecorder(const UDPEventArgs& args);    // "stoprecorder"
@@ -122,5 +131,6 @@ private:
     std::atomic<bool> _audioWarnings{true};
     std::atomic<int> _isOpenRename{0};                    // 2: the lesson is to be named at the stop
     std::function<bool(const std::string&)> _askForName;  // set before the first command
+    SlideHooks _slideHooks;                               // set before the first command
     TaskQueue _queue;                                     // last: its thread goes first
 };

@@ -70,6 +70,8 @@ public:
     // and its user; the record id counts for the lesson when nobody is
     // logged in or that user is.
     bool OnObqCourseId(const UDPEventArgs& args);
+    // "supportPage": whether the microphone's volume keys turn slides.
+    bool OnSupportPage(const UDPEventArgs& args);
 
     // The lesson's "courseId" of its record: the course id, "|", and the
     // course record id when the start parameters name a user who is the
@@ -93,6 +95,12 @@ public:
     // A screen or slide picture was taken during this recording; cleared
     // at each start.
     std::atomic<bool> imageTriggered{false};
+    // Non-zero: the microphone's volume keys turn slides instead of the
+    // volume ("isSupportPage" of the start, "supportPage").
+    std::atomic<int> volumeKeysTurnPages{0};
+    // Set while an area is recorded: the presentation's slide pictures are
+    // not saved.
+    std::atomic<bool> slidePictureBlock{false};
     // The next recording is a full-screen one (a smart-pen start).
     std::atomic<bool> fullScreenForced{false};
     // The classroom product's listen-and-write runs.

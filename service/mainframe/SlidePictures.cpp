@@ -1,9 +1,7 @@
 #include "service/mainframe/SlidePictures.h"
 
 #include <Poco/JSON/Object.h>
-#include <sys/time.h>
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/devices/VadFolder.h"
 #include "service/devices/VadJsonFile.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -22,18 +21,6 @@
 #include "service/mainframe/SessionState.h"
 
 namespace {
-
-// The picture's name: the local time to the millisecond, 17 digits, ".png".
-std::string ThumbnailName() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char name[64];
-    std::snprintf(name, sizeof name, "%4d%02d%02d%02d%02d%02d%03d.png", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000));
-    return name;
-}
 
 bool IsSlideInput(int message) {
     return message == 33 || message == 34 || (message >= 37 && message <= 40) ||
@@ -80,6 +67,10 @@ void SlidePictures::OnInputNotice(int message) {
 
 void SlidePictures::OnCaptureTimer() {
     _hooks.killCaptureTimer();
+    OnCapturePicture();
+}
+
+void SlidePictures::OnCapturePicture() {
     if (!CaptureVadThumbnail()) return;
     std::lock_guard<std::mutex> guard(_queueMutex);
     _imageFilterQueue.push_back(0);
@@ -101,7 +92,7 @@ bool SlidePictures::CaptureVadThumbnail() {
     if (!_session.recordRunning || !_session.IsRecording() || _host.IsRecorderPaused()) return false;
     try {
         std::filesystem::create_directories(GetCourseVadDir2());
-        const std::string name = ThumbnailName();
+        const std::string name = SlideImageName();
         const std::string path = GetCourseVadDir2() + "/" + name;
         const MonitorRect area = _recordStart.GetAreaType() == 1 ? _recordStart.GetAreaLocalRect() : MonitorRect{};
         if (!CaptureScreen(path, CurrentScreenNumber, false, isCompressPic, area.left, area.top, area.right,

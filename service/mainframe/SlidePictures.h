@@ -50,12 +50,16 @@ public:
 
     // Message 1126: a key code (33, 34, 37-40) or mouse message (513, 514).
     void OnInputNotice(int message);
-    // Timer 3025 and message 2026: a picture now, then a pass of the filter.
+    // Timer 3025: its end, then the picture.
     void OnCaptureTimer();
+    // Message 2026: a picture now, then a pass of the filter.
+    void OnCapturePicture();
     // "captruescreen": a picture in 500 ms.
     bool OnCaptureScreen(const UDPEventArgs& args);
     // A slide was shown (message 3026): the filter learns that slides exist.
     void OnSlideShown();
+    // Whether a presentation is followed, for the filter.
+    void SetPptExists(bool exists) { _filter.SetPptExists(exists); }
 
     // Takes a picture of the recorded monitor (or area) into the vad folder
     // and appends its line; true when both were written. Only while the

@@ -173,9 +173,16 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
         R"(,"isDirectShowRunning":false,"micHardId":0,)";
     EXPECT_EQ(client.next(10000), state + R"("mqConnectStatus":false,"otherClientOperation":""},"id":7,"rsp":200})");
     EXPECT_EQ(splash->readLine(10000), "closed");
-    // The data folder is offered once the client is known.
-    const auto offered = client.next(10000);
-    ASSERT_TRUE(offered);
+    // The data folder is offered once the client is known; after the first
+    // answer the client also learns the receiver's type and the device list.
+    std::optional<std::string> offered;
+    bool boxTypeTold = false;
+    while (!offered || !boxTypeTold) {
+        const auto datagram = client.next(10000);
+        ASSERT_TRUE(datagram) << "offered: " << offered.has_value() << ", box type: " << boxTypeTold;
+        if (datagram->find("\"changeDefaultPath\"") != std::string::npos) offered = datagram;
+        if (*datagram == R"({"data":"{\"boxType\":-1}","id":600,"req":"boxType"})") boxTypeTold = true;
+    }
     const std::string head = R"({"data":{"defaultPath":")";
     const std::string tail = R"("},"id":60009,"req":"changeDefaultPath"})";
     ASSERT_EQ(offered->rfind(head, 0), 0u) << *offered;
@@ -192,7 +199,9 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     // Silent while its process runs: noticed, nothing started.
     const auto lastAlive = Clock::now();
     client.send("lumo", R"({"req":"keeplive","id":8,"data":{}})");
-    EXPECT_EQ(client.next(10000), state + R"("otherClientOperation":""},"id":8,"rsp":200})");
+    const auto answer = client.nextWith(R"("id":8,"rsp":200)", 10000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, state + R"("otherClientOperation":""},"id":8,"rsp":200})");
     ASSERT_TRUE(program.waitLog("nw lost connection!", 15000)) << program.log();
     EXPECT_GE(Seconds(Clock::now() - lastAlive), 10.0);
     std::this_thread::sleep_for(1000ms);

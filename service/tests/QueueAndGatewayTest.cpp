@@ -83,7 +83,12 @@ std::optional<std::string> NextOf(UdpPeer& client, const std::function<bool(cons
     return std::nullopt;
 }
 
-bool IsNotice(const std::string& datagram) { return datagram.find(R"("id":60001,)") != std::string::npos; }
+// A state notice of the service, but the device list's ("boxDeviceInfo",
+// sent after the first keep-alive).
+bool IsNotice(const std::string& datagram) {
+    return datagram.find(R"("id":60001,)") != std::string::npos &&
+           datagram.find(R"("req":"boxDeviceInfo")") == std::string::npos;
+}
 
 std::string KeepAlive(const UdpPeer& client, int id) {
     return R"({"req":"keeplive","id":)" + std::to_string(id) + R"(,"data":{"uiport":)" + std::to_string(client.port()) +

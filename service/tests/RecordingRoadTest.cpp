@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "platform/PipeServer.h"
 #include "platform/window/Window.h"
 #include "tests/peers/PeeredService.h"
+#include "tests/peers/SocketPeerProcess.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
@@ -404,7 +406,8 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     const fs::path vad = course / "vad";
     const auto pictures = [&vad] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(vad)) {
+        std::error_code noFolderYet;
+        for (const auto& entry : fs::directory_iterator(vad, noFolderYet)) {
             if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
         }
         return names;
@@ -414,32 +417,142 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
         return std::count(text.begin(), text.end(), '\n');
     };
 
+    // The recording's start takes the first picture.
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 1 && lines() == 1; }, 10s)) << program.log();
+    const std::string first = pictures().front();
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{17}\\.png")));
+
+    // Another screen, and the teacher's keys: one more picture once they are quiet.
+    display.fill(0, 0, 320, 360, 0x0000FF);
+    display.fill(320, 0, 320, 360, 0xFF0000);
     // Three keys well within the delay of each other, from one program so that
     // a busy machine cannot space them out.
     EXPECT_EQ(display.run({"xdotool", "key", "--delay", "200", "Right", "Right", "Right"}), 0);
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !pictures().empty() && lines() == 1; }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2 && lines() == 2; }, 10s)) << program.log();
     std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(pictures().size(), 1u);
-    EXPECT_TRUE(std::regex_match(pictures().front(), std::regex("[0-9]{17}\\.png")));
-    EXPECT_EQ(lines(), 1);
-    EXPECT_NE(ReadFile(vad / "vad.json").find(R"("imageType":"vad","thumbname":")" + pictures().front()),
-              std::string::npos);
+    ASSERT_EQ(pictures().size(), 2u);
+    EXPECT_EQ(lines(), 2);
+    std::string second;
+    for (const std::string& name : pictures()) {
+        if (name != first) second = name;
+    }
+    EXPECT_TRUE(std::regex_match(second, std::regex("[0-9]{17}\\.png")));
+    EXPECT_NE(ReadFile(vad / "vad.json").find(R"("imageType":"vad","thumbname":")" + second), std::string::npos);
 
     // Another slide on the screen, then a picture on request.
     display.fill(0, 0, 640, 360, 0x00FF00);
     client.send("lumo", Request("captruescreen", 32, "{}"));
-    // The list line follows the picture's file.
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2 && lines() == 2; }, 10s)) << program.log();
+    // The picture is saved before its line is written.
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 3 && lines() == 3; }, 10s)) << program.log();
 
     client.send("lumo", Request("pause", 33, "{}"));
     ASSERT_TRUE(client.nextWith(R"("id":33,"rsp":200)", 30000));
     EXPECT_EQ(display.run({"xdotool", "key", "Right"}), 0);
     client.send("lumo", Request("captruescreen", 34, "{}"));
     std::this_thread::sleep_for(2500ms);
-    EXPECT_EQ(pictures().size(), 2u);
-    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(pictures().size(), 3u);
+    EXPECT_EQ(lines(), 3);
 
     client.send("lumo", Request("stoprecorder", 35, R"({"duration":3})"));
     EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
+    EXPECT_EQ(ReadInfo(course)->getValue<int>("isUploadVad"), 257);
+}
+
+// The teacher's presentation while a lesson is recorded: each slide shown
+// while the recording follows it is a picture with its "ppt" line; a pause
+// stops the following and the resume asks for the slide shown meanwhile.
+// The microphone's volume keys turn the pages when the start asks for it
+// ("isSupportPage"): the arrow key they press takes a screen picture.
+TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
+    program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"vadDelayTime":1}})");
+    lumo::test::SlideShowPeer show;
+    lumo::test::HidReceiverPeer receiver;
+    show.tell("slide 2 0 1 /home/t/lesson.pptx");
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    // The first keep-alive: the receiver's type for the client.
+    EXPECT_EQ(Text(client.nextWith("\"boxType\"", 10000)), R"({"data":"{\"boxType\":-1}","id":600,"req":"boxType"})");
+    ASSERT_TRUE(show.nextWith("connected", 30000)) << program.log();
+    ASSERT_TRUE(receiver.nextWith("open 2803", 30000)) << program.log();
+    PrepareStart();
+    const fs::path course = StartRecording(41, R"(0,"isSupportPage":1)");
+    const fs::path vad = course / "vad";
+    const auto slideLines = [&vad] {
+        std::vector<std::string> lines;
+        std::ifstream in(vad / "vad.json");
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(R"("imageType":"ppt")") != std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    };
+    const auto hasSlide = [&](int index) {
+        for (const std::string& line : slideLines()) {
+            const auto object = Poco::JSON::Parser().parse(line).extract<Poco::JSON::Object::Ptr>();
+            if (object->getValue<int>("index") != index) continue;
+            const std::string name = object->getValue<std::string>("thumbname");
+            return std::regex_match(name, std::regex("[0-9]{17}\\.png")) && fs::exists(vad / name);
+        }
+        return false;
+    };
+
+    // The start follows: the slide on show, then the next one.
+    ASSERT_TRUE(show.nextWith("current", 30000)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(2); }, 10s)) << program.log();
+    show.tell("slide 3 1 1 /home/t/lesson.pptx");
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(3); }, 10s)) << program.log();
+    EXPECT_NE(ReadFile(vad / "vad.json").find(R"({"anime":1,"imageType":"ppt","index":3,)"), std::string::npos);
+
+    // Paused: a slide shown is not followed; the resume asks for it.
+    client.send("lumo", Request("pause", 42, "{}"));
+    ASSERT_TRUE(client.nextWith(R"("id":42,"rsp":200)", 30000));
+    ASSERT_TRUE(program.waitLog("PPTEventThread follow 0")) << program.log();
+    show.tell("slide 4 0 1 /home/t/lesson.pptx");
+    ASSERT_TRUE(program.waitLog("ppt msg dropped: not following")) << program.log();
+    EXPECT_FALSE(hasSlide(4));
+    client.send("lumo", Request("resume", 43, "{}"));
+    ASSERT_TRUE(client.nextWith(R"("id":43,"rsp":200)", 30000));
+    ASSERT_TRUE(show.nextWith("current", 30000)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(4); }, 10s)) << program.log();
+
+    // The volume-up key of the microphone: the Up arrow, quiet for the
+    // delay, a screen picture of a screen not pictured before.
+    const auto screenPictures = [&vad] {
+        std::set<std::string> names;
+        std::ifstream in(vad / "vad.json");
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(R"("imageType":"vad")") == std::string::npos) continue;
+            names.insert(Poco::JSON::Parser().parse(line).extract<Poco::JSON::Object::Ptr>()->getValue<std::string>(
+                "thumbname"));
+        }
+        return names;
+    };
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !screenPictures().empty(); }, 10s)) << "the start's picture";
+    const std::set<std::string> before = screenPictures();
+    display.fill(0, 0, 640, 360, 0x00FF00);
+    receiver.tell(
+        "report 1001020304"
+        "3a94");
+    ASSERT_TRUE(program.waitLog("usb hid mic volume action 1")) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            for (const std::string& name : screenPictures()) {
+                if (before.count(name) == 0 && fs::exists(vad / name)) return true;
+            }
+            return false;
+        },
+        10s))
+        << program.log();
+
+    client.send("lumo", Request("stoprecorder", 44, R"({"duration":3})"));
+    EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
+    // The stop ends the following as the pause did.
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            const std::string log = program.log();
+            std::size_t count = 0;
+            for (std::size_t at = 0; (at = log.find("PPTEventThread follow 0", at)) != std::string::npos; ++at) ++count;
+            return count == 2;
+        },
+        10s))
+        << program.log();
     EXPECT_EQ(ReadInfo(course)->getValue<int>("isUploadVad"), 257);
 }

@@ -8,27 +8,16 @@
 //     report HEX             an input report to every open report interface
 // and telling on standard output "ready", "open 2803", "close 2803" and
 // "write 2803 HEX" for each output report.
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/UniqueFd.h"
-#include "platform/UnixSocket.h"
+#include "tests/peers/LineSocketPeer.h"
 
 namespace {
 
-struct Client {
-    platform::UniqueFd fd;
-    std::string buffer;
-    std::string product;  // the interface it opened, "" before
-};
+using lumo::test::LineSocketPeer;
 
 struct Receiver {
     std::vector<std::string> interfaces{"Dorvix"};
@@ -37,15 +26,12 @@ struct Receiver {
     bool present = true;
 };
 
-void Send(int fd, const std::string& line) {
-    const std::string text = line + "\n";
-    (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-}
+void Send(int fd, const std::string& line) { LineSocketPeer::Send(fd, line); }
+void Say(const std::string& line) { LineSocketPeer::Say(line); }
 
-void Say(const std::string& line) { std::cout << line << std::endl; }
-
-// One line from a client; false when the client is to go.
-bool Serve(Client& client, const std::string& line, const Receiver& receiver) {
+// One line from a client; false when the client is to go. The client's tag
+// is the interface it opened ("" before).
+bool Serve(LineSocketPeer::Client& client, const std::string& line, const Receiver& receiver) {
     std::istringstream in(line);
     std::string word, vendor, product;
     in >> word >> vendor >> product;
@@ -64,13 +50,13 @@ bool Serve(Client& client, const std::string& line, const Receiver& receiver) {
         const bool opens = receiver.present && (product == "2803" || !receiver.release.empty());
         Send(client.fd.get(), opens ? "ok" : "fail");
         if (!opens) return false;
-        client.product = product;
+        client.tag = product;
         Say("open " + product);
         return true;
     }
     if (word == "write") {
-        Say("write " + client.product + " " + vendor);
-        if (client.product == "2804") Send(client.fd.get(), "report " + receiver.release + "000000");
+        Say("write " + client.tag + " " + vendor);
+        if (client.tag == "2804") Send(client.fd.get(), "report " + receiver.release + "000000");
         return true;
     }
     return true;
@@ -79,72 +65,35 @@ bool Serve(Client& client, const std::string& line, const Receiver& receiver) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--socket") path = argv[i + 1];
-    }
-    if (path.empty()) {
-        std::cerr << "usage: hid_peer --socket PATH\n";
-        return 1;
-    }
-    platform::UniqueFd listener(platform::ListenOnUnixSocket(path, 0, 16));
+    const std::string path = LineSocketPeer::SocketArgument(argc, argv);
+    if (path.empty()) return 1;
+    LineSocketPeer peer(path);
     Receiver receiver;
-    std::map<int, Client> clients;
-    Say("ready");
-    std::string input;
-    for (;;) {
-        std::vector<pollfd> watched{{STDIN_FILENO, POLLIN, 0}, {listener.get(), POLLIN, 0}};
-        for (const auto& [fd, client] : clients) watched.push_back({fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0) continue;
-        if (watched[0].revents) {
-            char chunk[4096];
-            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-            if (got <= 0) return 0;
-            input.append(chunk, static_cast<std::size_t>(got));
-            for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
-                std::istringstream in(input.substr(0, end));
-                input.erase(0, end + 1);
-                std::string word, value;
-                in >> word >> value;
-                if (word == "interfaces") {
-                    receiver.interfaces.clear();
-                    std::istringstream list(value);
-                    for (std::string name; std::getline(list, name, ',');) receiver.interfaces.push_back(name);
-                } else if (word == "firmware") {
-                    receiver.firmware = std::stoi(value);
-                } else if (word == "release") {
-                    char hex[3] = "";
-                    if (value != "none") std::snprintf(hex, sizeof hex, "%02x", std::stoi(value) & 0xFF);
-                    receiver.release = hex;
-                } else if (word == "absent") {
-                    receiver.present = false;
-                } else if (word == "report") {
-                    for (auto& [fd, client] : clients) {
-                        if (client.product == "2803") Send(fd, "report " + value);
-                    }
+    return peer.Run(
+        [&](const std::string& line) {
+            std::istringstream in(line);
+            std::string word, value;
+            in >> word >> value;
+            if (word == "interfaces") {
+                receiver.interfaces.clear();
+                std::istringstream list(value);
+                for (std::string name; std::getline(list, name, ',');) receiver.interfaces.push_back(name);
+            } else if (word == "firmware") {
+                receiver.firmware = std::stoi(value);
+            } else if (word == "release") {
+                char hex[3] = "";
+                if (value != "none") std::snprintf(hex, sizeof hex, "%02x", std::stoi(value) & 0xFF);
+                receiver.release = hex;
+            } else if (word == "absent") {
+                receiver.present = false;
+            } else if (word == "report") {
+                for (auto& [fd, client] : peer.clients()) {
+                    if (client.tag == "2803") Send(fd, "report " + value);
                 }
             }
-        }
-        if (watched[1].revents) {
-            const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) clients[fd].fd = platform::UniqueFd(fd);
-        }
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (!watched[i].revents) continue;
-            Client& client = clients[watched[i].fd];
-            char chunk[1024];
-            const ssize_t got = ::recv(watched[i].fd, chunk, sizeof chunk, 0);
-            bool keep = got > 0;
-            if (keep) client.buffer.append(chunk, static_cast<std::size_t>(got));
-            for (std::size_t end; keep && (end = client.buffer.find('\n')) != std::string::npos;) {
-                const std::string line = client.buffer.substr(0, end);
-                client.buffer.erase(0, end + 1);
-                keep = Serve(client, line, receiver);
-            }
-            if (!keep) {
-                if (!client.product.empty()) Say("close " + client.product);
-                clients.erase(watched[i].fd);
-            }
-        }
-    }
+        },
+        [&](LineSocketPeer::Client& client, const std::string& line) { return Serve(client, line, receiver); },
+        [](LineSocketPeer::Client& client) {
+            if (!client.tag.empty()) Say("close " + client.tag);
+        });
 }

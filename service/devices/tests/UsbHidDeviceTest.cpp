@@ -12,7 +12,7 @@
 #include "service/devices/UsbHidDevice.h"
 #include "service/devices/UsbHidReport.h"
 #include "service/events/EventHub.h"
-#include "tests/peers/HidReceiverPeer.h"
+#include "tests/peers/SocketPeerProcess.h"
 #include "tests/support/LoopbackSocket.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/messaging/UdpActionNames.h"
-#include "tests/peers/HidReceiverPeer.h"
+#include "tests/peers/SocketPeerProcess.h"
 #include "tests/support/LoopbackSocket.h"
 
 namespace {

@@ -296,9 +296,16 @@ TEST_F(MainFrameTest, TheAnswerTellsTheDevicesAndTheStartOperationGoesToTheClien
         R"({"data":{"action":"keeplive","appId":"x","connectState":true,"from":"smartPen","hasDevs":)" + hasDevs +
         R"(,"isDirectShowRunning":true,"micHardId":77,)";
     EXPECT_EQ(client.next(), state + R"("mqConnectStatus":false,"otherClientOperation":""},"id":1,"rsp":200})");
+    // After the first answer the client learns the receiver's type, then
+    // the device list (its notices may come before the next answer).
+    EXPECT_EQ(client.next(), R"({"data":"{\"boxType\":-1}","id":600,"req":"boxType"})");
     UDPEventArgs second = Request("keeplive", 2, keepAlive, client.address());
     window.OnUDPEvent(nullptr, second);
-    EXPECT_EQ(client.next(), state + R"("otherClientOperation":""},"id":2,"rsp":200})");
+    std::optional<std::string> answer;
+    do {
+        answer = client.next();
+    } while (answer && answer->find(R"("id":2,"rsp":200)") == std::string::npos);
+    EXPECT_EQ(answer, state + R"("otherClientOperation":""},"id":2,"rsp":200})");
     EndAndRun(window);
     devices.SetPenConnected(false);
     devices.SetPenHardId(0);

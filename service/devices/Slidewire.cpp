@@ -1,0 +1,225 @@
+#include "service/devices/Slidewire.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "common/runtime/TextConversion.h"
+#include "platform/UnixLineConnection.h"
+#include "platform/UserFolders.h"
+#include "service/log/ServiceLog.h"
+
+namespace {
+
+constexpr int kReadSliceMs = 200;
+constexpr int kReconnectMs = 500;
+
+std::string SocketPath() {
+    if (const char* path = std::getenv("LUMO_SLIDESHOW_SOCKET"); path != nullptr && *path != '\0') return path;
+    return (platform::UserFolders::Runtime() / "slideshow.sock").string();
+}
+
+class SlideControl {
+public:
+    static SlideControl& Instance() {
+        static SlideControl control;
+        return control;
+    }
+
+    bool Start() {
+        std::lock_guard<std::mutex> guard(_threadMutex);
+        if (_thread.joinable()) return true;
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            _stopping = false;
+        }
+        _thread = std::thread([this] { Run(); });
+        return true;
+    }
+
+    void Stop() {
+        std::lock_guard<std::mutex> guard(_threadMutex);
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            _stopping = true;
+            _listener = nullptr;
+        }
+        _wake.notify_all();
+        if (_thread.joinable()) {
+            if (_thread.get_id() == std::this_thread::get_id()) {
+                _thread.detach();  // stopped from the listener: the loop ends after it
+            } else {
+                _thread.join();
+            }
+        }
+        std::lock_guard<std::mutex> lock(_lineMutex);
+        _line.reset();
+        _pending.clear();
+        _currentWanted = false;
+    }
+
+    void SetListener(SlideMessageListener listener) {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        _listener = listener;
+    }
+
+    // Asks for the current state; without a connection the question waits
+    // for the next one.
+    void AskCurrent() {
+        std::lock_guard<std::mutex> lock(_lineMutex);
+        _currentWanted = !_line || !_line->send("current");
+    }
+
+    // Sends the request and waits for its answer; the states that come
+    // meanwhile wait for the control's thread.
+    bool SavePicture(const SlideRecord& slide, const std::string& path, int mode) {
+        std::lock_guard<std::mutex> lock(_lineMutex);
+        if (!_line) return false;
+        std::ostringstream request;
+        request << "save " << slide.index << " " << slide.anime << " " << mode << " " << path;
+        if (!_line->send(request.str())) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlideSaveTimeoutMs);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            const std::optional<std::string> answer = _line->next(static_cast<int>(left.count()));
+            if (!answer) break;
+            if (*answer == "saved " + path) return true;
+            if (*answer == "failed " + path) return false;
+            _pending.push_back(*answer);
+        }
+        ServiceLog::Warning("slide show: no answer to the picture request for ", path);
+        return false;
+    }
+
+    std::string FullName() {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        return _fullName;
+    }
+
+private:
+    void Run() {
+        const std::string path = SocketPath();
+        bool saidAbsent = false;
+        while (!Stopping()) {
+            if (!Connected()) {
+                auto line = std::make_unique<platform::UnixLineConnection>(path);
+                if (line->connected()) {
+                    ServiceLog::Info("slide show connected: ", path);
+                    std::lock_guard<std::mutex> lock(_lineMutex);
+                    _line = std::move(line);
+                    if (_currentWanted) _currentWanted = !_line->send("current");
+                    saidAbsent = false;
+                } else {
+                    if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
+                    saidAbsent = true;
+                    std::unique_lock<std::mutex> lock(_stateMutex);
+                    _wake.wait_for(lock, std::chrono::milliseconds(kReconnectMs), [this] { return _stopping; });
+                    continue;
+                }
+            }
+            std::optional<std::string> text;
+            {
+                std::lock_guard<std::mutex> lock(_lineMutex);
+                if (!_pending.empty()) {
+                    text = _pending.front();
+                    _pending.pop_front();
+                } else if (_line) {
+                    text = _line->next(kReadSliceMs);
+                    if (!text && _line->closed()) {
+                        ServiceLog::Info("slide show gone");
+                        _line.reset();
+                    }
+                }
+            }
+            if (text) Handle(*text);
+        }
+    }
+
+    bool Connected() {
+        std::lock_guard<std::mutex> lock(_lineMutex);
+        return _line != nullptr;
+    }
+    bool Stopping() {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        return _stopping;
+    }
+
+    void Handle(const std::string& text) {
+        std::istringstream in(text);
+        std::string word;
+        in >> word;
+        SlideRecord slide;
+        int onShow = 0;
+        std::string name;
+        if (word == "slide") {
+            if (!(in >> slide.index >> slide.anime >> onShow)) {
+                ServiceLog::Warning("slide show: a state that cannot be read dropped: ", text);
+                return;
+            }
+            std::getline(in >> std::ws, name);
+        } else if (word != "none") {
+            return;
+        }
+        std::array<unsigned char, kSlideMessageSize> message{};
+        const std::string shownName = name.substr(0, lumo::text::Utf8PrefixLength(name, kSlideFullNameSize - 1));
+        std::memcpy(message.data() + kSlideMessageNameOffset, shownName.data(), shownName.size());
+        const SlideRecord* pointer = word == "slide" ? &slide : nullptr;
+        std::memcpy(message.data() + kSlideMessageSlideOffset, &pointer, sizeof pointer);
+        message[kSlideMessageOnShowOffset] = onShow != 0 ? 1 : 0;
+        SlideMessageListener listener;
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            _fullName = shownName;
+            listener = _listener;
+        }
+        if (listener != nullptr) listener(message.data());
+    }
+
+    std::mutex _threadMutex;  // Start and Stop
+    std::thread _thread;
+
+    std::mutex _stateMutex;
+    std::condition_variable _wake;
+    bool _stopping = false;                    // guarded by _stateMutex
+    SlideMessageListener _listener = nullptr;  // guarded by _stateMutex
+    std::string _fullName;                     // guarded by _stateMutex
+
+    std::mutex _lineMutex;
+    std::unique_ptr<platform::UnixLineConnection> _line;  // guarded by _lineMutex
+    std::deque<std::string> _pending;                     // guarded by _lineMutex: states read during a save
+    bool _currentWanted = false;                          // guarded by _lineMutex: asked while not connected
+};
+
+}  // namespace
+
+bool PptControlInit() { return SlideControl::Instance().Start(); }
+
+void RegisterMessageListener(SlideMessageListener listener) { SlideControl::Instance().SetListener(listener); }
+
+void CurrentPptInfo() { SlideControl::Instance().AskCurrent(); }
+
+void PptControlSavePng(const void* slide, const char* path, int mode) {
+    if (slide == nullptr || path == nullptr) return;
+    SlideRecord record;
+    std::memcpy(&record, slide, sizeof record);
+    SlideControl::Instance().SavePicture(record, path, mode);
+}
+
+void PptControlUnInit() { SlideControl::Instance().Stop(); }
+
+void PptControlGetFullName(char* buffer) {
+    if (buffer == nullptr) return;
+    const std::string name = SlideControl::Instance().FullName();
+    std::memcpy(buffer, name.data(), name.size());
+    buffer[name.size()] = '\0';
+}
