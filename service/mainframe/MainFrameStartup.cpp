@@ -105,6 +105,7 @@ void MainFrameUIWnd::StopThreads() {
     mq.Stop();
     fileTasks.Stop();
     cleanup.Stop();
+    engineCommands.StopThreads();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
@@ -114,6 +115,7 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    clientCommands.UnregisterHotKeys();
     environCheck.Destroy();
     // A recording still running ends with its files finished.
     ServiceLog::Info("StopMsc start");
