@@ -576,6 +576,7 @@ void FloatUIWnd::describe(Json::Value& state) const {
     bar["remixType"] = _remixType.load();
     bar["cameraOn"] = _cameraOn;
     bar["hasCamera"] = _hasCamera.load();
+    bar["pptTop"] = _pptTop.load();
     bar["userId"] = GetUserId();
     bar["scaleStep"] = _metrics.step;
     bar["monitorIndex"] = _monitorIndex;

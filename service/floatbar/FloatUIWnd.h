@@ -76,6 +76,8 @@ public:
     void SetUserId(const std::string& userId);
     void SetRecordTiming(int seconds);
     void SetHasCamera(bool present) { _hasCamera = present ? 1 : 0; }
+    // 1: the focus goes back to the slide show after the toolbar acted.
+    void SetPptTop(int top) { _pptTop = top; }
 
     bool IsNoCaption() const { return _noCaption; }
     int GetAreaType() const { return _areaMode; }
@@ -200,6 +202,7 @@ private:
     std::atomic<int> _areaMode{0};
     std::atomic<int> _remixType{0};
     std::atomic<int> _hasCamera{0};
+    std::atomic<int> _pptTop{1};  // "pptTop" of the web-page client
     mutable std::mutex _userMutex;
     std::string _userId;  // guarded by _userMutex
     std::mutex _timingMutex;

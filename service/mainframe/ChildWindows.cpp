@@ -69,6 +69,10 @@ bool ChildWindows::PostSoundRemind(int kind) const {
 
 void ChildWindows::CloseSoundCheck() const { PostTo(_soundCheckHandle, platform::WM_CLOSE, 0); }
 
+void ChildWindows::SetHotKey(int kind, const std::string& text, bool ok) const {
+    if (_countdownHandle != 0) _countdown->SetHotKey(kind, text, ok);
+}
+
 void ChildWindows::ShowCountdown(int x, int y, int width, int height) const {
     if (_countdownHandle == 0) return;
     _countdown->SetArea(x, y, width, height);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/window/Messages.h"
@@ -41,6 +42,8 @@ public:
     // The countdown centred in the area (screen coordinates), and its end.
     void ShowCountdown(int x, int y, int width, int height) const;
     void EndCountdown() const;
+    // The countdown's tip of a recording hot key (CTimeWnd::SetHotKey).
+    void SetHotKey(int kind, const std::string& text, bool ok) const;
 
     // "volumnAnationStatus": the two digits of "isShow" and "isFullScreen"
     // to the audio-wave program's window "dazadoror", waited for at most

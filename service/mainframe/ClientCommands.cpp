@@ -43,12 +43,14 @@ void OpenNewestDataFolder() {
 }  // namespace
 
 ClientCommands::ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart,
-                               EnvironCheck& environCheck, std::function<void()> removeTrayIcon)
+                               EnvironCheck& environCheck, std::function<void()> removeTrayIcon,
+                               std::function<void(int id)> hotKeyPressed)
     : _session(session),
       _host(host),
       _recordStart(recordStart),
       _environCheck(environCheck),
-      _removeTrayIcon(std::move(removeTrayIcon)) {}
+      _removeTrayIcon(std::move(removeTrayIcon)),
+      _hotKeys(std::move(hotKeyPressed)) {}
 
 void ClientCommands::OnClientCommand(int id) {
     const ToolbarCommand* command = FindToolbarCommand(id);
@@ -62,6 +64,8 @@ void ClientCommands::OnClientCommand(int id) {
             _session.quitRequested = true;
             CloseWindowByTitle("VivarEzeze");
             _removeTrayIcon();
+            UnregisterHotKey(1);
+            UnregisterHotKey(0);
             CloseWindowByTitle("Lumora图像采集工具");
             Poco::JSON::Object data;
             data.set("processname", "Velmaro.exe");
@@ -69,6 +73,8 @@ void ClientCommands::OnClientCommand(int id) {
             break;
         }
         case kLogout: {
+            UnregisterHotKey(1);
+            UnregisterHotKey(0);
             TransListUIWnd& list = TransListUIWnd::GetInstance();
             list.SetUserId(_session.GetUserId());
             if (list.exists()) list.ResetList();
@@ -113,4 +119,18 @@ void ClientCommands::OnHotKeyStartStop() {
 void ClientCommands::OnHotKeyPauseResume() {
     if (!_host.IsRecorderRunning()) return;
     SendClientCommand(_host.IsRecorderPaused() ? "c2nw_recordresume" : "c2nw_recordpause", "keyboard");
+}
+
+bool ClientCommands::RegisterHotKey(int kind, int virtualKey) {
+    return _hotKeys.registerKey(kind == 1 ? kStartStopHotKey : kPauseResumeHotKey,
+                                platform::HotKeys::kModControl | platform::HotKeys::kModAlt, virtualKey);
+}
+
+void ClientCommands::UnregisterHotKey(int kind) {
+    _hotKeys.unregisterKey(kind == 1 ? kStartStopHotKey : kPauseResumeHotKey);
+}
+
+void ClientCommands::UnregisterHotKeys() {
+    // 2688 and 4688 count as the two keys when they come, so they go too.
+    for (const int id : {kStartStopHotKey, 2688, kPauseResumeHotKey, 4688}) _hotKeys.unregisterKey(id);
 }

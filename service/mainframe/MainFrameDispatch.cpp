@@ -49,18 +49,23 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                        [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
                        [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 16:  // supportPage
-            return session.OnSupportPage(args);
+            return windowCommands.OnSupportPage(args);
         case 17:  // loginOut
-            return session.OnLoginOut([this] { toolbars.SetUserId(""); },
-                                      [this] {
-                                          CloseChildWindows();
-                                          fileTasks.CloseFileDialogs();
-                                      },
-                                      [] {
-                                          TransListUIWnd& list = TransListUIWnd::GetInstance();
-                                          list.SetUserId("");
-                                          if (list.exists()) list.post(TransListUIWnd::kResetList);
-                                      });
+            return session.OnLoginOut(
+                [this] {
+                    toolbars.SetUserId("");
+                    post(WindowCommands::kUnregisterHotKey, 1);
+                    post(WindowCommands::kUnregisterHotKey, 0);
+                },
+                [this] {
+                    CloseChildWindows();
+                    fileTasks.CloseFileDialogs();
+                },
+                [] {
+                    TransListUIWnd& list = TransListUIWnd::GetInstance();
+                    list.SetUserId("");
+                    if (list.exists()) list.post(TransListUIWnd::kResetList);
+                });
         case 18:  // releaseVersion
             post(kReportReleaseNumbers);
             return true;
@@ -90,8 +95,12 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return uploadList.OnUserTaskOver(args);
         case 43:  // translateType
             return captionCommands.OnTranslateType(args);
+        case 44:  // trayvisible
+            return windowCommands.OnTrayVisible(args);
         case 45:  // getuserid
             return uploadList.OnGetUserId(args);
+        case 46:  // getdefaultcachepath
+            return windowCommands.OnGetDefaultCachePath(args);
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
         case 48:  // encheck
@@ -134,10 +143,30 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recordStart.OnRemixType(args);
         case 69:  // recordContinueResponse
             return recordStart.OnRecordContinueResponse(args);
+        case 70:  // checkResult
+            return engineCommands.OnCheckResult(args);
+        case 71:  // hotkeyRegi
+            return windowCommands.OnHotkeyRegi(args);
+        case 72:  // LocalEngineCon
+            return engineCommands.OnLocalEngineCon(args);
+        case 73:  // CameStatus
+            return windowCommands.OnCameStatus(args);
+        case 74:  // notQorvane
+            return windowCommands.OnNotQorvane(args);
         case 75:  // soundDetection
             return recording.OnSoundDetection(args);
+        case 76:  // EngineType
+            return engineCommands.OnEngineType(args);
         case 77:  // obqCourseId
             return session.OnObqCourseId(args);
+        case 78:  // setTime
+            return engineCommands.OnSetTime(args);
+        case 79:  // netStatusOffLine
+            return engineCommands.OnNetStatusOffLine(args);
+        case 80:  // cursorEffect
+            return windowCommands.OnCursorEffect(args);
+        case 81:  // pptTop
+            return windowCommands.OnPptTop(args);
         case 82:  // thirdbusiness
             return mq.OnThirdBusiness(args);
         case 83:  // recordwnd

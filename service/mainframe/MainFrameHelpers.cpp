@@ -111,6 +111,12 @@ std::string ProgramCommandLine(const wchar_t* program, const std::string& argume
 
 std::string SourceFlag(bool wynMode) { return wynMode ? "--src=wyn" : "--src=lumo"; }
 
+void AnnounceDefaultPath(const std::string& path) {
+    Poco::JSON::Object data;
+    data.set("defaultPath", path);
+    NotifyPeer(WebClientPort, "changeDefaultPath", 60009, data);
+}
+
 void CloseWindowByTitle(const char* title) {
     if (const platform::WindowHandle window = platform::Window::findByTitle(title)) {
         platform::Window::postMessage(window, platform::WM_CLOSE);

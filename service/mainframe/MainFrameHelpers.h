@@ -49,6 +49,9 @@ bool ConfirmAreaInPicker(bool* taken = nullptr);
 // (XTest); other directions do nothing.
 void SimulateArrowKey(int direction);
 
+// "changeDefaultPath" (60009) to the web-page client: the data folder to offer.
+void AnnounceDefaultPath(const std::string& path);
+
 // Posts WM_CLOSE to the window of that title when one exists.
 void CloseWindowByTitle(const char* title);
 

@@ -35,16 +35,9 @@ constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
-constexpr platform::MessageId kTrayIconVisible = 8025;
 constexpr platform::TimerId kDataFolderTimer = 1226;
 
 constexpr int kTrayIconResource = 107;
-
-void AnnounceDefaultPath(const std::string& path) {
-    Poco::JSON::Object data;
-    data.set("defaultPath", path);
-    NotifyPeer(WebClientPort, "changeDefaultPath", 60009, data);
-}
 
 // Creates the folder (paths of the Poco classes are UTF-8) when missing.
 void EnsureFolder(const std::string& path) {
@@ -59,6 +52,7 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
     switch (id) {
         case platform::WM_DESTROY:
             DoEventBeforeExit();
+            clientCommands.UnregisterHotKeys();
             platform::MessageQueue::current().postQuit(0);
             break;
         case platform::WM_CLOSE:
@@ -108,6 +102,11 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
         case platform::WM_HOTKEY:
             OnHotKey(wParam);
             break;
+        case WindowCommands::kRegisterHotKey:
+            return clientCommands.RegisterHotKey(static_cast<int>(wParam), static_cast<int>(lParam)) ? 1 : 0;
+        case WindowCommands::kUnregisterHotKey:
+            clientCommands.UnregisterHotKey(static_cast<int>(wParam));
+            break;
         case kTrayNotice:
             if (lParam == platform::WM_LBUTTONUP) clientCommands.OnClientCommand(0);
             break;
@@ -152,7 +151,7 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 ServiceLog::Error("MQMessage fail", e.what());
             }
             break;
-        case kTrayIconVisible:
+        case WindowCommands::kTrayIconVisible:
             if (wParam != 0 && trayIcon.exists()) return 0;
             ShowTrayIcon(wParam != 0);
             break;

@@ -110,6 +110,7 @@ void MainFrameUIWnd::StopThreads() {
     mq.Stop();
     fileTasks.Stop();
     cleanup.Stop();
+    engineCommands.StopThreads();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
@@ -119,6 +120,7 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    clientCommands.UnregisterHotKeys();
     environCheck.Destroy();
     // A recording still running ends with its files finished.
     ServiceLog::Info("StopMsc start");

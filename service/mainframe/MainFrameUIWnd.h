@@ -36,7 +36,16 @@
 // - EnvironCheck: the environment check window (created and ended by the UI
 //   thread, a run on a thread of its own), "encheck" and "transtestresult"
 //   (UDP receive thread, by messages to the window);
-// - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - ClientCommands: toolbar, tray and hot-key commands, and the hot keys
+//   themselves (registered by messages 3028 and 3029; UI thread; the
+//   presses are read on a thread of their own and posted as WM_HOTKEY);
+// - EngineCommands: the engine, network and clock notices ("checkResult",
+//   "LocalEngineCon", "EngineType", "setTime", "netStatusOffLine"; UDP
+//   receive thread), the clock check (a thread of its own);
+// - WindowCommands: "hotkeyRegi", "CameStatus", "notQorvane",
+//   "cursorEffect", "pptTop", "supportPage", "trayvisible" and
+//   "getdefaultcachepath" (UDP receive thread; the hot keys and the tray
+//   icon by messages to the UI thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
@@ -86,6 +95,7 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/DeviceEvents.h"
 #include "service/mainframe/DiskGuard.h"
+#include "service/mainframe/EngineCommands.h"
 #include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/Heartbeat.h"
@@ -101,6 +111,7 @@
 #include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UploadListCommands.h"
+#include "service/mainframe/WindowCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
 #include "service/windows/TransListUIWnd.h"
@@ -220,7 +231,12 @@ private:
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
     EnvironCheck environCheck;
-    ClientCommands clientCommands{session, recorderHost, recordStart, environCheck, [this] { trayIcon.remove(); }};
+    ClientCommands clientCommands{session,
+                                  recorderHost,
+                                  recordStart,
+                                  environCheck,
+                                  [this] { trayIcon.remove(); },
+                                  [this](int id) { post(platform::WM_HOTKEY, static_cast<platform::WParam>(id)); }};
     RecordingPeer recordingPeer{session};
     LessonNaming naming{recordingPeer, mq, [this](int id) { clientCommands.OnClientCommand(id); }};
     Recording recording{session,       companions,     recorderHost, recordStart,
@@ -236,6 +252,16 @@ private:
     SlidePictures slides{session, recorderHost, recordStart, recording, SlideHooks()};
     PptFollowing ppt{PptHooks()};
     FileTaskCommands fileTasks;
+    EngineCommands engineCommands{session, recognizer};
+    WindowCommands windowCommands{session,
+                                  toolbars,
+                                  childWindows,
+                                  {[this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+                                       return platform::Window::sendMessage(handle(), id, wParam, lParam,
+                                                                            platform::kCrossProcessSendTimeoutMs)
+                                           .result;
+                                   },
+                                   [this](platform::MessageId id, platform::WParam wParam) { post(id, wParam); }}};
     LocalDataCleanup cleanup;
     // The machine facts report, started once by InitApp.
     std::unique_ptr<ThreadBase> infoCollectThread;

@@ -189,6 +189,7 @@ void MqBusiness::StartBySmartPen() {
         _penStartTask = std::async(std::launch::deferred, [this] { SmartPenStartTask(); });
     }
     _session.fullScreenForced = true;
+    _session.startedBySmartPen = true;
     _connection.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
 }
 

@@ -239,6 +239,10 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
     output.mp3File = GetCourseAudioPath();
     output.recordScreenNum = recordScreenNum;
     output.isFollowPpt = isFollowPpt;
+    output.mouseShow = _session.mouseShow;
+    output.clickShow = _session.clickShow;
+    output.lightShow = _session.lightShow;
+    output.mouseSize = _session.mouseSize;
     _host.SendRecorderOutput(output);
     if (!_host.SendRecorderStart()) {
         std::lock_guard lock(_timerMutex);

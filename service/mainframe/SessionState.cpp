@@ -154,12 +154,6 @@ bool SessionState::OnObqCourseId(const UDPEventArgs& args) {
     return true;
 }
 
-bool SessionState::OnSupportPage(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    volumeKeysTurnPages = data.get("m_volumeAction").convert<int>();
-    return true;
-}
-
 std::string SessionState::CourseIdOfLesson() const {
     std::lock_guard lock(_textMutex);
     const bool ownRecord = !_startUserId.empty() && (_startUserId == _userId || _obqDataReceived);

@@ -70,8 +70,6 @@ public:
     // and its user; the record id counts for the lesson when nobody is
     // logged in or that user is.
     bool OnObqCourseId(const UDPEventArgs& args);
-    // "supportPage": whether the microphone's volume keys turn slides.
-    bool OnSupportPage(const UDPEventArgs& args);
 
     // The lesson's "courseId" of its record: the course id, "|", and the
     // course record id when the start parameters name a user who is the
@@ -103,6 +101,9 @@ public:
     std::atomic<bool> slidePictureBlock{false};
     // The next recording is a full-screen one (a smart-pen start).
     std::atomic<bool> fullScreenForced{false};
+    // The smart pen started a recording; the engine check's "checkResult"
+    // with result 0 clears it.
+    std::atomic<bool> startedBySmartPen{false};
     // The classroom product's listen-and-write runs.
     std::atomic<bool> listenWriteActive{false};
     // Signalled while no recording runs: the toolbar's start waits on it.
@@ -122,6 +123,12 @@ public:
     // receiver box unless captions are offline.
     std::atomic<bool> checkHardware{false};
     std::atomic<bool> clockOk{true};  // cleared by a failed clock check
+    // The cursor effects that the next recording's command 1 carries
+    // ("cursorEffect").
+    std::atomic<int> mouseShow{0};
+    std::atomic<int> mouseSize{100};
+    std::atomic<int> clickShow{0};
+    std::atomic<int> lightShow{0};
     // Held while the lost-client action is decided and run, and by the
     // update path while it stops the client and sets `quitting`.
     std::mutex stateMutex;

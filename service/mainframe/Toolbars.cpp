@@ -91,6 +91,19 @@ void Toolbars::SetTranslateType(bool noCaption) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetTranslateType(noCaption);
 }
 
+void Toolbars::PostCamera(bool on) { Post(FloatUIWnd::kCamera, on ? 1 : 0, 0); }
+
+void Toolbars::PostHotKeyTip(int which, const std::string& key) {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return;
+    auto tip = std::make_unique<HotKeyTip>(HotKeyTip{which, key});
+    platform::Window::postPayload(toolbar->handle(), FloatUIWnd::kHotKeyTip, tip);
+}
+
+void Toolbars::SetPptTop(int top) {
+    if (FloatUIWnd* toolbar = Live()) toolbar->SetPptTop(top);
+}
+
 void Toolbars::SetHasCamera(bool present) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetHasCamera(present);
 }

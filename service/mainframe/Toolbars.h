@@ -53,6 +53,13 @@ public:
     // The toolbar's ball is shown.
     bool IsBallShown() const;
     void SetHasCamera(bool present);
+    // Message 1264: the web-page client's camera picture is on or off.
+    void PostCamera(bool on);
+    // Message 6039: the key of a recording hot key (1 start and stop, 0
+    // pause and resume) for the buttons' tips.
+    void PostHotKeyTip(int which, const std::string& key);
+    // Whether the toolbar hands the focus back to the slide show ("pptTop").
+    void SetPptTop(int top);
     // Message 3030; false when there is no toolbar to tell.
     enum RecordEvent { kRecordStarted = 0, kRecordPaused = 1, kRecordResumed = 2, kRecordStopped = 3 };
     bool PostRecordEvent(RecordEvent event);

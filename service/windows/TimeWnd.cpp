@@ -1,5 +1,7 @@
 #include "service/windows/TimeWnd.h"
 
+#include <json/json.h>
+
 CTimeWnd::CTimeWnd(platform::WindowHandle owner) {
     create(owner, "Lumora");
     show(false);
@@ -69,4 +71,17 @@ void CTimeWnd::End() {
     if (platform::ui::Control* ring = findControl("ringf")) ring->setVisible(false);
     killTimer(kStepTimer);
     setTimer(kHideTimer, 10);
+}
+
+void CTimeWnd::SetHotKey(int kind, const std::string& text, bool ok) {
+    std::lock_guard lock(_hotKeyMutex);
+    if (kind == 1) _startStopKey = ok ? text : "";
+    if (kind == 0) _pauseResumeKey = ok ? text : "";
+}
+
+void CTimeWnd::describe(Json::Value& state) const {
+    UIWindow::describe(state);
+    std::lock_guard lock(_hotKeyMutex);
+    state["hotKeyTip"]["startStop"] = _startStopKey;
+    state["hotKeyTip"]["pauseResume"] = _pauseResumeKey;
 }

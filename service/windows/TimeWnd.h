@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/UIWindow.h"
@@ -20,11 +21,17 @@ public:
     // Any thread; read at the next start.
     void SetArea(int x, int y, int width, int height);
     void SetNoRing(int noRing) { _noRing = noRing; }
+    // The text of a recording hot key for the tip beside the countdown:
+    // kind 1 start and stop, 0 pause and resume; a key that did not
+    // register (`ok` false) shows no text. Other kinds change nothing.
+    void SetHotKey(int kind, const std::string& text, bool ok);
 
 protected:
     std::string windowClassName() const override { return "DUIMainFrame"; }
     std::string skinFile() const override { return "TimeCount.xml"; }
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+    // The dump adds the hot keys' texts ("hotKeyTip").
+    void describe(Json::Value& state) const override;
 
 private:
     void Start();
@@ -34,4 +41,7 @@ private:
     int _step = -1;
     std::atomic<int> _x{0}, _y{0}, _width{0}, _height{0};
     std::atomic<int> _noRing{0};
+    mutable std::mutex _hotKeyMutex;
+    std::string _startStopKey;    // guarded by _hotKeyMutex
+    std::string _pauseResumeKey;  // guarded by _hotKeyMutex
 };

@@ -6,6 +6,7 @@
 #include <Poco/Net/SocketAddress.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -113,8 +114,15 @@ void SaveLocalDataPath(std::string root) {
     std::list<std::string> roots = ReadLocalDataList();
     roots.remove(root);
     roots.push_back(root);
-    platform::CreatePrivateFile(LocalDataFilePath());
-    std::ofstream out(LocalDataFilePath(), std::ios::binary | std::ios::trunc);
+    // The first entry of a new user makes the list's folder.
+    const std::filesystem::path file = LocalDataFilePath();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (!platform::CreatePrivateFile(file)) {
+        ServiceLog::Error("local.dat not written: ", file.string(), " cannot be made");
+        return;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     for (const auto& entry : roots) out << entry << "\r\n";
 }
 

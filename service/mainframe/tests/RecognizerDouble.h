@@ -11,7 +11,7 @@
 class RecognizerDouble : public Recognizer {
 public:
     // What the parts asked for, in order: "start LANGUAGE HOTID AUDIOON",
-    // "stop RESTART", "offline-start", "offline-end".
+    // "stop RESTART", "offline-start", "offline-end", "check KIND".
     std::vector<std::string> calls;
 
     int Init(int) override { return 0; }
@@ -44,7 +44,12 @@ public:
         _offlineMs = ms;
     }
     void SetAudioEnabled(bool) override {}
-    int CheckEngine(int) override { return 0; }
+    // "check KIND"; answers `engineCheck`.
+    int CheckEngine(int kind) override {
+        calls.push_back("check " + std::to_string(kind));
+        return engineCheck;
+    }
+    int engineCheck = 0;
     int SetAudioSourceType(int type) override {
         _audioSourceType = type;
         return 0;

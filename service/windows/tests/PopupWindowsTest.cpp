@@ -106,6 +106,29 @@ TEST_F(PopupWindowsTest, TheCountdownShowsThreePicturesThenTheRing) {
     EXPECT_FALSE(Control(countdown, "ringf")["visible"].asBool());
 }
 
+TEST_F(PopupWindowsTest, TheCountdownKeepsTheHotKeysForItsTip) {
+    CTimeWnd countdown(owner.handle());
+    struct Case {
+        int kind;
+        const char* text;
+        bool ok;
+        const char* startStop;
+        const char* pauseResume;
+    } cases[] = {
+        {1, "Ctrl+Alt+S", true, "Ctrl+Alt+S", ""},
+        {0, "Ctrl+Alt+P", true, "Ctrl+Alt+S", "Ctrl+Alt+P"},
+        {2, "Ctrl+Alt+X", true, "Ctrl+Alt+S", "Ctrl+Alt+P"},  // no such key
+        {1, "Ctrl+Alt+R", false, "", "Ctrl+Alt+P"},           // refused: no text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        countdown.SetHotKey(c.kind, c.text, c.ok);
+        const Json::Value tip = ParseDump(countdown.dumpState())["hotKeyTip"];
+        EXPECT_EQ(tip["startStop"].asString(), c.startStop);
+        EXPECT_EQ(tip["pauseResume"].asString(), c.pauseResume);
+    }
+}
+
 TEST_F(PopupWindowsTest, TheNamingDialogChecksTheNameAndAnswersItsOwner) {
     RenameUIWnd dialog(owner.handle(), 96);
     dialog.SetCourseName("a%2Bb");
