@@ -119,6 +119,7 @@ void FloatUIWnd::initWindow() {
     resizeClient(_metrics.ballWidth, _metrics.ballHeight);
     MoveTo(primary.right - _metrics.ballWidth, static_cast<int>((primary.top + primary.bottom) * 0.618));
     setTimer(kKeepOnTopTimer, 500);
+    setTimer(kFocusTimer, 500);
 
     for (const char* name : kIdleGroup) _idleGroup.push_back(C(name));
     for (const char* name : kCaptionGroup) _captionGroup.push_back(C(name));
@@ -241,12 +242,16 @@ void FloatUIWnd::OnTimer(platform::TimerId id) {
                 SetHeights(168, 50);
             }
             SizeToBall();
+            StopPanelAnimation();
             show(false);
             SendMenuItem("expandzm");
             _isShown = false;
             break;
         case kRecordTimeTimer:
             ShowTime();
+            break;
+        case kFocusTimer:
+            WatchFocus();
             break;
         case kTimeResetTimer:
             killTimer(kTimeResetTimer);
@@ -449,6 +454,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         const Rect place = rect();
         setRect({_monitors.At(_monitorIndex).right - _metrics.ballWidth, place.y + place.height - _metrics.ballHeight,
                  _metrics.ballWidth, _metrics.ballHeight});
+        StopPanelAnimation();
         this->show(false);
         _isShown = false;
     }
@@ -508,6 +514,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
     }
 
     PlaceOnMonitor();
+    setTimer(kFocusTimer, 500);
     _stateReady = true;
     if (_sourceWnd) _sourceWnd->show(false);
     ServiceLog::Info("悬浮球状态", show, "--", state, "处理结束");
@@ -578,6 +585,7 @@ void FloatUIWnd::describe(Json::Value& state) const {
     bar["hasCamera"] = _hasCamera.load();
     bar["userId"] = GetUserId();
     bar["scaleStep"] = _metrics.step;
+    bar["skin"] = skinFile();
     bar["monitorIndex"] = _monitorIndex;
     bar["reportMonitor"] = _reportMonitor;
     bar["animating"] = _animating;
@@ -585,6 +593,8 @@ void FloatUIWnd::describe(Json::Value& state) const {
     bar["levelRaw"] = _levelRaw;
     bar["levelWidth"] = _levelWidth;
     bar["levelTarget"] = _levelTarget;
+    Json::Value& ticks = bar["animationTicks"] = Json::Value(Json::arrayValue);
+    for (const std::int64_t tick : _animationTicks) ticks.append(static_cast<Json::Int64>(tick));
 }
 
 // Controls.

@@ -96,8 +96,18 @@ protected:
     virtual void OnCaptionPanelClick();
     // The panel heights at a recording's start, before the record time restarts.
     virtual void SetRecordStartHeights();
+    // The top of the opened panel of `height` whose window ends at `bottom`
+    // on `monitor`.
+    virtual int PanelTop(int bottom, int height, const MonitorRect& monitor) const;
 
     const ToolbarMetrics& Metrics() const { return _metrics; }
+    int BallStateNow() const { return _ballState; }
+    int ReportMonitor() const { return _reportMonitor; }
+    void SetShown(bool shown) { _isShown = shown; }
+    bool NoCaption() const { return _noCaption; }
+    void SetHeights(int relate, int bk);
+    // Message 1145 to the main window: sent, or posted with an owned text.
+    void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
 
 private:
     using Control = platform::ui::Control;
@@ -107,6 +117,7 @@ private:
     static constexpr platform::TimerId kBlinkTimer = 1002;  // the recording dot
     static constexpr platform::TimerId kExpandRecordTimer = 1005;
     static constexpr platform::TimerId kCaptionPanelTimer = 1007;  // after a click on "zmt"
+    static constexpr platform::TimerId kFocusTimer = 1009;         // folds the panel when the focus leaves
     static constexpr platform::TimerId kCollapseRecordTimer = 1010;
     static constexpr platform::TimerId kCollapseIdleTimer = 1011;
     static constexpr platform::TimerId kExpandIdleTimer = 1012;
@@ -139,8 +150,6 @@ private:
     bool ClickPauseResume(bool pause);
     void ShowRecordLogoBar();
     void ShowSourceWindow();
-    // Message 1145 to the main window: sent, or posted with an owned text.
-    void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
     void PostMenuItem(const std::string& name);
     void SendCameraSwitch(platform::LParam fromRecordingPanel);
 
@@ -172,6 +181,13 @@ private:
     void SetCollapsedHeights();
     void HideAllPanels();
     void HideRecordLogoBar();
+    // Timer 1009: folds an open panel when the focus went elsewhere and the
+    // pointer left the toolbar's corner of the screen.
+    void WatchFocus();
+    // A hidden window animates nothing.
+    void StopPanelAnimation();
+    // One moving tick of a panel animation, for the dump.
+    void NoteAnimationTick();
 
     // The microphone level bar.
     void ReadLevel();
@@ -183,7 +199,6 @@ private:
     Control* C(const char* name) const;
     void Show(const char* name, bool visible = true);
     void Hide(const char* name) { Show(name, false); }
-    void SetHeights(int relate, int bk);
     int RelateHeight() const;
     const std::vector<Control*>& ActiveRecordGroup() const;
     const std::vector<Control*>& OtherRecordGroup() const;
@@ -213,6 +228,8 @@ private:
     bool _animating = false;
     bool _levelActive = false;
     bool _stateReady = false;
+    // Steady-clock microseconds of the moving ticks of the last animation.
+    std::vector<std::int64_t> _animationTicks;
     RecordClock _clock;
     std::uint32_t _lastButtonUpTick;
     std::uint32_t _lastPauseResumeTick;

@@ -5,7 +5,7 @@
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/floatbar/FloatUIWnd.h"
+#include "service/floatbar/FloatUIWnd15.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/messaging/ToolbarCommandTable.h"
@@ -23,12 +23,8 @@ Toolbars::~Toolbars() = default;
 
 void Toolbars::Create(platform::WindowHandle owner, int dpi) {
     ServiceLog::Info("create children windows begin");
-    if (dpi >= 96 && dpi <= 144) {
-        ServiceLog::Warning("no toolbar: the 150 % toolbar of ", dpi, " dpi is not there yet");
-        return;
-    }
     try {
-        _owned = std::make_unique<FloatUIWnd>(owner, dpi);
+        _owned = MakeFloatToolbar(owner, dpi);
         _owned->show(false);
         _toolbar = _owned.get();
     } catch (const platform::ui::LayoutError& e) {

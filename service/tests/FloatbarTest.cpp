@@ -17,6 +17,7 @@
 #include "platform/SharedMemory.h"
 #include "platform/window/Messages.h"
 #include "tests/peers/ServiceProgram.h"
+#include "tests/peers/WindowPeerProcess.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
@@ -51,7 +52,8 @@ Lwin RunLwin(const std::vector<std::string>& args) {
 // known to it by a keep-alive naming its port and its (live) process.
 class Toolbar {
 public:
-    explicit Toolbar(int dpi, const std::vector<std::string>& monitors = {}) : display(1920, 1080) {
+    explicit Toolbar(int dpi, const std::vector<std::string>& monitors = {})
+        : display(1920, 1080), name(dpi >= 96 && dpi <= 144 ? "FloatUIWnd15" : "FloatUIWnd") {
         const auto resources = lumo::test::TestRoot() / "resources";
         std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
         EXPECT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
@@ -70,22 +72,23 @@ public:
         service->stop(SIGTERM, 20000);
     }
 
-    Json::Value Dump(const std::string& window = "FloatUIWnd") const {
-        const Lwin dumped = RunLwin({"dump", window});
+    // Of the toolbar unless another window is named.
+    Json::Value Dump(const std::string& window = {}) const {
+        const Lwin dumped = RunLwin({"dump", window.empty() ? name : window});
         EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
         return ParseDump(dumped.output);
     }
-    Json::Value Rect(const std::string& window = "FloatUIWnd") const {
-        return ParseDump(RunLwin({"rect", window}).output);
+    Json::Value Rect(const std::string& window = {}) const {
+        return ParseDump(RunLwin({"rect", window.empty() ? name : window}).output);
     }
-    bool Click(const std::string& control, const std::string& window = "FloatUIWnd") const {
-        return RunLwin({"click", window, control}).exitCode == 0;
+    bool Click(const std::string& control, const std::string& window = {}) const {
+        return RunLwin({"click", window.empty() ? name : window, control}).exitCode == 0;
     }
-    void Post(int message, long long wParam = 0, long long lParam = 0) const {
-        EXPECT_EQ(
-            RunLwin({"post", "FloatUIWnd", std::to_string(message), std::to_string(wParam), std::to_string(lParam)})
-                .exitCode,
-            0);
+    void Post(int message, long long wParam = 0, long long lParam = 0, const std::string& window = {}) const {
+        EXPECT_EQ(RunLwin({"post", window.empty() ? name : window, std::to_string(message), std::to_string(wParam),
+                           std::to_string(lParam)})
+                      .exitCode,
+                  0);
     }
     void Send(const std::string& word, const std::string& data) {
         client.send("lumo", R"({"req":")" + word + R"(","id":5,"data":)" + data + "}");
@@ -125,6 +128,7 @@ public:
     }
 
     lumo::test::XvfbDisplay display;
+    const std::string name;  // the toolbar's class
     ServiceProgram program;
     UdpPeer client{"webclient_peer"};
     std::unique_ptr<lumo::test::ChildProcess> service;
@@ -141,17 +145,21 @@ void WriteLevel(const char* text) {
 TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
     struct Case {
         int dpi;
-        bool made;
+        const char* other;  // the toolbar class that is not made
         int width, height;
-    } cases[] = {{192, true, 100, 120}, {72, true, 50, 60}, {120, false, 0, 0}};
+        const char* skin;
+        const char* ball;
+    } cases[] = {
+        {192, "FloatUIWnd15", 100, 120, "FloatUI@2X.xml", "file='S20\\login@2x.png'"},
+        {72, "FloatUIWnd15", 50, 60, "FloatUI.xml", "file='S20\\login.png'"},
+        {96, "FloatUIWnd", 80, 90, "FloatUI@15X.xml", "file='S20\\login@15x.png'"},
+        {144, "FloatUIWnd", 80, 90, "FloatUI@15X.xml", "file='S20\\login@15x.png'"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         Toolbar toolbar(c.dpi);
-        const Lwin rect = RunLwin({"rect", "FloatUIWnd"});
-        if (!c.made) {
-            EXPECT_EQ(rect.exitCode, 2) << "the 150 % toolbar's band makes no FloatUIWnd";
-            continue;
-        }
+        EXPECT_EQ(RunLwin({"rect", c.other}).exitCode, 2) << "one toolbar only";
+        const Lwin rect = RunLwin({"rect", toolbar.name});
         const Json::Value place = ParseDump(rect.output);
         EXPECT_FALSE(place["visible"].asBool());
         EXPECT_EQ(place["width"].asInt(), c.width);
@@ -159,7 +167,47 @@ TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
         EXPECT_EQ(place["x"].asInt(), 1920 - c.width);
         EXPECT_EQ(place["y"].asInt(), static_cast<int>(1080 * 0.618));
         EXPECT_EQ(fs::file_size(toolbar.program.file("volummem.dat")), 1024u);
+        toolbar.Show(1);
+        const Json::Value dump = toolbar.Dump();
+        EXPECT_EQ(dump["floatbar"]["skin"].asString(), c.skin);
+        EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), c.ball);
     }
+}
+
+// At step 2 the idle panel unfolds from 496 to 16 in 30 moves of 16; a
+// window of another program that takes the focus, with the pointer away
+// from the toolbar, folds it back to the ball.
+TEST(FloatingToolbar, TheIdlePanelUnfoldsAndFoldsWhenTheFocusLeaves) {
+    Toolbar toolbar(192);
+    ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "200", "200"}), 0);
+    toolbar.Show(1);
+    toolbar.OpenPanel();
+    Json::Value dump = toolbar.Dump();
+    EXPECT_EQ(dump["floatbar"]["animationTicks"].size(), 30u);
+    EXPECT_LE(NumberAttribute(ControlOf(dump, "processrelate"), "height"), 16);
+    EXPECT_EQ(toolbar.Rect()["height"].asInt(), 600);
+
+    auto elsewhere = lumo::test::StartWindowPeer("--title", "elsewhere");
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Rect()["height"].asInt() == 120; }, 5s)) << toolbar.Rect();
+    EXPECT_EQ(toolbar.Rect()["width"].asInt(), 100);
+    RunLwin({"post", "elsewhere", "16"});
+}
+
+// A click on "zmt" of the 150 % toolbar's recording panel hides it at once
+// and tells the web page once.
+TEST(FloatingToolbar, TheCaptionPanelButtonOfThe150PercentToolbar) {
+    Toolbar toolbar(96);
+    toolbar.Show(2);
+    toolbar.OpenPanel();
+    EXPECT_EQ(toolbar.Rect()["height"].asInt(), 346);
+    ASSERT_TRUE(toolbar.Click("zmt"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_expandzm");
+    const Json::Value place = toolbar.Rect();
+    EXPECT_FALSE(place["visible"].asBool());
+    EXPECT_EQ(place["width"].asInt(), 80);
+    EXPECT_EQ(place["height"].asInt(), 90);
+    EXPECT_EQ(place["x"].asInt(), 1840);
+    EXPECT_TRUE(toolbar.Next("clientcmd", 500).isNull()) << "once";
 }
 
 TEST(FloatingToolbar, WithoutADisplayTheDpiIs96) {

@@ -215,6 +215,53 @@ TEST_F(FloatUIWndTest, ACaptionPanelClickHidesTheToolbarAndSaysSo) {
     EXPECT_EQ(Control(*toolbar, "processrelate")["attributes"]["height"].asString(), "346");
 }
 
+TEST_F(FloatUIWndTest, ThePanelFoldsWhenTheFocusGoesElsewhere) {
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "100", "100"}), 0);
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    OpenIdlePanel(*toolbar);
+    EXPECT_EQ(toolbar->rect().height, 600);
+    // From 496 to 16 in steps of 16.
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["animationTicks"].size(), 30u);
+    EXPECT_EQ(Attribute(*toolbar, "processrelate", "height"), 16);
+
+    platform::Window elsewhere;
+    elsewhere.create("Elsewhere", "elsewhere");
+    elsewhere.show();
+    elsewhere.activate();
+    ASSERT_TRUE(Pump([&] { return toolbar->rect().height == 120; })) << toolbar->rect().height;
+    EXPECT_EQ(Attribute(*toolbar, "processrelate", "height"), 496);
+
+    // With the pointer right of the toolbar's left edge and above its
+    // bottom, the teacher is still at the toolbar: the panel stays.
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "1900", "300"}), 0);
+    OpenIdlePanel(*toolbar);
+    elsewhere.activate();
+    Pump([] { return false; }, std::chrono::milliseconds(1200));
+    EXPECT_EQ(toolbar->rect().height, 600);
+
+    // Collapsed, a change of focus changes nothing.
+    ASSERT_TRUE(toolbar->click("login_exp"));
+    ASSERT_TRUE(Pump([&] { return toolbar->rect().height == 120; }));
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "100", "100"}), 0);
+    elsewhere.activate();
+    Pump([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(toolbar->rect().height, 120);
+    elsewhere.destroy();
+}
+
+TEST_F(FloatUIWndTest, AHiddenToolbarAnimatesNothing) {
+    for (const int state : {FloatUIWnd::kIdle, FloatUIWnd::kRecording}) {
+        SCOPED_TRACE(state);
+        auto toolbar = ShownAt(192, state);
+        ASSERT_TRUE(toolbar->click("uisingle"));
+        EXPECT_TRUE(Dump(*toolbar)["floatbar"]["animating"].asBool());
+        PostState(*toolbar, false, state);
+        const Json::Value timers = Dump(*toolbar)["window"]["timers"];
+        for (const char* timer : {"1005", "1010", "1011", "1012"}) EXPECT_FALSE(timers.isMember(timer)) << timer;
+        EXPECT_FALSE(Dump(*toolbar)["floatbar"]["animating"].asBool());
+    }
+}
+
 TEST_F(FloatUIWndTest, ContextMenuNamesBecomeCommandIds) {
     auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
     for (const char* name : {"nozimu", "area", "logout", "nosuchitem"}) {

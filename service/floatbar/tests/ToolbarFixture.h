@@ -20,7 +20,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/floatbar/FloatUIWnd.h"
+#include "service/floatbar/FloatUIWnd15.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WindowDump.h"
@@ -65,7 +65,8 @@ public:
         WebClientPort = 55885;
     }
 
-    std::unique_ptr<FloatUIWnd> Make(int dpi) { return std::make_unique<FloatUIWnd>(owner.handle(), dpi); }
+    // The toolbar of `dpi`: the 150 % toolbar from 96 to 144 dpi.
+    std::unique_ptr<FloatUIWnd> Make(int dpi) { return MakeFloatToolbar(owner.handle(), dpi); }
 
     // Moves the toolbar's clock past the click gap (and any further time).
     void Advance(std::uint64_t ms = 300) { ticks += ms; }
