@@ -2,7 +2,8 @@
 
 FloatUIWnd15_Sub::FloatUIWnd15_Sub(platform::WindowHandle owner) : FloatUIWnd_Sub(owner, 1, Deferred{}) { Create(); }
 
-FloatUIWnd15::FloatUIWnd15(platform::WindowHandle owner) : FloatUIWnd(owner, ToolbarMetrics::For150Percent()) {
+FloatUIWnd15::FloatUIWnd15(platform::WindowHandle owner, int dpi)
+    : FloatUIWnd(owner, ToolbarMetrics::For150Percent(), dpi) {
     Create();
 }
 
@@ -33,6 +34,6 @@ int FloatUIWnd15::PanelTop(int bottom, int height, const MonitorRect& monitor) c
 }
 
 std::unique_ptr<FloatUIWnd> MakeFloatToolbar(platform::WindowHandle owner, int dpi) {
-    if (FloatUIWnd15::Serves(dpi)) return std::make_unique<FloatUIWnd15>(owner);
+    if (FloatUIWnd15::Serves(dpi)) return std::make_unique<FloatUIWnd15>(owner, dpi);
     return std::make_unique<FloatUIWnd>(owner, dpi);
 }

@@ -24,7 +24,8 @@ protected:
 
 class FloatUIWnd15 : public FloatUIWnd {
 public:
-    explicit FloatUIWnd15(platform::WindowHandle owner);
+    // `dpi` chooses the menu's layout.
+    FloatUIWnd15(platform::WindowHandle owner, int dpi);
 
     // The start-up DPIs this toolbar serves.
     static bool Serves(int dpi) { return dpi >= 96 && dpi <= 144; }

@@ -38,6 +38,7 @@ void FloatUIWnd::ExpandIdlePanel() {
     _animationTicks.clear();
     killTimer(kCollapseIdleTimer);
     setTimer(kExpandIdleTimer, 2);
+    if (_uploadPercent != 0) ShowUploadPercent("ringf", "progress1");
     _animating = true;
 }
 
@@ -156,6 +157,7 @@ void FloatUIWnd::WatchFocus() {
     if (place.height == _metrics.ballHeight) return;  // collapsed
     const platform::WindowHandle foreground = platform::Window::foreground();
     if (foreground == handle()) return;
+    if (_contextMenu && _contextMenu->exists() && foreground == _contextMenu->handle()) return;
     if (_sourceWnd && (foreground == _sourceWnd->handle() || foreground == _sourceWnd->Tip().handle())) return;
     if (_sourceWnd && _sourceWnd->isVisible()) _sourceWnd->show(false);
     // The teacher is still near the toolbar: right of its left edge, above its bottom.
@@ -202,6 +204,7 @@ void FloatUIWnd::AnimateIdlePanel(bool expand) {
             killTimer(kCollapseIdleTimer);
             Hide("processrelate");
             Hide("processbk");
+            if (_uploadPercent != 0) ShowUploadPercent("ringf_single", "progress1_single");
             C("uisingle")->setBkImage(_metrics.ballLoggedIn);
             Show("uisingle");
             SizeToBall();

@@ -46,7 +46,7 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
-    toolbars.Create(handle(), session.GetStartParams().systemDpi);
+    toolbars.Create(handle(), session.GetStartParams().systemDpi, [this] { return IsRecording(); });
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");

@@ -30,6 +30,7 @@
 // - RecordStart: "startConditionReady" and the recording's set-up notices
 //   (UDP receive thread), the start preparation (a thread per start);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - TrayMenu: the tray icon's menu (UI thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
@@ -56,6 +57,7 @@
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/TrayMenu.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/StandInRecognizer.h"
 
@@ -142,6 +144,7 @@ private:
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
     platform::TrayIcon trayIcon;
+    TrayMenu trayMenu{session, toolbars};
     WorkerThreads startupThread;
     StandInRecognizer recognizer;
     CaptionControl captions{recognizer, session};

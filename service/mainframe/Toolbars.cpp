@@ -1,10 +1,12 @@
 #include "service/mainframe/Toolbars.h"
 
+#include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/events/EventHub.h"
 #include "service/floatbar/FloatUIWnd15.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -17,15 +19,16 @@ constexpr std::size_t kUserNameBytes = 63;
 
 }  // namespace
 
-Toolbars::Toolbars() = default;
+Toolbars::Toolbars() { EventHub::Instance()->UploadFloatEvent() += Poco::delegate(this, &Toolbars::OnUploadFloat); }
 
-Toolbars::~Toolbars() = default;
+Toolbars::~Toolbars() { EventHub::Instance()->UploadFloatEvent() -= Poco::delegate(this, &Toolbars::OnUploadFloat); }
 
-void Toolbars::Create(platform::WindowHandle owner, int dpi) {
+void Toolbars::Create(platform::WindowHandle owner, int dpi, std::function<bool()> isRecording) {
     ServiceLog::Info("create children windows begin");
     try {
         _owned = MakeFloatToolbar(owner, dpi);
         _owned->show(false);
+        _owned->SetMenuContext({std::move(isRecording), [this] { return GetUploadCounts(); }});
         _toolbar = _owned.get();
     } catch (const platform::ui::LayoutError& e) {
         ServiceLog::Error("no toolbar: ", e.what());
@@ -134,4 +137,28 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
         return;
     }
     if (const ToolbarCommand* command = FindToolbarCommand(name)) actions.clientCommand(command->id);
+}
+
+void Toolbars::SetUploadCounts(std::function<UploadCounts()> counts) { _uploadCounts = std::move(counts); }
+
+UploadCounts Toolbars::GetUploadCounts() const { return _uploadCounts ? _uploadCounts() : UploadCounts{}; }
+
+bool Toolbars::GetModes(bool& noCaption, bool& areaMode) const {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return false;
+    noCaption = toolbar->IsNoCaption();
+    areaMode = toolbar->GetAreaType() != 0;
+    return true;
+}
+
+void Toolbars::PostUploadProgress(platform::WParam percent, platform::LParam bits) {
+    Post(FloatUIWnd::kUploadProgress, percent, bits);
+}
+
+void Toolbars::OnUploadFloat(const void*, UploadFloatEventArgs& args) {
+    try {
+        if (FloatUIWnd* toolbar = Live()) toolbar->SetUploadStatus(args.GetValue(), args.GetUserId());
+    } catch (const std::exception& e) {
+        ServiceLog::Warning("toolbar: upload state not taken: ", e.what());
+    }
 }

@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -402,6 +403,97 @@ TEST(FloatingToolbar, TheUsersNameAndTheLogOut) {
     dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["ballState"].asInt() == 0; });
     EXPECT_EQ(dump["floatbar"]["userId"].asString(), "");
     EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), "file='S20\\logo_bk@2x.png'");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ItemNames(const Json::Value& menu, bool enabledOnly = false) {
+    std::vector<std::string> names;
+    for (const Json::Value& item : menu["menu"]["items"]) {
+        if (!enabledOnly || item["enabled"].asBool()) names.push_back(item["name"].asString());
+    }
+    return names;
+}
+
+// The right click's menu and the tray's, read and chosen from outside.
+TEST(FloatingToolbar, TheContextAndTrayMenus) {
+    Toolbar toolbar(192);
+    toolbar.Show(1);
+    std::this_thread::sleep_for(1000ms);  // a menu a second, counted from the toolbar's making
+    toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
+    Json::Value menu;
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    const std::vector<std::string> loggedOut = ItemNames(menu);
+    ASSERT_GE(loggedOut.size(), 5u);
+    EXPECT_EQ(loggedOut[1], "entrywebsite");
+    EXPECT_EQ(loggedOut[3], "encheck");
+    EXPECT_EQ(loggedOut[4], "feedback");
+
+    toolbar.Send("recharge", R"({"userId":"u-1","subject":"s","className":"c","phase":"p","userName":"T"})");
+    toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["userId"].asString() == "u-1"; });
+    std::this_thread::sleep_for(1000ms);
+    toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto names = ItemNames(menu = toolbar.Dump("MenuWnd"));
+            return std::find(names.begin(), names.end(), "logout") != names.end();
+        },
+        5s));
+    // No upload list to ask: nothing to start or pause.
+    const std::vector<std::string> enabled = ItemNames(menu, true);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "startupload"), 0);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "pauseupload"), 0);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "set"), 1);
+    ASSERT_TRUE(toolbar.Click("area", "MenuWnd"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_area");
+    EXPECT_EQ(toolbar.Dump()["floatbar"]["areaMode"].asInt(), 1);
+    EXPECT_EQ(RunLwin({"rect", "MenuWnd"}).exitCode, 2) << "a choice closes the menu";
+
+    // The tray's menu opens up and left of the pointer and offers full screen now.
+    ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "1500", "1000"}), 0);
+    toolbar.Post(1025, 0, 517, "Velmaro");
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    EXPECT_EQ(menu["menu"]["alignment"].asInt(), 24);
+    const Json::Value place = toolbar.Rect("MenuWnd");
+    EXPECT_EQ(place["x"].asInt() + place["width"].asInt(), 1500);
+    EXPECT_EQ(place["y"].asInt() + place["height"].asInt(), 1000);
+    const auto tray = ItemNames(menu);
+    EXPECT_NE(std::find(tray.begin(), tray.end(), "fullscreen"), tray.end());
+    EXPECT_EQ(menu["menu"]["items"][6]["icon"].asString(), "S10\\uploadList@2x.png");
+}
+
+// The camera button of the recording panel asks the web page to open the camera.
+TEST(FloatingToolbar, TheCameraOfTheRecordingPanel) {
+    Toolbar toolbar(96);
+    toolbar.Show(2);
+    toolbar.OpenPanel();
+    ASSERT_TRUE(toolbar.Click("camelinrecord"));
+    const auto datagram = toolbar.client.nextWith("c2nw_cameraOperate", 10000);
+    ASSERT_TRUE(datagram);
+    EXPECT_EQ(datagram->text, R"({"data":{"cmdtype":"c2nw_cameraOperate","type":1},"id":60009,"req":"clientcmd"})");
+}
+
+// The upload list's progress (1235 to the main window) reaches the toolbar
+// as 1246, of either class.
+TEST(FloatingToolbar, TheUploadProgress) {
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        Toolbar toolbar(dpi);
+        toolbar.Show(1);
+        toolbar.Post(1246, 20, 256);
+        Json::Value dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["uploadPercent"] == 20; });
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "ringf_single"), "value"), 360);
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "progress1_single"), "value"), 20);
+        EXPECT_TRUE(ControlOf(dump, "progress1_single")["shown"].asBool());
+        EXPECT_TRUE(ControlOf(dump, "ringf_single")["shown"].asBool());
+
+        toolbar.Post(1235, 33, 256, "Velmaro");
+        dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["uploadPercent"] == 33; });
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "ringf_single"), "value"), 33);
+        EXPECT_EQ(toolbar.Dump()["floatbar"]["uploadPercent"].asInt(), 33);
+    }
 }
 
 }  // namespace
