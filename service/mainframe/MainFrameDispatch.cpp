@@ -37,6 +37,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                               [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+        case 41:  // guidTip
+            return guideTip.OnGuidTip(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse

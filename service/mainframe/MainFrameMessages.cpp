@@ -32,6 +32,7 @@ constexpr platform::MessageId kClientCommand = 1229;
 constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
 constexpr platform::MessageId kUploadProgress = 1235;
+constexpr platform::MessageId kShowGuide = 1228;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
 constexpr platform::MessageId kTrayIconVisible = 8025;
@@ -88,6 +89,9 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kUploadProgress:
             toolbars.PostUploadProgress(wParam, lParam);
+            break;
+        case kShowGuide:
+            guideTip.ShowGuide(static_cast<int>(wParam), static_cast<int>(lParam));
             break;
         case kClientCommand:
             clientCommands.OnClientCommand(static_cast<int>(wParam));

@@ -47,6 +47,7 @@ void MainFrameUIWnd::InitApp() {
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
     toolbars.Create(handle(), session.GetStartParams().systemDpi, [this] { return IsRecording(); });
+    guideTip.Create(handle());
     mq.Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     ServiceLog::Info("begin connect Mq");
@@ -83,6 +84,7 @@ void MainFrameUIWnd::StopThreads() {
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
+    guideTip.Close();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
     // A recording still running ends with its files finished.

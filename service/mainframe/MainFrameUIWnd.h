@@ -31,6 +31,8 @@
 //   (UDP receive thread), the start preparation (a thread per start);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
 // - TrayMenu: the tray icon's menu (UI thread);
+// - GuideTip: the first-use hint, the guide of message 1228 (UI thread) and
+//   the web page's "guidTip" (UDP receive thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
@@ -49,6 +51,7 @@
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/GuideTip.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
@@ -145,6 +148,7 @@ private:
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
     platform::TrayIcon trayIcon;
     TrayMenu trayMenu{session, toolbars};
+    GuideTip guideTip;
     WorkerThreads startupThread;
     StandInRecognizer recognizer;
     CaptionControl captions{recognizer, session};

@@ -497,3 +497,59 @@ TEST(FloatingToolbar, TheUploadProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first-use hint: the guide that message 1228 shows beside a point and
+// hides three seconds later, and the web page's texts at their points.
+TEST(FloatingToolbar, TheGuideTip) {
+    Toolbar toolbar(192);
+    const auto posted = Clock::now();
+    toolbar.Post(1228, 300, 400, "Velmaro");
+    Json::Value place;
+    ASSERT_TRUE(WaitUntil([&] { return (place = toolbar.Rect("GuardTipWnd"))["visible"].asBool(); }, 5s));
+    EXPECT_EQ(place["x"].asInt(), 310);
+    EXPECT_EQ(place["y"].asInt(), 300);
+    EXPECT_TRUE(place["topmost"].asBool());
+    EXPECT_EQ(ControlOf(toolbar.Dump("GuardTipWnd"), "tiptext")["text"].asString(), "点我可以直接开始录制哦~");
+    ASSERT_TRUE(WaitUntil([&] { return !toolbar.Rect("GuardTipWnd")["visible"].asBool(); }, 6s));
+    const double shown = std::chrono::duration<double>(Clock::now() - posted).count();
+    EXPECT_GE(shown, 2.9);
+
+    struct Case {
+        const char* data;
+        const char* text;
+        int x, y;
+    } cases[] = {
+        {R"({"msg":"%E4%B8%AD","x":5,"y":200})", "中", 5, 200},
+        {R"({"msg":"a%4","x":"6","y":201,"isExistNext":1})", "a%4", 6, 201},  // no byte read past the text
+        {R"({})", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        toolbar.Send("guidTip", c.data);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                place = toolbar.Rect("GuardTipWnd");
+                return place["x"].asInt() == c.x && place["y"].asInt() == c.y && place["visible"].asBool();
+            },
+            5s))
+            << place;
+        const Json::Value tip = toolbar.Dump("GuardTipWnd");
+        EXPECT_EQ(ControlOf(tip, "tiptext")["text"].asString(), c.text);
+        EXPECT_EQ(ControlOf(tip, "iknow")["text"].asString(), "赶快试一试");
+    }
+    // "x" without "y" is refused before the tip moves.
+    toolbar.Send("guidTip", R"({"msg":"b","x":9})");
+    toolbar.Send("guidTip", R"({"msg":"c","x":11,"y":12})");
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Rect("GuardTipWnd")["x"].asInt() == 11; }, 5s));
+    EXPECT_EQ(ControlOf(toolbar.Dump("GuardTipWnd"), "tiptext")["text"].asString(), "c");
+    const std::string log = toolbar.program.log();
+    const std::size_t refused = log.find(R"("msg":"b","x":9)");
+    ASSERT_NE(refused, std::string::npos) << log;
+    const std::size_t lineStart = log.rfind('\n', refused);
+    EXPECT_NE(log.substr(lineStart, refused - lineStart).find("Parse Received message"), std::string::npos)
+        << log.substr(lineStart, 300);
+}
+
+}  // namespace
