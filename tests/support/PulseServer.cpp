@@ -1,9 +1,11 @@
 #include "tests/support/PulseServer.h"
 
+#include <pulse/simple.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -80,7 +82,7 @@ PulseServer::~PulseServer() {
     std::filesystem::remove_all(_folder, ignored);
 }
 
-std::unique_ptr<ChildProcess> PulseServer::play(const char* sink, const std::string& wav) const {
+std::unique_ptr<ChildProcess> PulseServer::playTo(const std::string& sink, const std::string& wav) const {
     ChildProcess::Options options;
     options.env = {{"PULSE_SERVER", _address}};
     return std::make_unique<ChildProcess>(std::vector<std::string>{"paplay", "-d", sink, "--latency-msec=20", wav},
@@ -88,11 +90,11 @@ std::unique_ptr<ChildProcess> PulseServer::play(const char* sink, const std::str
 }
 
 std::unique_ptr<ChildProcess> PulseServer::playToSystemSound(const std::string& wav) const {
-    return play(kSystemSoundSink, wav);
+    return playTo(kSystemSoundSink, wav);
 }
 
 std::unique_ptr<ChildProcess> PulseServer::playToMicrophone(const std::string& wav) const {
-    return play(kMicrophoneFeedSink, wav);
+    return playTo(kMicrophoneFeedSink, wav);
 }
 
 int PulseServer::pactl(const std::vector<std::string>& arguments) const {
@@ -102,6 +104,43 @@ int PulseServer::pactl(const std::vector<std::string>& arguments) const {
     options.env = {{"PULSE_SERVER", _address}};
     options.stdoutFile = "/dev/null";
     return ChildProcess(argv, options).wait(20000).value_or(-1);
+}
+
+void PulseServer::addMicrophone(const std::string& name, int rate, int channels) const {
+    const std::string feed = name + "sink";
+    const std::string spec = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
+    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, spec,
+               "sink_properties=device.description=" + feed}) != 0 ||
+        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name, spec,
+               "source_properties=device.description=" + name}) != 0 ||
+        pactl({"set-default-source", name}) != 0) {
+        throw std::runtime_error("PulseAudio refused the microphone " + name);
+    }
+}
+
+double PulseServer::level(const std::string& source, double seconds) const {
+    constexpr uint32_t kRate = 48000;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.fragsize = kRate * 2 / 50;  // 20 ms: a low-latency client, so the source runs promptly
+    int error = 0;
+    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &spec,
+                                      nullptr, &attr, &error);
+    if (stream == nullptr) {
+        return -1;
+    }
+    std::vector<int16_t> samples(size_t(kRate * seconds));
+    const int read = pa_simple_read(stream, samples.data(), samples.size() * sizeof(int16_t), &error);
+    pa_simple_free(stream);
+    if (read < 0 || samples.empty()) {
+        return -1;
+    }
+    double sum = 0;
+    for (const int16_t s : samples) {
+        sum += double(s) * s;
+    }
+    return std::sqrt(sum / double(samples.size())) / 32768.0;
 }
 
 void PulseServer::WriteTone(const std::string& path, double hz, double seconds, int rate, int channels) {

@@ -49,6 +49,19 @@ public:
     std::unique_ptr<ChildProcess> playToSystemSound(const std::string& wav) const;
     std::unique_ptr<ChildProcess> playToMicrophone(const std::string& wav) const;
 
+    // Adds a microphone of a chosen format and makes it the default source: a null sink
+    // "<name>sink" at `rate` Hz with `channels` channels, whose monitor is remapped as
+    // the source `name`. Play into it with playTo("<name>sink", wav). Throws
+    // std::runtime_error when the server refuses.
+    void addMicrophone(const std::string& name, int rate, int channels) const;
+
+    // Plays a WAV file (paplay, 20 ms latency) into any sink of the server.
+    std::unique_ptr<ChildProcess> playTo(const std::string& sink, const std::string& wav) const;
+
+    // The root mean square of `seconds` of what `source` records (mono, as a share of
+    // full scale); -1 when it cannot be recorded.
+    double level(const std::string& source, double seconds) const;
+
     // Runs pactl against this server (load-module, set-default-source, ...); its exit
     // code, or -1 when it had to be stopped.
     int pactl(const std::vector<std::string>& arguments) const;
@@ -57,8 +70,6 @@ public:
     static void WriteTone(const std::string& path, double hz, double seconds, int rate = 48000, int channels = 2);
 
 private:
-    std::unique_ptr<ChildProcess> play(const char* sink, const std::string& wav) const;
-
     std::string _folder;
     std::string _address;
     std::string _oldServer;

@@ -1,0 +1,121 @@
+#include "audio/sonvik/IAudioPlayer.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "audio/sonvik/AudioErrorText.h"
+#include "common/log/LogPrint.h"
+
+namespace lumo::sonvik {
+
+IAudioPlayer::IAudioPlayer() = default;
+
+IAudioPlayer::~IAudioPlayer() {
+    // A subclass stops the player while its device still exists; this only makes sure
+    // no worker outlives the object.
+    running_ = false;
+    notifier_.cancel();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+int IAudioPlayer::Initialize(int sampleRate, int channels, int bitsPerSample, const void* window) {
+    if (state_ != kCreated) {
+        log_print(8, "播放器已经初始化过了，无需再次初始化", "");
+        return 0;
+    }
+    const int result = InitDevice(sampleRate, channels, bitsPerSample, window);
+    if (result != 0) {
+        log_print(2, "播放器初始化失败，失败原因：" + GetAudioErrorText(result), "");
+        return result;
+    }
+    log_print(8, "播放器初始化成功", "");
+    state_ = kInitialised;
+    return 0;
+}
+
+bool IAudioPlayer::Start() {
+    if (thread_.joinable()) {
+        return true;
+    }
+    running_ = true;
+    try {
+        thread_ = std::thread(&IAudioPlayer::worker, this);
+    } catch (const std::system_error& e) {
+        running_ = false;
+        log_print(2, std::string("播放器播放异常，原因：") + e.what(), "");
+        return false;
+    }
+    return true;
+}
+
+bool IAudioPlayer::Stop() {
+    if (!thread_.joinable()) {
+        return true;
+    }
+    running_ = false;
+    notifier_.cancel();
+    StopPlayback();
+    thread_.join();
+    state_ = kStopped;
+    return true;
+}
+
+int IAudioPlayer::FeedAudio(const uint8_t* data, int length) {
+    if (length <= 0 || !ring_.Write(data, length)) {
+        return kInputBufferFull;
+    }
+    notifier_.notify();
+    return kAudioOk;
+}
+
+int IAudioPlayer::ReadBlock(uint8_t* block, int length) {
+    if (ring_.Available() < length) {
+        return kBufferEmpty;
+    }
+    if (ring_.Read(block, length) != CAudioRingBuffer::kReadDone) {
+        log_print(2, "从音频数据缓冲区取数据发生了错误， 错误原因：" + GetAudioErrorText(kInputBufferReadFailed), "");
+        return kInputBufferReadFailed;
+    }
+    return kAudioOk;
+}
+
+// Every whole block waiting goes out at each wake: a capture packet may bring more than
+// one block, and a block left behind would add to the latency for good.
+void IAudioPlayer::moveWaitingBlocks() {
+    while (running_ && ReadBlock(block_.data(), kBlockBytes) == kAudioOk) {
+        WriteBlock(block_.data(), kBlockBytes);
+    }
+}
+
+void IAudioPlayer::worker() {
+    state_ = kWorkerRunning;
+    StartPlayback();
+    while (running_) {
+        try {
+            switch (notifier_.wait(NotifierObject::kWaitForever)) {
+                case NotifierObject::kWaitCancelled:
+                    running_ = false;
+                    break;
+                case NotifierObject::kWaitSignalled:
+                    moveWaitingBlocks();
+                    break;
+                default:
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                    break;
+            }
+        } catch (const std::exception& e) {
+            log_print(2, std::string("IAudioPlayer::worker异常了，异常原因：") + e.what(), "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        } catch (...) {
+            log_print(2, "IAudioPlayer::worker发生了未知异常", "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    }
+    running_ = false;
+}
+
+}  // namespace lumo::sonvik
