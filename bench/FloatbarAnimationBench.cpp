@@ -4,10 +4,7 @@
 // error of each period against 2 ms (p50, p99 over all periods of 20
 // unfoldings), beside a timerfd at 2 ms read by a plain loop in the same
 // run. Velmaro and a private X server run in a temp folder of their own.
-#include <Poco/Net/DatagramSocket.h>
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -23,15 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "bench/ToolbarService.h"
 #include "platform/UniqueFd.h"
-#include "platform/window/Window.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestFolders.h"
 #include "tests/support/WindowDump.h"
-#include "tests/support/XvfbDisplay.h"
 
-namespace fs = std::filesystem;
+using lumo::bench::Percentile;
+using lumo::bench::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -41,22 +35,6 @@ constexpr double kPeriodUs = 2000;
 constexpr int kTicks = 30;
 
 platform::WindowHandle g_toolbar = 0;
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-    return values[at];
-}
-
-bool WaitFor(const std::function<bool()>& done, Clock::duration limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 Json::Value Dump() {
     std::string text;
@@ -134,47 +112,13 @@ BENCHMARK(BM_TimerFdLoop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/floatbar-anim-bench-XXXXXX";
-    const fs::path root = mkdtemp(folder);
-    for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(root / sub);
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-
-    lumo::test::XvfbDisplay display(1920, 1080);
-    std::ofstream(root / "resources") << "Xft.dpi: 192\n";
-    display.run({"xrdb", "-nocpp", "-merge", (root / "resources").string()});
-
-    const fs::path program = root / "program";
-    fs::create_directories(program);
-    fs::copy_file(lumo::test::BinDir() / "Velmaro", program / "Velmaro");
-    fs::copy(lumo::test::BinDir() / "skin", program / "skin", fs::copy_options::recursive);
-    std::ofstream(program / "vlm.ini") << "[Logger]\r\nLevel=2\r\n";
-    lumo::test::ChildProcess::Options quiet;
-    quiet.stdoutFile = (root / "velmaro.out").string();
-    quiet.stderrFile = quiet.stdoutFile;
-    quiet.workingDir = program;
-    lumo::test::ChildProcess service({(program / "Velmaro").string()}, quiet);
-
-    WaitFor([&] { return (g_toolbar = platform::Window::findByClass("FloatUIWnd")) != 0; }, 30s);
-    std::optional<std::uint32_t> port;
-    WaitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); }, 30s);
-    if (g_toolbar == 0 || !port) {
-        std::fprintf(stderr, "the service did not start (see %s)\n", quiet.stdoutFile.c_str());
-        return 1;
-    }
-    Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
-    const std::string show = R"({"req":"float","id":1,"data":{"status":1,"isShow":true,"zmPosition":-1}})";
-    socket.sendTo(show.data(), static_cast<int>(show.size()),
-                  Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(*port)));
+    lumo::bench::ToolbarService service(192);
+    if (!service.Start(1)) return 1;
+    g_toolbar = service.toolbar();
     WaitFor([] { return Dump()["floatbar"]["ballState"].asInt() == 1; }, 10s);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    service.stop(SIGTERM, 20000);
-    fs::remove_all(root);
     return 0;
 }

@@ -13,21 +13,7 @@ using lumo::test::ToolbarFixture;
 
 namespace {
 
-class FloatUIWnd15Test : public testing::Test, public ToolbarFixture {
-protected:
-    std::unique_ptr<FloatUIWnd> ShownAt(int dpi, int state) {
-        auto toolbar = Make(dpi);
-        PostState(*toolbar, true, state);
-        Advance();
-        return toolbar;
-    }
-    bool Unfold(FloatUIWnd& toolbar, const char* control = "uisingle") {
-        if (!toolbar.click(control)) return false;
-        const bool done = Pump([&] { return !Dump(toolbar)["floatbar"]["animating"].asBool(); });
-        Advance();
-        return done;
-    }
-};
+class FloatUIWnd15Test : public testing::Test, public ToolbarFixture {};
 
 TEST_F(FloatUIWnd15Test, TheDisplaysFrom96To144DpiGetIt) {
     struct Case {

@@ -20,20 +20,8 @@ namespace {
 
 class FloatUIWndTest : public testing::Test, public ToolbarFixture {
 protected:
-    // A toolbar shown in `state`, collapsed to its ball, clicks accepted.
-    std::unique_ptr<FloatUIWnd> ShownAt(int dpi, int state) {
-        auto toolbar = Make(dpi);
-        PostState(*toolbar, true, state);
-        Advance();
-        return toolbar;
-    }
-
     // Clicks the ball of an idle toolbar and lets the panel unfold.
-    void OpenIdlePanel(FloatUIWnd& toolbar) {
-        ASSERT_TRUE(toolbar.click("uisingle"));
-        ASSERT_TRUE(Pump([&] { return !Dump(toolbar)["floatbar"]["animating"].asBool(); }));
-        Advance();
-    }
+    void OpenIdlePanel(FloatUIWnd& toolbar) { ASSERT_TRUE(Unfold(toolbar)); }
 
     // Writes the level text into the recorder's side of "voluMem".
     static void WriteLevel(const char* text) {
