@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
     lumo::bench::ToolbarService service(192);
     if (!service.Start(1)) return 1;
     g_toolbar = service.toolbar();
-    WaitFor([] { return Dump()["floatbar"]["ballState"].asInt() == 1; }, 10s);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

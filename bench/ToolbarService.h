@@ -84,12 +84,21 @@ public:
             std::fprintf(stderr, "the service did not start (see %s)\n", _options.stdoutFile.c_str());
             return false;
         }
+        // The port is published before the dispatcher listens: asked again until the ball shows.
         Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
         const std::string show = R"({"req":"float","id":1,"data":{"status":)" + std::to_string(state) +
                                  R"(,"isShow":true,"zmPosition":-1}})";
-        socket.sendTo(show.data(), static_cast<int>(show.size()),
-                      Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(*port)));
-        return true;
+        const bool shown = WaitFor(
+            [&] {
+                socket.sendTo(show.data(), static_cast<int>(show.size()),
+                              Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(*port)));
+                std::this_thread::sleep_for(200ms);
+                platform::WindowPlacement place;
+                return platform::Window::placementOf(_toolbar, place) == platform::SendStatus::Ok && place.visible;
+            },
+            30s);
+        if (!shown) std::fprintf(stderr, "the toolbar did not show (see %s)\n", _options.stdoutFile.c_str());
+        return shown;
     }
 
     // Options for the other programs a benchmark starts: quiet, into the service's output file.
