@@ -36,7 +36,17 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                                               },
                                               [this] { mq.RunPendingStartTasks(); }});
         case 17:  // loginOut
-            return session.OnLoginOut([this] { toolbars.SetUserId(""); }, [this] { CloseChildWindows(); });
+            return session.OnLoginOut([this] { toolbars.SetUserId(""); },
+                                      [this] {
+                                          CloseChildWindows();
+                                          fileTasks.CloseFileDialogs();
+                                      });
+        case 21:  // selectFloder
+            return fileTasks.OnSelectFolder(args);
+        case 22:  // selectFile
+            return fileTasks.OnSelectFile(args);
+        case 37:  // updateFloatPos
+            return fileTasks.OnUpdateFloatPos(args);
         case 41:  // guidTip
             return guideTip.OnGuidTip(args);
         case 49:  // joinresponse
@@ -47,6 +57,10 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 55:  // feedBackFileSelect
+            return fileTasks.OnFeedbackFileSelect(args);
+        case 56:  // sendlog
+            return fileTasks.OnSendLog(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

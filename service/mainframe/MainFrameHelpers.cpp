@@ -72,18 +72,6 @@ void SetCacheDirInRegistry(const std::string& path) {
 
 platform::ProcessId FindProcessIdByName(const std::string& name) { return OpenProcessByName(name); }
 
-void SendLocalMessage(int port, const UdpJsonMessage& message) {
-    UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF))).Send(message.ToString());
-}
-
-void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
-    try {
-        SendLocalMessage(port, UdpJsonMessage(req, id, data));
-    } catch (const Poco::Exception& e) {
-        ServiceLog::Error(req, " not sent: ", e.displayText());
-    }
-}
-
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments) {
     std::wstring folder;
     const std::string path = WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), program), CP_ACP);

@@ -7,6 +7,7 @@
 
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
+#include "service/core/LocalNotice.h"
 
 // Small helpers of the main window's code.
 
@@ -29,13 +30,6 @@ void SetCacheDirInRegistry(const std::string& path);
 // The first process (lowest id) that answers to the program name ("X.exe"
 // names the program "X"); 0 if none.
 platform::ProcessId FindProcessIdByName(const std::string& name);
-
-// Sends the message to 127.0.0.1 on the low 16 bits of `port`. Network
-// errors reach the caller as Poco exceptions.
-void SendLocalMessage(int port, const UdpJsonMessage& message);
-// A notice to a local peer whose loss only matters to the log: a failed
-// send leaves the line "<req> not sent: <reason>".
-void NotifyPeer(int port, const std::string& req, int id, const Poco::JSON::Object& data);
 
 // The command line of a program of the service's folder (its path quoted,
 // so that a folder with blanks still names one program), with arguments.

@@ -80,6 +80,7 @@ void MainFrameUIWnd::StopThreads() {
     companions.Stop();
     heartbeat.Stop();
     mq.Stop();
+    fileTasks.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

@@ -36,7 +36,9 @@
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
-//   the record timer's reminders (its timer thread).
+//   the record timer's reminders (its timer thread);
+// - FileTaskCommands: the pickers, file uploads and the log upload of the
+//   web-page client (UDP receive thread; a worker thread per task).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
@@ -51,6 +53,7 @@
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/GuideTip.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/MqBusiness.h"
@@ -158,5 +161,6 @@ private:
     RecordingPeer recordingPeer{session};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    FileTaskCommands fileTasks;
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

@@ -2,6 +2,8 @@
 
 #include <Poco/Base64Encoder.h>
 #include <Poco/HMACEngine.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/MediaType.h>
 #include <Poco/Net/MessageHeader.h>
 #include <Poco/Net/MultipartReader.h>
@@ -19,6 +21,11 @@ namespace {
 
 // Routes served for numbered paths: chunks, storage targets, contexts.
 constexpr int kNumbered = 200;
+// What a discarded body keeps: its head, where the fields and the file's
+// part header are, and its tail, with the closing boundary. The bytes
+// between them lie inside the file, which comes last.
+constexpr std::size_t kKeptHead = 64 * 1024;
+constexpr std::size_t kKeptTail = 4 * 1024;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -93,7 +100,13 @@ UploadServerPeer::UploadServerPeer(std::string signKey) : _signKey(std::move(sig
     }
 }
 
-UploadServerPeer::~UploadServerPeer() = default;
+UploadServerPeer::~UploadServerPeer() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _ending = true;
+    }
+    _ended.notify_all();
+}
 
 void UploadServerPeer::SetStorage(int storageType, int targets, Fields headers) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -121,22 +134,71 @@ void UploadServerPeer::SetSlowBody(const std::string& path, std::size_t bytes, i
     _slow[path] = Slow{bytes, tickMs};
 }
 
-bool UploadServerPeer::ReadBody(HttpPeer::Request& request, const std::string& path, std::string* body) {
-    Slow slow{64 * 1024, 0};
+void UploadServerPeer::ResetMidBody(const std::string& path, std::int64_t bytes, int times) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _resets[path] = Reset{bytes, times};
+}
+
+void UploadServerPeer::Stall(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stalls[path] = ms;
+}
+
+void UploadServerPeer::Discard(bool on) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _discard = on;
+}
+
+void UploadServerPeer::OnCall(std::function<void(const Call&)> observer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _observer = std::move(observer);
+}
+
+bool UploadServerPeer::ReadBody(HttpPeer::Request& request, const std::string& path, Body* body) {
+    Slow slow{256 * 1024, 0};
+    std::int64_t resetAt = -1;
+    bool discard = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (const auto found = _slow.find(path); found != _slow.end()) {
             slow = found->second;
         }
+        if (const auto found = _resets.find(path); found != _resets.end()) {
+            resetAt = found->second.bytes;
+            if (--found->second.times <= 0) {
+                _resets.erase(found);
+            }
+        }
+        discard = _discard;
     }
     const std::streamsize expected = request.getContentLength();
     std::vector<char> block(slow.bytes);
     std::istream& stream = request.stream();
+    std::int64_t read = 0;
     try {
         while (stream) {
-            stream.read(block.data(), static_cast<std::streamsize>(block.size()));
-            body->append(block.data(), static_cast<std::size_t>(stream.gcount()));
-            _bytesReceived += stream.gcount();
+            if (resetAt >= 0 && read >= resetAt) {
+                // An RST in place of the answer: the client's send fails.
+                Poco::Net::StreamSocket& socket =
+                    static_cast<Poco::Net::HTTPServerRequestImpl&>(request).session().socket();
+                socket.setLinger(true, 0);
+                socket.close();
+                return false;
+            }
+            std::size_t want = block.size();
+            if (resetAt >= 0) {
+                want = std::min(want, static_cast<std::size_t>(resetAt - read));
+            }
+            stream.read(block.data(), static_cast<std::streamsize>(want));
+            const std::streamsize got = stream.gcount();
+            body->text.append(block.data(), static_cast<std::size_t>(got));
+            if (discard && body->text.size() > kKeptHead + 2 * kKeptTail) {
+                const std::size_t cut = body->text.size() - kKeptHead - kKeptTail;
+                body->text.erase(kKeptHead, cut);
+                body->dropped += static_cast<std::int64_t>(cut);
+            }
+            read += got;
+            _bytesReceived += got;
             if (slow.tickMs > 0 && stream) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(slow.tickMs));
             }
@@ -144,8 +206,19 @@ bool UploadServerPeer::ReadBody(HttpPeer::Request& request, const std::string& p
     } catch (const std::exception&) {
         return false;
     }
-    return expected == Poco::Net::HTTPMessage::UNKNOWN_CONTENT_LENGTH ||
-           static_cast<std::streamsize>(body->size()) == expected;
+    return expected == Poco::Net::HTTPMessage::UNKNOWN_CONTENT_LENGTH || read == expected;
+}
+
+void UploadServerPeer::Record(const Call& call) {
+    std::function<void(const Call&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _calls.push_back(call);
+        observer = _observer;
+    }
+    if (observer) {
+        observer(call);
+    }
 }
 
 void UploadServerPeer::SetClock(std::string body) {
@@ -194,22 +267,25 @@ void UploadServerPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& res
     for (const auto& [name, value] : request) {
         call.headers[name] = value;
     }
-    std::string body;
+    Body body;
     call.complete = ReadBody(request, call.path, &body);
     call.ended = std::chrono::steady_clock::now();
     if (!call.complete) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _calls.push_back(call);
+        Record(call);
         return;
     }
+    const bool discarded = body.dropped > 0;
     if (call.method == "GET") {
         call.fields = ParseEncoded(uri.getRawQuery());
     } else if (call.method == "PUT") {
-        call.file = std::move(body);
+        call.fileBytes = static_cast<std::int64_t>(body.text.size()) + body.dropped;
+        if (!discarded) {
+            call.file = std::move(body.text);
+        }
     } else {
         const Poco::Net::MediaType type(request.getContentType());
         if (type.matches("multipart", "form-data")) {
-            std::istringstream stream(body);
+            std::istringstream stream(body.text);
             Poco::Net::MultipartReader reader(stream, type.getParameter("boundary"));
             while (reader.hasNextPart()) {
                 Poco::Net::MessageHeader header;
@@ -222,41 +298,52 @@ void UploadServerPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& res
                 Poco::StreamCopier::copyToString(reader.stream(), content);
                 if (parameters.has("filename")) {
                     call.fileName = parameters.get("filename");
-                    call.file = std::move(content);
+                    call.fileBytes = static_cast<std::int64_t>(content.size()) + body.dropped;
+                    if (!discarded) {
+                        call.file = std::move(content);
+                    }
                 } else {
                     call.fields.emplace_back(parameters.get("name", ""), content);
                 }
             }
         } else {
-            call.fields = ParseEncoded(body);
+            call.fields = ParseEncoded(body.text);
         }
     }
     call.tokenValid = TokenValid(call.path, call.fields);
 
     int status = 200;
-    body.clear();
+    std::string answer;
+    int stallMs = 0;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         auto& overrides = _overrides[call.path];
         if (!overrides.empty()) {
             Override& next = overrides.front();
             status = next.status;
-            body = next.body;
+            answer = next.body;
             if (next.times > 0 && --next.times == 0) {
                 overrides.erase(overrides.begin());
             }
         } else {
-            body = DefaultAnswer(call, &status);
+            answer = DefaultAnswer(call, &status);
         }
         if (call.method == "PUT" && !_etag.empty()) {
             response.set("ETag", _etag);
         }
-        _calls.push_back(call);
+        if (const auto found = _stalls.find(call.path); found != _stalls.end()) {
+            stallMs = found->second;
+        }
+    }
+    Record(call);
+    if (stallMs > 0) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _ended.wait_for(lock, std::chrono::milliseconds(stallMs), [this] { return _ending; });
     }
     response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
     response.setContentType("application/json");
-    response.setContentLength(static_cast<std::streamsize>(body.size()));
-    response.send() << body;
+    response.setContentLength(static_cast<std::streamsize>(answer.size()));
+    response.send() << answer;
 }
 
 std::string UploadServerPeer::DefaultAnswer(const Call& call, int* status) {
@@ -296,7 +383,7 @@ std::string UploadServerPeer::DefaultAnswer(const Call& call, int* status) {
         return R"({"contextId":")" + call.Field("contextId") + R"(","code":1})";
     }
     // Where the file is stored and its context, named after the file.
-    return R"({"length":)" + std::to_string(call.file.size()) +
+    return R"({"length":)" + std::to_string(call.fileBytes) +
            R"(,"msg":"upload success","url":"http://files.example/)" + call.fileName + R"(","contextId":"file-)" +
            call.fileName + "\"}";
 }

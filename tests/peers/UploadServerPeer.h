@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +30,8 @@ public:
         std::string path;                                         // without the query
         std::vector<std::pair<std::string, std::string>> fields;  // decoded, in order
         std::string fileName;                                     // of the part "file"
-        std::string file;                                         // its bytes, or the PUT body
+        std::string file;                                         // its bytes, or the PUT body (none when discarded)
+        std::int64_t fileBytes = 0;                               // its length, discarded bytes included
         std::map<std::string, std::string> headers;
         bool tokenValid = false;
         bool complete = true;  // false: the client went away within the body
@@ -60,8 +63,20 @@ public:
     void SetEtag(std::string etag);
     // Bodies sent to the route are read `bytes` at a time, `tickMs` apart.
     void SetSlowBody(const std::string& path, std::size_t bytes, int tickMs);
+    // The next `times` calls of the route read `bytes` of their body and
+    // then reset the connection (an RST, no answer).
+    void ResetMidBody(const std::string& path, std::int64_t bytes, int times);
+    // Calls of the route read their whole body and then hold the answer
+    // for `ms` (or until the peer ends): a server that falls silent.
+    void Stall(const std::string& path, int ms);
+    // Counting discard: from now on the bytes of files and PUT bodies are
+    // counted (Call::fileBytes) but not kept, so that any amount can be
+    // sent; the fields are still read and checked.
+    void Discard(bool on);
     // Body bytes read so far, of all calls.
     std::int64_t BytesReceived() const { return _bytesReceived; }
+    // Called with each call once it is recorded, outside the peer's lock.
+    void OnCall(std::function<void(const Call&)> observer);
     // The clock's answer body.
     void SetClock(std::string body);
 
@@ -73,9 +88,20 @@ private:
         std::size_t bytes;
         int tickMs;
     };
+    struct Reset {
+        std::int64_t bytes;
+        int times;
+    };
+    // A body as read: whole, or in discard mode its head and tail with the
+    // bytes between them counted.
+    struct Body {
+        std::string text;
+        std::int64_t dropped = 0;
+    };
     // Reads the request's body, as slowly as the route wants; false when
-    // the client went away first.
-    bool ReadBody(HttpPeer::Request& request, const std::string& path, std::string* body);
+    // the client went away first or the route resets the connection.
+    bool ReadBody(HttpPeer::Request& request, const std::string& path, Body* body);
+    void Record(const Call& call);
 
     struct Override {
         int times;  // -1: always
@@ -99,6 +125,12 @@ private:
     std::string _clock = R"({"time":1700000000000})";
     int _contexts = 0;
     std::map<std::string, Slow> _slow;
+    std::map<std::string, Reset> _resets;
+    std::map<std::string, int> _stalls;
+    bool _discard = false;
+    bool _ending = false;
+    std::condition_variable _ended;  // with _mutex: the peer ends
+    std::function<void(const Call&)> _observer;
     std::atomic<std::int64_t> _bytesReceived{0};
 };
 

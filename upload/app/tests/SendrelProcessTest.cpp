@@ -22,18 +22,16 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/UdpPorts.h"
 #include "tests/support/WaitUntil.h"
+#include "upload/app/tests/SendrelProgram.h"
 #include "upload/engine/tests/HalfSentJob.h"
 #include "upload/store/upload_sqlite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sendrel::test;
 using lumo::test::ChildProcess;
 using lumo::test::TestRoot;
-using lumo::test::UdpPeer;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadAll(const fs::path& path) { return platform::ReadFileContents(path).value_or(""); }
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -43,145 +41,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// One datagram that reached a peer.
-struct Datagram {
-    std::string text;
-    std::string req;
-    int id = 0;
-    Poco::JSON::Object::Ptr data;
-    Clock::time_point arrived;
-};
-
-// A peer of tests/peers that reads and writes the channel's JSON messages:
-// the guard (guard_peer publishes its port as GUARDPORT and answers from
-// it), or the service (webclient_peer on the service's first port).
-class JsonPeer {
-public:
-    explicit JsonPeer(const std::string& program, const std::vector<std::string>& arguments = {})
-        : _peer(program, {}, arguments) {}
-
-    int port() const { return _peer.port(); }
-
-    std::optional<Datagram> Next(int timeoutMs) {
-        const std::optional<std::string> text = _peer.next(timeoutMs);
-        if (!text) {
-            return std::nullopt;
-        }
-        Poco::JSON::Parser parser;
-        const auto message = parser.parse(*text).extract<Poco::JSON::Object::Ptr>();
-        return Datagram{*text, message->getValue<std::string>("req"), message->getValue<int>("id"),
-                        message->getObject("data"), Clock::now()};
-    }
-
-    // The next datagram of that word, others skipped.
-    std::optional<Datagram> NextOf(const std::string& req, int timeoutMs) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (auto left = timeoutMs; left > 0;
-             left =
-                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())) {
-            auto d = Next(left);
-            if (!d || d->req == req) {
-                return d;
-            }
-        }
-        return std::nullopt;
-    }
-
-    void Send(int port, const std::string& req, int id, const Poco::JSON::Object& data) {
-        _peer.send(std::to_string(port), UdpJsonMessage(req, id, data).ToString());
-    }
-
-private:
-    UdpPeer _peer;
-};
-
-class Guard : public JsonPeer {
-public:
-    Guard() : JsonPeer("guard_peer") {}
-};
-
-// The service, on its first port, where Sendrel's notices go while the
-// guard has named no other.
-class Service : public JsonPeer {
-public:
-    Service() : JsonPeer("webclient_peer", {"--port", "56789"}) {}
-};
-
-Poco::JSON::Object UserId(const std::string& userId) {
-    Poco::JSON::Object data;
-    data.set("userid", userId);
-    return data;
-}
-
-// The jobs of "upload.db" as (path, state), read beside the running Sendrel.
-std::vector<std::pair<std::string, int>> StoredJobs(const fs::path& db) {
-    std::vector<std::pair<std::string, int>> rows;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(handle, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "select path, nTransState from upload order by path", -1, &stmt, nullptr) ==
-            SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                  sqlite3_column_int(stmt, 1));
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return rows;
-}
-
-// `lreg get 'Software\lumoCache' hasrecord`, as a support engineer would ask.
-std::string HasRecord() {
-    std::string out = lumo::test::CommandOutput(
-        {(lumo::test::BinDir() / "lreg").string(), "get", "Software\\lumoCache", "hasrecord"});
-    return out.substr(0, out.find('\n'));
-}
-
-class SendrelProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        bin = TestRoot() / "bin";
-        fs::create_directories(bin);
-        fs::copy_file(lumo::test::BinDir() / "Sendrel", bin / "Sendrel");
-        fs::create_directories(TestRoot() / "data" / "lumo");
-    }
-
-    void Config(const std::string& text) { std::ofstream(bin / "Velmaro.json") << text; }
-
-    std::unique_ptr<ChildProcess> Start() {
-        ChildProcess::Options options;
-        options.stdoutFile = (TestRoot() / "stdout.txt").string();
-        return std::make_unique<ChildProcess>(std::vector<std::string>{(bin / "Sendrel").string(), "--src=lumo"},
-                                              options);
-    }
-
-    std::string Log() const { return ReadAll(bin / "log" / "upload.log"); }
-
-    bool WaitForLog(const std::string& part, int timeoutMs) const {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            if (Log().find(part) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // A program that the process list shows as the guard.
-    std::unique_ptr<ChildProcess> StartFakeGuardProcess() {
-        const fs::path wardel = TestRoot() / "Wardel";
-        fs::copy_file("/bin/sleep", wardel);
-        return std::make_unique<ChildProcess>(std::vector<std::string>{wardel.string(), "120"});
-    }
-
-    fs::path bin;
-};
+class SendrelProcess : public SendrelProgram {};
 
 TEST_F(SendrelProcess, SecondInstanceLeavesAtOnce) {
     auto first = Start();
@@ -271,10 +131,7 @@ TEST_F(SendrelProcess, PipeTakesEveryLesson) {
     messages.push_back(lesson.string());  // again: one job per folder
 
     auto sendrel = Start();
-    const auto end = Clock::now() + std::chrono::seconds(15);
-    while (!platform::PipeClient::send("Sendrel.pipe", messages[0]) && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    PipeLesson(messages[0]);
     std::vector<std::thread> writers;
     for (std::size_t i = 1; i < messages.size(); ++i) {
         writers.emplace_back([&messages, i] { EXPECT_TRUE(platform::PipeClient::send("Sendrel.pipe", messages[i])); });
@@ -503,14 +360,8 @@ TEST_F(SendrelProcess, APipedLessonIsPreparedAndListed) {
     Service service;
     auto sendrel = Start();
     ASSERT_TRUE(service.NextOf("getuserid", 10000));
-    auto pipe = [](const std::string& path) {
-        const auto end = Clock::now() + std::chrono::seconds(15);
-        while (!platform::PipeClient::send("Sendrel.pipe", path) && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    };
     const auto piped = Clock::now();
-    pipe(lesson.string());
+    PipeLesson(lesson.string());
     const auto notice = service.NextOf("inituploadlist", 10000);
     ASSERT_TRUE(notice);
     EXPECT_LT(Seconds(notice->arrived - piped), 3.0);
@@ -525,13 +376,13 @@ TEST_F(SendrelProcess, APipedLessonIsPreparedAndListed) {
     EXPECT_EQ(StoredJobs(db), (std::vector<std::pair<std::string, int>>{{lesson.string(), 1}}));
     EXPECT_TRUE(lumo::test::WaitUntil([] { return HasRecord() == "1"; }, std::chrono::seconds(3))) << HasRecord();
 
-    pipe(lesson.string());  // again in this run: nothing
+    PipeLesson(lesson.string());  // again in this run: nothing
     EXPECT_FALSE(service.NextOf("inituploadlist", 2500));
 
     sendrel.reset();
     sendrel = Start();
     ASSERT_TRUE(service.NextOf("getuserid", 10000));
-    pipe(lesson.string());  // after a restart: known already
+    PipeLesson(lesson.string());  // after a restart: known already
     EXPECT_TRUE(WaitForLog("upload path:" + lesson.string() + " already exsit!", 5000)) << Log();
     EXPECT_FALSE(service.NextOf("inituploadlist", 1000));
     EXPECT_EQ(StoredJobs(db).size(), 1u);

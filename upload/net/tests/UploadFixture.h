@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "upload/engine/ChunkList.h"
 #include "upload/engine/fileupload.h"
 #include "upload/engine/tests/NoticeReceiver.h"
+#include "upload/store/tests/StoredJobRow.h"
 
 namespace sendrel::test {
 
@@ -69,29 +69,8 @@ protected:
         }
         return job;
     }
-    // The job's state and last stored chunk as the store file holds them.
-    struct Row {
-        int nTransState = -1;
-        int VideoUploadPro = -9;
-    };
-    static Row Stored(const std::string& path) {
-        Row row;
-        const std::string db = (lumo::test::TestRoot() / "data" / "lumo" / "upload.db").string();
-        sqlite3* handle = nullptr;
-        if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(handle, 5000);  // the engine may be writing
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(handle, "select nTransState, VideoUploadPro from upload where path = ?", -1, &stmt,
-                                   nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(stmt, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(stmt) == SQLITE_ROW) {
-                    row = Row{sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1)};
-                }
-            }
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(handle);
-        return row;
+    static JobRow Stored(const std::string& path) {
+        return StoredJobRow(lumo::test::TestRoot() / "data" / "lumo" / "upload.db", path);
     }
 
     static constexpr int kRetryDelayMs = 300;

@@ -192,20 +192,25 @@ TEST_F(UploadRequests, RefusedChunksAreTriedAgain) {
     struct Case {
         const char* name;
         int refusals;
-        int status;
+        int status;  // 0: the connection is reset in the middle of the body
         std::string body;
         int result;
         int failchunks;
     };
     const Case cases[] = {
         {"refused twice, stored at the third try", 2, 500, "{}", 0, 0},
+        {"reset mid-body twice, stored at the third try", 2, 0, "", 0, 0},
         {"server error four times", 4, 500, "{}", 2, 1},
         {"answer not accepted four times", 4, 200, R"({"length":0})", 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = peer.CallsTo("/up/1/upload").size();
-        peer.Answer("/up/1/upload", c.refusals, c.status, c.body);
+        if (c.status == 0) {
+            peer.ResetMidBody("/up/1/upload", 1024 * 1024, c.refusals);
+        } else {
+            peer.Answer("/up/1/upload", c.refusals, c.status, c.body);
+        }
         UploadTaskInfo job = Job(15 * 1024 * 1024);
         engine->BeginProgress(&job, 0, 0, job.videoTatalsize, 0);
         UploadParams params;
@@ -215,8 +220,11 @@ TEST_F(UploadRequests, RefusedChunksAreTriedAgain) {
         EXPECT_EQ(job.failchunks, c.failchunks);
         const auto calls = peer.CallsTo("/up/1/upload");
         ASSERT_EQ(calls.size() - before, static_cast<std::size_t>(std::min(c.refusals + 1, 4)));
-        for (std::size_t i = before + 1; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].file, calls[before].file);
+        for (std::size_t i = before; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].complete, c.status != 0 || (c.result == 0 && i + 1 == calls.size())) << i;
+            if (calls[i].complete) {
+                EXPECT_TRUE(calls[i].file == video.substr(kChunkBytes)) << i;
+            }
         }
         EXPECT_EQ(job.chunks[1].state, c.result == 0 ? 2 : 0);
         EXPECT_EQ(Stored(job.path).VideoUploadPro, c.result == 0 ? 1 : 0);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "service/core/web/CurlGlobal.h"
+#include "service/core/web/CurlRequest.h"
+#include "service/core/web/CurlResponse.h"
+
+// One POST over libcurl per call, on the caller's thread: never faster
+// than 512000 bytes per second, the answer body collected, a form's upload
+// progress reported through the request. The server's certificate and
+// name are checked; a connection must come within 5 s, and a transfer
+// that moves nothing for 30 s ends with libcurl's time-out. Nothing throws:
+// the outcome is in the response.
+class CurlHttpClient {
+public:
+    static constexpr long kMaxSendSpeed = 512000;
+    static constexpr long kConnectTimeoutSeconds = 5;
+    static constexpr long kStallSeconds = 30;
+
+    // 0 lifts the speed limit (measurements of the transfer itself).
+    explicit CurlHttpClient(long maxSendSpeed = kMaxSendSpeed) : _maxSendSpeed(maxSendSpeed) {}
+
+    CurlResponse Post(CurlRequest request);
+
+private:
+    CurlGlobal _global;
+    long _maxSendSpeed;
+};

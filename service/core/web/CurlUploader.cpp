@@ -1,0 +1,75 @@
+#include "service/core/web/CurlUploader.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "service/core/web/CurlOptions.h"
+
+namespace {
+
+// A long stall of the speed test ends it as a failure, like a refused one.
+constexpr long kStallSeconds = 30;
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+long ResponseStatus(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+int StatusResult(long status) { return status < 200 || status > 300 ? -1 : 0; }
+
+}  // namespace
+
+int CurlUploader::Get(std::string url, std::string*) {
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return CURLE_FAILED_INIT;
+    CURLcode code = curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
+    if (code == CURLE_OK) code = SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
+    if (code == CURLE_OK) code = curl_easy_perform(easy.get());
+    if (code != CURLE_OK) {
+        std::fprintf(stderr, "返回码%df\n", static_cast<int>(code));
+        return code;
+    }
+    return StatusResult(ResponseStatus(easy.get()));
+}
+
+int CurlUploader::PostZip(std::string url, std::string filePath) {
+    curl_mime* mime = nullptr;
+    int result = CURLE_FAILED_INIT;
+    {
+        const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        if (!easy) return result;
+        CURLcode code = curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+        if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_POST, 1L);
+        if (code == CURLE_OK) {
+            mime = curl_mime_init(easy.get());
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, "file");
+            code = curl_mime_filedata(part, filePath.c_str());
+            if (code == CURLE_OK) code = curl_mime_type(part, "application/zip");
+        }
+        if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_MIMEPOST, mime);
+        if (code == CURLE_OK) {
+            SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
+            curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
+            code = curl_easy_perform(easy.get());
+        }
+        if (code != CURLE_OK) {
+            std::fprintf(stderr, "返回码%df\n", static_cast<int>(code));
+            result = code;
+        } else {
+            const long status = ResponseStatus(easy.get());
+            std::fprintf(stderr, "返回码%df,http反悔吗%ld\n", static_cast<int>(code), status);
+            result = StatusResult(status);
+        }
+    }
+    curl_mime_free(mime);
+    return result;
+}
