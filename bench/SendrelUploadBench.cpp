@@ -7,7 +7,9 @@
 // sending process (Sendrel's from /proc, curl's from its resource usage).
 // Sendrel binds its fixed ports, so run it in a network namespace of its own:
 //   unshare -n sh -c 'ip link set lo up && build/bench/sendrel_upload_bench'
-// The video and the chunks are kept in LUMO_BENCH_DIR when it is set.
+// The video and the chunks are kept in LUMO_BENCH_DIR when it is set. Every
+// stored chunk is written to the job store, whose disk writes count in
+// Sendrel's time: with TMPDIR on a tmpfs they leave the figure.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -16,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "service/core/DpiHelper.h"
 #include "service/core/config/ServiceIniSettings.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/core/startup/Firewall.h"
 #include "service/core/startup/StartupParams.h"
 #include "service/log/ServiceLog.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     auto server = std::make_unique<LocalUdpServer>(servicePort);
     server->Start();
     lumo::app::WriteLumoPort(servicePort);
+    ServicePort = servicePort;
     CloseRecorderWindow();
     const int systemDpi = DpiHelper::GetPrimaryMonitorDpi();
     ServiceLog::Info("current sys dpi ", systemDpi);

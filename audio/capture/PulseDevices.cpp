@@ -52,6 +52,26 @@ std::optional<PulseSource> querySource(PulseConnection& connection, const std::s
     return answer;
 }
 
+std::optional<std::vector<PulseSource>> queryCaptureSources(PulseConnection& connection) {
+    if (!connection.isReady()) {
+        return std::nullopt;
+    }
+    std::vector<PulseSource> answer;
+    pa_operation* op = pa_context_get_source_info_list(
+        connection.context(),
+        [](pa_context*, const pa_source_info* info, int eol, void* data) {
+            if (eol == 0 && info != nullptr && info->monitor_of_sink == PA_INVALID_INDEX) {
+                static_cast<std::vector<PulseSource>*>(data)->push_back(
+                    PulseSource{info->name, info->description ? info->description : info->name, info->sample_spec});
+            }
+        },
+        &answer);
+    if (!connection.wait(op, kQueryTimeoutMs)) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 std::optional<PulseSource> querySinkMonitor(PulseConnection& connection, const std::string& sink) {
     if (!connection.isReady() || sink.empty()) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumo::audio {
 
@@ -25,6 +26,9 @@ struct PulseDefaults {
 
 std::optional<PulseDefaults> queryDefaults(PulseConnection& connection);
 std::optional<PulseSource> querySource(PulseConnection& connection, const std::string& name);
+// Every source that records from a device (monitors of sinks left out); nullopt
+// when the server does not answer.
+std::optional<std::vector<PulseSource>> queryCaptureSources(PulseConnection& connection);
 // The monitor of a sink, described by the sink's friendly name.
 std::optional<PulseSource> querySinkMonitor(PulseConnection& connection, const std::string& sink);
 

@@ -4,14 +4,19 @@
 
 namespace lumo::audio {
 
-WaveInDevice::WaveInDevice() {
+template <int T>
+WaveInDeviceT<T>::WaveInDeviceT(int bufferBytes) : bufferBytes_(std::max(2, bufferBytes / 2 * 2)) {
     capture_.setFollowDefault(false);
-    buffer_.reserve(kBufferBytes);
+    buffer_.reserve(size_t(bufferBytes_));
 }
 
-WaveInDevice::~WaveInDevice() { close(); }
+template <int T>
+WaveInDeviceT<T>::~WaveInDeviceT() {
+    close();
+}
 
-int WaveInDevice::open(Callback callback, void* owner) {
+template <int T>
+int WaveInDeviceT<T>::open(Callback callback, void* owner) {
     if (open_) {
         return 1;
     }
@@ -29,7 +34,8 @@ int WaveInDevice::open(Callback callback, void* owner) {
     return 1;
 }
 
-int WaveInDevice::close() {
+template <int T>
+int WaveInDeviceT<T>::close() {
     if (!open_) {
         return 0;
     }
@@ -41,7 +47,8 @@ int WaveInDevice::close() {
     return 1;
 }
 
-void WaveInDevice::OnCaptureFormat(CaptureFormat* f) {
+template <int T>
+void WaveInDeviceT<T>::OnCaptureFormat(CaptureFormat* f) {
     *f = CaptureFormat{};
     f->formatTag = CaptureFormat::kPcm;
     f->channels = 1;
@@ -51,22 +58,27 @@ void WaveInDevice::OnCaptureFormat(CaptureFormat* f) {
     f->avgBytesPerSec = 2 * kSampleRate;
 }
 
-void WaveInDevice::OnCaptureData(const uint8_t* data, int bytes) {
+template <int T>
+void WaveInDeviceT<T>::OnCaptureData(const uint8_t* data, int bytes) {
     while (bytes > 0) {
-        const int take = std::min(bytes, kBufferBytes - int(buffer_.size()));
+        const int take = std::min(bytes, bufferBytes_ - int(buffer_.size()));
         buffer_.insert(buffer_.end(), data, data + take);
         data += take;
         bytes -= take;
-        if (int(buffer_.size()) == kBufferBytes) {
-            callback_(buffer_.data(), kBufferBytes, owner_);
+        if (int(buffer_.size()) == bufferBytes_) {
+            callback_(buffer_.data(), bufferBytes_, owner_);
             buffer_.clear();
         }
     }
 }
 
-int WaveInDevice::FetchData(void*, int, int* got) {
+template <int T>
+int WaveInDeviceT<T>::FetchData(void*, int, int* got) {
     *got = 0;
     return 0;
 }
+
+template class WaveInDeviceT<0>;
+template class WaveInDeviceT<1>;
 
 }  // namespace lumo::audio

@@ -40,8 +40,8 @@ int DSAudioPlayer::InitDevice(int sampleRate, int channels, int bitsPerSample, c
         log_print(2, "SetCooperativeLevel失败，失败原因：没有窗口", "");
         return -2;
     }
-    const pa_sample_spec spec{sampleFormat(bitsPerSample), uint32_t(sampleRate), uint8_t(channels)};
-    if (channels <= 0 || channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)) {
+    const pa_sample_spec format{sampleFormat(bitsPerSample), uint32_t(sampleRate), uint8_t(channels)};
+    if (channels <= 0 || channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&format)) {
         log_print(2, "CreateSoundBuffer失败，失败原因：" + std::string(pa_strerror(PA_ERR_INVALID)), "");
         return -3;
     }
@@ -52,7 +52,8 @@ int DSAudioPlayer::InitDevice(int sampleRate, int channels, int bitsPerSample, c
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     int error = 0;
-    stream_ = pa_simple_new(nullptr, "Sonvik", PA_STREAM_PLAYBACK, nullptr, "playback", &spec, nullptr, &attr, &error);
+    stream_ =
+        pa_simple_new(nullptr, "Sonvik", PA_STREAM_PLAYBACK, nullptr, "playback", &format, nullptr, &attr, &error);
     if (stream_ == nullptr) {
         if (refusedStream(error)) {
             log_print(2, "CreateSoundBuffer失败，失败原因：" + std::string(pa_strerror(error)), "");

@@ -48,6 +48,7 @@ inline constexpr MessageId WM_NCACTIVATE = 0x0086;
 inline constexpr MessageId WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr MessageId WM_KEYDOWN = 0x0100;
 inline constexpr MessageId WM_KEYUP = 0x0101;
+inline constexpr MessageId WM_COMMAND = 0x0111;  // 273
 inline constexpr MessageId WM_SYSCOMMAND = 0x0112;
 inline constexpr MessageId WM_TIMER = 0x0113;        // 275
 inline constexpr MessageId WM_MOUSEMOVE = 0x0200;    // 512

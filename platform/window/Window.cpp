@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include <json/json.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,16 @@
 #include "platform/window/WindowWire.h"
 
 namespace platform {
+namespace {
+
+// Window classes are named without regard to letter case, as FindWindow
+// compares them.
+bool SameClassName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
 namespace {
 
 // Waits for a message that a thread of this process sent to a window of
@@ -301,7 +312,7 @@ std::shared_ptr<MessageQueue> Window::QueueOf(WindowHandle window) {
 }
 
 WindowHandle Window::findByClass(std::string_view className) {
-    return FindFirst([&](const WindowInfo& w) { return w.className == className; });
+    return FindFirst([&](const WindowInfo& w) { return SameClassName(w.className, className); });
 }
 
 WindowHandle Window::findByTitle(std::string_view title) {
@@ -309,7 +320,7 @@ WindowHandle Window::findByTitle(std::string_view title) {
 }
 
 WindowHandle Window::find(std::string_view className, std::string_view title) {
-    return FindFirst([&](const WindowInfo& w) { return w.className == className && w.title == title; });
+    return FindFirst([&](const WindowInfo& w) { return SameClassName(w.className, className) && w.title == title; });
 }
 
 std::vector<WindowInfo> Window::list() {

@@ -8,21 +8,24 @@
 #include <mutex>
 
 #include "audio/capture/CaptureLog.h"
+#include "common/screen/ScreenLog.h"
 #include "recorder/base/PrivateRollingFileAppender.h"
 #include "recorder/base/RecorderPaths.h"
 
 namespace scrivo {
 namespace {
 
-void writeCaptureLine(lumo::audio::CaptureLogLevel level, const std::string& text) {
+// The shared sound capture and screen grab log at three levels of the same names.
+template <class Level>
+void writeSharedLine(Level level, const std::string& text) {
     switch (level) {
-        case lumo::audio::CaptureLogLevel::Info:
+        case Level::Info:
             SCRIVO_INFO(text);
             break;
-        case lumo::audio::CaptureLogLevel::Warn:
+        case Level::Warn:
             SCRIVO_WARN(text);
             break;
-        case lumo::audio::CaptureLogLevel::Error:
+        case Level::Error:
             SCRIVO_ERROR(text);
             break;
     }
@@ -60,6 +63,9 @@ log4cplus::Logger& getRecorderLogger() {
     return logger;
 }
 
-void routeCaptureLog() { lumo::audio::setCaptureLogSink(&writeCaptureLine); }
+void routeCaptureLog() {
+    lumo::audio::setCaptureLogSink(&writeSharedLine<lumo::audio::CaptureLogLevel>);
+    lumo::screen::setScreenLogSink(&writeSharedLine<lumo::screen::ScreenLogLevel>);
+}
 
 }  // namespace scrivo

@@ -10,7 +10,7 @@ namespace scrivo {
 // it the lines are dropped and recording goes on.
 log4cplus::Logger& getRecorderLogger();
 
-// Sends the lines of the shared sound capture into this log.
+// Sends the lines of the shared sound capture and screen grab into this log.
 void routeCaptureLog();
 
 }  // namespace scrivo

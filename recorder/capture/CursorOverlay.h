@@ -9,7 +9,7 @@
 
 #include "recorder/capture/IPictureOverlay.h"
 #include "recorder/capture/IconImage.h"
-#include "recorder/capture/X11Connection.h"
+#include "recorder/capture/ScreenGrab.h"
 
 namespace scrivo {
 

@@ -4,7 +4,7 @@
 #include FT_FREETYPE_H
 #include <locale.h>
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/ScreenGrab.h"
 
 namespace scrivo {
 

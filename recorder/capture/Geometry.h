@@ -2,19 +2,12 @@
 
 #include <vector>
 
+#include "common/screen/ScreenRect.h"
+
 namespace scrivo {
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool operator==(const Rect&) const = default;
-};
-
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
+using lumo::screen::Rect;
+using lumo::screen::Size;
 
 // Picture sizes are kept to multiples of 4, rounded toward zero.
 inline int roundTo4(int v) { return v / 4 * 4; }

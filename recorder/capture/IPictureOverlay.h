@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/ScreenGrab.h"
 
 namespace scrivo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "recorder/capture/IScreenCaptor.h"
+#include "recorder/capture/ScreenGrab.h"
 
 namespace scrivo {
 

@@ -6,8 +6,7 @@
 #include "recorder/capture/CaptureState.h"
 #include "recorder/capture/Geometry.h"
 #include "recorder/capture/IPictureOverlay.h"
-#include "recorder/capture/IScreenCaptor.h"
-#include "recorder/capture/X11Connection.h"
+#include "recorder/capture/ScreenGrab.h"
 
 struct AVFrame;
 struct SwsContext;

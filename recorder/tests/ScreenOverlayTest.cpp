@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/screen/XDamageCaptor.h"
+#include "common/screen/XShmCaptor.h"
 #include "recorder/base/RecorderPaths.h"
 #include "recorder/capture/CursorOverlay.h"
 #include "recorder/capture/CursorSettings.h"
 #include "recorder/capture/CvxText.h"
 #include "recorder/capture/IconImage.h"
-#include "recorder/capture/X11Connection.h"
-#include "recorder/capture/XDamageCaptor.h"
-#include "recorder/capture/XShmCaptor.h"
+#include "recorder/capture/ScreenGrab.h"
 #include "recorder/tests/SquareCursor.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
@@ -23,6 +23,9 @@
 
 namespace scrivo {
 namespace {
+
+using lumo::screen::XDamageCaptor;
+using lumo::screen::XShmCaptor;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/UniqueFd.h"
 #include "platform/window/Window.h"
+#include "service/devices/DefaultAudioDevices.h"
+#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -17,14 +20,12 @@ namespace fs = std::filesystem;
 // A device node that answers the V4L2 capability query with a capture
 // capability and a card name.
 bool IsNamedCaptureDevice(const fs::path& node) {
-    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::UniqueFd fd(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
         return false;
     }
     v4l2_capability capability{};
-    const bool answered = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
-    ::close(fd);
-    if (!answered) {
+    if (::ioctl(fd.get(), VIDIOC_QUERYCAP, &capability) != 0) {
         return false;
     }
     const std::uint32_t caps =
@@ -36,11 +37,67 @@ bool IsNamedCaptureDevice(const fs::path& node) {
 }  // namespace
 
 DeviceQueryWorker& DeviceQueryWorker::GetInstance() {
-    static DeviceQueryWorker worker;
+    static DeviceQueryWorker worker(
+        {&DeviceQueryWorker::QueryVideoDevice, &DeviceQueryWorker::QueryMakerEndpointDefault});
     return worker;
 }
 
-bool DeviceQueryWorker::HasVideoDevice() const {
+DeviceQueryWorker::DeviceQueryWorker(Queries queries) : _queries(std::move(queries)) {
+    _thread = std::thread([this] { Run(); });
+}
+
+DeviceQueryWorker::~DeviceQueryWorker() {
+    {
+        std::lock_guard lock(_requestsLock);
+        _stopping = true;
+    }
+    _requestArrived.notify_all();
+    _thread.join();
+}
+
+bool DeviceQueryWorker::HasVideoDevice() { return Ask(kVideo, -1, kVideoWaitMs); }
+
+bool DeviceQueryWorker::IsMakerEndpointDefault(int direction) { return Ask(kEndpoint, direction, kEndpointWaitMs); }
+
+bool DeviceQueryWorker::Ask(Kind kind, int argument, int waitMs) {
+    std::future<bool> answer;
+    {
+        std::lock_guard lock(_requestsLock);
+        _requests.push_back({kind, argument, {}});
+        answer = _requests.back().answer.get_future();
+    }
+    _requestArrived.notify_one();
+    if (answer.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready) return answer.get();
+    ServiceLog::Warning("device query ", static_cast<int>(kind), " got no answer within ", waitMs, " ms");
+    std::lock_guard lock(_requestsLock);
+    return kind == kVideo ? _lastVideo : _lastEndpoint;
+}
+
+void DeviceQueryWorker::Run() {
+    for (;;) {
+        Request request{kVideo, 0, {}};
+        {
+            std::unique_lock lock(_requestsLock);
+            _requestArrived.wait(lock, [this] { return _stopping || !_requests.empty(); });
+            if (_stopping) return;
+            request = std::move(_requests.front());
+            _requests.pop_front();
+        }
+        bool answer = false;
+        try {
+            answer = request.kind == kVideo ? _queries.hasVideo() : _queries.makerEndpointDefault(request.argument);
+        } catch (const std::exception& e) {
+            ServiceLog::Warning("device query ", static_cast<int>(request.kind), " failed: ", e.what());
+        }
+        {
+            std::lock_guard lock(_requestsLock);
+            (request.kind == kVideo ? _lastVideo : _lastEndpoint) = answer;
+        }
+        request.answer.set_value(answer);
+    }
+}
+
+bool DeviceQueryWorker::QueryVideoDevice() {
     std::error_code error;
     for (fs::directory_iterator it("/dev", error), end; !error && it != end; it.increment(error)) {
         if (it->path().filename().string().rfind("video", 0) == 0 && IsNamedCaptureDevice(it->path())) {
@@ -48,6 +105,12 @@ bool DeviceQueryWorker::HasVideoDevice() const {
         }
     }
     return false;
+}
+
+bool DeviceQueryWorker::QueryMakerEndpointDefault(int direction) {
+    const std::string name =
+        DefaultAudioDeviceName(direction == 1 ? AudioDirection::kPlayback : AudioDirection::kRecording);
+    return name.find("Qorvane") != std::string::npos || name.find("Dorvix") != std::string::npos;
 }
 
 bool IsPictrelWindowOpen() { return platform::Window::findByTitle("Lumora图像采集工具") != 0; }

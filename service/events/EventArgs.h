@@ -10,14 +10,19 @@
 // local UDP channel's own): plain values handed to the handlers by reference.
 
 // A recognition result, or an empty result with the engine's error code.
+// The flag is the websocket recognizer's own; nobody else sets or reads it.
 class RecognizerResultEventArgs {
 public:
     RecognizerResultEventArgs(std::string result, int errorCode) : _result(std::move(result)), _errorCode(errorCode) {}
+    RecognizerResultEventArgs(std::string result, bool flag, int errorCode)
+        : _result(std::move(result)), _flag(flag), _errorCode(errorCode) {}
     std::string GetResult() const { return _result; }
+    bool GetFlag() const { return _flag; }
     int GetErrorCode() const { return _errorCode; }
 
 private:
     std::string _result;
+    bool _flag = false;
     int _errorCode;
 };
 

@@ -454,7 +454,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         Hide("progress1");
         Hide("progress1_single");
     }
-    ServiceLog::Info("悬浮球之前状态", wasVisible, "状态标志flag", _isShown);
+    ServiceLog::Info("悬浮球之前状态", wasVisible, "状态标志flag", _isShown.load());
 
     if (show) {
         if (!_isShown || !wasVisible) {
@@ -593,7 +593,7 @@ void FloatUIWnd::describe(Json::Value& state) const {
     UIWindow::describe(state);
     Json::Value& bar = state["floatbar"];
     bar["ballState"] = _ballState;
-    bar["isShown"] = _isShown;
+    bar["isShown"] = _isShown.load();
     bar["noCaption"] = _noCaption.load();
     bar["areaMode"] = _areaMode.load();
     bar["remixType"] = _remixType.load();

@@ -67,6 +67,9 @@ public:
     static constexpr platform::MessageId kUploadProgress = 1246;  // wParam percent, lParam state bits
     static constexpr platform::MessageId kSourceChosen = 6042;    // lParam: the audio source chosen
 
+    // The ball is shown (any thread).
+    bool IsBallShown() const { return _isShown; }
+
     // Ball states.
     enum BallState { kLoggedOut = 0, kIdle = 1, kRecording = 2, kPaused = 3, kTimeStopped = 4 };
 
@@ -250,7 +253,7 @@ private:
 
     // UI thread only.
     int _ballState = kLoggedOut;
-    bool _isShown = false;
+    std::atomic<bool> _isShown{false};  // read by the dispatcher too
     int _cameraOn = 0;
     MonitorTable _monitors;
     int _monitorIndex = 0;

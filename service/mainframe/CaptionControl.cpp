@@ -13,7 +13,13 @@ int CaptionControl::StartMsc(int language, std::string hotWordId, bool option) {
     const bool micConnected = DeviceManager::GetInstance().IsMicConnected();
     const int translateType = _session.translateType;
     ServiceLog::Info("micConState:", micConnected, "  translateType", translateType);
-    return _recognizer.Start(language, std::move(hotWordId), micConnected, translateType == 1, option);
+    RecognizerStartParams params;
+    params.language = language;
+    params.hotWordId = std::move(hotWordId);
+    params.micConnected = micConnected;
+    params.offlineOnly = translateType == 1;
+    params.audioOn = option;
+    return _recognizer.Start(std::move(params));
 }
 
 int CaptionControl::StopMsc(bool option) {

@@ -9,36 +9,30 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/messaging/ToolbarCommandTable.h"
+#include "service/windows/TransListUIWnd.h"
 
 namespace {
 
-enum CommandId { kOpenMain = 0, kOpenCache = 3, kExit = 8, kLogout = 9, kStart = 13, kEnvironmentCheck = 18 };
+enum CommandId {
+    kOpenMain = 0,
+    kOpenCache = 3,
+    kExit = 8,
+    kLogout = 9,
+    kStart = 13,
+    kUploadList = 14,
+    kStartUpload = 16,
+    kPauseUpload = 17,
+    kEnvironmentCheck = 18
+};
 
 // How long the toolbar's start waits for the end of a recording.
 constexpr int kStartIdleWaitMs = 20;
-
-void SendClientCommand(const std::string& cmdtype, const std::string& from = {}) {
-    Poco::JSON::Object data;
-    data.set("cmdtype", cmdtype);
-    if (!from.empty()) data.set("from", from);
-    NotifyPeer(WebClientPort, "clientcmd", 60009, data);
-}
-
-// The area picker of the classroom side, when it is open, is told to take
-// the area being picked; true when it was there.
-bool ConfirmAreaInPicker() {
-    const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
-    if (picker == 0) return false;
-    if (!platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok()) {
-        ServiceLog::Warning("the area picker did not take \"startrecord\"");
-    }
-    return true;
-}
 
 void OpenNewestDataFolder() {
     const std::list<std::string> folders = GetLocalDataList();
@@ -49,8 +43,12 @@ void OpenNewestDataFolder() {
 }  // namespace
 
 ClientCommands::ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart,
-                               std::function<void()> removeTrayIcon)
-    : _session(session), _host(host), _recordStart(recordStart), _removeTrayIcon(std::move(removeTrayIcon)) {}
+                               EnvironCheck& environCheck, std::function<void()> removeTrayIcon)
+    : _session(session),
+      _host(host),
+      _recordStart(recordStart),
+      _environCheck(environCheck),
+      _removeTrayIcon(std::move(removeTrayIcon)) {}
 
 void ClientCommands::OnClientCommand(int id) {
     const ToolbarCommand* command = FindToolbarCommand(id);
@@ -70,14 +68,30 @@ void ClientCommands::OnClientCommand(int id) {
             NotifyPeer(GuardPort, "quit", 1102, data);
             break;
         }
-        case kLogout:
+        case kLogout: {
+            TransListUIWnd& list = TransListUIWnd::GetInstance();
+            list.SetUserId(_session.GetUserId());
+            if (list.exists()) list.ResetList();
             CloseWindowByTitle(RecorderHost::kWindowTitle);
             CloseWindowByTitle("Lumora图像采集工具");
+            break;
+        }
+        case kUploadList:
+            if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().ShowToFront();
+            break;
+        case kStartUpload:
+        case kPauseUpload:
+            if (TransListUIWnd::GetInstance().exists()) {
+                TransListUIWnd::GetInstance().post(id == kStartUpload ? TransListUIWnd::kResumeAll
+                                                                      : TransListUIWnd::kPauseAll);
+            }
             break;
         case kOpenCache:
             OpenNewestDataFolder();
             return;
         case kEnvironmentCheck:
+            // The service's own window: the client is not told.
+            _environCheck.ShowCheck();
             return;
         default:
             break;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class EnvironCheck;
 class RecorderHost;
 class RecordStart;
 class SessionState;
@@ -17,7 +18,7 @@ class SessionState;
 class ClientCommands {
 public:
     // `removeTrayIcon` is the main window's part of the exit command.
-    ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart,
+    ClientCommands(SessionState& session, RecorderHost& host, RecordStart& recordStart, EnvironCheck& environCheck,
                    std::function<void()> removeTrayIcon);
     ClientCommands(const ClientCommands&) = delete;
     ClientCommands& operator=(const ClientCommands&) = delete;
@@ -32,5 +33,6 @@ private:
     SessionState& _session;
     RecorderHost& _host;
     RecordStart& _recordStart;
+    EnvironCheck& _environCheck;
     std::function<void()> _removeTrayIcon;
 };

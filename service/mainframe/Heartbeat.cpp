@@ -21,14 +21,16 @@
 
 namespace {
 
+constexpr platform::MessageId kHideCaptionMessage = 2030;
 // Silence longer than this is a lost client.
 constexpr std::uint32_t kKeepAliveLimitMs = 10000;
 constexpr int kPassMs = 100;
 
 }  // namespace
 
-Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars)
-    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars) {}
+Heartbeat::Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars,
+                     std::function<void()> everyPass)
+    : _session(session), _companions(companions), _mq(mq), _toolbars(toolbars), _everyPass(std::move(everyPass)) {}
 
 void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
@@ -97,6 +99,7 @@ void Heartbeat::UIBeatThread() {
                     OnWebClientLost();
                 }
             }
+            if (_everyPass) _everyPass();
         } catch (const std::exception& e) {
             ServiceLog::Error("UIBeatThread: ", e.what());
         }
@@ -177,6 +180,10 @@ void Heartbeat::OnWebClientLost() {
     // The ball shows the idle state once, then hides as logged out.
     _toolbars.PostDisplayState(true, 1, -1);
     _toolbars.PostDisplayState(false, 0, -1);
+    // The caption frame hides with the client's captions.
+    if (const platform::WindowHandle caption = platform::Window::findByClass("CaptionWnd")) {
+        platform::Window::postMessage(caption, kHideCaptionMessage);
+    }
     const StartupParams params = _session.GetStartParams();
     client.SetProcessId(0);
     client.Start(params.isShowWnd, params.electronPath, self);

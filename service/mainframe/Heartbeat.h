@@ -3,6 +3,7 @@
 #include <Poco/Net/SocketAddress.h>
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -27,7 +28,9 @@ public:
     // client that floods the service cannot grow the queue without end.
     static constexpr std::size_t kKeepAliveQueueLimit = 64;
 
-    Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars);
+    // `everyPass` runs on the heartbeat's thread at each pass (the disk guard).
+    Heartbeat(SessionState& session, CompanionLink& companions, MqConnection& mq, Toolbars& toolbars,
+              std::function<void()> everyPass = {});
     Heartbeat(const Heartbeat&) = delete;
     Heartbeat& operator=(const Heartbeat&) = delete;
 
@@ -57,6 +60,7 @@ private:
     CompanionLink& _companions;
     MqConnection& _mq;
     Toolbars& _toolbars;
+    const std::function<void()> _everyPass;
     std::mutex _keepAliveMutex;
     std::list<KeepAliveEntry> _keepAliveQueue;  // guarded by _keepAliveMutex
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class RecordingPeer;
@@ -15,3 +16,13 @@ inline constexpr const char* kUploadPipeName = "Sendrel.pipe";
 // lesson that cannot be handed over is logged as an error. True when the
 // upload tool took it.
 bool NotifyUploadPath(RecordingPeer& peer, int retryMs = 10000);
+
+// 1 when the file system of `path` has at least `minFreeGB` whole
+// gigabytes free, 0 when it has fewer, with the free megabytes in
+// `freeMB`; -1, with an error line, when its free space cannot be read
+// (no figure is taken for one that is not known).
+int IsDiskFreeAbove(const std::string& path, int minFreeGB, int* freeMB);
+// Warns (`warn` gets the free megabytes: message 1626 to the disk-space
+// window) when the drive of the newest data folder has fewer whole
+// gigabytes free than "FreeSpace" of VELMARO_CONFIG.
+void CheckDiskSpace(const std::function<void(int freeMB)>& warn);

@@ -1,7 +1,9 @@
 // The dispatcher of the local UDP channel: every request raised by the UDP
 // receive loop comes here, on the receive thread, one at a time.
+#include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/windows/TransListUIWnd.h"
 
 void MainFrameUIWnd::OnUDPEvent(const void* sender, UDPEventArgs& args) {
     (void)sender;
@@ -21,34 +23,79 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return recording.OnStartRecorder(args);
         case 1:  // stoprecorder
             return recording.OnStopRecorder(args);
+        case 2:  // startmsc
+            return captionCommands.OnStartMsc(args);
+        case 3:  // stopmsc
+            return captionCommands.OnStopMsc(args);
         case 5:  // keeplive
             return heartbeat.OnKeepAlive(args);
+        case 8:  // captruescreen
+            return slides.OnCaptureScreen(args);
         case 10:  // float
             return toolbars.OnFloat(args);
+        case 11:  // micpower
+            return devices.OnMicPower(args);
         case 12:  // pause
             return recording.OnPause(args);
         case 13:  // resume
             return recording.OnResume(args);
         case 14:  // recharge
-            return session.OnUserLogin(args, {[this] { mq.Connection().RequestPenStatus(); },
-                                              [this](const std::string& userId, const std::string& userName) {
-                                                  toolbars.ShowUser(userId, userName);
-                                              },
-                                              [this] { mq.RunPendingStartTasks(); }});
+            return session.OnUserLogin(
+                args, {[this] { mq.Connection().RequestPenStatus(); },
+                       [this](const std::string& userId, const std::string& userName) {
+                           toolbars.ShowUser(userId, userName);
+                       },
+                       [this] { mq.RunPendingStartTasks(); },
+                       [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
+                       [](const std::string& userId) { TransListUIWnd::GetInstance().SetUserId(userId); }});
         case 17:  // loginOut
             return session.OnLoginOut([this] { toolbars.SetUserId(""); },
                                       [this] {
                                           CloseChildWindows();
                                           fileTasks.CloseFileDialogs();
+                                      },
+                                      [] {
+                                          TransListUIWnd& list = TransListUIWnd::GetInstance();
+                                          list.SetUserId("");
+                                          if (list.exists()) list.post(TransListUIWnd::kResetList);
                                       });
+        case 18:  // releaseVersion
+            post(kReportReleaseNumbers);
+            return true;
+        case 20:  // restartmsc
+            return captionCommands.OnRestartMsc(args);
         case 21:  // selectFloder
             return fileTasks.OnSelectFolder(args);
         case 22:  // selectFile
             return fileTasks.OnSelectFile(args);
+        case 23:  // updateprocess
+            return uploadList.OnUpdateProcess(args);
+        case 25:  // showuploadlist
+            return uploadList.OnShowUploadList(args);
+        case 27:  // uploadControlRes
+            return uploadList.OnUploadControlRes(args);
+        case 28:  // inituploadlist
+            return uploadList.OnInitUploadList(args);
+        case 35:  // preparelist
+            return uploadList.OnPrepareList(args);
         case 37:  // updateFloatPos
             return fileTasks.OnUpdateFloatPos(args);
+        case 38:  // offLine
+            return captionCommands.OnOffLine(args);
+        case 39:  // onLine
+            return captionCommands.OnOnLine(args);
         case 41:  // guidTip
             return guideTip.OnGuidTip(args);
+        case 42:  // usertaskover
+            return uploadList.OnUserTaskOver(args);
+        case 43:  // translateType
+            return captionCommands.OnTranslateType(args);
+        case 45:  // getuserid
+            return uploadList.OnGetUserId(args);
+        case 47:  // moreDeviceTip
+            return devices.OnMoreDeviceTip(args);
+        case 48:  // encheck
+            return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);
         case 51:  // queryportresponse
@@ -57,10 +104,20 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return companions.OnPortChange(args);
         case 53:  // zhuanxiePort
             return companions.OnTranscribePort(args);
+        case 54:  // taskover
+            return uploadList.OnTaskOver(args);
         case 55:  // feedBackFileSelect
             return fileTasks.OnFeedbackFileSelect(args);
         case 56:  // sendlog
             return fileTasks.OnSendLog(args);
+        case 57:  // showCaption
+            return captionCommands.OnShowCaption(args);
+        case 58:  // renameshake
+            return naming.OnRenameShake(args);
+        case 59:  // volumnAnationStatus
+            return childWindows.OnVolumeAnimationStatus(args);
+        case 60:  // transtestresult
+            return environCheck.OnTransTestResult(args);
         case 61:  // appKill
             OnAppKill();
         case 62:  // checktime

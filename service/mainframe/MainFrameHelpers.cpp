@@ -3,6 +3,9 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/SocketAddress.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
@@ -20,6 +23,7 @@
 #include "platform/WallClock.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 
@@ -71,6 +75,33 @@ void SetCacheDirInRegistry(const std::string& path) {
 }
 
 platform::ProcessId FindProcessIdByName(const std::string& name) { return OpenProcessByName(name); }
+
+void SendClientCommand(const std::string& cmdtype, const std::string& from) {
+    Poco::JSON::Object data;
+    data.set("cmdtype", cmdtype);
+    if (!from.empty()) data.set("from", from);
+    NotifyPeer(WebClientPort, "clientcmd", 60009, data);
+}
+
+bool ConfirmAreaInPicker(bool* taken) {
+    const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
+    if (picker == 0) return false;
+    const bool ok = platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok();
+    if (!ok) ServiceLog::Warning("the area picker did not take \"startrecord\"");
+    if (taken) *taken = ok;
+    return true;
+}
+
+void SimulateArrowKey(int direction) {
+    if (direction != 0 && direction != 1) return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const KeyCode key = XKeysymToKeycode(display, direction == 1 ? XK_Up : XK_Down);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
 
 std::string ProgramCommandLine(const wchar_t* program, const std::string& arguments) {
     std::wstring folder;
@@ -126,7 +157,11 @@ void SendServiceRestartToGuard() {
 
 bool HasEnoughDiskSpace(long long megabytes) {
     struct statvfs space {};
-    if (::statvfs(GetCourseDir().c_str(), &space) != 0) return true;
+    if (::statvfs(GetCourseDir().c_str(), &space) != 0) {
+        // A failed query is no reason to end a recording.
+        ServiceLog::Error("the free space of ", GetCourseDir(), " cannot be read");
+        return true;
+    }
     const double gigabytes = static_cast<double>(space.f_bavail) * space.f_frsize / 1048576.0 / 1024.0;
     return static_cast<long long>(gigabytes) * 1024 >= megabytes;
 }

@@ -38,6 +38,17 @@ std::string ProgramCommandLine(const wchar_t* program, const std::string& argume
 // service starts learn which product started them.
 std::string SourceFlag(bool wynMode);
 
+// "clientcmd" (60009) to the web-page client: {"cmdtype", "from" when given},
+// as the toolbar's own buttons ask it.
+void SendClientCommand(const std::string& cmdtype, const std::string& from = {});
+// The area picker of the classroom side ("Framix"), when it is open, is
+// told to take the area being picked ("startrecord" by WM_COPYDATA, 10 ms);
+// false when there is no picker. `taken` tells whether it answered.
+bool ConfirmAreaInPicker(bool* taken = nullptr);
+// Presses and releases the up (1) or down (0) arrow key on the X display
+// (XTest); other directions do nothing.
+void SimulateArrowKey(int direction);
+
 // Posts WM_CLOSE to the window of that title when one exists.
 void CloseWindowByTitle(const char* title);
 
@@ -62,7 +73,7 @@ void SendServiceRestartToGuard();
 
 // False when the current course folder's file system has fewer whole
 // gigabytes free than `megabytes` asks; true otherwise, also when the free
-// space cannot be read.
+// space cannot be read (that failure is logged).
 bool HasEnoughDiskSpace(long long megabytes);
 
 // Milliseconds of the monotonic clock, in 64 bits (no wrap).

@@ -15,6 +15,8 @@
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/ToolbarCommandTable.h"
+#include "service/windows/EnvironCheckWnd.h"
+#include "service/windows/RenameUIWnd.h"
 
 using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
@@ -31,7 +33,6 @@ constexpr platform::MessageId kMenuItem = 1145;
 constexpr platform::MessageId kClientCommand = 1229;
 constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
-constexpr platform::MessageId kUploadProgress = 1235;
 constexpr platform::MessageId kShowGuide = 1228;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
@@ -76,6 +77,28 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 if (!session.announceDataFolder) return 0;
                 AnnounceDataFolder();
             }
+            if (wParam == kUsbRemovalTimer) devices.OnTimerUsbRemove();
+            if (wParam == kPictureTimer) slides.OnCaptureTimer();
+            break;
+        case kInputNotice:
+            slides.OnInputNotice(static_cast<int>(wParam));
+            break;
+        case kCapturePicture:
+            slides.OnCaptureTimer();
+            break;
+        case kSlideShown:
+            slides.OnSlideShown();
+            slides.OnInputNotice(static_cast<int>(wParam));
+            break;
+        case platform::WM_DEVICECHANGE:
+            if (const auto* name = handedOver<std::string>()) {
+                devices.OnDeviceChange(static_cast<unsigned>(lParam), *name);
+            }
+            break;
+        case kCountUsbMicrophones:
+            return devices.CountUsbMicrophones();
+        case kReportReleaseNumbers:
+            devices.ReportReleaseNumbers();
             break;
         case platform::WM_COPYDATA:
             recordStart.OnCopyData(std::string(reinterpret_cast<const platform::CopyData*>(lParam)->text()));
@@ -86,9 +109,6 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
         case kTrayNotice:
             if (lParam == platform::WM_LBUTTONUP) clientCommands.OnClientCommand(0);
             if (lParam == platform::WM_RBUTTONUP) trayMenu.ShowTrayMenu(handle());
-            break;
-        case kUploadProgress:
-            toolbars.PostUploadProgress(wParam, lParam);
             break;
         case kShowGuide:
             guideTip.ShowGuide(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -114,6 +134,12 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kIsRecording:
             return IsRecording() ? 1 : 0;
+        case RenameUIWnd::kNamed:
+            if (const auto* name = handedOver<std::string>()) naming.OnNamed(*name, static_cast<int>(lParam));
+            break;
+        case TransListUIWnd::kOverallProgress:
+            toolbars.PostUploadProgress(wParam, lParam);
+            break;
         case kQuitRequestOfWyn:
             OnQuitRequestOfWyn();
             break;

@@ -10,6 +10,8 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/speech/Recognizer.h"
+#include "service/windows/InfoCollectRunnable.h"
 
 using lumo::app::GetUIConfigInt;
 
@@ -46,14 +48,38 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
+    toolbars.SetUploadCounts([] {
+        UploadCounts counts;
+        TransListUIWnd::GetInstance().GetUploadCounts(&counts.running, &counts.paused);
+        return counts;
+    });
     toolbars.Create(handle(), session.GetStartParams().systemDpi, [this] { return IsRecording(); });
     guideTip.Create(handle());
+    environCheck.Create(handle(), session.GetStartParams().systemDpi);
+    ServiceLog::Info("create children windows begin");
+    childWindows.Create(handle());
+    naming.Create(handle(), session.GetStartParams().systemDpi);
+    recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
+    ServiceLog::Info("create children windows end");
     mq.Start();
+    ServiceRecognizer = &recognizer;
+    recognizer.Init(-1);
+    captionCommands.ApplyEngineRange();
+    captionCommands.ApplyAudioSink();
+    infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);
+    infoCollectThread->Start();
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    EventHub::Instance()->RecognizerResultEvent() +=
+        Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
     ServiceLog::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
     ServiceLog::Info("end connect Mq");
+    const DailyCheckTime daily = GetDailyCheckTime();
+    cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     ready = true;
+    devices.Start();
+    TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
+    slides.Start();
 }
 
 void MainFrameUIWnd::StartupThread() {
@@ -74,20 +100,28 @@ void MainFrameUIWnd::StartupThread() {
 }
 
 void MainFrameUIWnd::StopThreads() {
+    slides.Stop();
+    devices.Stop();
     startupThread.Stop();
+    infoCollectThread.reset();
     recordStart.Stop();
     recording.Stop();
     companions.Stop();
     heartbeat.Stop();
     mq.Stop();
     fileTasks.Stop();
+    cleanup.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     guideTip.Close();
+    childWindows.Close();
+    naming.Close();
+    TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.
     StopThreads();
+    environCheck.Destroy();
     // A recording still running ends with its files finished.
     ServiceLog::Info("StopMsc start");
     captions.StopMsc(false);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/window/Window.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/LocalDataFolder.h"
@@ -14,23 +15,91 @@ MainFrameUIWnd::MainFrameUIWnd(StartupParams params) : session(std::move(params)
 
 MainFrameUIWnd::~MainFrameUIWnd() {
     EventHub::Instance()->UdpEvent() -= Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
+    EventHub::Instance()->RecognizerResultEvent() -=
+        Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
     StopThreads();
 }
 
 void MainFrameUIWnd::CloseChildWindows() {
+    naming.CloseForLogOut();
+    childWindows.HideForClose();
+    if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().show(false);
     CloseWindowByTitle("Lumora图像采集工具");
     CloseWindowByTitle("Scrivo");
 }
 
-void MainFrameUIWnd::RemoteStartRecord() { mq.StartRemoteBusiness(); }
+namespace {
+
+void NotifyRecordSwitch(const char* action, int id, const std::string& from) {
+    Poco::JSON::Object data;
+    data.set("action", action);
+    data.set("from", from);
+    data.set(action, 0);
+    NotifyPeer(WebClientPort, action, id, data);
+}
+
+}  // namespace
+
+void MainFrameUIWnd::RemoteStartRecord() {
+    if (session.recordStarting) {
+        bool taken = false;
+        if (recordStart.GetAreaType() == 1 && ConfirmAreaInPicker(&taken) && taken) {
+            UsbHidDevice::GetInstance().Write(2, 0);
+        }
+        return;
+    }
+    if (!session.GetUserId().empty() && session.IsRecording()) {
+        if (recorderHost.IsRecorderPaused()) SendClientCommand("c2nw_recordresume", "smartPen");
+        return;
+    }
+    mq.StartRemoteBusiness();
+}
 
 void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
     ServiceLog::Info("SwitchRecordState", state, from);
+    if (session.GetUserId().empty()) return;
+    if (state == 0) {
+        if (!session.IsRecording()) {
+            session.fullScreenForced = true;
+            ServiceLog::Info("mic start record!");
+            NotifyRecordSwitch("startrecorder", 60002, from);
+        } else {
+            NotifyRecordSwitch("stoprecorder", 60001, from);
+        }
+    } else if (state == 1) {
+        if (recorderHost.IsRecorderPaused()) {
+            NotifyRecordSwitch("resume", 60012, from);
+        } else if (session.IsRecording()) {
+            NotifyRecordSwitch("pause", 60011, from);
+        }
+    }
 }
 
 MqBusiness::RecordingHooks MainFrameUIWnd::RecordingHooks() {
     return {[this] { RemoteStartRecord(); },
-            [this](int state, const std::string& from) { SwitchRecordState(state, from); }, [] { return true; }, [] {}};
+            [this](int state, const std::string& from) { SwitchRecordState(state, from); },
+            [this] { return naming.NamingClosed(); }, [this] { naming.Shake(); },
+            [this](const std::string& body) { devices.OnSmartPenMessage(body); }};
+}
+
+DeviceEvents::Hooks MainFrameUIWnd::DeviceHooks() {
+    return {[this](int state, const std::string& from) { SwitchRecordState(state, from); },
+            [this] { recordStart.CancelAreaStart(); },
+            [this] { return session.recordStarting.load(); },
+            [this] { return recordStart.GetAreaType(); },
+            [this](unsigned ms) { setTimer(kUsbRemovalTimer, ms); },
+            [this] { killTimer(kUsbRemovalTimer); },
+            [this] { mq.NoteDeviceArrival(); },
+            [this] { mq.StartBySmartPen(); },
+            [this](unsigned event, const std::string& name) {
+                auto payload = std::make_unique<std::string>(name);
+                platform::Window::postPayload(handle(), platform::WM_DEVICECHANGE, payload, event);
+            }};
+}
+
+SlidePictures::Hooks MainFrameUIWnd::SlideHooks() {
+    return {[this](unsigned ms) { setTimer(kPictureTimer, ms); }, [this] { killTimer(kPictureTimer); },
+            [this](int message) { post(kInputNotice, static_cast<platform::WParam>(message)); }};
 }
 
 // Only the recorder host's window is asked to close.

@@ -23,12 +23,19 @@
 //   gateway's "record" API ("thirdbusiness", UDP receive thread), the
 //   deferred start tasks and the waiter thread of device arrivals;
 // - Heartbeat: the keep-alive queue and UIBeatThread, which answers the
-//   web-page client and restarts it when it is lost;
+//   web-page client and restarts it when it is lost, and runs the
+//   DiskGuard of a running recording;
 // - CaptionControl: starts and stops the caption recognizer (any thread);
+// - CaptionCommands: the caption commands ("startmsc", "stopmsc",
+//   "restartmsc", "offLine", "onLine", "translateType", "showCaption"; UDP
+//   receive thread) and the recognizer's results (its forwarding thread);
 // - RecorderHost: the recorder host program and its commands (any thread,
 //   each command bounded by a time-out);
 // - RecordStart: "startConditionReady" and the recording's set-up notices
 //   (UDP receive thread), the start preparation (a thread per start);
+// - EnvironCheck: the environment check window (created and ended by the UI
+//   thread, a run on a thread of its own), "encheck" and "transtestresult"
+//   (UDP receive thread, by messages to the window);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
 // - TrayMenu: the tray icon's menu (UI thread);
 // - GuideTip: the first-use hint, the guide of message 1228 (UI thread) and
@@ -37,35 +44,67 @@
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
 //   the record timer's reminders (its timer thread);
+// - DeviceEvents: the USB microphone's reports (HID reader thread), its
+//   receiver's arrival and removal (udev watcher, handled on the UI
+//   thread), timer 2001, the smart pen's directives (UI thread) and the
+//   device commands "micpower", "moreDeviceTip", "releaseVersion";
+// - UploadListCommands: the upload tool's task reports and "showuploadlist",
+//   posted to the upload list (UDP receive thread); the list's window
+//   (TransListUIWnd, one in the process) is made by InitApp and runs on
+//   the UI thread;
+// - ChildWindows: the disk-space warning and the recording and sound
+//   reminders (made and closed on the UI thread, posted from any thread);
+// - LessonNaming: the naming dialog after a recording and its answer
+//   (UI thread; asked from the recording's thread);
+// - SlidePictures: the lesson's screen pictures on the teacher's keys and
+//   clicks (raw input watcher, posted to the UI thread as 1126; timer
+//   3025) and "captruescreen", and the near-duplicate filter thread;
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
-//   web-page client (UDP receive thread; a worker thread per task).
+//   web-page client (UDP receive thread; a worker thread per task);
+// - LocalDataCleanup: the daily deletion of old lessons (its timer's
+//   thread starts a thread per run);
+// - the machine facts report (InfoCollectRunnable, its own thread).
 // Every part's threads stop and are joined by StopThreads, which the
 // shutdown steps and the destructor run.
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 
+#include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/TrayIcon.h"
+#include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/devices/UsbHidDevice.h"
+#include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"
+#include "service/mainframe/ChildWindows.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
+#include "service/mainframe/DeviceEvents.h"
+#include "service/mainframe/DiskGuard.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/FileTaskCommands.h"
 #include "service/mainframe/GuideTip.h"
 #include "service/mainframe/Heartbeat.h"
+#include "service/mainframe/LessonNaming.h"
+#include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/Recording.h"
 #include "service/mainframe/RecordingPeer.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/TrayMenu.h"
+#include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
-#include "service/speech/StandInRecognizer.h"
+#include "service/speech/RecognizerFactory.h"
+#include "service/windows/TransListUIWnd.h"
 
 class UpdateEventArgs;
 
@@ -74,6 +113,17 @@ public:
     // Posted by the entry point when the process is told to end (SIGTERM,
     // SIGINT): the window destroys itself, which runs the shutdown steps.
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
+    // The receiver or pen stayed away (DeviceEvents).
+    static constexpr platform::TimerId kUsbRemovalTimer = 2001;
+    // The screen pictures: the display's raw input, a picture now, a slide
+    // shown, and the delay after the last input.
+    static constexpr platform::MessageId kInputNotice = 1126;
+    static constexpr platform::MessageId kCapturePicture = 2026;
+    static constexpr platform::MessageId kSlideShown = 3026;
+    static constexpr platform::TimerId kPictureTimer = 3025;
+    // The device count of the environment check; the release numbers.
+    static constexpr platform::MessageId kCountUsbMicrophones = 1247;
+    static constexpr platform::MessageId kReportReleaseNumbers = 2027;
 
     explicit MainFrameUIWnd(StartupParams params);
     // Stops and joins the window's threads before anything else goes.
@@ -122,13 +172,16 @@ private:
         std::async(std::launch::async, std::move(task)).get();
     }
 
-    // What the message-queue part asks of the recording control, until
-    // that control is here: no recording can run, so a remote start only
-    // prepares the remote start business, a device's record switch is
-    // logged, and no lesson waits for its name.
+    // A start asked for from outside (the gateway, the smart pen): the
+    // area picker takes its area while a start is prepared, a paused
+    // recording is resumed, else the remote start business runs.
     void RemoteStartRecord();
+    // A device's record button: the web-page client is asked to start or
+    // stop (state 0), or to pause or resume (state 1).
     void SwitchRecordState(int state, const std::string& from);
     MqBusiness::RecordingHooks RecordingHooks();
+    DeviceEvents::Hooks DeviceHooks();
+    SlidePictures::Hooks SlideHooks();
 
     // Messages of the UI thread.
     void AnnounceDataFolder();
@@ -148,19 +201,41 @@ private:
     Toolbars toolbars;
     CompanionLink companions{session};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
-    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars};
+    Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
     TrayMenu trayMenu{session, toolbars};
     GuideTip guideTip;
     WorkerThreads startupThread;
-    StandInRecognizer recognizer;
+    // The process's one recognizer, made here for the parts that take it.
+    Recognizer& recognizer{*RecognizerFactory::Create(1)};
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
-    ClientCommands clientCommands{session, recorderHost, recordStart, [this] { trayIcon.remove(); }};
+    EnvironCheck environCheck;
+    ClientCommands clientCommands{session, recorderHost, recordStart, environCheck, [this] { trayIcon.remove(); }};
     RecordingPeer recordingPeer{session};
+    LessonNaming naming{recordingPeer, mq, [this](int id) { clientCommands.OnClientCommand(id); }};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
+    DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
+    UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
+    ChildWindows childWindows;
+    DiskGuard diskGuard{{[this] { return session.recordRunning && recorderHost.IsRecorderRunning(); },
+                         [this] { return recorderHost.GetStartTick(); },
+                         [this] { return recorderHost.GetPausedTicks(); },
+                         [this] { clientCommands.OnClientCommand(12); },  // stop
+                         [this] { childWindows.PostRecordRemind(5); }}};
+    SlidePictures slides{session, recorderHost, recordStart, recording, SlideHooks()};
     FileTaskCommands fileTasks;
+    LocalDataCleanup cleanup;
+    // The machine facts report, started once by InitApp.
+    std::unique_ptr<ThreadBase> infoCollectThread;
+    CaptionCommands captionCommands{
+        session,
+        captions,
+        recordStart,
+        toolbars,
+        {[this] { return recording.GetElapsed(); },
+         [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

@@ -64,8 +64,7 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
         std::string notice;
         Poco::JSON::Object data;
         if (type == "messagePen") {
-            // The smart pen's directives have no handler in this service yet.
-            ServiceLog::Info("receive smart_pen message");
+            _hooks.smartPenMessage(body);
             return;
         }
         if (product == "wyn" && type == "appExit") {

@@ -28,8 +28,9 @@ public:
     struct RecordingHooks {
         std::function<void()> remoteStartRecord;  // a start asked for from outside
         std::function<void(int state, const std::string& from)> switchRecordState;
-        std::function<bool()> namingClosed;      // no lesson waits for its name
-        std::function<void()> showNamingWindow;  // the naming window to the front
+        std::function<bool()> namingClosed;                            // no lesson waits for its name
+        std::function<void()> showNamingWindow;                        // the naming window to the front
+        std::function<void(const std::string& body)> smartPenMessage;  // a "messagePen" of the queue
     };
 
     // A gateway start accepted and not yet answered: the main window

@@ -4,6 +4,7 @@
 
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -35,6 +36,14 @@ void RecordStart::Stop() {
     _placementDone.set();
     _copyDataArrived.set();
     _preparations.Stop();
+}
+
+void RecordStart::CancelAreaStart() {
+    if (_areaType != 1 || !_session.recordStarting) return;
+    RunCommand("taskkill /f /im record.exe", true);
+    SendAreaComplete("0");
+    _session.recordStarting = false;
+    _host.CancelWait();
 }
 
 bool RecordStart::OnStartConditionReady(const UDPEventArgs& args) {

@@ -58,6 +58,10 @@ public:
     bool WaitStartReady(int ms) { return _startReady.wait(ms); }
 
     int GetAreaType() const { return _areaType; }
+    // An area start being prepared is given up (a device went or its button
+    // asked otherwise): the recorder host ends, the web-page client hears
+    // "areaComplete" {"recordContinue":"0"}, and the preparation stops waiting.
+    void CancelAreaStart();
     int GetRemixType() const { return _remixType; }
     // The audio mix chosen on the toolbar.
     void SetRemixType(int type) { _remixType = type; }

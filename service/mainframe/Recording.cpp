@@ -40,6 +40,17 @@ void Answer(const UDPEventArgs& args, const Poco::JSON::Object& data) {
     UDPSender(args.GetSender()).Send(UdpJsonResponse(200, args.GetId(), data).ToString());
 }
 
+// The name the lesson was started with, from its record.
+std::string CourseNameOfLesson() {
+    try {
+        const Poco::JSON::Object info = ReadJsonObjectFile(GetCourseInfoPath());
+        return info.has("weikeName") ? info.get("weikeName").convert<std::string>() : std::string();
+    } catch (const Poco::Exception& e) {
+        ServiceLog::Error("the lesson's record cannot be read for its name: ", e.displayText());
+        return {};
+    }
+}
+
 void NotifyUploadTool(const std::string& req) { NotifyPeer(UploadToolPort, req, 1102, Poco::JSON::Object()); }
 
 // The course folder's "vad" folder and its list "vad/vad.json".
@@ -143,6 +154,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         Answer(args, reply);
         ServiceLog::Info("rec start recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), reply).ToString());
         if (started) {
+            _session.imageTriggered = false;
             PrepareVadFolder();
             if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) ServiceLog::Info("CMD_KEY_START_RECORDER");
             _peer.SendRecordToSecondRecorder(courseId, RecordingPeer::kStart, GetCourseDir());
@@ -243,6 +255,10 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
     return 0;
 }
 
+void Recording::SetNamingHook(std::function<bool(const std::string& proposedName)> askForName) {
+    _askForName = std::move(askForName);
+}
+
 bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
         ServiceLog::Error("the start preparation still runs: the stop goes on");
@@ -264,9 +280,10 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
         } else if (duration == 0) {
             ServiceLog::Info("the lesson is too short: it is not uploaded");
         } else {
-            // Without a naming window a lesson to be named goes at once.
+            // Without a naming dialog a lesson to be named goes at once.
+            const bool waitsForName = _isOpenRename == 2 && _askForName && _askForName(CourseNameOfLesson());
             _isOpenRename = 0;
-            NotifyUploadPath(_peer);
+            if (!waitsForName) NotifyUploadPath(_peer);
         }
         ServiceLog::Info("rec stop recorder done !", outcome.state == StopOutcome::kStopped ? outcome.lengthMs : -1);
     } catch (const Poco::Exception& e) {
@@ -297,6 +314,8 @@ Recording::StopOutcome Recording::StopRecord() {
         std::lock_guard lock(_timerMutex);
         _timer.reset();
     }
+    _session.netNoticeArmed = true;
+    _session.offlineRecording = false;
     _host.CloseHost();
     _session.engineType = -1;
     _session.ResetCourseRecordId();
@@ -315,8 +334,8 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
         return info.has(key) ? info.get(key).convert<std::string>() : std::string();
     };
     info.set("videoLength", lengthMs);
-    // 257 once a thumbnail was taken; thumbnails are not taken yet.
-    info.set("isUploadVad", 1);
+    // 257 once a picture was taken.
+    info.set("isUploadVad", 1 + 256 * (_session.imageTriggered ? 1 : 0));
     info.set("endTime", std::to_string(stopTimeMs));
     const int engineType = _session.engineType;
     int translateType = _session.translateType;

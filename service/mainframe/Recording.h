@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,10 @@ public:
 
     // Ends the recording's thread after the command it runs.
     void Stop();
+    // Asked at a stop whose start wanted the lesson named ("isOpenRename"
+    // 2) with the lesson's name; true when the naming dialog took the
+    // lesson, which then waits for its name before the upload tool gets it.
+    void SetNamingHook(std::function<bool(const std::string& proposedName)> askForName);
 
     bool OnStartRecorder(const UDPEventArgs& args);   // "startrecorder"
     bool OnStopRecorder(const UDPEventArgs& args);    // "stoprecorder"
@@ -115,6 +120,7 @@ private:
     // While set, the recorder's no-sound reports pause the recording; set
     // again at each start.
     std::atomic<bool> _audioWarnings{true};
-    std::atomic<int> _isOpenRename{0};  // 2: the lesson is to be named at the stop
-    TaskQueue _queue;                   // last: its thread goes first
+    std::atomic<int> _isOpenRename{0};                    // 2: the lesson is to be named at the stop
+    std::function<bool(const std::string&)> _askForName;  // set before the first command
+    TaskQueue _queue;                                     // last: its thread goes first
 };

@@ -75,8 +75,14 @@ std::string SessionState::GetUserId() const {
     return _userId;
 }
 
+std::string SessionState::GetUploadUserId() const {
+    std::lock_guard lock(_textMutex);
+    return _uploadUserId;
+}
+
 bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& actions) {
     _userInfoReceived = true;
+    if (GetUserId().empty() && actions.checkDiskSpace) actions.checkDiskSpace();
     actions.requestPenStatus();
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const std::string newUserId = data.get("userId").convert<std::string>();
@@ -99,6 +105,7 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& act
         reported = _uploadUserId;
     }
     if (newUserId != reported) {
+        if (actions.setUploadListUser) actions.setUploadListUser(newUserId);
         NotifyUploadTool("userlogin", newUserId);
     }
     if (!newUserId.empty()) {
@@ -113,7 +120,8 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& act
     return true;
 }
 
-bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows) {
+bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows,
+                              const std::function<void()>& resetUploadList) {
     if (!_userInfoReceived) return true;
     {
         std::lock_guard lock(_textMutex);
@@ -128,6 +136,7 @@ bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std:
     }
     recordStarting = false;
     closeChildWindows();
+    if (resetUploadList) resetUploadList();
     NotifyUploadTool("userlogout", now);
     return true;
 }

@@ -44,6 +44,8 @@ public:
 
     // Empty while nobody is logged in.
     std::string GetUserId() const;
+    // The user the upload tool was last told of ("getuserid").
+    std::string GetUploadUserId() const;
     bool IsRecording() const { return recordStarting || recordRunning; }
 
     // "recharge": the web-page client reports the logged-in teacher; the
@@ -53,12 +55,17 @@ public:
         // A user who is not nobody is shown, with the id and the decoded name.
         std::function<void(const std::string& userId, const std::string& userName)> showUser;
         std::function<void()> runPendingStartTasks;  // once a user is logged in
+        std::function<void()> checkDiskSpace;        // first, when nobody was logged in
+        // The upload list's user, when it is not the one the upload tool knows.
+        std::function<void(const std::string& userId)> setUploadListUser;
     };
     bool OnUserLogin(const UDPEventArgs& args, const LoginActions& actions);
     // "loginOut": back to nobody logged in, once the client has reported a
     // user: `clearUser` takes the user off the toolbar, `closeChildWindows`
-    // runs, then the upload tool hears of it ("userlogout").
-    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows);
+    // runs, `resetUploadList` empties the upload list and takes its user,
+    // then the upload tool hears of it ("userlogout").
+    bool OnLoginOut(const std::function<void()>& clearUser, const std::function<void()>& closeChildWindows,
+                    const std::function<void()>& resetUploadList = {});
     // "obqCourseId": the classroom side names the lesson's course record
     // and its user; the record id counts for the lesson when nobody is
     // logged in or that user is.
@@ -83,6 +90,9 @@ public:
     std::atomic<bool> awaitingFirstKeepAlive{true};
     // The next home-page log-in is reported as "openCaption".
     std::atomic<bool> openCaptionAtLogin{false};
+    // A screen or slide picture was taken during this recording; cleared
+    // at each start.
+    std::atomic<bool> imageTriggered{false};
     // The next recording is a full-screen one (a smart-pen start).
     std::atomic<bool> fullScreenForced{false};
     // The classroom product's listen-and-write runs.
@@ -94,6 +104,12 @@ public:
     std::atomic<int> translateType{1};
     std::atomic<int> languageCode{2};  // the caption language
     std::atomic<int> engineType{-1};   // the recognition engine of the lesson, -1 none
+    // The network-lost reminder shows once a recording; the end of a
+    // recording arms it again.
+    std::atomic<bool> netNoticeArmed{true};
+    // An offline audio file is open: between "offLine" and "onLine" that
+    // carry "from", or the end of the recording.
+    std::atomic<bool> offlineRecording{false};
     // The UI configuration's "isCheckHadrware": a recording needs the
     // receiver box unless captions are offline.
     std::atomic<bool> checkHardware{false};

@@ -105,6 +105,10 @@ void Toolbars::SetRecordTiming(int seconds) {
     if (FloatUIWnd* toolbar = Live()) toolbar->SetRecordTiming(seconds);
 }
 
+void Toolbars::PostUploadProgress(platform::WParam percent, platform::LParam bits) {
+    Post(FloatUIWnd::kUploadProgress, percent, bits);
+}
+
 void Toolbars::PostKeepOnTop(bool stop) { Post(FloatUIWnd::kKeepOnTop, 0, stop ? 1 : 0); }
 
 // The caption and area names change the toolbar's own mode first and the
@@ -139,6 +143,11 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
     if (const ToolbarCommand* command = FindToolbarCommand(name)) actions.clientCommand(command->id);
 }
 
+bool Toolbars::IsBallShown() const {
+    const FloatUIWnd* toolbar = Live();
+    return toolbar != nullptr && toolbar->IsBallShown();
+}
+
 void Toolbars::SetUploadCounts(std::function<UploadCounts()> counts) { _uploadCounts = std::move(counts); }
 
 UploadCounts Toolbars::GetUploadCounts() const { return _uploadCounts ? _uploadCounts() : UploadCounts{}; }
@@ -149,10 +158,6 @@ bool Toolbars::GetModes(bool& noCaption, bool& areaMode) const {
     noCaption = toolbar->IsNoCaption();
     areaMode = toolbar->GetAreaType() != 0;
     return true;
-}
-
-void Toolbars::PostUploadProgress(platform::WParam percent, platform::LParam bits) {
-    Post(FloatUIWnd::kUploadProgress, percent, bits);
 }
 
 void Toolbars::OnUploadFloat(const void*, UploadFloatEventArgs& args) {

@@ -53,12 +53,17 @@ public:
     void SetRemixType(int type);
     void SetAreaType(int mode);
     void SetTranslateType(bool noCaption);
+    // The toolbar's ball is shown.
+    bool IsBallShown() const;
     void SetHasCamera(bool present);
     // Message 3030; false when there is no toolbar to tell.
     enum RecordEvent { kRecordStarted = 0, kRecordPaused = 1, kRecordResumed = 2, kRecordStopped = 3 };
     bool PostRecordEvent(RecordEvent event);
     // The web page's record time, compared with the toolbar's own.
     void SetRecordTiming(int seconds);
+    // Message 1246: the upload list's overall percent and state bits (the
+    // main window hands on the list's 1235 unchanged).
+    void PostUploadProgress(platform::WParam percent, platform::LParam bits);
     // Message 6025: stops the keep-on-top timer, or runs it every 100 ms.
     void PostKeepOnTop(bool stop);
 
@@ -71,8 +76,6 @@ public:
     // The toolbar's caption and area modes, for the tray menu; false when
     // there is no toolbar.
     bool GetModes(bool& noCaption, bool& areaMode) const;
-    // Message 1235 of the upload list: 1246 with the same values to the toolbar.
-    void PostUploadProgress(platform::WParam percent, platform::LParam bits);
     // The upload list's event: the toolbar's upload state (its thread).
     void OnUploadFloat(const void* sender, UploadFloatEventArgs& args);
 

@@ -1,5 +1,10 @@
 #include "service/speech/Recognizer.h"
 
+#include "service/core/config/ServiceConfig.h"
+#include "service/log/ServiceLog.h"
+
+Recognizer* ServiceRecognizer = nullptr;
+
 void Recognizer::SetEngineRange(std::vector<int> range) {
     std::lock_guard lock(_rangeMutex);
     _engineRange = std::move(range);
@@ -8,4 +13,12 @@ void Recognizer::SetEngineRange(std::vector<int> range) {
 std::vector<int> Recognizer::GetEngineRange() const {
     std::lock_guard lock(_rangeMutex);
     return _engineRange;
+}
+
+int Recognizer::CheckOfflineRatio(double recordedMs) const {
+    const int count = _offlineCount;
+    // A lesson of no length has no offline share to judge.
+    const double ratio = recordedMs > 0 ? _offlineMs / recordedMs : 0;
+    ServiceLog::Info(" m_offLineCount=", count, "oOffLineRatio", ratio);
+    return count > GetMaxOffLineCount() || ratio > GetMaxOffLineRatio() ? 2 : 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/window/Messages.h"
 #include "tests/peers/ServiceProgram.h"
 #include "tests/peers/WindowPeerProcess.h"
+#include "tests/support/Lwin.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
@@ -36,18 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Lwin {
-    int exitCode = -1;
-    std::string output;
-};
-
-Lwin RunLwin(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{(lumo::test::BinDir() / "lwin").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Lwin result;
-    result.output = lumo::test::CommandOutput(argv, &result.exitCode, 30000);
-    return result;
-}
+using lumo::test::Lwin;
+using lumo::test::RunLwin;
 
 // The service under a private X server of `dpi`, the web-page client's peer
 // known to it by a keep-alive naming its port and its (live) process.

@@ -123,8 +123,10 @@ protected:
     void PrepareStart(const std::string& data = "{}") {
         const auto asked = Clock::now();
         client.send("lumo", Request("startConditionReady", 10, data));
+        // Offline captions (translate type 1) start the microphone only:
+        // the recognizer answers -2 and no engine is chosen.
         EXPECT_EQ(Text(client.nextWith("\"EngineType\"", 10000)),
-                  R"({"data":{"type":0},"id":60001,"req":"EngineType"})");
+                  R"({"data":{"type":-2},"id":60001,"req":"EngineType"})");
         const auto wait = client.nextWith("\"waitStart\"", 30000);
         ASSERT_TRUE(wait) << program.log();
         EXPECT_EQ(wait->text, R"({"data":{"waitStart":"123"},"id":60001,"req":"waitStart"})");
@@ -391,3 +393,54 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
 }
 
 }  // namespace
+
+// The lesson's screen pictures: keys of the teacher, quiet for the delay,
+// make one picture; "captruescreen" one more; nothing while paused.
+TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
+    program.write("Velmaro.json", R"({"UPLOAD_CONFIG":{"vadDelayTime":1}})");
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    PrepareStart();
+    const fs::path course = StartRecording(31, "0");
+    const fs::path vad = course / "vad";
+    const auto pictures = [&vad] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(vad)) {
+            if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    const auto lines = [&vad] {
+        const std::string text = ReadFile(vad / "vad.json");
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(display.run({"xdotool", "key", "Right"}), 0);
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !pictures().empty(); }, 10s)) << program.log();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(pictures().size(), 1u);
+    EXPECT_TRUE(std::regex_match(pictures().front(), std::regex("[0-9]{17}\\.png")));
+    EXPECT_EQ(lines(), 1);
+    EXPECT_NE(ReadFile(vad / "vad.json").find(R"("imageType":"vad","thumbname":")" + pictures().front()),
+              std::string::npos);
+
+    // Another slide on the screen, then a picture on request.
+    display.fill(0, 0, 640, 360, 0x00FF00);
+    client.send("lumo", Request("captruescreen", 32, "{}"));
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2; }, 10s)) << program.log();
+    EXPECT_EQ(lines(), 2);
+
+    client.send("lumo", Request("pause", 33, "{}"));
+    ASSERT_TRUE(client.nextWith(R"("id":33,"rsp":200)", 30000));
+    EXPECT_EQ(display.run({"xdotool", "key", "Right"}), 0);
+    client.send("lumo", Request("captruescreen", 34, "{}"));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(pictures().size(), 2u);
+    EXPECT_EQ(lines(), 2);
+
+    client.send("lumo", Request("stoprecorder", 35, R"({"duration":3})"));
+    EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
+    EXPECT_EQ(ReadInfo(course)->getValue<int>("isUploadVad"), 257);
+}

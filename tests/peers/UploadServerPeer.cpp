@@ -149,6 +149,20 @@ void UploadServerPeer::Discard(bool on) {
     _discard = on;
 }
 
+bool UploadServerPeer::WaitQuiet(int quietMs, int timeoutMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::int64_t before = _bytesReceived;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+        const std::int64_t now = _bytesReceived;
+        if (now == before) {
+            return true;
+        }
+        before = now;
+    }
+    return false;
+}
+
 void UploadServerPeer::OnCall(std::function<void(const Call&)> observer) {
     std::lock_guard<std::mutex> lock(_mutex);
     _observer = std::move(observer);

@@ -75,6 +75,10 @@ public:
     void Discard(bool on);
     // Body bytes read so far, of all calls.
     std::int64_t BytesReceived() const { return _bytesReceived; }
+    // Waits until no body bytes have come for `quietMs` (what the kernel's
+    // buffers held drains first); false when they still come after
+    // `timeoutMs`.
+    bool WaitQuiet(int quietMs, int timeoutMs) const;
     // Called with each call once it is recorded, outside the peer's lock.
     void OnCall(std::function<void(const Call&)> observer);
     // The clock's answer body.

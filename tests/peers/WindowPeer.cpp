@@ -1,5 +1,6 @@
 // A window in a process of its own, for tests of messages between
-// processes. Started with "--class NAME --title TEXT"; prints
+// processes. Started with "--class NAME --title TEXT [--reply-delay MS]"
+// (a window slow to answer: every WM_COPYDATA is answered MS later); prints
 // "ready <handle>" once it can be found, then runs the window modally and
 // prints "closed" when a WM_CLOSE ended it.
 //
@@ -14,6 +15,7 @@
 //                    a sent message would overtake them)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -26,6 +28,9 @@ namespace {
 using namespace platform;
 
 class PeerWindow : public Window {
+public:
+    explicit PeerWindow(int replyDelayMs) : _replyDelayMs(replyDelayMs) {}
+
 protected:
     LResult handleMessage(MessageId id, WParam wParam, LParam lParam) override {
         switch (id) {
@@ -34,6 +39,7 @@ protected:
                 const std::string text(block->text());
                 std::printf("copydata %llu %s\n", static_cast<unsigned long long>(block->id), text.c_str());
                 std::fflush(stdout);
+                if (_replyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_replyDelayMs));
                 if (text.rfind("sleep:", 0) == 0) {
                     const int ms = std::stoi(text.substr(6));
                     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -61,6 +67,7 @@ protected:
     }
 
 private:
+    const int _replyDelayMs;
     std::vector<LParam> _sequence;
 };
 
@@ -69,11 +76,13 @@ private:
 int main(int argc, char** argv) {
     std::string className = "PeerWnd";
     std::string title = "peer";
+    int replyDelayMs = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--class") == 0) className = argv[i + 1];
         if (std::strcmp(argv[i], "--title") == 0) title = argv[i + 1];
+        if (std::strcmp(argv[i], "--reply-delay") == 0) replyDelayMs = std::atoi(argv[i + 1]);
     }
-    PeerWindow window;
+    PeerWindow window(replyDelayMs);
     window.create(className, title);
     std::printf("ready %016llx\n", static_cast<unsigned long long>(window.handle()));
     std::fflush(stdout);

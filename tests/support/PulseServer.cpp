@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -106,13 +107,45 @@ int PulseServer::pactl(const std::vector<std::string>& arguments) const {
     return ChildProcess(argv, options).wait(20000).value_or(-1);
 }
 
+bool PulseServer::addDescribedMicrophone(const std::string& name, const std::string& description,
+                                         bool makeDefault) const {
+    if (pactl({"load-module", "module-remap-source", std::string("master=") + kMicrophoneFeedSink + ".monitor",
+               "source_name=" + name, "source_properties=\"device.description='" + description + "'\""}) != 0) {
+        return false;
+    }
+    return !makeDefault || pactl({"set-default-source", name}) == 0;
+}
+
+void PulseServer::WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate) * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
 void PulseServer::addMicrophone(const std::string& name, int rate, int channels) const {
     const std::string feed = name + "sink";
-    const std::string spec = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
-    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, spec,
+    const std::string sampleOptions = "rate=" + std::to_string(rate) + " channels=" + std::to_string(channels);
+    if (pactl({"load-module", "module-null-sink", "sink_name=" + feed, sampleOptions,
                "sink_properties=device.description=" + feed}) != 0 ||
-        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name, spec,
-               "source_properties=device.description=" + name}) != 0 ||
+        pactl({"load-module", "module-remap-source", "master=" + feed + ".monitor", "source_name=" + name,
+               sampleOptions, "source_properties=device.description=" + name}) != 0 ||
         pactl({"set-default-source", name}) != 0) {
         throw std::runtime_error("PulseAudio refused the microphone " + name);
     }
@@ -120,12 +153,12 @@ void PulseServer::addMicrophone(const std::string& name, int rate, int channels)
 
 double PulseServer::level(const std::string& source, double seconds) const {
     constexpr uint32_t kRate = 48000;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.fragsize = kRate * 2 / 50;  // 20 ms: a low-latency client, so the source runs promptly
     int error = 0;
-    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &spec,
+    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &format,
                                       nullptr, &attr, &error);
     if (stream == nullptr) {
         return -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     // code, or -1 when it had to be stopped.
     int pactl(const std::vector<std::string>& arguments) const;
 
+    // Another microphone on the microphone's feed: a source `name` that the
+    // sound settings show as `description` ("Qorvane USB Mic"); made the
+    // default source when `makeDefault`. False when pactl refused.
+    bool addDescribedMicrophone(const std::string& name, const std::string& description, bool makeDefault) const;
+
+    // Writes 16-bit mono samples as a WAV file.
+    static void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate = 16000);
     // Writes a 16-bit sine tone at half volume (sox).
     static void WriteTone(const std::string& path, double hz, double seconds, int rate = 48000, int channels = 2);
 

@@ -27,6 +27,15 @@ inline Json::Value ControlOf(const Json::Value& dump, const std::string& name) {
     return Json::Value();
 }
 
+// The children of the first control with that name (the rows of a list);
+// empty when there is none.
+inline std::vector<Json::Value> ChildrenOf(const Json::Value& dump, const std::string& name) {
+    const Json::Value control = ControlOf(dump, name);
+    std::vector<Json::Value> children;
+    for (const auto& child : control["children"]) children.push_back(child);
+    return children;
+}
+
 // A number attribute of a control ("width", "height"); 0 when it has none.
 inline int NumberAttribute(const Json::Value& control, const std::string& attribute) {
     return std::atoi(control["attributes"][attribute].asString().c_str());

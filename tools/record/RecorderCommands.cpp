@@ -191,8 +191,12 @@ platform::LResult RecorderCommands::start() {
     failed_ = false;
     startedAt_ = Clock::now();
     recorder_->start();
-    buttons_ = std::make_unique<MouseButtonWatcher>(
-        [recorder = recorder_.get()](int message) { recorder->setMouseClick(message); });
+    // The click effect takes the button presses and the right button's release.
+    buttons_ = std::make_unique<platform::RawInputWatcher>(
+        [recorder = recorder_.get()](int message) {
+            if (message != platform::RawInputWatcher::kLeftButtonUp) recorder->setMouseClick(message);
+        },
+        false);
     Log("recording to \"" + activeOutput_.file + "\"");
     return 1;
 }

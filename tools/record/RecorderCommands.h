@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/RawInputWatcher.h"
 #include "platform/window/Messages.h"
 #include "recorder/IRecordMp4.h"
 #include "tools/record/AreaPicker.h"
-#include "tools/record/MouseButtonWatcher.h"
 
 namespace record {
 
@@ -93,7 +93,7 @@ private:
     OutputSettings activeOutput_;
     std::unique_ptr<scrivo::IRecordMp4> recorder_;
     // Hands clicks to recorder_: made after it and gone (its thread joined) before it.
-    std::unique_ptr<MouseButtonWatcher> buttons_;
+    std::unique_ptr<platform::RawInputWatcher> buttons_;
     bool paused_ = false;
     Clock::time_point startedAt_;
     std::atomic<int64_t> pausedMs_{0};

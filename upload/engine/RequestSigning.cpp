@@ -7,16 +7,13 @@
 #include <Poco/SHA1Engine.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "common/app/CodePage.h"
 #include "common/log/Log.h"
-#include "platform/WallClock.h"
 #include "upload/net/HttpClient.h"
 
 namespace {
@@ -62,18 +59,6 @@ std::string Int64ToString(std::int64_t value) {
 std::string UInt64ToString(std::uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "%" PRIu64, value);
-    return text;
-}
-
-std::string LocalTimeStamp() {
-    const auto now = platform::WallClock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/app/TimeStamp.h"
+
 // The parameters of one upload-server request, in the order they were
 // listed. Keys are unique within a list.
 using ParamPair = std::pair<std::string, std::string>;
@@ -32,9 +34,7 @@ bool CompareParamKeys(const ParamPair& a, const ParamPair& b);
 std::string Int64ToString(std::int64_t value);
 std::string UInt64ToString(std::uint64_t value);
 
-// The local time as 17 digits: year, month, day, hour, minute, second and
-// millisecond ("%4d%02d%02d%02d%02d%02d%03d").
-std::string LocalTimeStamp();
+using lumo::app::LocalTimeStamp;
 
 // Signs `query` for the address `path`: the HMAC-SHA1 of path + "?" + query
 // (as UTF-8), keyed with the signing key, in URL-safe Base64 ("-" and "_",

@@ -29,6 +29,7 @@ TEST(Window, FoundByClassOrTitleUntilDestroyed) {
     tip.create("FloatUIWnd", "Lumora悬浮窗");
 
     EXPECT_EQ(Window::findByClass("Velmaro"), main.handle());
+    EXPECT_EQ(Window::findByClass("velmaro"), main.handle()) << "class names in any letter case";
     EXPECT_EQ(Window::findByTitle("Lumora悬浮窗"), tip.handle());
     EXPECT_EQ(Window::find("FloatUIWnd", "Lumora悬浮窗"), tip.handle());
     EXPECT_EQ(Window::find("Velmaro", "Lumora悬浮窗"), 0u);

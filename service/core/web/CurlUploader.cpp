@@ -22,25 +22,51 @@ long ResponseStatus(CURL* easy) {
     return status;
 }
 
+size_t AppendCurlBody(char* data, size_t size, size_t count, void* text) {
+    static_cast<std::string*>(text)->append(data, size * count);
+    return size * count;
+}
+
+int StopProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* flag = static_cast<const std::atomic<bool>*>(stop);
+    return flag != nullptr && flag->load() ? 1 : 0;
+}
+
+// A set stop flag ends the transfer at its next progress report.
+CURLcode WatchStop(CURL* easy, const std::atomic<bool>* stop) {
+    CURLcode code = curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &StopProgress);
+    if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_XFERINFODATA, stop);
+    return code;
+}
+
 int StatusResult(long status) { return status < 200 || status > 300 ? -1 : 0; }
 
 }  // namespace
 
-int CurlUploader::Get(std::string url, std::string*) {
+int CurlUploader::Get(std::string url, std::string* text) {
+    _lastStatus = 0;
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return CURLE_FAILED_INIT;
     CURLcode code = curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
+    if (code == CURLE_OK) {
+        code = text != nullptr ? curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, AppendCurlBody)
+                               : curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
+    }
+    if (code == CURLE_OK && text != nullptr) code = curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, text);
     if (code == CURLE_OK) code = SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
+    if (code == CURLE_OK) code = WatchStop(easy.get(), _stop);
     if (code == CURLE_OK) code = curl_easy_perform(easy.get());
     if (code != CURLE_OK) {
         std::fprintf(stderr, "返回码%df\n", static_cast<int>(code));
         return code;
     }
-    return StatusResult(ResponseStatus(easy.get()));
+    _lastStatus = ResponseStatus(easy.get());
+    return StatusResult(_lastStatus);
 }
 
 int CurlUploader::PostZip(std::string url, std::string filePath) {
+    _lastStatus = 0;
     curl_mime* mime = nullptr;
     int result = CURLE_FAILED_INIT;
     {
@@ -59,15 +85,16 @@ int CurlUploader::PostZip(std::string url, std::string filePath) {
         if (code == CURLE_OK) {
             SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
             curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
-            code = curl_easy_perform(easy.get());
+            code = WatchStop(easy.get(), _stop);
+            if (code == CURLE_OK) code = curl_easy_perform(easy.get());
         }
         if (code != CURLE_OK) {
             std::fprintf(stderr, "返回码%df\n", static_cast<int>(code));
             result = code;
         } else {
-            const long status = ResponseStatus(easy.get());
-            std::fprintf(stderr, "返回码%df,http反悔吗%ld\n", static_cast<int>(code), status);
-            result = StatusResult(status);
+            _lastStatus = ResponseStatus(easy.get());
+            std::fprintf(stderr, "返回码%df,http反悔吗%ld\n", static_cast<int>(code), _lastStatus);
+            result = StatusResult(_lastStatus);
         }
     }
     curl_mime_free(mime);

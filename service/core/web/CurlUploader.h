@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "service/core/web/CurlGlobal.h"
@@ -11,12 +12,23 @@
 class CurlUploader {
 public:
     static constexpr long kConnectTimeoutSeconds = 2;
+    static constexpr int kHttpStatusError = -1;
 
-    // A GET whose body is dropped; `text` is left as it is.
+    // `stop`, when given, ends a transfer in progress once it is set
+    // (libcurl's "aborted by callback").
+    explicit CurlUploader(const std::atomic<bool>* stop = nullptr) : _stop(stop) {}
+
+    // A GET; its body is appended to `text` when one is given (the site's
+    // answer carries its clock).
     int Get(std::string url, std::string* text);
     // The file as the part "file" ("application/zip") of a multipart POST.
     int PostZip(std::string url, std::string filePath);
 
+    // The HTTP status of the last transfer that got one, else 0.
+    long LastHttpStatus() const { return _lastStatus; }
+
 private:
     CurlGlobal _global;
+    const std::atomic<bool>* _stop;
+    long _lastStatus = 0;
 };

@@ -10,11 +10,9 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
+#include "common/app/TimeStamp.h"
 #include "service/core/UrlEncode.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/log/ServiceLog.h"
@@ -62,24 +60,12 @@ std::string CutValue(const std::string& answer, const std::string& word, std::si
 
 }  // namespace
 
-std::string LocalTimeStamp17() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
-    return text;
-}
-
 std::string BuildActionQuery(WebParams params) {
     std::string query;
     for (const auto& [key, value] : params) {
         query += UrlEncode(key) + "=" + UrlEncode(value) + "&";
     }
-    return query + "timestamp=" + LocalTimeStamp17();
+    return query + "timestamp=" + lumo::app::LocalTimeStamp();
 }
 
 Poco::JSON::Object CallWebAction(std::string action, WebParams params) {

@@ -12,12 +12,8 @@
 
 using WebParams = std::map<std::string, std::string>;
 
-// The local time as 17 digits: year, month, day, hour, minute, second and
-// millisecond, zero-padded.
-std::string LocalTimeStamp17();
-
 // The parameters in ascending key order as key=value&..., keys and values
-// percent-encoded, then "timestamp=" and LocalTimeStamp17().
+// percent-encoded, then "timestamp=" and the local time's 17 digits.
 std::string BuildActionQuery(WebParams params);
 
 // The answer object of the action; an empty object on any failure (the

@@ -22,6 +22,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatUIWnd15.h"
 #include "tests/support/LoopbackSocket.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
@@ -87,25 +88,10 @@ public:
     // Moves the toolbar's clock past the click gap (and any further time).
     void Advance(std::uint64_t ms = 300) { ticks += ms; }
 
-    // Runs this thread's messages until `done` holds; false when the limit
-    // passed first.
     static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        auto& queue = platform::MessageQueue::current();
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        constexpr platform::TimerId kPulse = 0xF10A7;
-        queue.setTimer(0, kPulse, 5);
-        int quit = 0;
-        queue.runUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }, quit);
-        queue.killTimer(0, kPulse);
-        return done();
+        return lumo::test::Pump(done, limit);
     }
-    // Runs the messages posted so far.
-    static void Drain() {
-        platform::Message message;
-        while (platform::MessageQueue::current().peekMessage(message)) {
-            platform::MessageQueue::current().dispatch(message);
-        }
-    }
+    static void Drain() { lumo::test::Drain(); }
 
     // Message 1250 as the main window posts it.
     static void PostState(FloatUIWnd& toolbar, bool show, int type, int value = -1) {

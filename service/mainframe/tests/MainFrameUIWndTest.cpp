@@ -72,8 +72,8 @@ protected:
         window.showModal();
     }
 
-    void Raise(const std::string& word, int id = 1) {
-        UDPEventArgs args(word, id, "{}", Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
+    void Raise(const std::string& word, int id = 1, const std::string& data = "{}") {
+        UDPEventArgs args(word, id, data, Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
         EventHub::Instance()->UdpEvent().notify(nullptr, args);
     }
 
@@ -142,8 +142,9 @@ TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {
     Raise("nosuchword");
     Raise("simuclick");
     Raise("keeplive");
-    Raise("updateprocess");
-    Raise("showCaption");
+    Raise("updateprocess", 1,
+          R"({"weikeid":"w","weikePath":"/l/w","weikeName":"w","transStatus":3,"secLeft":0,"totalrate":0})");
+    Raise("showCaption", 1, R"({"forceshow":0})");
     // The start-up thread may log in between: look at the dispatcher's lines.
     std::vector<std::string> lines;
     for (const auto& entry : log.entries()) {

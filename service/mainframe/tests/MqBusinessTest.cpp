@@ -33,11 +33,13 @@ struct Recording {
     std::vector<std::string> switches;
     int namingShown = 0;
     bool namingClosed = true;
+    std::vector<std::string> penMessages;
 
     MqBusiness::RecordingHooks Hooks() {
         return {[this] { ++remoteStarts; },
                 [this](int state, const std::string& from) { switches.push_back(std::to_string(state) + from); },
-                [this] { return namingClosed; }, [this] { ++namingShown; }};
+                [this] { return namingClosed; }, [this] { ++namingShown; },
+                [this](const std::string& body) { penMessages.push_back(body); }};
     }
 };
 

@@ -7,8 +7,8 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/tests/RecognizerDouble.h"
 #include "service/messaging/UdpActionNames.h"
-#include "service/speech/StandInRecognizer.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -20,7 +20,7 @@ UDPEventArgs Request(const std::string& word, const std::string& data) {
 class RecordStartTest : public ::testing::Test {
 protected:
     SessionState session{StartupParams()};
-    StandInRecognizer recognizer;
+    RecognizerDouble recognizer;
     CaptionControl captions{recognizer, session};
     RecorderHost host{session};
     Toolbars toolbars;  // none made: nothing to tell
@@ -61,7 +61,7 @@ TEST_F(RecordStartTest, TheCaptionsStartOnceWithTheLessonsModeAndStopOnce) {
     EXPECT_TRUE(recognizer.IsStarted());
     EXPECT_EQ(recognizer.GetLanguage(), 6);
     EXPECT_TRUE(log.contains("micConState:0  translateType0")) << log.text();
-    EXPECT_TRUE(log.contains("recognizer started: language 6 hotId hot-1 mic 0 offline 0")) << log.text();
+    EXPECT_TRUE(log.contains("recognizer started: language 6 hotId hot-1,hot-2 mic 0 offline 0")) << log.text();
     EXPECT_EQ(captions.StartMsc(2, "", false), 3);
     EXPECT_EQ(captions.StopMsc(false), 0);
     EXPECT_FALSE(recognizer.IsStarted());

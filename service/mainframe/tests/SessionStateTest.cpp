@@ -42,9 +42,12 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
     int cleared = 0;
     const auto clear = [&] { ++cleared; };
     std::string shown;  // what the toolbar was last given: "id/name"
+    int diskChecks = 0;
+    std::vector<std::string> listUsers;  // what the upload list was given
+    int listResets = 0;
     const SessionState::LoginActions actions{
         [&] { ++penRequests; }, [&](const std::string& id, const std::string& name) { shown = id + "/" + name; },
-        [&] { ++taskRuns; }};
+        [&] { ++taskRuns; }, [&] { ++diskChecks; }, [&](const std::string& id) { listUsers.push_back(id); }};
 
     struct Step {
         const char* what;
@@ -73,7 +76,7 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
     for (const Step& step : steps) {
         const UDPEventArgs args = Request(step.word, step.data);
         EXPECT_TRUE(std::string(step.word) == "recharge" ? session.OnUserLogin(args, actions)
-                                                         : session.OnLoginOut(clear, close))
+                                                         : session.OnLoginOut(clear, close, [&] { ++listResets; }))
             << step.what;
         EXPECT_EQ(uploadTool.next(step.told ? 10s : 300ms), step.told) << step.what;
         EXPECT_EQ(session.GetUserId(), step.user) << step.what;
@@ -83,6 +86,11 @@ TEST(SessionState, TheUploadToolHearsOfEachNewUserAndOfTheLogOut) {
         EXPECT_EQ(taskRuns, step.taskRuns) << step.what;
         EXPECT_EQ(shown, step.shown) << step.what;
     }
+    // The disk is checked when a user comes after nobody; the list hears of
+    // each user the upload tool hears of, and is emptied by the log-out.
+    EXPECT_EQ(diskChecks, 2);
+    EXPECT_EQ(listUsers, (std::vector<std::string>{"t-1", "", "t-2"}));
+    EXPECT_EQ(listResets, 1);
 }
 
 TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
@@ -96,7 +104,9 @@ TEST(SessionState, ABadLogInLeavesTheUserAsItWasAndTellsNobody) {
                                                                              ADD_FAILURE()
                                                                                  << "a bad log-in shows nobody";
                                                                          },
-                                                                         [&] { ++taskRuns; }}))
+                                                                         [&] { ++taskRuns; },
+                                                                         {},
+                                                                         {}}))
             << data;
         EXPECT_EQ(session.GetUserId(), "") << data;
     }
@@ -162,7 +172,7 @@ TEST(SessionState, TheClassroomsCourseRecordCountsForItsUserOrWhenNobodyIsLogged
         EXPECT_TRUE(session.OnObqCourseId(Request("obqCourseId", c.obq))) << c.what;
         if (c.login[0] != '\0') {
             session.OnUserLogin(Request("recharge", Login(c.login)),
-                                {[] {}, [](const std::string&, const std::string&) {}, [] {}});
+                                {[] {}, [](const std::string&, const std::string&) {}, [] {}, {}, {}});
             uploadTool.next(1s);
         }
         EXPECT_EQ(session.CourseIdOfLesson(), c.lessonCourseId) << c.what;

@@ -12,8 +12,8 @@
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/tests/RecognizerDouble.h"
 #include "service/messaging/UdpActionNames.h"
-#include "service/speech/StandInRecognizer.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -169,7 +169,7 @@ TEST_F(ToolbarsTest, TheRecordingsSetUpNoticeReachesTheToolbar) {
     Toolbars toolbars;
     toolbars.Create(owner.handle(), 192);
     SessionState session{StartupParams()};
-    StandInRecognizer recognizer;
+    RecognizerDouble recognizer;
     CaptionControl captions{recognizer, session};
     RecorderHost host{session};
     RecordStart start{session, host, captions, toolbars};

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/tests/PickerDriver.h"
 #include "platform/SharedMemory.h"
 #include "platform/window/Window.h"
 #include "platform/window/tests/TestWindows.h"
@@ -39,12 +40,13 @@ constexpr int kSendTimeoutMs = 60000;  // a stop finishes the file first
 // The host program with its window found.
 class Host {
 public:
-    explicit Host(const std::string& recordType = "--recordType=full") {
+    explicit Host(const std::string& recordType = "--recordType=full",
+                  const std::filesystem::path& program = BinDir() / "record") {
         lumo::test::ChildProcess::Options options;
         options.stdoutFile = (TestRoot() / "record.out").string();
         options.stderrFile = options.stdoutFile;
         process_ = std::make_unique<lumo::test::ChildProcess>(
-            std::vector<std::string>{(BinDir() / "record").string(), recordType, "--src=lumo"}, options);
+            std::vector<std::string>{program.string(), recordType, "--src=lumo"}, options);
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while ((window_ = Window::findByTitle("Scrivo")) == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
@@ -60,6 +62,12 @@ public:
 
     platform::WindowHandle window() const { return window_; }
     lumo::test::ChildProcess& process() { return *process_; }
+
+    // What the host has written so far.
+    static std::string output() {
+        std::ifstream out(TestRoot() / "record.out");
+        return std::string(std::istreambuf_iterator<char>(out), {});
+    }
 
     platform::LResult command(const std::string& json, platform::WindowHandle from = 0) const {
         const platform::SendResult sent = Window::sendCopyData(window_, from, 0, json + '\0', kSendTimeoutMs);
@@ -486,6 +494,20 @@ TEST_F(RecordHostTest, AFullDiskEndsTheRecordingAndItsStopFails) {
     EXPECT_GE(LastPictureSeconds(file), 0.0) << "nothing of it plays";
 }
 
+// The host in a folder of its own where everything of the build lies but the picker.
+std::filesystem::path HostWithoutPicker() {
+    const std::filesystem::path folder = TestRoot() / "nopicker";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(BinDir())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "libZonique.so" || name == "record" || name == "log") continue;
+        std::filesystem::create_symlink(entry.path(), folder / name);
+    }
+    // A copy, so that the host's own folder is this one.
+    std::filesystem::copy_file(BinDir() / "record", folder / "record");
+    return folder / "record";
+}
+
 TEST_F(RecordHostTest, AnAreaHostWithoutItsPickerAnswersThatNoAreaWasPicked) {
     lumo::test::XvfbDisplay x(640, 480);
     std::mutex mutex;
@@ -502,7 +524,7 @@ TEST_F(RecordHostTest, AnAreaHostWithoutItsPickerAnswersThatNoAreaWasPicked) {
             return 1;
         },
         "Velmaro", "Velmaro");
-    Host host("--recordType=area");
+    Host host("--recordType=area", HostWithoutPicker());
     ASSERT_NE(0u, host.window());
     // Command 8 does not count its terminating zero.
     const platform::SendResult sent = Window::sendCopyData(host.window(), service.handle(), 0, R"({"command":8})");
@@ -513,6 +535,49 @@ TEST_F(RecordHostTest, AnAreaHostWithoutItsPickerAnswersThatNoAreaWasPicked) {
               answer);
     lock.unlock();
     EXPECT_EQ(0, host.close());
+}
+
+// The teacher picks an area on the first of two monitors through the picker the host
+// loads, the host hears of it and records that area.
+TEST_F(RecordHostTest, AnAreaPickedOnTheFirstMonitorIsTheAreaRecorded) {
+    lumo::test::XvfbDisplay x(2560, 800);
+    x.fill(0, 0, 2560, 800, 0x0000FF);
+    x.fill(300, 200, 600, 500, 0xFF0000);
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "M1", "1280/300x800/190+0+0", "screen"}));
+    ASSERT_EQ(0, x.run({"xrandr", "--setmonitor", "M2", "1280/300x800/190+1280+0", "none"}));
+    Host host("--recordType=area");
+    ASSERT_NE(0u, host.window());
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    lumo::test::ChildProcess lwin(
+        {(BinDir() / "lwin").string(), "copydata", "--timeout", "60000", "Scrivo", R"({"command":8})"}, options);
+    zonique::test::PickerDriver picker(x);
+    ASSERT_TRUE(picker.waitShown()) << "no picker";
+    picker.drag(300, 200, 900, 700);
+    ASSERT_TRUE(picker.waitFor([](const Json::Value& s) { return s["state"].asInt() == 2; }));
+    picker.clickBar("start");
+    EXPECT_EQ(0, lwin.wait(20000).value_or(-1));
+    EXPECT_NE(std::string::npos,
+              Host::output().find(R"(record: area {"bottom":700,"left":300,"localbottom":700,"localleft":300,)"
+                                  R"("localright":900,"localtop":200,"right":900,"top":200})"))
+        << Host::output();
+
+    // The screen under the overlay is drawn again, as windows redraw what it uncovers.
+    x.fill(300, 200, 600, 500, 0xFF0000);
+    const std::string file = Output("area.mp4");
+    EXPECT_EQ(1, host.command(R"({"bframe":1,"command":0,"fps":0,"gop":12,"videoQuality":1})"));
+    EXPECT_EQ(1, host.command(R"({"command":1,"file":")" + file + R"(","recordScreenNum":1})"));
+    EXPECT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(2s);
+    EXPECT_GT(host.command(R"({"command":3})"), 0);
+    EXPECT_EQ(0, host.close());
+    const lumo::test::MediaInfo info = lumo::test::Probe(file);
+    const lumo::test::StreamInfo* video = info.find("video");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ(600, video->width);
+    EXPECT_EQ(500, video->height);
+    const lumo::test::RgbPicture picture = lumo::test::DecodePicture(file, 5);
+    EXPECT_TRUE(lumo::test::ColoursNear(0xFF0000, picture.at(300, 250)));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -94,6 +97,25 @@ protected:
         Send("quickpause", data);
     }
 
+    // When Sendrel logged the first line that holds `part`, to the
+    // millisecond of its log's local time stamps "[yy/mm/dd-hh:mm:ss mmm]".
+    std::optional<std::chrono::system_clock::time_point> LoggedAt(const std::string& part) const {
+        const std::string log = Log();
+        const std::size_t at = log.find(part);
+        const std::size_t start = log.rfind("\n[", at);
+        std::tm time{};
+        int ms = 0;
+        if (at == std::string::npos || start == std::string::npos ||
+            std::sscanf(log.c_str() + start + 2, "%d/%d/%d-%d:%d:%d %d", &time.tm_year, &time.tm_mon, &time.tm_mday,
+                        &time.tm_hour, &time.tm_min, &time.tm_sec, &ms) != 7) {
+            return std::nullopt;
+        }
+        time.tm_year += 100;
+        time.tm_mon -= 1;
+        time.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&time)) + std::chrono::milliseconds(ms);
+    }
+
     // The calls of chunk n, and those the peer read to their end.
     std::vector<UploadServerPeer::Call> Chunk(int n) const {
         return peer.CallsTo("/up/" + std::to_string(n) + "/upload");
@@ -150,6 +172,13 @@ private:
 TEST_F(SendrelUpload, PauseAndContinue) {
     peer.SetSlowBody("/up/1/upload", kSlowBytes, kSlowTickMs);
     auto sendrel = Start();
+    ASSERT_TRUE(service->NextOf("getuserid", 10000));
+    // Sendrel's log stamps are exact only against each other (whole seconds
+    // at its start, then ticks): the pause is timed from a login whose
+    // sending the test times too.
+    const auto loggedIn = Clock::now();
+    Send("userlogin", UserId("u1"));
+    ASSERT_TRUE(WaitForLog("收到用户登陆u1", 5000));
     lesson = Lesson(25 * 1024 * 1024);
     ASSERT_TRUE(WaitUntil([&] { return Stored(0) == 1; }, std::chrono::seconds(30))) << Log();
     ASSERT_TRUE(ChunkUnderWay(1000000)) << Log();
@@ -159,8 +188,12 @@ TEST_F(SendrelUpload, PauseAndContinue) {
     ASSERT_TRUE(WaitUntil([&] { return !Chunk(1).empty(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(Chunk(1)[0].complete);
     // The transfer ends as the datagram is handled, a quarter second at
-    // most; the bound leaves room for a busy machine.
-    EXPECT_LT(Seconds(Chunk(1)[0].ended - paused), 1.0);
+    // most; the bound leaves room for a busy machine. (The peer sees the end
+    // later: it reads slowly what the kernel still held.)
+    const auto login = LoggedAt("收到用户登陆u1");
+    const auto dropped = LoggedAt("fail to upload file:" + lesson + "/video.mp4_part1.mp4");
+    ASSERT_TRUE(login && dropped) << Log();
+    EXPECT_LT(Seconds(*dropped - *login) - Seconds(paused - loggedIn), 1.0);
     EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(StoredJobRow(db, lesson).VideoUploadPro, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -240,12 +273,10 @@ TEST_F(SendrelUpload, QuickPauseAndRemovedTransfers) {
     QuickPause(lesson, 0);
     QuickPause(lesson, 0);
     QuickPause(lesson, 1);
-    // What the socket buffers held drains; then nothing more comes.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::int64_t held = peer.BytesReceived();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(peer.BytesReceived(), held) << "a quick-paused transfer went on";
-    EXPECT_TRUE(Chunk(0).empty()) << "the held transfer was dropped";
+    // What the socket buffers held drains; then nothing more comes, and the
+    // chunk neither ends nor is dropped.
+    EXPECT_TRUE(peer.WaitQuiet(700, 20000)) << "a quick-paused transfer went on";
+    EXPECT_TRUE(Chunk(0).empty()) << "the held transfer ended";
     QuickPause(lesson, 1);
     ASSERT_TRUE(WaitUntil([&] { return Stored(0) == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(Chunk(0).size(), 1u);

@@ -53,12 +53,6 @@ protected:
 constexpr std::size_t kSlowBytes = 256 * 1024;
 constexpr int kSlowTickMs = 50;
 
-bool Receiving(const lumo::test::UploadServerPeer& peer) {
-    const std::int64_t before = peer.BytesReceived();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return peer.BytesReceived() > before;
-}
-
 TEST_F(TaskControl, ControlOfLessonsThatDoNotRun) {
     UploadTaskInfo job = Job(1000, "waiting");
     struct Case {
@@ -137,9 +131,10 @@ TEST_F(TaskControl, QuickPauseHoldsTheTransfer) {
     engine->QuickPause(job.path, 1);
     EXPECT_TRUE(engine->IsQuickPaused(job.path));
     EXPECT_FALSE(engine->IsQuickPaused(job.path + "x"));
-    // What the socket buffers held drains; then nothing more comes.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_FALSE(Receiving(peer));
+    // What the socket buffers held drains; then nothing more comes, and the
+    // chunk neither ends nor is dropped.
+    EXPECT_TRUE(peer.WaitQuiet(700, 20000));
+    EXPECT_TRUE(peer.CallsTo("/up/0/upload").empty());
     engine->QuickPause(job.path, 1);
     EXPECT_FALSE(engine->IsQuickPaused(job.path));
     EXPECT_EQ(upload.get(), 0);

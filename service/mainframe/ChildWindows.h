@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "common/runtime/UDPEventArgs.h"
+#include "platform/window/Messages.h"
+
+class CTimeWnd;
+class DiskSpaceUIWnd;
+class VolumnAnimationWnd;
+class RecordMsgTipWnd;
+class SoundCheckUIWnd;
+
+// The main window's small windows, made hidden by InitApp in the order of
+// its start-up and closed by the shutdown: the disk-space warning, the
+// recording and sound reminders, the volume animation and the countdown. Creation and closing run on the UI thread;
+// the posts go from any thread, and skip a window that is not there.
+class ChildWindows {
+public:
+    ChildWindows();
+    ~ChildWindows();
+    ChildWindows(const ChildWindows&) = delete;
+    ChildWindows& operator=(const ChildWindows&) = delete;
+
+    // A window whose layout cannot be built is left out, with a log line.
+    void Create(platform::WindowHandle owner);
+    void Close();
+    // The hides of CloseChildWindows.
+    void HideForClose();
+
+    // 1626 with the free megabytes.
+    bool PostFreeSpaceLow(int freeMegabytes) const;
+    // 1263 with the kind (1-5), or 4025 for kind 0 (the microphone is back).
+    bool PostRecordRemind(int kind) const;
+    // 6034 with 6035, 6036 or 6040.
+    bool PostSoundRemind(int kind) const;
+    // WM_CLOSE to the sound window: a recording stopped or resumed.
+    void CloseSoundCheck() const;
+
+    // The countdown centred in the area (screen coordinates), and its end.
+    void ShowCountdown(int x, int y, int width, int height) const;
+    void EndCountdown() const;
+
+    // "volumnAnationStatus": the two digits of "isShow" and "isFullScreen"
+    // to the audio-wave program's window "dazadoror", waited for at most
+    // kAudioWaveTimeoutMs, so that a program that hangs holds nothing up.
+    static constexpr int kAudioWaveTimeoutMs = 2000;
+    bool OnVolumeAnimationStatus(const UDPEventArgs& args) const;
+
+private:
+    std::unique_ptr<DiskSpaceUIWnd> _diskSpace;
+    std::unique_ptr<RecordMsgTipWnd> _recordMsgTip;
+    std::unique_ptr<SoundCheckUIWnd> _soundCheck;
+    std::unique_ptr<VolumnAnimationWnd> _volume;
+    std::unique_ptr<CTimeWnd> _countdown;
+    platform::WindowHandle _owner = 0;
+    std::atomic<platform::WindowHandle> _diskSpaceHandle{0};
+    std::atomic<platform::WindowHandle> _recordMsgTipHandle{0};
+    std::atomic<platform::WindowHandle> _soundCheckHandle{0};
+    std::atomic<platform::WindowHandle> _volumeHandle{0};
+    std::atomic<platform::WindowHandle> _countdownHandle{0};
+};

@@ -1,0 +1,53 @@
+#include "service/mainframe/EnvironCheck.h"
+
+#include <Poco/JSON/Object.h>
+
+#include "common/app/CodePage.h"
+#include "common/runtime/UDPEventArgs.h"
+#include "platform/window/Window.h"
+#include "service/log/ServiceLog.h"
+#include "service/mainframe/MainFrameHelpers.h"
+#include "service/windows/EnvironCheckWnd.h"
+
+EnvironCheck::EnvironCheck() = default;
+
+EnvironCheck::~EnvironCheck() = default;
+
+void EnvironCheck::Create(platform::WindowHandle mainWindow, int dpi) {
+    try {
+        _window = std::make_unique<EnvironCheckWnd>(mainWindow, dpi, EnvironCheckSettings::FromSettings());
+        _handle = _window->handle();
+    } catch (const std::exception& e) {
+        ServiceLog::Error("the environment check window cannot be built: ", e.what());
+    }
+}
+
+void EnvironCheck::Destroy() {
+    _handle = 0;
+    if (_window && _window->exists()) _window->destroy();
+    _window.reset();
+}
+
+bool EnvironCheck::OnEnCheck(const UDPEventArgs&) {
+    ShowCheck();
+    return true;
+}
+
+void EnvironCheck::ShowCheck() {
+    const platform::WindowHandle window = _handle;
+    if (window != 0) platform::Window::postMessage(window, EnvironCheckWnd::kShowCheck);
+}
+
+bool EnvironCheck::OnTransTestResult(const UDPEventArgs& args) {
+    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    if (!data.has("result")) return true;
+    const platform::WindowHandle window = _handle;
+    if (window == 0) return true;
+    const Poco::Dynamic::Var result = data.get("result");
+    auto text = std::make_unique<std::string>(
+        result.isEmpty() ? std::string() : lumo::app::Utf8ToAnsi(UrlDecode(result.convert<std::string>())));
+    if (!platform::Window::postPayload(window, EnvironCheckWnd::kSpeechTestResult, text)) {
+        ServiceLog::Warning("the speech test result did not reach the environment check window");
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "service/speech/CaptionForwarding.h"
+
+#include <Poco/Net/SocketAddress.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "common/runtime/UDPSender.h"
+#include "common/runtime/UdpJsonMessage.h"
+#include "platform/DebugOutput.h"
+#include "platform/window/MessageQueue.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/events/EventHub.h"
+#include "service/log/ServiceLog.h"
+#include "service/speech/CaptionState.h"
+#include "service/speech/WebsocketRecognizer.h"
+
+namespace CaptionForwarding {
+namespace {
+
+std::atomic<platform::ThreadId> g_threadId{0};
+
+Poco::JSON::Object Data(const char* key, const Poco::Dynamic::Var& value) {
+    Poco::JSON::Object data;
+    data.set(key, value);
+    return data;
+}
+
+void OnTokenStarted(const RecognizerResultEventArgs& record) {
+    CaptionState::tokenReady = true;
+    const int kind = CaptionState::engineKind;
+    const int port = WebClientPort;
+    if (kind == 2) {
+        SendUiNotice("CenterToken", 60001, Data("token", record.GetResult()), port);
+        ServiceLog::Info("center engine accesstoken");
+    } else if (kind == 0) {
+        SendUiNotice("LocalNetStatus", 60001, Data("status", 1), port);
+        SendUiNotice("CenterToken", 60001, Data("token", record.GetResult()), port);
+        ServiceLog::Info("send local engine status");
+    }
+    if (kind == 2) {
+        SendUiNotice("CenterNetStatus", 60001, Data("status", 1), port);
+        ServiceLog::Info("send Center engine status1");
+    }
+}
+
+void Handle(const platform::Message& message) {
+    auto* record = platform::PayloadOf<RecognizerResultEventArgs>(message.wParam);
+    switch (message.id) {
+        case kResultCode:
+        case kResultText:
+            if (record != nullptr) {
+                EventHub::Instance()->RecognizerResultEvent().notify(WebsocketRecognizer::GetInstance(), *record);
+            }
+            break;
+        case kNetState:
+            if (record != nullptr) WebsocketRecognizer::GetInstance()->OnLocalNetState(record->GetErrorCode() == 1);
+            break;
+        case kTokenStarted:
+            if (record != nullptr) OnTokenStarted(*record);
+            break;
+        case kTokenEnded:
+            CaptionState::tokenReady = false;
+            break;
+        default:
+            break;
+    }
+}
+
+// CaptionForwardThread: one queue, one message at a time, until a quit
+// (the service never sends one).
+void CaptionForwardThread(const std::shared_ptr<std::promise<void>>& ready) {
+    platform::DebugOutput::write("thread fun start\n");
+    platform::MessageQueue& queue = platform::MessageQueue::current();
+    g_threadId = queue.threadId();
+    ServiceLog::Info("fun id: ", queue.threadId());
+    ready->set_value();
+    platform::Message message;
+    while (queue.getMessage(message)) {
+        try {
+            Handle(message);
+        } catch (const std::exception& e) {
+            ServiceLog::Error("caption forwarding: ", e.what());
+        }
+        message = {};  // frees the record before the next wait
+    }
+}
+
+}  // namespace
+
+void StartThread() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto ready = std::make_shared<std::promise<void>>();
+        std::thread(CaptionForwardThread, ready).detach();
+        ready->get_future().wait();
+    });
+}
+
+platform::ThreadId ThreadId() { return g_threadId; }
+
+bool Post(platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record) {
+    if (platform::MessageQueue::postPayloadToThread(g_threadId, id, record)) return true;
+    record.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return false;
+}
+
+bool PostRecognizerCode(int code) {
+    return Post(kResultCode, std::make_unique<RecognizerResultEventArgs>("", false, code));
+}
+
+bool PostNetState(int code) { return Post(kNetState, std::make_unique<RecognizerResultEventArgs>("", false, code)); }
+
+void SendUiNotice(const std::string& req, int id, const Poco::JSON::Object& data, int port) {
+    try {
+        UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF)))
+            .Send(UdpJsonMessage(req, id, data).ToString());
+    } catch (const std::exception& e) {
+        ServiceLog::Warning("notice ", req, " not sent: ", e.what());
+    }
+}
+
+void TellEngineResult(int kind) {
+    PostNetState(kind == -1 ? 1 : 0);
+    const Poco::JSON::Object data = Data("type", kind);
+    SendUiNotice("EngineType", 60001, data, WebClientPort);
+    SendUiNotice("EngineType", 60001, data, ServicePort);
+}
+
+}  // namespace CaptionForwarding

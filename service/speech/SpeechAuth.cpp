@@ -1,0 +1,59 @@
+#include "service/speech/SpeechAuth.h"
+
+#include <Poco/Base64Encoder.h>
+#include <Poco/HMACEngine.h>
+#include <Poco/SHA1Engine.h>
+#include <Poco/UUIDGenerator.h>
+
+#include <sstream>
+
+#include "common/app/ConfigFile.h"
+#include "service/core/UrlEncode.h"
+
+namespace {
+
+std::string Setting(const char* key, const char* shipped) {
+    std::string value;
+    lumo::app::GetServiceConfigString(key, &value);
+    return value.empty() ? shipped : value;
+}
+
+// "%Y-%m-%dT%H:%M:%S%z": the zone as +0800.
+std::string LocalTimeStamp(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    return text;
+}
+
+}  // namespace
+
+SpeechAccount SpeechAccount::FromSettings() {
+    return {Setting("SpeechHost", "ast.lumora.cn"), Setting("SpeechAppId", "w2Jn6s"),
+            Setting("SpeechAccessKeyId", "Tz7Kp3Mv8R"),
+            Setting("SpeechAccessKeySecret", "aP3nX8qW5rL2tB9mC6vZ1yK4hD7sJ0gF")};
+}
+
+std::string Base64Encode(const std::string& bytes) {
+    std::ostringstream out;
+    Poco::Base64Encoder encoder(out);
+    encoder.rdbuf()->setLineLength(0);
+    encoder << bytes;
+    encoder.close();
+    return out.str();
+}
+
+std::string BuildAuthString(const SpeechAccount& account) {
+    return BuildAuthString(account, std::time(nullptr),
+                           Poco::UUIDGenerator::defaultGenerator().createRandom().toString());
+}
+
+std::string BuildAuthString(const SpeechAccount& account, std::time_t now, const std::string& uuid) {
+    const std::string base = "v1.0," + account.appId + "," + account.keyId + "," + LocalTimeStamp(now) + "," + uuid;
+    Poco::HMACEngine<Poco::SHA1Engine> hmac(account.secret);
+    hmac.update(UrlEncode(base));
+    const Poco::DigestEngine::Digest& digest = hmac.digest();
+    const std::string signature = Base64Encode(std::string(digest.begin(), digest.end()));
+    return UrlEncode(base + "," + signature);
+}

@@ -1,0 +1,311 @@
+#include "service/speech/WebsocketRecognizer.h"
+
+#include <Poco/RunnableAdapter.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/TickCount.h"
+#include "service/log/ServiceLog.h"
+#include "service/speech/AudioRecordFactory.h"
+#include "service/speech/CaptionForwarding.h"
+#include "service/speech/CaptionState.h"
+#include "service/speech/RecognizerAudio.h"
+
+namespace {
+
+// Errors a restart reconnects for: the recognizer's own "the engine cannot
+// take audio" (10), 11, and the socket errors not a socket, connection
+// aborted, connection reset and timed out.
+bool IsConnectionError(int error) {
+    switch (error) {
+        case 10:
+        case 11:
+        case 10038:
+        case 10053:
+        case 10054:
+        case 10060:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+WebsocketRecognizer* WebsocketRecognizer::GetInstance() {
+    static WebsocketRecognizer* const instance = new WebsocketRecognizer;  // lives as long as the process
+    return instance;
+}
+
+WebsocketRecognizer::WebsocketRecognizer()
+    : _sendTask(
+          std::make_unique<Poco::RunnableAdapter<WebsocketRecognizer>>(*this, &WebsocketRecognizer::SendAudioFrame)) {
+    CaptionForwarding::StartThread();
+}
+
+int WebsocketRecognizer::Init(int strategy) {
+    CaptionState::engineKind = strategy;
+    return 0;
+}
+
+void WebsocketRecognizer::SetEngineConnector(std::shared_ptr<EngineConnector> connector) {
+    std::lock_guard lock(_engineMutex);
+    _connector = std::move(connector);
+}
+
+bool WebsocketRecognizer::HasEngine() { return Engine() != nullptr; }
+
+std::shared_ptr<SpeechEngine> WebsocketRecognizer::Engine() {
+    std::lock_guard lock(_engineMutex);
+    return _engine;
+}
+
+int WebsocketRecognizer::Start(RecognizerStartParams params) {
+    std::lock_guard session(_sessionMutex);
+    _offlineOnly = params.offlineOnly;
+    _micConnected = params.micConnected;
+    CaptionState::audioAccepted = true;
+    if (!params.audioOn) {
+        CaptionState::audioAccepted = false;
+        CaptionState::offlineAllowed = false;
+    }
+    ServiceLog::Info("m_isOffLineRecord:", params.offlineOnly ? 1 : 0, "  m_connectStatus",
+                     params.micConnected ? 1 : 0);
+    if (!_audioRecord) _audioRecord = AudioRecordFactory::Create(_audioSourceType);
+    if (!_audioRecord) {
+        ServiceLog::Error("audio record start error:", "no source of type ", _audioSourceType.load());
+        return -2;
+    }
+    const WAVEFORMATEX format = CaptionAudioFormat();
+    const auto startSource = [&] {
+        ServiceLog::Info("m_AudioRecord->Start()---begin");
+        const int result = _audioRecord->Start(-1, &format, &OnRecognizerAudio, this, params.micConnected,
+                                               params.offlineOnly, params.audioOn);
+        if (result != 0) ServiceLog::Error("audio record start error:", result);
+        return result;
+    };
+
+    if (params.offlineOnly) {
+        startSource();
+        ServiceLog::Info("m_AudioRecord->Start()---end");
+        _started = true;
+        _paused = false;
+        _audioRecord->SetPaused(false);
+        return -2;
+    }
+
+    RecognizerAudio::Clear();
+    _language = params.language;
+    _hotWordId = params.hotWordId;
+    _offlineCount = 0;
+    _offlineMs = 0;
+    CaptionState::offlineRecording = false;
+    ServiceLog::Info("start listen\n");
+    ConnectEngine();
+    CaptionState::localStream = false;
+    _started = true;
+    _paused = false;
+    _audioRecord->SetPaused(false);
+    if (startSource() != 0) {
+        CloseEngineConnection();
+        return -2;
+    }
+    ServiceLog::Info("m_AudioRecord->Start()---end");
+    if (StartSendThread() != 0) {
+        CloseEngineConnection();
+        return -1;
+    }
+    const int kind = CaptionState::engineKind;
+    if (kind == -1) {
+        ServiceLog::Info("MscStrat none");
+        CaptionForwarding::PostNetState(1);
+    }
+    return kind;
+}
+
+int WebsocketRecognizer::Stop(bool restart) {
+    std::lock_guard session(_sessionMutex);
+    ServiceLog::Info("m_isOffLineRecord:", _offlineOnly ? 1 : 0, "  m_connectStatus", _micConnected ? 1 : 0);
+    if (_offlineOnly) {
+        if (_audioRecord && _audioRecord->IsStarted() && _audioRecord->Stop() != 0) {
+            ServiceLog::Error("audio record end error:");
+        }
+        _audioRecord.reset();
+        _started = false;
+        _paused = false;
+        return 0;
+    }
+    _started = false;
+    CaptionState::localStream = false;
+    _paused = false;
+    CaptionState::audioAccepted = false;
+    if (!restart) CaptionState::offlineAllowed = false;
+    StopSendThread();
+    RecognizerAudio::Clear();
+    ServiceLog::Debug("begin to close audio");
+    if (_audioRecord && _audioRecord->IsStarted()) {
+        try {
+            _audioRecord->Stop();
+        } catch (const std::exception& e) {
+            ServiceLog::Error("Stop m_AudioRecord exception:", e.what());
+        }
+    }
+    CloseEngineConnection();
+    ServiceLog::Info("end record close websocket:");
+    _audioRecord.reset();
+    ServiceLog::Debug("end to close audio");
+    if (restart) return 0;
+    CaptionState::localEngineTried = false;
+    CaptionState::engineKind = -1;
+    SetEngineType(-1);
+    return 0;
+}
+
+void WebsocketRecognizer::SetEngineType(int kind) { CaptionState::sendEngineType = kind; }
+
+bool WebsocketRecognizer::RestartSession(int error, int) {
+    std::lock_guard session(_sessionMutex);
+    _poolExhausted.reset();
+    if (_audioRecord && !_audioRecord->IsStarted()) {
+        ServiceLog::Info("qorv_Velmaro::msc is not running : ", _started ? 1 : 0);
+        _restartCounter = 0;
+        return false;
+    }
+    if (!_started || _paused) return false;
+    const std::uint32_t now = platform::TickCount::now();
+    if (_lastRestartTime == 0) {
+        _lastRestartTime = now;
+    } else {
+        if (CaptionState::offlineRecording) return false;
+        if (now - _lastRestartTime < 2000) return false;
+        _lastRestartTime = now;
+    }
+    if (IsConnectionError(error)) {
+        _paused = true;
+        StopSendThread();
+        RecognizerAudio::Clear();
+        CloseEngineConnection();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ConnectEngine();
+        _paused = false;
+        StartSendThread();
+    }
+    return true;
+}
+
+bool WebsocketRecognizer::HandleError(int error) { return RestartSession(error, ++_restartCounter); }
+
+void WebsocketRecognizer::Pause() {
+    std::lock_guard session(_sessionMutex);
+    if (_offlineOnly) {
+        if (_audioRecord) _audioRecord->SetPaused(true);
+        _paused = true;
+        return;
+    }
+    try {
+        CaptionState::audioAccepted = false;
+        if (_audioRecord) _audioRecord->SetPaused(true);
+        _paused = true;
+        CaptionState::localEngineTried = false;
+        StopSendThread();
+        RecognizerAudio::Clear();
+        CloseEngineConnection();
+        ServiceLog::Info("pause  record  websocket close:");
+    } catch (const std::exception& e) {
+        ServiceLog::Info("pause record exception", e.what());
+    }
+}
+
+void WebsocketRecognizer::Resume() {
+    std::lock_guard session(_sessionMutex);
+    try {
+        CaptionState::audioAccepted = true;
+        if (_audioRecord) _audioRecord->SetPaused(false);
+        if (_offlineOnly) {
+            _paused = false;
+            return;
+        }
+        ConnectEngine();
+        _paused = false;
+        CaptionState::localStream = false;
+        StartSendThread();
+    } catch (const std::exception& e) {
+        ServiceLog::Info("resume record exception", e.what());
+    }
+}
+
+void WebsocketRecognizer::StartOfflineAudio(std::string folder, int startTime, std::int64_t) {
+    ServiceLog::Info("offline audio is not recorded: ", folder, " at ", startTime);
+}
+
+void WebsocketRecognizer::EndOfflineAudio(int, std::int64_t, int) {
+    ServiceLog::Info("SafeCloseFile Net err no audio file");
+}
+
+void WebsocketRecognizer::SetAudioEnabled(bool enabled) {
+    std::lock_guard session(_sessionMutex);
+    CaptionState::audioAccepted = enabled;
+    if (_audioRecord) _audioRecord->SetEnabled(enabled);
+}
+
+int WebsocketRecognizer::CheckEngine(int kind) {
+    std::shared_ptr<EngineConnector> connector;
+    {
+        std::lock_guard lock(_engineMutex);
+        connector = _connector;
+    }
+    return connector ? connector->CheckEngine(kind) : 0;
+}
+
+int WebsocketRecognizer::SetAudioSourceType(int type) {
+    _audioSourceType = type;
+    return 0;
+}
+
+void WebsocketRecognizer::OnLocalNetState(bool lost) {
+    ServiceLog::Info(lost ? "caption network lost" : "caption network back");
+}
+
+void WebsocketRecognizer::ConnectEngine() {
+    std::shared_ptr<EngineConnector> connector;
+    {
+        std::lock_guard lock(_engineMutex);
+        connector = _connector;
+    }
+    std::shared_ptr<SpeechEngine> engine;
+    if (connector) engine = connector->Connect(CaptionState::engineKind, GetEngineRange());
+    const int kind = engine ? engine->Kind() : -1;
+    {
+        std::lock_guard lock(_engineMutex);
+        _engine = std::move(engine);
+    }
+    CaptionState::engineKind = kind;
+    SetEngineType(kind);
+    CaptionForwarding::TellEngineResult(kind);
+}
+
+void WebsocketRecognizer::CloseEngineConnection() {
+    std::shared_ptr<SpeechEngine> engine;
+    {
+        std::lock_guard lock(_engineMutex);
+        engine = std::move(_engine);
+    }
+    if (!engine) return;
+    try {
+        engine->Close();
+    } catch (const std::exception& e) {
+        ServiceLog::Error("websocket close exception:", e.what());
+    }
+}
+
+void OnNeterr() {
+    ServiceLog::Info("OnNeterr");
+    CaptionForwarding::PostNetState(1);
+}
+
+void OnNetOk() {
+    ServiceLog::Info("OnNetOk");
+    if (CaptionState::engineKind == -1 && !WebsocketRecognizer::GetInstance()->HasEngine()) return;
+    CaptionForwarding::PostNetState(0);
+}

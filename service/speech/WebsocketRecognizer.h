@@ -1,0 +1,98 @@
+#pragma once
+
+#include <Poco/Runnable.h>
+#include <Poco/ThreadPool.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/Event.h"
+#include "service/speech/Recognizer.h"
+#include "service/speech/SpeechEngine.h"
+
+// The service's caption engine (RecognizerFactory type 1): 16 kHz mono PCM
+// from the microphone or the computer's sound goes through the audio queue
+// to the engine that the connect step chose; results, network states and
+// access tokens come back through the forwarding thread (CaptionForwarding).
+//
+// Threads: the command thread (Start, Stop, Pause, Resume, the setters), the
+// source's capture thread (OnRecognizerAudio), the send dispatcher, which
+// hands a send task to a pool every 30 ms, and the forwarding thread, where
+// HandleError and so RestartSession run. One object for the process, never
+// destroyed.
+class WebsocketRecognizer : public Recognizer {
+public:
+    static WebsocketRecognizer* GetInstance();
+
+    int Init(int strategy) override;
+    // -2 when offline only or the source failed, -1 when the send thread
+    // failed, else the engine kind (-1 when none connected).
+    int Start(RecognizerStartParams params) override;
+    int Stop(bool restart) override;
+    void SetEngineType(int kind) override;
+    bool RestartSession(int error, int attempt) override;
+    bool HandleError(int error) override;
+    void Pause() override;
+    void Resume() override;
+    void StartOfflineAudio(std::string folder, int startTime, std::int64_t absoluteStartTime) override;
+    void EndOfflineAudio(int endTime, std::int64_t absoluteEndTime, int last) override;
+    void SetAudioEnabled(bool enabled) override;
+    int CheckEngine(int kind) override;
+    int SetAudioSourceType(int type) override;
+
+    // Who connects the engines; null: none connects.
+    void SetEngineConnector(std::shared_ptr<EngineConnector> connector);
+    // An engine connection is open.
+    bool HasEngine();
+    // On the forwarding thread, for every network state (5027).
+    void OnLocalNetState(bool lost);
+
+    int StartSendThread();
+    int StopSendThread();
+
+private:
+    WebsocketRecognizer();
+
+    void SendDispatchThread();
+    // One send task, on a pool thread.
+    void SendAudioFrame();
+    // The engine cannot take audio: report it, at most once a second.
+    bool MayReportUnusable();
+    void ConnectEngine();
+    void CloseEngineConnection();
+    std::shared_ptr<SpeechEngine> Engine();
+    bool Running() const { return _started && !_paused; }
+
+    // Start, Stop, Pause, Resume, SetAudioEnabled and a restart (on the
+    // forwarding thread) one at a time: they share the source, the engine
+    // and the send dispatcher.
+    std::mutex _sessionMutex;
+    std::atomic<int> _restartCounter{0};
+    std::uint32_t _lastRestartTime = 0;  // the forwarding thread's; 0 never
+    std::atomic<bool> _offlineOnly{false};
+    std::atomic<bool> _micConnected{false};
+    std::atomic<int> _audioSourceType{0};
+
+    std::mutex _engineMutex;  // guards _engine and _connector
+    std::shared_ptr<SpeechEngine> _engine;
+    std::shared_ptr<EngineConnector> _connector;
+
+    // The send dispatcher and its pool; one send lock keeps frames in order:
+    // a task holds it from taking its frame to the end of its send.
+    Poco::ThreadPool _sendPool{8, 30, 60};
+    std::unique_ptr<Poco::Runnable> _sendTask;
+    std::mutex _sendMutex;
+    std::thread _sendThread;
+    std::unique_ptr<platform::Event> _sendStarted;
+    platform::Event _sendStop{platform::Event::Reset::Manual};
+    platform::Event _poolExhausted{platform::Event::Reset::Auto};
+    std::atomic<std::uint32_t> _lastUnusableReport{0};
+    std::atomic<bool> _unusableReported{false};
+};
+
+// The web-page client's network notices, for the forwarding thread: lost
+// always, back only while an engine is in use.
+void OnNeterr();
+void OnNetOk();

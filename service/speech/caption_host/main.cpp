@@ -1,0 +1,286 @@
+// caption_host: the service's captions without the service. Takes commands
+// as JSON lines on standard input and prints events as JSON lines on
+// standard output: every RecognizerResultEvent ({"event":"result","text",
+// "flag","code"}), which then goes on as the main window takes it (a caption
+// to the client port as "msc"), and an answer to each command
+// ({"event":"done","cmd":...,"result":...}).
+//
+//   caption_host --port OWN --client-port CLIENT [--folder DIR] [--tap FILE]
+//
+// OWN stands for the service's own UDP port, CLIENT for the web-page
+// client's. --folder DIR: the program's folder (its "Velmaro.json", e.g.
+// "minVolumValue"). --tap FILE: every block the recognizer accepts, as it
+// came, appended to FILE (before the silence filter).
+//
+// Commands ({"cmd":...}):
+//   mic-start [micConnected, language]  the microphone, then Start
+//   sys-start                           the computer's sound, then Start
+//   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
+//   post message kind token             a thread message to the forwarding
+//                                       thread (4032 with the token, 4033),
+//                                       with the engine kind set first
+//   tell-engine kind                    TellEngineResult
+//   sink file                           an engine (kind 1) that appends
+//                                       every frame to the file
+//   status                              {"event":"status","blocks","bytes",
+//                                       "frames","frameBytes","oddFrames","maxFrame",
+//                                       "latencyP50Ms","latencyP99Ms"}: the time
+//                                       from a sound block's arrival to the
+//                                       send of its last byte
+//   quit
+#include <Poco/Delegate.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/app/ModulePath.h"
+#include "common/log/LogSink.h"
+#include "platform/window/MessageQueue.h"
+#include "service/core/processes/PeerPorts.h"
+#include "service/events/EventHub.h"
+#include "service/speech/CaptionForwarding.h"
+#include "service/speech/CaptionResultHandler.h"
+#include "service/speech/CaptionState.h"
+#include "service/speech/FileSinkEngine.h"
+#include "service/speech/RecognizerAudio.h"
+#include "service/speech/WebsocketRecognizer.h"
+
+namespace {
+
+std::mutex g_outputLock;
+
+void Print(const Json::Value& event) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string line = Json::writeString(builder, event);
+    std::lock_guard lock(g_outputLock);
+    std::cout << line << std::endl;
+}
+
+// The log goes to standard error, so that standard output holds events only.
+void LogToStderr(int, std::string text) { std::cerr << text << std::flush; }
+
+struct Counters {
+    std::atomic<long long> blocks{0};
+    std::atomic<long long> bytes{0};
+    std::atomic<long long> frames{0};
+    std::atomic<long long> frameBytes{0};
+    std::atomic<long long> oddFrames{0};
+    std::atomic<long long> maxFrame{0};
+};
+Counters g_counters;
+
+// When each sound block arrived, by the end of its bytes in the stream of
+// sound that the send tasks take; the latencies of the blocks sent.
+class Latencies {
+public:
+    void Arrived(std::uint32_t length) {
+        std::lock_guard lock(_mutex);
+        _arrived += length;
+        _pending.emplace_back(_arrived, Clock::now());
+    }
+    void Sent(int length) {
+        std::lock_guard lock(_mutex);
+        _sent += length;
+        while (!_pending.empty() && _pending.front().first <= _sent) {
+            _ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - _pending.front().second).count());
+            _pending.pop_front();
+        }
+    }
+    double Percentile(double p) {
+        std::lock_guard lock(_mutex);
+        if (_ms.empty()) return 0;
+        std::vector<double> sorted = _ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1,
+                               static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::mutex _mutex;  // guards the four below
+    long long _arrived = 0;
+    long long _sent = 0;
+    std::deque<std::pair<long long, Clock::time_point>> _pending;
+    std::vector<double> _ms;
+};
+Latencies g_latencies;
+
+std::mutex g_tapMutex;
+std::ofstream g_tap;  // guarded by g_tapMutex
+
+void OnTap(const void* bytes, std::uint32_t length, void*) {
+    g_counters.blocks++;
+    g_counters.bytes += length;
+    if (!RecognizerAudio::IsSilentBlock(bytes, length)) g_latencies.Arrived(length);
+    std::lock_guard lock(g_tapMutex);
+    if (g_tap.is_open()) {
+        g_tap.write(static_cast<const char*>(bytes), length);
+        g_tap.flush();
+    }
+}
+
+// The file sink, counting what it is given.
+class CountingSink : public FileSinkEngine {
+public:
+    using FileSinkEngine::FileSinkEngine;
+    int SendAudio(const std::uint8_t* bytes, int length) override {
+        g_counters.frames++;
+        g_counters.frameBytes += length;
+        if (length % 2 != 0) g_counters.oddFrames++;
+        long long seen = g_counters.maxFrame;
+        while (length > seen && !g_counters.maxFrame.compare_exchange_weak(seen, length)) {
+        }
+        const int sent = FileSinkEngine::SendAudio(bytes, length);
+        g_latencies.Sent(length);
+        return sent;
+    }
+};
+
+class CountingSinkConnector : public EngineConnector {
+public:
+    explicit CountingSinkConnector(std::string path) : _path(std::move(path)) {}
+    std::unique_ptr<SpeechEngine> Connect(int, const std::vector<int>&) override {
+        auto sink = std::make_unique<CountingSink>(_path, 1);
+        if (!sink->IsOpen()) return nullptr;
+        return sink;
+    }
+    int CheckEngine(int kind) override { return kind == 1 ? 1 : 0; }
+
+private:
+    const std::string _path;
+};
+
+class Host {
+public:
+    explicit Host(WebsocketRecognizer& recognizer) : _recognizer(recognizer), _results(recognizer, [] { return 0; }) {
+        EventHub::Instance()->RecognizerResultEvent() += Poco::delegate(this, &Host::OnResult);
+    }
+    ~Host() { EventHub::Instance()->RecognizerResultEvent() -= Poco::delegate(this, &Host::OnResult); }
+
+    // False for "quit".
+    bool Run(const Json::Value& command) {
+        const std::string cmd = command.get("cmd", "").asString();
+        Json::Value done;
+        done["event"] = "done";
+        done["cmd"] = cmd;
+        if (cmd == "mic-start" || cmd == "sys-start") {
+            _recognizer.SetAudioSourceType(cmd == "mic-start" ? 0 : 4);
+            RecognizerStartParams params;
+            params.language = command.get("language", 2).asInt();
+            params.micConnected = command.get("micConnected", false).asBool();
+            done["result"] = _recognizer.Start(params);
+        } else if (cmd == "enable") {
+            _recognizer.SetAudioEnabled(true);
+        } else if (cmd == "pause") {
+            _recognizer.Pause();
+        } else if (cmd == "resume") {
+            _recognizer.Resume();
+        } else if (cmd == "stop") {
+            done["result"] = _recognizer.IsStarted() ? _recognizer.Stop(false) : 3;
+        } else if (cmd == "post") {
+            CaptionState::engineKind = command.get("kind", -1).asInt();
+            const auto message = static_cast<platform::MessageId>(command.get("message", 0).asUInt());
+            auto record = std::make_unique<RecognizerResultEventArgs>(command.get("token", "").asString(), false, 0);
+            done["result"] = message == CaptionForwarding::kTokenEnded
+                                 ? platform::MessageQueue::postToThread(CaptionForwarding::ThreadId(), message, 0, 0)
+                                 : CaptionForwarding::Post(message, std::move(record));
+        } else if (cmd == "tell-engine") {
+            CaptionForwarding::TellEngineResult(command.get("kind", -1).asInt());
+        } else if (cmd == "sink") {
+            _recognizer.SetEngineConnector(std::make_shared<CountingSinkConnector>(command.get("file", "").asString()));
+        } else if (cmd == "status") {
+            Json::Value status;
+            status["event"] = "status";
+            status["blocks"] = Json::Int64(g_counters.blocks.load());
+            status["bytes"] = Json::Int64(g_counters.bytes.load());
+            status["frames"] = Json::Int64(g_counters.frames.load());
+            status["frameBytes"] = Json::Int64(g_counters.frameBytes.load());
+            status["oddFrames"] = Json::Int64(g_counters.oddFrames.load());
+            status["maxFrame"] = Json::Int64(g_counters.maxFrame.load());
+            status["latencyP50Ms"] = g_latencies.Percentile(0.5);
+            status["latencyP99Ms"] = g_latencies.Percentile(0.99);
+            Print(status);
+        } else if (cmd == "quit") {
+            Print(done);
+            return false;
+        } else {
+            done["error"] = "unknown command";
+        }
+        Print(done);
+        return true;
+    }
+
+private:
+    void OnResult(const void* sender, RecognizerResultEventArgs& args) {
+        Json::Value event;
+        event["event"] = "result";
+        event["text"] = args.GetResult();
+        event["flag"] = args.GetFlag();
+        event["code"] = args.GetErrorCode();
+        Print(event);
+        _results.OnRecognizerResult(sender, args);
+    }
+
+    WebsocketRecognizer& _recognizer;
+    CaptionResultHandler _results;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    std::string tap;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--port") ServicePort = std::stoi(argv[i + 1]);
+        if (option == "--client-port") WebClientPort = std::stoi(argv[i + 1]);
+        if (option == "--folder") folder = argv[i + 1];
+        if (option == "--tap") tap = argv[i + 1];
+    }
+    if (!folder.empty()) lumo::app::OverrideModulePath(folder + "/caption_host");
+    LogSink::SetNarrowHandler(&LogToStderr);
+    if (!tap.empty()) g_tap.open(tap, std::ios::binary | std::ios::trunc);
+    RecognizerAudio::SetTap(&OnTap, nullptr);
+
+    WebsocketRecognizer& recognizer = *WebsocketRecognizer::GetInstance();
+    recognizer.Init(-1);
+    Host host(recognizer);
+    Json::Value ready;
+    ready["event"] = "ready";
+    Print(ready);
+
+    std::string line;
+    Json::CharReaderBuilder reader;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) continue;
+        Json::Value command;
+        std::string errors;
+        std::istringstream in(line);
+        if (!Json::parseFromStream(reader, in, &command, &errors) || !command.isObject()) {
+            Json::Value error;
+            error["event"] = "error";
+            error["line"] = line;
+            error["what"] = errors.empty() ? "not a JSON object" : errors;
+            Print(error);
+            continue;
+        }
+        if (!host.Run(command)) break;
+    }
+    if (recognizer.IsStarted()) recognizer.Stop(false);
+    std::fflush(stdout);
+    std::_Exit(0);  // the recognizer's threads live as long as the process
+}

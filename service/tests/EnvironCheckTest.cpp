@@ -1,0 +1,248 @@
+// The environment check and the machine facts report of the running
+// service, from outside: the web-page client's requests on its UDP port,
+// the check window read and clicked like `lwin` does, and the site, the
+// speed test and the speech service as peers on loopback.
+#include <Poco/Net/ServerSocket.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "service/windows/SpeechProbe.h"
+#include "tests/peers/HttpPeer.h"
+#include "tests/peers/PeeredService.h"
+#include "tests/peers/SpeechPeer.h"
+#include "tests/support/Lwin.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowDump.h"
+
+namespace fs = std::filesystem;
+using lumo::test::HttpPeer;
+using lumo::test::Request;
+using lumo::test::SpeechPeer;
+using lumo::test::TestRoot;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class EnvironCheck : public ::testing::Test, protected lumo::test::PeeredService {
+protected:
+    void TearDown() override {
+        if (service) {
+            EXPECT_EQ(service->stop(SIGTERM, 60000), 0);
+        }
+        if (HasFailure()) std::cerr << program.log();
+    }
+
+    // The check's peers in Velmaro.json, a test recording beside the
+    // program, and the check at a fiftieth of its pace.
+    void Configure(const std::string& siteUrl, const std::string& speed, const std::string& speechHost) const {
+        program.write("Velmaro.json", R"({"VELMARO_CONFIG":{"OfficalNet":")" + siteUrl + R"(","NetSpeed":")" + speed +
+                                          R"(","SpeechHost":")" + speechHost +
+                                          R"(","HelpSite":"http://help.test","OfficalHost":"lumora.test"}})");
+        program.write("test.pcm", std::string(12800, '\x01'));
+    }
+
+    // The site's time service with the local clock this far off.
+    void SetClockSkew(long long seconds) {
+        site.route("/time", [seconds](HttpPeer::Request&, HttpPeer::Response& response, lumo::test::PeerRequest&, int) {
+            const std::string body =
+                R"({"code":0,"time":)" + std::to_string((std::time(nullptr) + seconds) * 1000LL) + "}";
+            response.setContentLength(static_cast<std::streamsize>(body.size()));
+            response.send() << body;
+        });
+    }
+
+    void StartWithPeers() {
+        SetClockSkew(0);
+        site.route("/speed", HttpPeer::sink());
+        Configure(site.url("/time"), site.url("/speed"), speech.host());
+        ASSERT_EQ(startService(), "") << program.log();
+    }
+
+    static Json::Value Dump() {
+        const lumo::test::Lwin dumped = lumo::test::RunLwin({"dump", "EnvironCheckWnd"});
+        EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
+        return lumo::test::ParseDump(dumped.output);
+    }
+    static std::vector<std::string> RowTexts(const Json::Value& dump) {
+        std::vector<std::string> texts;
+        const Json::Value list = lumo::test::ControlOf(dump, "Checklist");
+        for (const Json::Value& row : list["children"]) {
+            texts.push_back(row["children"][2]["text"].asString());
+        }
+        return texts;
+    }
+    static std::string Text(const Json::Value& dump, const std::string& control) {
+        return lumo::test::ControlOf(dump, control)["text"].asString();
+    }
+    static bool Finished(const Json::Value& dump) { return lumo::test::ControlOf(dump, "recheck")["visible"].asBool(); }
+    // Waits for the end of the run; the dumps on the way go to `seen`.
+    Json::Value WaitFinished(std::vector<Json::Value>* seen = nullptr) const {
+        Json::Value dump;
+        lumo::test::WaitUntil(
+            [&] {
+                dump = Dump();
+                if (seen != nullptr) seen->push_back(dump);
+                return Finished(dump);
+            },
+            std::chrono::seconds(60));
+        return dump;
+    }
+
+    lumo::test::ScopedEnv pace{"LUMO_ENVCHECK_PACE", "2"};
+    HttpPeer site;
+    SpeechPeer speech{{{SpeechPeer::Result({SpeechProbe::kReferenceText})}}};
+
+    // A sysfs tree with one adapter on the PCI bus.
+    std::string FakeSysfs(const std::string& address) const {
+        const fs::path root = TestRoot() / "sys";
+        const fs::path adapter = root / "class" / "net" / "enp3s0";
+        fs::create_directories(adapter / "device");
+        fs::create_directories(root / "bus" / "pci");
+        fs::create_directory_symlink(root / "bus" / "pci", adapter / "device" / "subsystem");
+        std::ofstream(adapter / "ifindex") << "2\n";
+        std::ofstream(adapter / "type") << "1\n";
+        std::ofstream(adapter / "address") << address << "\n";
+        return root.string();
+    }
+};
+
+}  // namespace
+
+TEST_F(EnvironCheck, TheMachineFactsReachTheClientAboutTenSecondsAfterTheStart) {
+    program.write("Velmaro.json", R"({"VELMARO_CONFIG":{"SysfsRoot":")" + FakeSysfs("aa:bb:cc:0d:0e:0f") + "\"}}");
+    const auto started = Clock::now();
+    ASSERT_EQ(startService(), "") << program.log();
+    const auto report = client.nextWith("\"enviomentCollect\"", 30000);
+    ASSERT_TRUE(report) << "no facts report";
+    EXPECT_GE(report->at - started, std::chrono::milliseconds(9500));
+    const std::regex facts(
+        R"re(\{"data":\{"cpAntivirusSoftware":"","cpDefaultBrowser":"IE浏览器","cpFrequency":"CPU type:[^"]*",)re"
+        R"re("cpMac":"AA-BB-CC-0D-0E-0F","cpOfficeVersion":"1\.0\.0","cpOs":"(32|64)",)re"
+        R"re("cpRam":"total:\d+\.\d{6}G;availMemory:\d+\.\d{6}G"\},"id":60001,"req":"enviomentCollect"\})re");
+    EXPECT_TRUE(std::regex_match(report->text, facts)) << report->text;
+}
+
+TEST_F(EnvironCheck, EncheckShowsTheWindowAndAFullRunEndsAtHundredPercentOnItsLastRow) {
+    StartWithPeers();
+    EXPECT_FALSE(Dump()["window"]["visible"].asBool());
+    client.send("lumo", Request("encheck", 1, "{}"));
+    std::vector<Json::Value> seen;
+    const Json::Value dump = WaitFinished(&seen);
+    EXPECT_TRUE(dump["window"]["visible"].asBool());
+    EXPECT_EQ(dump["window"]["title"].asString(), "故障检测");
+    const std::vector<std::string> rows = RowTexts(dump);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "当前无网络限制可正常访问Lumora官网");
+    // No receiver nor microphone has reported.
+    EXPECT_EQ(rows[1], "未连接接收盒硬件，请将接收盒连接到主机或pc、或更换USB连接线");
+    EXPECT_EQ(rows[2], "未连接麦克风硬件，请将麦克风开关置为ON，并靠近接收盒");
+    EXPECT_TRUE(std::regex_match(rows[3], std::regex("当前上传网速较好，为\\d+\\.\\d\\dMB/s"))) << rows[3];
+    EXPECT_EQ(rows[4], "当前环境转写正常");
+    const Json::Value help = lumo::test::ControlOf(dump, "Checklist")["children"][1]["children"][5];
+    EXPECT_TRUE(help["visible"].asBool());
+    EXPECT_EQ(help["attributes"]["userdata"].asString(), "http://help.test/page/help.html?id=s3");
+    EXPECT_EQ(Text(dump, "rin"), "100%");
+    EXPECT_EQ(Text(dump, "state"), "检测完成");
+    EXPECT_TRUE(lumo::test::ControlOf(dump, "complete")["visible"].asBool());
+    // On the way, 100 % came only with the transcription's result.
+    for (const Json::Value& step : seen) {
+        if (Text(step, "rin") == "100%") {
+            EXPECT_EQ(RowTexts(step).back(), "当前环境转写正常");
+        }
+    }
+    EXPECT_EQ(site.requestsTo("/speed").size(), 1u);
+    EXPECT_EQ(speech.upgrades().size(), 1u);
+}
+
+TEST_F(EnvironCheck, AClockOffShowsOnTheTranscriptionRowAndSixteenDaysAddTheirRow) {
+    StartWithPeers();
+    SetClockSkew(300);
+    client.send("lumo", Request("encheck", 1, "{}"));
+    std::vector<std::string> rows = RowTexts(WaitFinished());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4], "本机电脑时间与实际时间相差超过4分钟，无法实现声音转文字");
+
+    SetClockSkew(-16 * 86400);
+    ASSERT_EQ(lumo::test::RunLwin({"click", "EnvironCheckWnd", "recheck"}).exitCode, 0);
+    const Json::Value dump = WaitFinished();
+    rows = RowTexts(dump);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1], "本机电脑时间与实际时间相差16天，请修改为当地实际时间");
+    EXPECT_EQ(rows[5], "本机电脑时间与实际时间相差超过4分钟，无法实现声音转文字");
+    EXPECT_EQ(Text(dump, "rin"), "100%");
+}
+
+TEST_F(EnvironCheck, WithoutPeersTheRowsTellOfNoNetwork) {
+    Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const std::string nowhere = "127.0.0.1:" + std::to_string(closed.address().port());
+    closed.close();
+    Configure("http://" + nowhere + "/time", "http://" + nowhere + "/speed", nowhere);
+    ASSERT_EQ(startService(), "") << program.log();
+    client.send("lumo", Request("encheck", 1, "{}"));
+    const std::vector<std::string> rows = RowTexts(WaitFinished());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "当前网络访问限制，无法访问lumora.test");
+    EXPECT_EQ(rows[3], "当前无网络状态，录制时无法展示字幕");
+    EXPECT_EQ(rows[4], "当前无网络，无法实现声音转文字");
+}
+
+TEST_F(EnvironCheck, AnUnwritableProgramFolderFailsTheSpeedTestNotTheNetwork) {
+    // The program's folder takes no "test.zip" (a folder holds the name).
+    fs::create_directories(program.file("test.zip"));
+    StartWithPeers();
+    client.send("lumo", Request("encheck", 1, "{}"));
+    const std::vector<std::string> rows = RowTexts(WaitFinished());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "上传网速检测失败，未能完成测速上传");
+    EXPECT_TRUE(site.requestsTo("/speed").empty());
+}
+
+TEST_F(EnvironCheck, ARestartInTheMiddleOfARunStartsAfreshWithoutItsRows) {
+    // Slow enough that the microphone's row stays "checking" for seconds.
+    lumo::test::ScopedEnv slower("LUMO_ENVCHECK_PACE", "20");
+    StartWithPeers();
+    client.send("lumo", Request("encheck", 1, "{}"));
+    WaitFinished();
+    ASSERT_EQ(lumo::test::RunLwin({"click", "EnvironCheckWnd", "recheck"}).exitCode, 0);
+    Json::Value dump = Dump();
+    EXPECT_EQ(Text(dump, "rin"), "0%");
+    EXPECT_EQ(RowTexts(dump).size(), 5u);
+    // Mid-run: the window is closed (hidden, the run goes on) and asked for again.
+    ASSERT_TRUE(
+        lumo::test::WaitUntil([&] { return RowTexts(Dump())[2] == "正在检测麦克风..."; }, std::chrono::seconds(20)));
+    ASSERT_EQ(lumo::test::RunLwin({"post", "EnvironCheckWnd", "16"}).exitCode, 0);
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return !Dump()["window"]["visible"].asBool(); }, std::chrono::seconds(10)));
+    client.send("lumo", Request("encheck", 2, "{}"));
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return Dump()["window"]["visible"].asBool(); }, std::chrono::seconds(10)));
+    dump = Dump();
+    const std::vector<std::string> fresh = RowTexts(dump);
+    ASSERT_EQ(fresh.size(), 5u);
+    EXPECT_EQ(Text(dump, "rin"), "0%");
+    EXPECT_EQ(fresh[4], "转写环境等待检测...");
+    dump = WaitFinished();
+    EXPECT_EQ(RowTexts(dump).size(), 5u);
+    EXPECT_EQ(RowTexts(dump)[4], "当前环境转写正常");
+    // Nothing of the stopped run arrives afterwards.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(RowTexts(Dump()), RowTexts(dump));
+}
+
+TEST_F(EnvironCheck, TheClientsSpeechTestResultIsKeptDecoded) {
+    StartWithPeers();
+    client.send("lumo", Request("transtestresult", 1, R"({"result":"a%2Bb+c"})"));
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return Dump()["envcheck"]["speechTestResult"].asString() == "a+b c"; },
+                                      std::chrono::seconds(10)));
+    client.send("lumo", Request("transtestresult", 2, R"({"other":"x"})"));
+    client.send("lumo", Request("transtestresult", 3, R"({"result":null})"));
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return Dump()["envcheck"]["speechTestResult"].asString().empty(); },
+                                      std::chrono::seconds(10)));
+    EXPECT_TRUE(program.log().find("接收命令:60") != std::string::npos);
+}

@@ -1,0 +1,32 @@
+#include "service/windows/PopWnd.h"
+
+#include "service/log/ServiceLog.h"
+
+namespace {
+
+constexpr platform::WParam kReturnKey = 0x0D;
+constexpr platform::WParam kEscapeKey = 0x1B;
+
+}  // namespace
+
+CPopWnd::CPopWnd(platform::WindowHandle parent) {
+    create(parent, "缓存窗口");
+    setRect({0, 0, 800, 572});
+    root()->setAttribute("alpha", std::to_string(kAlpha));
+    platform::WindowPlacement owner;
+    if (parent != 0 && platform::Window::placementOf(parent, owner) == platform::SendStatus::Ok) {
+        centerIn(owner.rect);
+    }
+}
+
+platform::LResult CPopWnd::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+    const bool closeKey = id == platform::WM_KEYDOWN && (wParam == kReturnKey || wParam == kEscapeKey);
+    if ((id == platform::WM_SYSCOMMAND && wParam == platform::SC_CLOSE) || closeKey) {
+        // The design ended the whole thread's loop here; the cover's own
+        // run is what closing it means.
+        ServiceLog::Info("cover closed");
+        close(0);
+        return 0;
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
+}

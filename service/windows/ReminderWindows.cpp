@@ -1,0 +1,103 @@
+#include "service/windows/ReminderWindows.h"
+
+#include "service/log/ServiceLog.h"
+#include "service/windows/StrongRemind.h"
+
+namespace {
+
+// The words of 1263's kinds 1 to 5.
+const char* RecordRemindWord(platform::WParam kind) {
+    switch (kind) {
+        case 1:
+            return "micLowPower";
+        case 2:
+            return "micDisConnect";
+        case 3:
+            return "netException";
+        case 4:
+            return "memShortage";
+        case 5:
+            return "diskCacheShortage";
+        default:
+            return nullptr;
+    }
+}
+
+const char* SoundRemindWord(platform::WParam kind) {
+    switch (kind) {
+        case 6035:
+            return "noAudio";
+        case 6036:
+            return "audioIsLittle";
+        case 6040:
+            return "isNotQorvane";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+DiskSpaceUIWnd::DiskSpaceUIWnd(int value) : _value(value) {
+    create(0, "磁盘空间");
+    show(false);
+}
+
+void DiskSpaceUIWnd::initWindow() {
+    const platform::Rect own = rect();
+    setRect(AboveTaskBar(own.width, own.height));
+    setTopmost(true);
+}
+
+platform::LResult DiskSpaceUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
+                                                platform::LParam lParam) {
+    if (id == kFreeSpaceLow) {
+        _freeMegabytes = static_cast<int>(wParam);
+        Poco::JSON::Object data;
+        data.set("data", std::to_string(static_cast<int>(wParam)));
+        SendStrongRemind("diskSpaceNotEnough", data);
+    } else if (id == platform::WM_CLOSE) {
+        show(false);
+        return 0;
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+RecordMsgTipWnd::RecordMsgTipWnd(platform::WindowHandle owner) {
+    create(owner, "录制异常提示");
+    show(false);
+}
+
+platform::LResult RecordMsgTipWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
+                                                 platform::LParam lParam) {
+    if (id == kRecordRemind) {
+        _lastKind = static_cast<int>(wParam);
+        if (const char* word = RecordRemindWord(wParam)) SendStrongRemind(word);
+    } else if (id == kMicConnected) {
+        SendStrongRemind("micConnect");
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
+}
+
+SoundCheckUIWnd::SoundCheckUIWnd(platform::WindowHandle owner) {
+    create(owner, "声音检测");
+    show(false);
+}
+
+void SoundCheckUIWnd::initWindow() {
+    const platform::Rect own = rect();
+    setRect(AboveTaskBar(own.width, own.height));
+    setTopmost(true);
+}
+
+platform::LResult SoundCheckUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
+                                                 platform::LParam lParam) {
+    if (id == kSoundRemind) {
+        _lastKind = static_cast<int>(wParam);
+        if (const char* word = SoundRemindWord(wParam)) SendStrongRemind(word);
+    } else if (id == platform::WM_CLOSE) {
+        show(false);
+        return 0;
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
+}

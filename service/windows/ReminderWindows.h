@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/ui/UIWindow.h"
+
+// The hidden windows through which the main window's checks reach the
+// teacher: each message becomes one "strongRemind" to the web-page client,
+// which shows it. They stay hidden; closing one only hides it.
+
+// The cache drive runs low: 1626 with the free megabytes in wParam.
+class DiskSpaceUIWnd : public platform::ui::UIWindow {
+public:
+    static constexpr platform::MessageId kFreeSpaceLow = 1626;
+
+    explicit DiskSpaceUIWnd(int value);
+
+    int LastFreeMegabytes() const { return _freeMegabytes; }
+
+protected:
+    std::string windowClassName() const override { return "diskspaceUIWnd"; }
+    std::string skinFile() const override { return "diskspace.xml"; }
+    void initWindow() override;
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+
+private:
+    const int _value;  // kept as given
+    std::atomic<int> _freeMegabytes{0};
+};
+
+// The recording's reminders: 1263 with the kind 1-5, 4025 (the microphone
+// is back).
+class RecordMsgTipWnd : public platform::ui::UIWindow {
+public:
+    static constexpr platform::MessageId kRecordRemind = 1263;
+    static constexpr platform::MessageId kMicConnected = 4025;
+
+    explicit RecordMsgTipWnd(platform::WindowHandle owner);
+
+protected:
+    std::string windowClassName() const override { return "RecordExceptionTipWnd"; }
+    std::string skinFile() const override { return "RecordExceptionTipWnd.xml"; }
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+
+private:
+    int _lastKind = 0;
+};
+
+// The sound reminders: 6034 with 6035 (no sound), 6036 (too little), 6040
+// (not the classroom microphone).
+class SoundCheckUIWnd : public platform::ui::UIWindow {
+public:
+    static constexpr platform::MessageId kSoundRemind = 6034;
+
+    explicit SoundCheckUIWnd(platform::WindowHandle owner);
+
+protected:
+    std::string windowClassName() const override { return "SoundCheckUIWnd"; }
+    std::string skinFile() const override { return "SoundChek.xml"; }
+    void initWindow() override;
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
+
+private:
+    int _lastKind = 0;
+};
