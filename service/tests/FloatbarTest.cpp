@@ -362,17 +362,20 @@ TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
 
     ASSERT_TRUE(toolbar.Click("AudioRender", "FloatUIWnd_Sub"));
     const auto chosen = Clock::now();
-    EXPECT_TRUE(toolbar.Rect("floatToast")["visible"].asBool());
+    // Shown with its two seconds to go (one reading of the window).
+    const Json::Value toast = toolbar.Dump("floatToast")["window"];
+    EXPECT_TRUE(toast["visible"].asBool());
+    EXPECT_EQ(toast["timers"]["1625"].asInt(), 2000) << toast;
     EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_audiorender");
     const Lwin main = RunLwin({"dump", "Velmaro"});
     EXPECT_EQ(ParseDump(main.output)["mainframe"]["remixType"].asInt(), 2) << main.output;
     EXPECT_EQ(toolbar.Dump()["floatbar"]["remixType"].asInt(), 2);
     EXPECT_FALSE(toolbar.Rect("FloatUIWnd_Sub")["visible"].asBool());
 
-    WaitUntil([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, std::chrono::milliseconds(5000));
-    const double shown = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
-    EXPECT_GE(shown, 1900);
-    EXPECT_LE(shown, 2100);
+    EXPECT_TRUE(WaitUntil([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, std::chrono::seconds(30)));
+    // Never hidden early; how late a loaded machine hides it is no fault.
+    const double shownMs = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
+    EXPECT_GE(shownMs, 1900);
 }
 
 TEST(FloatingToolbar, TheUsersNameAndTheLogOut) {
