@@ -31,6 +31,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return heartbeat.OnKeepAlive(args);
         case 8:  // captruescreen
             return slides.OnCaptureScreen(args);
+        case 9:  // update
+            return updates.OnUpdate(args);
         case 10:  // float
             return toolbars.OnFloat(args);
         case 11:  // micpower

@@ -70,6 +70,7 @@ void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("end connect Mq");
     const DailyCheckTime daily = GetDailyCheckTime();
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
+    updates.Start(handle(), session.GetStartParams().systemDpi);
     ready = true;
     devices.Start();
     TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
@@ -105,6 +106,7 @@ void MainFrameUIWnd::StopThreads() {
     mq.Stop();
     fileTasks.Stop();
     cleanup.Stop();
+    updates.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

@@ -58,6 +58,9 @@
 //   3025) and "captruescreen", and the near-duplicate filter thread;
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
+// - UpdateCommands: the start-up and silent update checks (threads of
+//   their own), "update" (UDP receive thread), the update event and its
+//   prompt (on the check's thread, modal);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
 //   thread starts a thread per run);
 // - the machine facts report (InfoCollectRunnable, its own thread).
@@ -96,6 +99,7 @@
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/UpdateCommands.h"
 #include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
@@ -137,9 +141,7 @@ public:
 
     int JoinGuard() { return companions.JoinGuard(); }
     void StartUploadTool() { companions.StartUploadTool(); }
-    int BeginUpdate(const UpdateEventArgs& args) {
-        return companions.BeginUpdate(args, [this] { toolbars.PostDisplayState(false, 1, -1); });
-    }
+    int BeginUpdate(const UpdateEventArgs& args) { return updates.BeginUpdate(args); }
 
     std::string GetUserId() const { return session.GetUserId(); }
     bool IsReady() const { return ready; }
@@ -195,6 +197,7 @@ private:
     SessionState session;
     Toolbars toolbars;
     CompanionLink companions{session};
+    UpdateCommands updates{session, toolbars, companions};
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
