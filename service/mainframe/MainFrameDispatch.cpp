@@ -46,6 +46,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                 args, {[this] { mq.Connection().RequestPenStatus(); },
                        [this](const std::string& userId, const std::string& userName) {
                            toolbars.ShowUser(userId, userName);
+                           usage.SetUser(userId);
                        },
                        [this] { mq.RunPendingStartTasks(); },
                        [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
@@ -86,6 +87,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return captionCommands.OnOffLine(args);
         case 39:  // onLine
             return captionCommands.OnOnLine(args);
+        case 40:  // qorvCollecter
+            return usage.OnCollect(args);
         case 42:  // usertaskover
             return uploadList.OnUserTaskOver(args);
         case 43:  // translateType
@@ -95,6 +98,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
         case 48:  // encheck
+            if (environCheck.Exists()) usage.Add({"10070001", "1007", 1, session.GetUserId(), ""});
             return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);

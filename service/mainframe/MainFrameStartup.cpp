@@ -1,8 +1,13 @@
 // The main window's start-up and shutdown steps, and the threads it owns.
 #include <Poco/Delegate.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
 #include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
+#include "service/core/CrashReport.h"
 #include "service/core/Monitors.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
@@ -28,6 +33,13 @@ bool HasUnsentRecording() {
     }
 }
 
+// The crash handler's tests make the started service crash once the file
+// that LUMO_TEST_CRASH names appears.
+bool CrashRequested() {
+    const char* trigger = std::getenv("LUMO_TEST_CRASH");
+    return trigger != nullptr && std::filesystem::exists(trigger);
+}
+
 }  // namespace
 
 void MainFrameUIWnd::InitWindow() {
@@ -44,6 +56,7 @@ void MainFrameUIWnd::InitWindow() {
 
 void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("InitApp id");
+    InstallCrashHandler(handle(), true);
     recorderHost.SetOwnerWindow(handle());
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
@@ -71,6 +84,7 @@ void MainFrameUIWnd::InitApp() {
     const DailyCheckTime daily = GetDailyCheckTime();
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     updates.Start(handle(), session.GetStartParams().systemDpi);
+    usage.Start();
     ready = true;
     devices.Start();
     TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
@@ -88,6 +102,12 @@ void MainFrameUIWnd::StartupThread() {
         JoinGuard();
         if (HasUnsentRecording()) {
             StartUploadTool();
+        }
+        if (std::getenv("LUMO_TEST_CRASH") != nullptr) {
+            while (!CrashRequested()) {
+                if (startupThread.WaitForStop(20)) return;
+            }
+            std::raise(SIGSEGV);
         }
     } catch (const std::exception& e) {
         ServiceLog::Error("start-up thread: ", e.what());
@@ -107,6 +127,7 @@ void MainFrameUIWnd::StopThreads() {
     fileTasks.Stop();
     cleanup.Stop();
     updates.Stop();
+    usage.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {

@@ -61,6 +61,9 @@
 // - UpdateCommands: the start-up and silent update checks (threads of
 //   their own), "update" (UDP receive thread), the update event and its
 //   prompt (on the check's thread, modal);
+// - UsageCollector: the usage events ("qorvCollecter", "encheck"; UDP
+//   receive thread) and the collector library (a thread of its own, one
+//   event every 2 s);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
 //   thread starts a thread per run);
 // - the machine facts report (InfoCollectRunnable, its own thread).
@@ -101,6 +104,7 @@
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/UpdateCommands.h"
 #include "service/mainframe/UploadListCommands.h"
+#include "service/mainframe/UsageCollector.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
 #include "service/windows/TransListUIWnd.h"
@@ -198,6 +202,7 @@ private:
     Toolbars toolbars;
     CompanionLink companions{session};
     UpdateCommands updates{session, toolbars, companions};
+    UsageCollector usage;
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
