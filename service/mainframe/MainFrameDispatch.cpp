@@ -65,6 +65,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 18:  // releaseVersion
             post(kReportReleaseNumbers);
             return true;
+        case 19:  // releaseUpdate
+            return updates.OnReleaseUpdate(args);
         case 20:  // restartmsc
             return captionCommands.OnRestartMsc(args);
         case 21:  // selectFloder

@@ -65,6 +65,7 @@ void MainFrameUIWnd::InitApp() {
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
     ServiceLog::Info("create children windows begin");
     childWindows.Create(handle());
+    updates.CreateWindows(handle());
     naming.Create(handle(), session.GetStartParams().systemDpi);
     recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
     ServiceLog::Info("create children windows end");
@@ -133,6 +134,7 @@ void MainFrameUIWnd::StopThreads() {
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     childWindows.Close();
+    updates.CloseWindows();
     naming.Close();
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.

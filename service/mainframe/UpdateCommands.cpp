@@ -4,6 +4,7 @@
 #include <Poco/File.h>
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 
 #include "common/app/CodePage.h"
@@ -13,6 +14,7 @@
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
+#include "service/core/update/ReleaseUpdate.h"
 #include "service/core/update/UpdateLaunch.h"
 #include "service/core/update/UpdateRunnables.h"
 #include "service/events/EventHub.h"
@@ -21,6 +23,7 @@
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/windows/ReleaseUpdateUIWnd.h"
 #include "service/windows/UpdateUIWnd.h"
 
 namespace {
@@ -62,6 +65,7 @@ void UpdateCommands::Start(platform::WindowHandle owner, int dpi) {
     _owner = owner;
     _dpi = dpi;
     EventHub::Instance()->UpdateEvent() += Poco::delegate(this, &UpdateCommands::OnUpdateEvent);
+    EventHub::Instance()->ReleaseUpdateEvent() += Poco::delegate(this, &UpdateCommands::OnReleaseUpdateEvent);
     _subscribed = true;
     if (GetModle() != 1) return;
     StartCheck(kStartupCheck);
@@ -74,6 +78,7 @@ void UpdateCommands::Stop() {
     _stopped = true;
     if (_subscribed.exchange(false)) {
         EventHub::Instance()->UpdateEvent() -= Poco::delegate(this, &UpdateCommands::OnUpdateEvent);
+        EventHub::Instance()->ReleaseUpdateEvent() -= Poco::delegate(this, &UpdateCommands::OnReleaseUpdateEvent);
     }
     {
         // A check's thread that shows the prompt ends with its window.
@@ -82,12 +87,63 @@ void UpdateCommands::Stop() {
     }
     std::unique_ptr<ThreadBase> check;
     std::unique_ptr<ThreadBase> silent;
+    std::unique_ptr<ThreadBase> release;
+    std::list<std::unique_ptr<ThreadBase>> ending;
     {
         std::lock_guard lock(_threadMutex);
         check = std::move(_updateThread);
         silent = std::move(_silentThread);
+        release = std::move(_releaseThread);
+        ending = std::move(_endingReleases);
     }
     // The threads' destructors stop and join them.
+}
+
+void UpdateCommands::CreateWindows(platform::WindowHandle owner) {
+    try {
+        _releaseWindow = std::make_unique<ReleaseUpdateUIWnd>(owner);
+        _release = _releaseWindow.get();
+    } catch (const std::exception& e) {
+        ServiceLog::Error("the firmware upgrade window cannot be built: ", e.what());
+    }
+}
+
+void UpdateCommands::CloseWindows() {
+    _release = nullptr;
+    if (_releaseWindow && _releaseWindow->exists()) _releaseWindow->destroy();
+}
+
+bool UpdateCommands::OnReleaseUpdate(const UDPEventArgs& args) {
+    ReleaseUpdateUIWnd* window = _release;
+    if (window == nullptr || !window->IsIdle()) return true;
+    try {
+        const Poco::JSON::Object data = ParseCommandData(args.GetData());
+        const std::string url = data.getValue<std::string>("releaseUrl");
+        const std::string name = data.getValue<std::string>("releaseName");
+        const std::string version = data.getValue<std::string>("releaseVersion");
+        const int hardType = data.getValue<int>("hardType");
+        if (!IsReleaseRequestSafe(url, name)) {
+            ServiceLog::Warning("releaseUpdate refused: the package must be a file name and an http(s) address");
+            return true;
+        }
+        window->ShowUpgradeInfo("您正在下载", version, hardType);
+        std::lock_guard lock(_threadMutex);
+        if (_stopped) return true;
+        // A download that was given up may still be ending: it is joined later.
+        if (_releaseThread) _endingReleases.push_back(std::move(_releaseThread));
+        _endingReleases.remove_if([](const std::unique_ptr<ThreadBase>& thread) { return !thread->isRunning(); });
+        _releaseThread = std::make_unique<ThreadBase>(new ReleaseUpdateRunnable(url, name, [this] {
+            if (ReleaseUpdateUIWnd* shown = _release) shown->DownloadFailed();
+        }));
+        _releaseThread->Start();
+    } catch (const std::exception&) {
+        // A missing key ends the request; the frame's end line follows.
+    }
+    return true;
+}
+
+void UpdateCommands::OnReleaseUpdateEvent(const void*, ReleaseUpdateEventArgs& args) {
+    if (ReleaseUpdateUIWnd* window = _release) window->UpdateProgress(args.GetTotal(), args.GetDone());
 }
 
 void UpdateCommands::StartCheck(int kind) {
@@ -183,7 +239,14 @@ bool UpdateCommands::ShowExistingPrompt() {
 
 void UpdateCommands::ShowPrompt(const UpdateEventArgs& args) {
     if (_stopped) return;
-    UpdateUIWnd prompt(_owner, WebUIProcess::Instance().GetProcessId(), args.Enforce(), args.HasUpdate(), _dpi);
+    std::optional<UpdateUIWnd> built;
+    try {
+        built.emplace(_owner, WebUIProcess::Instance().GetProcessId(), args.Enforce(), args.HasUpdate(), _dpi);
+    } catch (const std::exception& e) {
+        ServiceLog::Error("the update prompt cannot be built: ", e.what());
+        return;
+    }
+    UpdateUIWnd& prompt = *built;
     const auto monitors = EnumMonitors();
     if (!monitors.empty()) {
         const MonitorRect& first = monitors.front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -9,6 +10,8 @@
 
 class CompanionLink;
 class SessionState;
+class ReleaseUpdateEventArgs;
+class ReleaseUpdateUIWnd;
 class ThreadBase;
 class Toolbars;
 class UpdateEventArgs;
@@ -18,7 +21,8 @@ class UpdateUIWnd;
 // "modle" is 1), the web-page client's "update" (install now, or show or
 // start the check), the check's answer (the update event, raised on the
 // check's thread, which also runs the prompt modally) and the hand-over
-// to the update client.
+// to the update client; and the devices' firmware upgrade ("releaseUpdate",
+// a download thread per request, its progress window on the UI thread).
 class UpdateCommands {
 public:
     UpdateCommands(SessionState& session, Toolbars& toolbars, CompanionLink& companions);
@@ -31,9 +35,14 @@ public:
     void Start(platform::WindowHandle owner, int dpi);
     // Closes a prompt that is shown and ends and joins the threads.
     void Stop();
+    // UI thread: the firmware upgrade window, made hidden; closed again.
+    void CreateWindows(platform::WindowHandle owner);
+    void CloseWindows();
 
     bool OnUpdate(const UDPEventArgs& args);  // "update"
     void OnUpdateEvent(const void* sender, UpdateEventArgs& args);
+    bool OnReleaseUpdate(const UDPEventArgs& args);  // "releaseUpdate"
+    void OnReleaseUpdateEvent(const void* sender, ReleaseUpdateEventArgs& args);
     // The teacher's answer to a check: forced updates go straight to a
     // running update client; otherwise the prompt is shown modally on the
     // calling thread.
@@ -62,4 +71,9 @@ private:
     std::unique_ptr<ThreadBase> _silentThread;
     std::mutex _promptMutex;
     UpdateUIWnd* _prompt = nullptr;  // shown by a check's thread
+    std::unique_ptr<ReleaseUpdateUIWnd> _releaseWindow;
+    std::atomic<ReleaseUpdateUIWnd*> _release{nullptr};  // while it exists
+    // The download of the current upgrade, and those still ending.
+    std::unique_ptr<ThreadBase> _releaseThread;
+    std::list<std::unique_ptr<ThreadBase>> _endingReleases;
 };

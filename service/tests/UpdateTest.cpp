@@ -10,9 +10,11 @@
 
 #include "platform/FileContents.h"
 #include "platform/window/Window.h"
+#include "tests/peers/HttpPeer.h"
 #include "tests/peers/PeeredService.h"
 #include "tests/peers/ServiceProgram.h"
 #include "tests/peers/UdpPeer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 
@@ -180,6 +182,115 @@ TEST_F(UpdateTest, InstallingADownloadedUpdateHandsOverToTheUpdateClient) {
     EXPECT_TRUE(service->wait(30000).has_value());
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(program.file("update/LUMO_REVLO_UPDATE_1.argv")); }, 30s));
     EXPECT_TRUE(program.log().find("kill process") != std::string::npos) << program.log();
+}
+
+}  // namespace
+
+namespace {
+
+void Openssl(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"openssl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int code = -1;
+    const std::string output = lumo::test::CommandOutput(argv, &code, 30000);
+    if (code != 0) throw std::runtime_error("openssl failed: " + output);
+}
+
+// The firmware upgrade: packages from an HTTP peer, signed with a key pair
+// of the test whose public half the service's settings name.
+class ReleaseUpdateTest : public UpdateTest {
+protected:
+    ReleaseUpdateTest() {
+        const fs::path keys = lumo::test::TestRoot() / "keys";
+        fs::create_directories(keys);
+        Openssl({"genpkey", "-algorithm", "ed25519", "-out", (keys / "key.pem").string()});
+        Openssl({"pkey", "-in", (keys / "key.pem").string(), "-pubout", "-out", (keys / "public.pem").string()});
+        _privateKey = keys / "key.pem";
+        program.write("Velmaro.json",
+                      R"({"VELMARO_CONFIG":{"PackageKey":")" + (keys / "public.pem").string() + R"("}})");
+    }
+
+    // A package that appends a line to "started" beside the service.
+    std::string Serve(const std::string& name, bool signed_) {
+        const fs::path staged = lumo::test::TestRoot() / "served" / name;
+        fs::create_directories(staged.parent_path());
+        std::ofstream(staged) << "#!/bin/sh\necho started >> '" << program.file("started").string() << "'\n";
+        server.route("/fw/" + name, server.serveFile(platform::ReadFileContents(staged).value_or("")));
+        if (signed_) {
+            Openssl({"pkeyutl", "-sign", "-rawin", "-inkey", _privateKey.string(), "-in", staged.string(), "-out",
+                     staged.string() + ".sig"});
+            server.route("/fw/" + name + ".sig",
+                         server.serveFile(platform::ReadFileContents(staged.string() + ".sig").value_or("")));
+        }
+        return server.url("/fw/" + name);
+    }
+    void Release(int id, const std::string& url, const std::string& name) {
+        client.send("lumo", Request("releaseUpdate", id,
+                                    R"({"releaseUrl":")" + url + R"(","releaseName":")" + name +
+                                        R"(","releaseVersion":"1.2","hardType":1})"));
+    }
+    std::string WindowControl(const std::string& control, const char* field = "text") const {
+        const platform::WindowHandle window = platform::Window::findByTitle("固件版本升级");
+        std::string dump;
+        if (window == 0 || platform::Window::dumpOf(window, dump) != platform::SendStatus::Ok) return "";
+        const Json::Value value = lumo::test::ControlOf(lumo::test::ParseDump(dump), control)[field];
+        return value.isString() ? value.asString() : value.toStyledString();
+    }
+    std::size_t Starts() const {
+        std::ifstream in(program.file("started"));
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
+    lumo::test::HttpPeer server;
+
+private:
+    fs::path _privateKey;
+};
+
+TEST_F(ReleaseUpdateTest, ARequestThatCouldLeaveTheFolderOrTheWebIsRefused) {
+    StartService();
+    const std::string url = Serve("fw.bin", true);
+    struct Case {
+        std::string url;
+        std::string name;
+    } const cases[] = {
+        {url, "../x"}, {url, "/abs"}, {url, ""}, {"file:///etc/passwd", "fw.bin"}, {"ftp://127.0.0.1/fw.bin", "fw.bin"},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + " " + c.name);
+        const std::size_t before = ServiceProgram::count(program.log(), "releaseUpdate refused");
+        Release(id++, c.url, c.name);
+        ASSERT_TRUE(
+            WaitUntil([&] { return ServiceProgram::count(program.log(), "releaseUpdate refused") == before + 1; }, 30s))
+            << program.log();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(fs::exists(program.folder().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    EXPECT_FALSE(fs::exists(program.file("fw.bin")));
+    EXPECT_EQ(WindowControl("info1"), "");
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+TEST_F(ReleaseUpdateTest, ASignedPackageStartsOnceAnUnsignedOneNever) {
+    StartService();
+    Release(1, Serve("unsigned.bin", false), "unsigned.bin");
+    ASSERT_TRUE(program.waitLog("release downdload failed :: the package")) << program.log();
+    // Back to idle: the teacher can close it, and a new request is taken.
+    ASSERT_TRUE(WaitUntil([&] { return WindowControl("btn_close", "visible") == "true\n"; }, 30s));
+    EXPECT_FALSE(fs::exists(program.file("unsigned.bin")));
+
+    Release(2, Serve("signed.bin", true), "signed.bin");
+    ASSERT_TRUE(WaitUntil([&] { return Starts() == 1; }, 30s)) << program.log();
+    EXPECT_TRUE(WaitUntil([&] { return WindowControl("info1") == "您正在升级麦克风接收盒1.2版本"; }, 30s));
+    EXPECT_EQ(Starts(), 1u);
+    EXPECT_EQ(server.requestsTo("/fw/unsigned.bin").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/fw/signed.bin").size(), 1u);
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+    EXPECT_EQ(Starts(), 1u);
 }
 
 }  // namespace
