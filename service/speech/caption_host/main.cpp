@@ -15,6 +15,7 @@
 // Commands ({"cmd":...}):
 //   mic-start [micConnected, language]  the microphone, then Start
 //   sys-start                           the computer's sound, then Start
+//   delay-start                         the audio round-trip test, then Start
 //   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
 //   post message kind token             a thread message to the forwarding
 //                                       thread (4032 with the token, 4033),
@@ -38,6 +39,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -49,7 +51,9 @@
 #include "common/log/LogSink.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/devices/CAudioDelay.h"
 #include "service/events/EventHub.h"
+#include "service/speech/AudioRecordFactory.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
@@ -164,6 +168,11 @@ private:
     const std::string _path;
 };
 
+// The start commands and the audio source type each one chooses.
+const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
+                                                    {"sys-start", AudioRecordFactory::kSystemSound},
+                                                    {"delay-start", AudioRecordFactory::kRoundTrip}};
+
 class Host {
 public:
     explicit Host(WebsocketRecognizer& recognizer) : _recognizer(recognizer), _results(recognizer, [] { return 0; }) {
@@ -177,8 +186,8 @@ public:
         Json::Value done;
         done["event"] = "done";
         done["cmd"] = cmd;
-        if (cmd == "mic-start" || cmd == "sys-start") {
-            _recognizer.SetAudioSourceType(cmd == "mic-start" ? 0 : 4);
+        if (const auto source = kSourceCommands.find(cmd); source != kSourceCommands.end()) {
+            _recognizer.SetAudioSourceType(source->second);
             RecognizerStartParams params;
             params.language = command.get("language", 2).asInt();
             params.micConnected = command.get("micConnected", false).asBool();
@@ -255,6 +264,7 @@ int main(int argc, char** argv) {
     LogSink::SetNarrowHandler(&LogToStderr);
     if (!tap.empty()) g_tap.open(tap, std::ios::binary | std::ios::trunc);
     RecognizerAudio::SetTap(&OnTap, nullptr);
+    CAudioDelay::RegisterWithFactory();
 
     WebsocketRecognizer& recognizer = *WebsocketRecognizer::GetInstance();
     recognizer.Init(-1);
