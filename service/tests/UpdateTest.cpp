@@ -14,7 +14,7 @@
 #include "tests/peers/PeeredService.h"
 #include "tests/peers/ServiceProgram.h"
 #include "tests/peers/UdpPeer.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/Openssl.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 
@@ -188,13 +188,7 @@ TEST_F(UpdateTest, InstallingADownloadedUpdateHandsOverToTheUpdateClient) {
 
 namespace {
 
-void Openssl(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"openssl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    int code = -1;
-    const std::string output = lumo::test::CommandOutput(argv, &code, 30000);
-    if (code != 0) throw std::runtime_error("openssl failed: " + output);
-}
+using lumo::test::Openssl;
 
 // The firmware upgrade: packages from an HTTP peer, signed with a key pair
 // of the test whose public half the service's settings name.
