@@ -113,9 +113,6 @@ int CompanionLink::BeginUpdate(const UpdateEventArgs& args, const std::function<
             EndCompanionsAndService();
         }
     }
-    // The update prompt comes with the update windows; until then the
-    // update check's answer ends here.
-    ServiceLog::Warning("update prompt not shown: hasUpdate ", args.HasUpdate(), " enforce ", args.Enforce());
     return 0;
 }
 

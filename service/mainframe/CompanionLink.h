@@ -29,7 +29,8 @@ public:
     void StartUploadTool();
     // On a forced update, stops the web-page client, hides the toolbar
     // (`hideToolbar`) and, while the update client runs, ends the guard,
-    // the upload tool and the service; 0.
+    // the upload tool and the service; 0 when the caller goes on to the
+    // update prompt.
     int BeginUpdate(const UpdateEventArgs& args, const std::function<void()>& hideToolbar);
 
     // The dispatcher's branches of the guard handshake; false when the

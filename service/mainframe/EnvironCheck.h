@@ -26,6 +26,8 @@ public:
     // UI thread: stops a run and ends the window.
     void Destroy();
 
+    // The window has been created (any thread).
+    bool Exists() const { return _handle.load() != 0; }
     bool OnEnCheck(const UDPEventArgs& args);
     bool OnTransTestResult(const UDPEventArgs& args);
     // Shows the window (or brings it to the front).

@@ -31,6 +31,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return heartbeat.OnKeepAlive(args);
         case 8:  // captruescreen
             return slides.OnCaptureScreen(args);
+        case 9:  // update
+            return updates.OnUpdate(args);
         case 10:  // float
             return toolbars.OnFloat(args);
         case 11:  // micpower
@@ -44,6 +46,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
                 args, {[this] { mq.Connection().RequestPenStatus(); },
                        [this](const std::string& userId, const std::string& userName) {
                            toolbars.ShowUser(userId, userName);
+                           usage.SetUser(userId);
                        },
                        [this] { mq.RunPendingStartTasks(); },
                        [this] { CheckDiskSpace([this](int freeMB) { childWindows.PostFreeSpaceLow(freeMB); }); },
@@ -69,6 +72,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 18:  // releaseVersion
             post(kReportReleaseNumbers);
             return true;
+        case 19:  // releaseUpdate
+            return updates.OnReleaseUpdate(args);
         case 20:  // restartmsc
             return captionCommands.OnRestartMsc(args);
         case 21:  // selectFloder
@@ -91,6 +96,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return captionCommands.OnOffLine(args);
         case 39:  // onLine
             return captionCommands.OnOnLine(args);
+        case 40:  // qorvCollecter
+            return usage.OnCollect(args);
         case 41:  // guidTip
             return guideTip.OnGuidTip(args);
         case 42:  // usertaskover
@@ -106,6 +113,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
         case 48:  // encheck
+            if (environCheck.Exists()) usage.Add({"10070001", "1007", 1, session.GetUserId(), ""});
             return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);

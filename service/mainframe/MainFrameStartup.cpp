@@ -1,8 +1,13 @@
 // The main window's start-up and shutdown steps, and the threads it owns.
 #include <Poco/Delegate.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
 #include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
+#include "service/core/CrashReport.h"
 #include "service/core/Monitors.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
@@ -29,6 +34,13 @@ bool HasUnsentRecording() {
     }
 }
 
+// The crash handler's tests make the started service crash once the file
+// that LUMO_TEST_CRASH names appears.
+bool CrashRequested() {
+    const char* trigger = std::getenv("LUMO_TEST_CRASH");
+    return trigger != nullptr && std::filesystem::exists(trigger);
+}
+
 }  // namespace
 
 void MainFrameUIWnd::InitWindow() {
@@ -46,6 +58,7 @@ void MainFrameUIWnd::InitWindow() {
 
 void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("InitApp id");
+    InstallCrashHandler(handle(), true);
     recorderHost.SetOwnerWindow(handle());
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
@@ -60,6 +73,7 @@ void MainFrameUIWnd::InitApp() {
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
     ServiceLog::Info("create children windows begin");
     childWindows.Create(handle());
+    updates.CreateWindows(handle());
     naming.Create(handle(), session.GetStartParams().systemDpi);
     recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
     ServiceLog::Info("create children windows end");
@@ -80,6 +94,8 @@ void MainFrameUIWnd::InitApp() {
     ServiceLog::Info("end connect Mq");
     const DailyCheckTime daily = GetDailyCheckTime();
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
+    updates.Start(handle(), session.GetStartParams().systemDpi);
+    usage.Start();
     ready = true;
     devices.Start();
     TransListUIWnd::GetInstance().CreateWnd(handle(), session.GetStartParams().systemDpi);
@@ -97,6 +113,12 @@ void MainFrameUIWnd::StartupThread() {
         JoinGuard();
         if (HasUnsentRecording()) {
             StartUploadTool();
+        }
+        if (std::getenv("LUMO_TEST_CRASH") != nullptr) {
+            while (!CrashRequested()) {
+                if (startupThread.WaitForStop(20)) return;
+            }
+            std::raise(SIGSEGV);
         }
     } catch (const std::exception& e) {
         ServiceLog::Error("start-up thread: ", e.what());
@@ -117,12 +139,15 @@ void MainFrameUIWnd::StopThreads() {
     fileTasks.Stop();
     cleanup.Stop();
     engineCommands.StopThreads();
+    updates.Stop();
+    usage.Stop();
 }
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
     guideTip.Close();
     childWindows.Close();
+    updates.CloseWindows();
     naming.Close();
     TransListUIWnd::GetInstance().DestroyWnd();
     // The heartbeat could start the web-page client again behind the stop.

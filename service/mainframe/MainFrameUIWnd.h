@@ -73,6 +73,12 @@
 //   3025) and "captruescreen", and the near-duplicate filter thread;
 // - FileTaskCommands: the pickers, file uploads and the log upload of the
 //   web-page client (UDP receive thread; a worker thread per task);
+// - UpdateCommands: the start-up and silent update checks (threads of
+//   their own), "update" (UDP receive thread), the update event and its
+//   prompt (on the check's thread, modal);
+// - UsageCollector: the usage events ("qorvCollecter", "encheck"; UDP
+//   receive thread) and the collector library (a thread of its own, one
+//   event every 2 s);
 // - LocalDataCleanup: the daily deletion of old lessons (its timer's
 //   thread starts a thread per run);
 // - the machine facts report (InfoCollectRunnable, its own thread).
@@ -115,7 +121,9 @@
 #include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/TrayMenu.h"
+#include "service/mainframe/UpdateCommands.h"
 #include "service/mainframe/UploadListCommands.h"
+#include "service/mainframe/UsageCollector.h"
 #include "service/mainframe/WindowCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
@@ -159,9 +167,7 @@ public:
 
     int JoinGuard() { return companions.JoinGuard(); }
     void StartUploadTool() { companions.StartUploadTool(); }
-    int BeginUpdate(const UpdateEventArgs& args) {
-        return companions.BeginUpdate(args, [this] { toolbars.PostDisplayState(false, 1, -1); });
-    }
+    int BeginUpdate(const UpdateEventArgs& args) { return updates.BeginUpdate(args); }
 
     std::string GetUserId() const { return session.GetUserId(); }
     bool IsReady() const { return ready; }
@@ -218,6 +224,8 @@ private:
     SessionState session;
     Toolbars toolbars;
     CompanionLink companions{session};
+    UpdateCommands updates{session, toolbars, companions};
+    UsageCollector usage;
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
     Heartbeat heartbeat{session,
                         companions,

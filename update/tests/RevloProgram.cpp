@@ -6,23 +6,14 @@
 #include <sstream>
 
 #include "platform/FileContents.h"
+#include "tests/support/Openssl.h"
 #include "tests/support/TestFolders.h"
 
 namespace revlo::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void Openssl(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"openssl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    int code = -1;
-    const std::string output = lumo::test::CommandOutput(argv, &code, 30000);
-    if (code != 0) throw std::runtime_error("openssl failed: " + output);
-}
-
-}  // namespace
+using lumo::test::Openssl;
 
 Json::Value ParseJson(const std::string& text) {
     Json::Value value;

@@ -6,7 +6,6 @@
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/SessionState.h"
 #include "service/messaging/UdpActionNames.h"
-#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -20,16 +19,12 @@ TEST(CompanionLink, OnlyAForcedUpdateTellsTheHeartbeatToLeaveTheClientAlone) {
         {true, true, true},
     };
     for (const Case& c : cases) {
-        lumo::test::LogCapture log;
         SessionState session{StartupParams()};
         CompanionLink companions(session);
         bool hidden = false;
         EXPECT_EQ(companions.BeginUpdate(UpdateEventArgs(c.hasUpdate, c.enforce, 1), [&] { hidden = true; }), 0);
         EXPECT_EQ(session.quitting, c.quitting) << c.enforce;
         EXPECT_EQ(hidden, c.enforce) << "a forced update hides the toolbar";
-        EXPECT_TRUE(log.contains("update prompt not shown: hasUpdate " + std::to_string(c.hasUpdate) + " enforce " +
-                                 std::to_string(c.enforce)))
-            << log.text();
     }
 }
 

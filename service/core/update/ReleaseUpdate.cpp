@@ -1,0 +1,150 @@
+#include "service/core/update/ReleaseUpdate.h"
+
+#include <Poco/URI.h>
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "common/app/ConfigFile.h"
+#include "common/app/ModulePath.h"
+#include "common/app/PackageSignature.h"
+#include "service/core/processes/ProcessHelpers.h"
+#include "service/events/EventHub.h"
+#include "service/log/ServiceLog.h"
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 10;
+// A signature is 64 bytes; a few more allow a line end.
+constexpr curl_off_t kMaxSignatureBytes = 4096;
+
+using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+struct CurlCloser {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file));
+}
+
+// Raises the progress short of completion, which the package check earns;
+// a runnable told to stop ends the transfer.
+int ReportProgress(void* owner, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    if (owner != nullptr && !static_cast<const RunnableBase*>(owner)->IsRunning()) return 1;
+    if (total > 0 && received < total) {
+        ReleaseUpdateEventArgs progress(static_cast<int>(total), static_cast<int>(received));
+        EventHub::Instance()->ReleaseUpdateEvent().notify(nullptr, progress);
+    }
+    return 0;
+}
+
+int Transfer(const std::string& url, const std::string& localPath, const RunnableBase* owner, bool withProgress,
+             curl_off_t maxBytes = 0) {
+    FilePtr file(std::fopen(localPath.c_str(), "wb"), &std::fclose);
+    if (!file) {
+        ServiceLog::Error("release package file cannot be written: ", localPath);
+        return -1;
+    }
+    std::unique_ptr<CURL, CurlCloser> curl(curl_easy_init());
+    if (!curl) return -1;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
+    if (maxBytes > 0) curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, maxBytes);
+    if (withProgress) {
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, ReportProgress);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, owner);
+    }
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (std::fflush(file.get()) != 0) return -1;
+    return static_cast<int>(result);
+}
+
+std::string SignatureUrl(const std::string& url) {
+    Poco::URI uri(url);
+    uri.setPath(uri.getPath() + ".sig");
+    return uri.toString();
+}
+
+}  // namespace
+
+bool IsReleaseRequestSafe(const std::string& url, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        return false;
+    }
+    try {
+        const Poco::URI uri(url);
+        return (uri.getScheme() == "http" || uri.getScheme() == "https") && !uri.getHost().empty();
+    } catch (const Poco::Exception&) {
+        return false;
+    }
+}
+
+int ReleaseDownloader::Download(const std::string& url, const std::string& localPath, const RunnableBase* owner) {
+    try {
+        return Transfer(url, localPath, owner, true);
+    } catch (const std::exception& e) {
+        ServiceLog::Error("release download: ", e.what());
+        return -1;
+    }
+}
+
+ReleaseUpdateRunnable::ReleaseUpdateRunnable(std::string url, std::string name, std::function<void()> failed)
+    : _url(std::move(url)),
+      _localPath([&name] {
+          std::string folder;
+          return lumo::app::GetModuleDirA(folder) + name;
+      }()),
+      _failed(std::move(failed)) {}
+
+bool ReleaseUpdateRunnable::Check() {
+    std::error_code ignored;
+    std::filesystem::remove(_localPath + ".sig", ignored);
+    if (Transfer(SignatureUrl(_url), _localPath + ".sig", this, false, kMaxSignatureBytes) != 0) {
+        std::filesystem::remove(_localPath + ".sig", ignored);
+    }
+    std::string key;
+    lumo::app::GetServiceConfigString("PackageKey", &key);
+    const std::string problem = lumo::app::PackageSignatureProblem(_localPath, key);
+    if (problem.empty()) return true;
+    ServiceLog::Info("release downdload failed :: ", problem);
+    // An unchecked package stays nowhere it could be run from later.
+    std::filesystem::remove(_localPath, ignored);
+    return false;
+}
+
+void ReleaseUpdateRunnable::run() {
+    try {
+        const int result = ReleaseDownloader::Download(_url, _localPath, this);
+        if (result != 0) {
+            ServiceLog::Info("release downdload failed :: ", result);
+            if (_failed) _failed();
+            return;
+        }
+        ServiceLog::Info("release downdload sucesss");
+        if (!Check()) {
+            if (_failed) _failed();
+            return;
+        }
+        const auto size = static_cast<int>(std::filesystem::file_size(_localPath));
+        ReleaseUpdateEventArgs complete(size, size);
+        EventHub::Instance()->ReleaseUpdateEvent().notify(nullptr, complete);
+        ::chmod(_localPath.c_str(), 0700);
+        StartProcess("\"" + _localPath + "\"", kShowHidden);
+    } catch (const std::exception& e) {
+        ServiceLog::Error("release update: ", e.what());
+        if (_failed) _failed();
+    }
+}
