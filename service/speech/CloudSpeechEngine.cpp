@@ -3,6 +3,7 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/WebSocket.h>
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -22,6 +23,7 @@ constexpr int kLast = kFin | WebSocket::FRAME_OP_CONT;       // 0x80
 constexpr int kWholeText = kFin | WebSocket::FRAME_OP_TEXT;  // 0x81
 
 constexpr char kEndMarker[] = R"({"end": true})";
+constexpr int kReportEveryMs = 1000;
 
 }  // namespace
 
@@ -51,13 +53,21 @@ bool CloudSpeechEngine::StartReceiving() {
     return true;
 }
 
-void CloudSpeechEngine::StopReceiving() { _closing = true; }
+void CloudSpeechEngine::StopReceiving() { SetClosing(); }
+
+void CloudSpeechEngine::SetClosing() {
+    {
+        std::lock_guard lock(_closingMutex);
+        _closing = true;
+    }
+    _closingChanged.notify_all();
+}
 
 void CloudSpeechEngine::Close() {
     {
         std::lock_guard lock(_sendMutex);
         if (!_socket) return;
-        _closing = true;
+        SetClosing();
         try {
             _socket->setBlocking(false);
             _socket->sendFrame(kEndMarker, static_cast<int>(std::strlen(kEndMarker)), kWholeText);
@@ -92,8 +102,8 @@ void CloudSpeechEngine::ReceiveLoop() {
             if (code == 10060 || code == 10035) continue;  // silence: read again
             if (_closing) break;
             ServiceLog::Info("websocket receive exception:", code, " msg: ", e.displayText());
-            CaptionForwarding::PostRecognizerCode(10);
-            break;  // the connection is gone; the restart makes a new one
+            ReportBroken();
+            break;
         }
         const int opcode = flags & WebSocket::FRAME_OP_BITMASK;
         if (opcode == WebSocket::FRAME_OP_PING) {
@@ -108,10 +118,21 @@ void CloudSpeechEngine::ReceiveLoop() {
         if (opcode == WebSocket::FRAME_OP_CLOSE || (length == 0 && flags == 0)) {
             if (_closing) break;
             ServiceLog::Info("websocket closed by the service");
-            CaptionForwarding::PostRecognizerCode(10);
+            ReportBroken();
             break;
         }
         if (length > 0) OnWebsocketFrame(frame.data(), flags, length);
+    }
+}
+
+void CloudSpeechEngine::ReportBroken() {
+    // A restart may be refused (too soon after the last one): the request
+    // comes again every second until the engine is closed, without reading
+    // the dead socket in a loop.
+    while (!_closing) {
+        CaptionForwarding::PostRecognizerCode(10);
+        std::unique_lock lock(_closingMutex);
+        _closingChanged.wait_for(lock, std::chrono::milliseconds(kReportEveryMs), [this] { return _closing.load(); });
     }
 }
 

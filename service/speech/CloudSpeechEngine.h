@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,7 +16,8 @@ class WebSocket;
 // Engine kind 1: the cloud speech service's websocket. Audio goes up as
 // binary frames; the receive thread turns the service's text messages into
 // results for the forwarding thread (5026) and reports a broken connection
-// as code 10 (5025), once, then ends: the restart makes a new connection.
+// as code 10 (5025), once a second until the restart closes the engine and
+// makes a new connection.
 //
 // The socket is released only after the receive thread has been joined.
 class CloudSpeechEngine : public SpeechEngine {
@@ -42,11 +44,16 @@ public:
 
 private:
     void ReceiveLoop();
+    // The connection broke: asks for a restart, once a second, until closed.
+    void ReportBroken();
+    void SetClosing();
     void PostText(const char* bytes, std::size_t length);
 
     std::unique_ptr<Poco::Net::WebSocket> _socket;
     std::mutex _sendMutex;  // one writer at a time: audio, pongs, the closing frames
     std::atomic<bool> _closing{false};
+    std::mutex _closingMutex;  // with _closingChanged: wakes ReportBroken at the close
+    std::condition_variable _closingChanged;
     std::thread _receiveThread;
     // The receive thread's: a text message that came in fragments.
     std::vector<char> _assembly;

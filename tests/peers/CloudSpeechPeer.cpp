@@ -7,6 +7,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/NetSSL.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/WebSocket.h>
@@ -101,6 +102,7 @@ private:
 };
 
 CloudSpeechPeer::CloudSpeechPeer(Options options) : _options(std::move(options)) {
+    Poco::Net::initializeSSL();
     auto params = [] {
         Poco::Net::HTTPServerParams::Ptr p = new Poco::Net::HTTPServerParams;
         p->setMaxThreads(8);
@@ -147,7 +149,12 @@ std::vector<CloudSpeechPeer::Upgrade> CloudSpeechPeer::upgrades() const {
 
 int CloudSpeechPeer::sessions() const {
     std::lock_guard lock(_lock);
-    return _sessions;
+    return static_cast<int>(_sessionTimes.size());
+}
+
+std::vector<std::chrono::steady_clock::time_point> CloudSpeechPeer::sessionTimes() const {
+    std::lock_guard lock(_lock);
+    return _sessionTimes;
 }
 
 int CloudSpeechPeer::binaryFrames() const {
@@ -216,7 +223,7 @@ void CloudSpeechPeer::Serve(Poco::Net::HTTPServerRequest& request, Poco::Net::HT
     socket.setReceiveTimeout(Poco::Timespan(0, 50000));
     const std::string sessionId = "sid-" + std::to_string(sessions());
     socket.sendFrame(sessionId.data(), static_cast<int>(sessionId.size()));
-    Note([&] { ++_sessions; });
+    Note([&] { _sessionTimes.push_back(std::chrono::steady_clock::now()); });
     std::vector<char> buffer(65536);
     while (!_stopping) {
         std::deque<Action> actions;

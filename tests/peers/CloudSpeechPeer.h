@@ -57,8 +57,10 @@ public:
     void act(Action action);
 
     std::vector<Upgrade> upgrades() const;
-    // Connections that reached the websocket (both ports).
+    // Connections that reached the websocket (both ports), and when each
+    // began.
     int sessions() const;
+    std::vector<std::chrono::steady_clock::time_point> sessionTimes() const;
     int binaryFrames() const;
     // Text frames the client sent ({"end": true}), close frames with their
     // status, pongs with their payload, in order, as "text:...", "close:1000",
@@ -87,7 +89,7 @@ private:
     mutable std::mutex _lock;  // guards everything below
     mutable std::condition_variable _changed;
     std::vector<Upgrade> _upgrades;
-    int _sessions = 0;
+    std::vector<std::chrono::steady_clock::time_point> _sessionTimes;
     int _binaryFrames = 0;
     std::vector<std::string> _controlLog;
     std::deque<Action> _actions;

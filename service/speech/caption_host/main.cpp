@@ -29,6 +29,8 @@
 //   offline-end [time]                  EndOfflineAudio
 //   course root                         a new course folder under root
 //   allow-offline                       offline files may follow a lost network
+//   feed ms [seed]                      that much noise to the recognizer's
+//                                       audio callback, as 40 ms blocks
 //   post message kind token             a thread message to the forwarding
 //                                       thread (4032 with the token, 4033),
 //                                       with the engine kind set first
@@ -53,6 +55,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -249,6 +252,14 @@ public:
                                           command.get("time", 0).asInt(), EpochMs());
         } else if (cmd == "offline-end") {
             _recognizer.EndOfflineAudio(command.get("time", 0).asInt(), EpochMs(), 0);
+        } else if (cmd == "feed") {
+            std::mt19937 random(command.get("seed", 1).asUInt());
+            std::uniform_int_distribution<int> value(-8000, 8000);
+            std::vector<std::int16_t> block(640);
+            for (int ms = 0; ms < command.get("ms", 0).asInt(); ms += 40) {
+                for (auto& sample : block) sample = static_cast<std::int16_t>(value(random));
+                OnRecognizerAudio(block.data(), static_cast<std::uint32_t>(block.size() * 2), &_recognizer);
+            }
         } else if (cmd == "enable") {
             _recognizer.SetAudioEnabled(true);
         } else if (cmd == "pause") {
