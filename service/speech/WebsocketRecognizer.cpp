@@ -128,12 +128,12 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
     _paused = false;
     _audioRecord->SetPaused(false);
     if (startSource() != 0) {
-        CloseEngineConnection();
+        AbandonStart();
         return -2;
     }
     ServiceLog::Info("m_AudioRecord->Start()---end");
     if (StartSendThread() != 0 || StartReceiveThread() != 0) {
-        CloseEngineConnection();
+        AbandonStart();
         return -1;
     }
     const int kind = CaptionState::engineKind;
@@ -142,6 +142,23 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
         CaptionForwarding::PostNetState(1);
     }
     return kind;
+}
+
+void WebsocketRecognizer::AbandonStart() {
+    // Nothing of the failed start stays: the next start finds the
+    // recognizer stopped and chooses its engine afresh.
+    _started = false;
+    _paused = false;
+    CaptionState::audioAccepted = false;
+    StopSendThread();
+    StopReceiveThread();
+    RecognizerAudio::Clear();
+    if (_audioRecord && _audioRecord->IsStarted()) _audioRecord->Stop();
+    _audioRecord.reset();
+    CloseEngineConnection();
+    CaptionState::localEngineTried = false;
+    CaptionState::engineKind = -1;
+    SetEngineType(-1);
 }
 
 int WebsocketRecognizer::Stop(bool restart) {

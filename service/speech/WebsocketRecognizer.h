@@ -76,6 +76,8 @@ private:
     bool MayReportUnusable();
     void ConnectEngine();
     void CloseEngineConnection();
+    // A start that failed half-way: back to stopped, the engine released.
+    void AbandonStart();
     std::shared_ptr<SpeechEngine> Engine();
     void OnOfflineTimer(Poco::Timer& timer);
     bool Running() const { return _started && !_paused; }

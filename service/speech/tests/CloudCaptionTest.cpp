@@ -2,6 +2,7 @@
 // microphone of a private PulseAudio) against the cloud speech peer on a
 // plain and a TLS port, webclient_peer on the service's own port and the
 // web-page client's, the DNS peer for the center engine's host name.
+#include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -82,6 +84,14 @@ double CpuPercent(pid_t pid, std::chrono::milliseconds over) {
     return 100.0 * static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
 }
 
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+    const int port = socket.address().port();
+    socket.close();
+    return port;
+}
+
 class CloudCaptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,13 +126,14 @@ protected:
     }
 
     void StartHost(const Json::Value& config, const std::string& tz = "UTC0",
-                   const fs::path& ca = Certificates() / "ca.pem") {
+                   const fs::path& ca = Certificates() / "ca.pem", const std::map<std::string, std::string>& env = {}) {
         host.reset();
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::ofstream(folder / "Velmaro.json") << JsonEventChild::compact(config);
         fs::copy_file(ca, folder / "rootcert.pem");
         ChildProcess::Options options;
+        options.env = env;
         options.env["TZ"] = tz;
         options.stderrFile = (folder / "log.txt").string();
         host = std::make_unique<JsonEventChild>(
@@ -265,13 +276,17 @@ TEST_F(CloudCaptionTest, ARefusedPlainPortFallsBackToTheSecurePortWhoseCertifica
         const char* name;
         fs::path ca;
         int engine;
+        bool plainRefused;  // nothing listens on the plain port
     } const cases[] = {
-        {"the test CA", Certificates() / "ca.pem", 1},
-        {"another CA", Certificates() / "other" / "ca.pem", -1},
+        {"the test CA", Certificates() / "ca.pem", 1, false},
+        {"the plain port refused", Certificates() / "ca.pem", 1, true},
+        {"another CA", Certificates() / "other" / "ca.pem", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartHost(Config(), "UTC0", c.ca);
+        Json::Value config = Config();
+        if (c.plainRefused) config["VELMARO_CONFIG"]["SpeechPort"] = ClosedPort();
+        StartHost(config, "UTC0", c.ca);
         const int sessions = peer->sessions();
         EXPECT_EQ(Start(0, "77").asInt(), c.engine);
         const std::string told =
@@ -281,7 +296,9 @@ TEST_F(CloudCaptionTest, ARefusedPlainPortFallsBackToTheSecurePortWhoseCertifica
             EXPECT_EQ(peer->sessions(), sessions + 1);
             const auto upgrades = peer->upgrades();
             ASSERT_GE(upgrades.size(), 2u);
-            EXPECT_FALSE(upgrades[upgrades.size() - 2].secure) << "plain first";
+            if (!c.plainRefused) {
+                EXPECT_FALSE(upgrades[upgrades.size() - 2].secure) << "plain first";
+            }
             EXPECT_TRUE(upgrades.back().secure);
             EXPECT_TRUE(upgrades.back().signatureValid);
         } else {
@@ -309,6 +326,29 @@ TEST_F(CloudCaptionTest, AResetReconnectsAndASecondResetSoonAfterWaitsForTheSpac
     // its reset came 500 ms after the first reconnect.
     EXPECT_GE(times[2] - times[1], 1500ms);
     Run("stop");
+}
+
+TEST_F(CloudCaptionTest, AFailedReconnectIsToldAsTheCloudsOwnStatus) {
+    StartPeer();
+    StartHost(Config());
+    ASSERT_EQ(Start(0).asInt(), 1);
+    ASSERT_TRUE(peer->waitFor([](const CloudSpeechPeer& p) { return p.sessions() == 1; }));
+    peer.reset();  // the service is gone: the connection breaks, no new one comes
+    const auto notice = client.nextWith("NetStatus", 30000);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text, R"({"data":{"status":0},"id":60001,"req":"CloudNetStatus"})");
+    Run("stop");
+}
+
+TEST_F(CloudCaptionTest, AStartWhoseMicrophoneFailsLeavesNothingOpen) {
+    StartPeer();
+    StartHost(Config(), "UTC0", Certificates() / "ca.pem",
+              {{"PULSE_SERVER", "unix:" + (TestRoot() / "no.sock").string()}});
+    EXPECT_EQ(Start(0).asInt(), -2);
+    EXPECT_TRUE(peer->waitFor([](const CloudSpeechPeer& p) { return p.controlLog().size() >= 2; }));
+    EXPECT_EQ(peer->controlLog(), (std::vector<std::string>{R"(text:{"end": true})", "close:1000"}))
+        << "the websocket was closed";
+    EXPECT_EQ(Run("stop")["result"], 3) << "not started";
 }
 
 TEST_F(CloudCaptionTest, TheCenterEnginesHostNameIsResolvedByTheDnsServer) {
