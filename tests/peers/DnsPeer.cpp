@@ -26,6 +26,16 @@ void PutRecordHead(std::vector<std::uint8_t>& out, unsigned type, unsigned dataL
     Put16(out, dataLength);
 }
 
+// One A record: its name's bytes, the data length it announces and the
+// data it has.
+void PutOneAddress(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& name, unsigned dataLength,
+                   const std::vector<std::uint8_t>& data) {
+    out[7] = 1;
+    out.insert(out.end(), name.begin(), name.end());
+    PutRecordHead(out, 1, dataLength);
+    out.insert(out.end(), data.begin(), data.end());
+}
+
 // The question's name as text, and the offset behind the question.
 std::string QuestionName(const std::uint8_t* query, std::size_t length, std::size_t* end) {
     std::string name;
@@ -128,37 +138,26 @@ std::vector<std::uint8_t> DnsPeer::Answer(const std::uint8_t* query, std::size_t
             return out;
         }
         case Reply::kSelfPointer:
-            out[7] = 1;
-            Put16(out, 0xC000 | out.size());
-            PutRecordHead(out, 1, 4);
-            for (std::uint8_t byte : {127, 0, 0, 1}) out.push_back(byte);
+            PutOneAddress(out,
+                          {static_cast<std::uint8_t>(0xC0 | out.size() >> 8), static_cast<std::uint8_t>(out.size())}, 4,
+                          {127, 0, 0, 1});
             return out;
         case Reply::kPointerPastEnd:
-            out[7] = 1;
-            Put16(out, 0xFFFF);
-            PutRecordHead(out, 1, 4);
-            for (std::uint8_t byte : {127, 0, 0, 1}) out.push_back(byte);
+            PutOneAddress(out, {0xFF, 0xFF}, 4, {127, 0, 0, 1});
             return out;
         case Reply::kRdLengthPastEnd:
-            out[7] = 1;
-            Put16(out, 0xC00C);
-            PutRecordHead(out, 1, 200);
-            for (std::uint8_t byte : {127, 0, 0, 1}) out.push_back(byte);
+            PutOneAddress(out, {0xC0, 0x0C}, 200, {127, 0, 0, 1});
             return out;
         case Reply::kShortAddress:
-            out[7] = 1;
-            Put16(out, 0xC00C);
-            PutRecordHead(out, 1, 3);
-            for (std::uint8_t byte : {127, 0, 0}) out.push_back(byte);
+            PutOneAddress(out, {0xC0, 0x0C}, 3, {127, 0, 0});
             return out;
-        case Reply::kLongLabel:
-            out[7] = 1;
-            out.push_back(64);
-            out.insert(out.end(), 64, 'a');
-            out.push_back(0);
-            PutRecordHead(out, 1, 4);
-            for (std::uint8_t byte : {127, 0, 0, 1}) out.push_back(byte);
+        case Reply::kLongLabel: {
+            std::vector<std::uint8_t> longName{64};
+            longName.insert(longName.end(), 64, 'a');
+            longName.push_back(0);
+            PutOneAddress(out, longName, 4, {127, 0, 0, 1});
             return out;
+        }
         case Reply::kNone:
             break;
     }

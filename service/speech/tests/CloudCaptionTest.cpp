@@ -141,7 +141,7 @@ protected:
                                      "--client-port", std::to_string(client.port()), "--folder", folder.string(),
                                      "--fake-streaming", "1"},
             options);
-        ASSERT_FALSE(host->waitEvent("ready").isNull());
+        ASSERT_FALSE(host->waitEvent("ready", 60s).isNull());
     }
 
     Json::Value Run(const Json::Value& command) {
