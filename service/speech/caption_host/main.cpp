@@ -20,6 +20,7 @@
 // Commands ({"cmd":...}):
 //   mic-start [micConnected, language]  the microphone, then Start
 //   sys-start                           the computer's sound, then Start
+//   delay-start                         the audio round-trip test, then Start
 //   start [language, hotWordId]         the microphone, then Start with
 //                                       audio on (the engines as set)
 //   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
@@ -53,6 +54,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -66,7 +68,9 @@
 #include "platform/window/MessageQueue.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/devices/CAudioDelay.h"
 #include "service/events/EventHub.h"
+#include "service/speech/AudioRecordFactory.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
@@ -181,6 +185,11 @@ private:
     const std::string _path;
 };
 
+// The start commands and the audio source type each one chooses.
+const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
+                                                    {"sys-start", AudioRecordFactory::kSystemSound},
+                                                    {"delay-start", AudioRecordFactory::kRoundTrip}};
+
 std::int64_t EpochMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -225,14 +234,14 @@ public:
         Json::Value done;
         done["event"] = "done";
         done["cmd"] = cmd;
-        if (cmd == "mic-start" || cmd == "sys-start") {
-            _recognizer.SetAudioSourceType(cmd == "mic-start" ? 0 : 4);
+        if (const auto source = kSourceCommands.find(cmd); source != kSourceCommands.end()) {
+            _recognizer.SetAudioSourceType(source->second);
             RecognizerStartParams params;
             params.language = command.get("language", 2).asInt();
             params.micConnected = command.get("micConnected", false).asBool();
             done["result"] = _recognizer.Start(params);
         } else if (cmd == "start") {
-            _recognizer.SetAudioSourceType(0);
+            _recognizer.SetAudioSourceType(AudioRecordFactory::kMicrophone);
             RecognizerStartParams params;
             params.language = command.get("language", 0).asInt();
             params.hotWordId = command.get("hotWordId", "").asString();
@@ -334,6 +343,7 @@ int main(int argc, char** argv) {
     LogSink::SetNarrowHandler(&LogToStderr);
     if (!tap.empty()) g_tap.open(tap, std::ios::binary | std::ios::trunc);
     RecognizerAudio::SetTap(&OnTap, nullptr);
+    CAudioDelay::RegisterWithFactory();
 
     WebsocketRecognizer& recognizer = *WebsocketRecognizer::GetInstance();
     recognizer.Init(-1);
