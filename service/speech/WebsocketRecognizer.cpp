@@ -128,7 +128,10 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
     _paused = false;
     _audioRecord->SetPaused(false);
     if (startSource() != 0) {
-        AbandonStart();
+        // The session stays started: a source that starts only once enabled
+        // (the audio round trip) runs from SetAudioEnabled, and Stop ends it.
+        // Its engine connection is not kept open meanwhile.
+        CloseEngineConnection();
         return -2;
     }
     ServiceLog::Info("m_AudioRecord->Start()---end");
