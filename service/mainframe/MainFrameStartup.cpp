@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "service/core/CrashReport.h"
 #include "service/core/Monitors.h"
+#include "service/core/VirtualMachine.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
@@ -16,6 +17,7 @@
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/speech/CloudWebsocket.h"
 #include "service/speech/Recognizer.h"
 #include "service/windows/InfoCollectRunnable.h"
 
@@ -80,6 +82,7 @@ void MainFrameUIWnd::InitApp() {
     mq.Start();
     ServiceRecognizer = &recognizer;
     recognizer.Init(-1);
+    SetRunsInVirtualMachine(RunsInVirtualMachine());
     captionCommands.ApplyEngineRange();
     captionCommands.ApplyAudioSink();
     PptRegEdit::Repair();
