@@ -102,7 +102,11 @@ void StartThread() {
 platform::ThreadId ThreadId() { return g_threadId; }
 
 bool Post(platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record) {
-    if (platform::MessageQueue::postPayloadToThread(g_threadId, id, record)) return true;
+    return PostTo(g_threadId, id, std::move(record));
+}
+
+bool PostTo(platform::ThreadId thread, platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record) {
+    if (platform::MessageQueue::postPayloadToThread(thread, id, record)) return true;
     record.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return false;
