@@ -2,7 +2,6 @@
 
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
-#include <Poco/StringTokenizer.h>
 
 #include <cstdlib>
 #include <vector>
@@ -189,16 +188,7 @@ void CaptionCommands::OnRecognizerResult(const void* sender, RecognizerResultEve
     _results.OnRecognizerResult(sender, args);
 }
 
-void CaptionCommands::ApplyEngineRange() {
-    std::vector<int> range;
-    if (lumo::app::GetServiceConfigInt("MuEngineEnable") == 1) {
-        std::string text;
-        lumo::app::GetServiceConfigString("EngineRange", &text);
-        const Poco::StringTokenizer pieces(text, ",");
-        for (const std::string& piece : pieces) range.push_back(std::atoi(piece.c_str()));
-    }
-    _captions.GetRecognizer().SetEngineRange(std::move(range));
-}
+void CaptionCommands::ApplyEngineRange() { _captions.GetRecognizer().SetEngineRange(EngineRangeFromSettings()); }
 
 void CaptionCommands::ApplyAudioSink() {
     std::string path;

@@ -4,12 +4,14 @@
 #include "common/app/ConfigFile.h"
 #include "platform/Registry.h"
 #include "service/core/Monitors.h"
+#include "service/core/VirtualMachine.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
+#include "service/speech/CloudWebsocket.h"
 #include "service/speech/Recognizer.h"
 #include "service/windows/InfoCollectRunnable.h"
 
@@ -58,6 +60,7 @@ void MainFrameUIWnd::InitApp() {
     mq.Start();
     ServiceRecognizer = &recognizer;
     recognizer.Init(-1);
+    SetRunsInVirtualMachine(RunsInVirtualMachine());
     captionCommands.ApplyEngineRange();
     captionCommands.ApplyAudioSink();
     infoCollectThread = std::make_unique<ThreadBase>(new InfoCollectRunnable);

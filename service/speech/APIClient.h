@@ -1,82 +1,48 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/window/Messages.h"
-#include "service/speech/SpeechEngine.h"
 
-namespace grpc {
-class Channel;
-}
-
-// The gRPC client of the local (kind 0) and center (kind 2) speech engines:
-// one bidirectional StreamingRecognize call per Start, PCM from the audio
-// queue going up in 1280-byte requests, every accepted result posted as a
-// text (5026) to the target thread, the start (4032, with the access token)
-// and an end by the engine or an error (4033) too.
+// The streaming client of the local and the center speech engine, as the
+// recognizer's engine connection uses it: one bidirectional recognition
+// stream that takes 16-bit PCM and posts every caption (5026) and the
+// stream's start (4032, with its access token) and end (4033) to a thread.
 //
-// Only one client streams at a time: the run flags and the audio queue are
-// process-wide. Threads per stream: the stream thread (process), which runs a
-// receive and a send thread.
-class APIClient : public SpeechEngine {
+// Calling order: make (APIClientMaker::Create), IsConnected, optionally
+// CheckUsable, Start, any number of WriteAudio, shutdown, destroy. Only one
+// client streams at a time in the process.
+class APIClient {
 public:
-    // Waits for the channel to be ready: each wait for a change of state at
-    // most 100 ms for the local engine, 2 s for another, 10 of those waits
-    // in all; IsConnected tells the outcome.
-    APIClient(std::shared_ptr<grpc::Channel> channel, int engineKind);
-    ~APIClient() override;
-    APIClient(const APIClient&) = delete;
-    APIClient& operator=(const APIClient&) = delete;
+    virtual ~APIClient() = default;
 
-    // A plain-text channel to "host:port" with default arguments.
-    static std::shared_ptr<grpc::Channel> MakeChannel(const std::string& target);
-
-    bool IsConnected() const;
-    // Whether the local engine's status service at "host:port" can take a
-    // session (POST /v2/api/check_usable answered with "code" "000000").
-    bool CheckUsable(const std::string& address);
-    // An access token from the service at `address`; 1 when one came. A
-    // refresher stopped by an earlier stream may start again.
-    static int RequestToken(const std::string& address);
-    // Opens one stream (nothing when one is started, on any object). The
-    // language code as the web-page client gives it; of a hot-word id with a
-    // comma only the part after the first comma is sent.
-    void Start(platform::ThreadId target, int language, std::string hotWordId);
+    // The channel became ready while the client was made.
+    virtual bool IsConnected() const = 0;
+    // Asks the local engine's status service at "host:port" whether it can
+    // take a session.
+    virtual bool CheckUsable(const std::string& address) = 0;
+    // Opens the stream; its thread messages go to `target`. A second Start
+    // while a stream is started does nothing.
+    virtual void Start(platform::ThreadId target, int language, const std::string& hotWordId) = 0;
     // Queues whole 16-bit samples for the stream.
-    void WriteAudio(const std::uint8_t* bytes, int length);
-    // Ends the stream: the queue is cleared, a closing request sent and the
-    // engine given 3 s to finish the call before it is cancelled.
-    void shutdown();
+    virtual void WriteAudio(const std::uint8_t* bytes, int length) = 0;
+    // Ends the stream and waits for its threads.
+    virtual void shutdown() = 0;
+};
 
-    // The language and translation target sent for a language code (after
-    // the local engine's mapping when `engineKind` is 0).
-    struct Languages {
-        std::string language;
-        std::string translation;
-    };
-    static Languages LanguagesFor(int language, int engineKind);
+// Makes the streaming clients: the gRPC one in the service, stand-ins in
+// tests.
+class APIClientMaker {
+public:
+    virtual ~APIClientMaker() = default;
 
-    // As an engine of the recognizer's send tasks.
-    int Kind() const override { return _engineKind; }
-    int SendAudio(const std::uint8_t* bytes, int length) override;
-    void Close() override { shutdown(); }
-
-private:
-    struct Stream;
-    void process();
-    void SendThread(const std::shared_ptr<Stream>& stream);
-    void ReceiveThread(const std::shared_ptr<Stream>& stream);
-
-    struct Stub;
-    std::unique_ptr<Stub> _stub;
-    platform::ThreadId _target = 0;
-    std::thread _streamThread;
-    int _language = 0;
-    std::string _hotWordId;
-    int _engineKind;
-    std::shared_ptr<Stream> _stream;  // the open call, for a cancel at shutdown
+    // A client of engine kind 0 (local) or 2 (center) on a plain-text channel
+    // to "host:port"; it waits for the channel (100 ms local, 2 s center)
+    // and never fails: IsConnected tells.
+    virtual std::unique_ptr<APIClient> Create(const std::string& target, int kind) = 0;
+    // Fetches an access token from the token service at the address: 1
+    // obtained, 0 not.
+    virtual int RequestToken(const std::string& address) = 0;
 };

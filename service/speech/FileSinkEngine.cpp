@@ -29,7 +29,7 @@ void FileSinkEngine::Close() {
     _file = nullptr;
 }
 
-std::unique_ptr<SpeechEngine> FileSinkConnector::Connect(int, const std::vector<int>&) {
+std::unique_ptr<SpeechEngine> FileSinkConnector::Connect(int, const std::vector<int>&, int, const std::string&) {
     auto engine = std::make_unique<FileSinkEngine>(_path, _kind);
     if (!engine->IsOpen()) return nullptr;
     return engine;

@@ -32,7 +32,8 @@ class FileSinkConnector : public EngineConnector {
 public:
     FileSinkConnector(std::string path, int kind) : _path(std::move(path)), _kind(kind) {}
 
-    std::unique_ptr<SpeechEngine> Connect(int kind, const std::vector<int>& preference) override;
+    std::unique_ptr<SpeechEngine> Connect(int kind, const std::vector<int>& preference, int language,
+                                          const std::string& hotWordId) override;
     // 1 for its own kind, else 0.
     int CheckEngine(int kind) override { return kind == _kind ? 1 : 0; }
 

@@ -1,5 +1,9 @@
 #include "service/speech/Recognizer.h"
 
+#include <Poco/StringTokenizer.h>
+
+#include <cstdlib>
+
 #include "service/core/config/ServiceConfig.h"
 #include "service/log/ServiceLog.h"
 
@@ -21,4 +25,15 @@ int Recognizer::CheckOfflineRatio(double recordedMs) const {
     const double ratio = recordedMs > 0 ? _offlineMs / recordedMs : 0;
     ServiceLog::Info(" m_offLineCount=", count, "oOffLineRatio", ratio);
     return count > GetMaxOffLineCount() || ratio > GetMaxOffLineRatio() ? 2 : 0;
+}
+
+std::vector<int> EngineRangeFromSettings() {
+    std::vector<int> range;
+    if (lumo::app::GetServiceConfigInt("MuEngineEnable") == 1) {
+        std::string text;
+        lumo::app::GetServiceConfigString("EngineRange", &text);
+        const Poco::StringTokenizer pieces(text, ",");
+        for (const std::string& piece : pieces) range.push_back(std::atoi(piece.c_str()));
+    }
+    return range;
 }

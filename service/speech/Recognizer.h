@@ -87,6 +87,10 @@ private:
     std::vector<int> _engineRange;  // guarded by _rangeMutex: the engine preference list
 };
 
+// The engine preference list of the settings: VELMARO_CONFIG "EngineRange"
+// split at "," when "MuEngineEnable" is 1, else empty.
+std::vector<int> EngineRangeFromSettings();
+
 // The service's recognizer, set by the main window's start-up; never null
 // once the main window runs.
 extern Recognizer* ServiceRecognizer;

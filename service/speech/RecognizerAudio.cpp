@@ -6,6 +6,7 @@
 #include "audio/capture/CMemoryBuffer.h"
 #include "service/log/ServiceLog.h"
 #include "service/speech/CaptionState.h"
+#include "service/speech/WebsocketRecognizer.h"
 
 namespace RecognizerAudio {
 namespace {
@@ -62,6 +63,10 @@ void OnRecognizerAudio(const void* bytes, std::uint32_t length, void*) {
     if (length == 0 || bytes == nullptr || !CaptionState::audioAccepted) return;
     try {
         if (const AudioDataCallback tap = RecognizerAudio::g_tap) tap(bytes, length, RecognizerAudio::g_tapUser);
+        if (CaptionState::offlineRecording) {
+            WriteOfflineAudio(bytes, length);
+            return;
+        }
         if (RecognizerAudio::IsSilentBlock(bytes, length)) return;
         RecognizerAudio::Write(bytes, static_cast<int>(length));
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <Poco/SHA1Engine.h>
 #include <Poco/UUIDGenerator.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "common/app/ConfigFile.h"
@@ -30,10 +31,17 @@ std::string LocalTimeStamp(std::time_t now) {
 }  // namespace
 
 SpeechAccount SpeechAccount::FromSettings() {
-    return {Setting("SpeechHost", "ast.lumora.cn"), Setting("SpeechAppId", "w2Jn6s"),
-            Setting("SpeechAccessKeyId", "Tz7Kp3Mv8R"),
-            Setting("SpeechAccessKeySecret", "aP3nX8qW5rL2tB9mC6vZ1yK4hD7sJ0gF")};
+    SpeechAccount account{Setting("SpeechHost", "ast.lumora.cn"), Setting("SpeechAppId", "w2Jn6s"),
+                          Setting("SpeechAccessKeyId", "Tz7Kp3Mv8R"),
+                          Setting("SpeechAccessKeySecret", "aP3nX8qW5rL2tB9mC6vZ1yK4hD7sJ0gF")};
+    const auto colon = account.host.rfind(':');
+    if (colon != std::string::npos) account.plainPort = std::atoi(account.host.c_str() + colon + 1);
+    if (const int port = lumo::app::GetServiceConfigInt("SpeechPort"); port > 0) account.plainPort = port;
+    if (const int port = lumo::app::GetServiceConfigInt("SpeechSecurePort"); port > 0) account.securePort = port;
+    return account;
 }
+
+std::string SpeechAccount::HostName() const { return host.substr(0, host.rfind(':')); }
 
 std::string Base64Encode(const std::string& bytes) {
     std::ostringstream out;

@@ -4,16 +4,24 @@
 #include <string>
 
 // The account of the cloud speech service: its host ("name" or
-// "name:port"; the plain websocket listens on port 80) and the application
-// id, access key id and access key secret that sign every connection. All
-// are settings of VELMARO_CONFIG in Velmaro.json ("SpeechHost",
-// "SpeechAppId", "SpeechAccessKeyId", "SpeechAccessKeySecret"); the
-// shipped values stand when a key is missing. The secret is never logged.
+// "name:port"; the plain websocket listens on port 80), the ports of the
+// plain and the secure websocket, and the application id, access key id and
+// access key secret that sign every connection. All are settings of
+// VELMARO_CONFIG in Velmaro.json ("SpeechHost", "SpeechPort",
+// "SpeechSecurePort", "SpeechAppId", "SpeechAccessKeyId",
+// "SpeechAccessKeySecret"); the shipped values stand when a key is missing
+// (the plain port then comes from "SpeechHost", else 80; the secure one is
+// 443). The secret is never logged.
 struct SpeechAccount {
     std::string host;
     std::string appId;
     std::string keyId;
     std::string secret;
+    int plainPort = 80;
+    int securePort = 443;
+
+    // The host without its port.
+    std::string HostName() const;
 
     static SpeechAccount FromSettings();
 };

@@ -10,7 +10,10 @@
 #include "service/speech/AudioRecordFactory.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
+#include "service/speech/CloudWebsocket.h"
+#include "service/speech/GrpcAPIClient.h"
 #include "service/speech/RecognizerAudio.h"
+#include "service/speech/SpeechEngineConnector.h"
 
 namespace {
 
@@ -39,8 +42,10 @@ WebsocketRecognizer* WebsocketRecognizer::GetInstance() {
 }
 
 WebsocketRecognizer::WebsocketRecognizer()
-    : _sendTask(
+    : _connector(std::make_shared<SpeechEngineConnector>(std::make_shared<GrpcAPIClientMaker>())),
+      _sendTask(
           std::make_unique<Poco::RunnableAdapter<WebsocketRecognizer>>(*this, &WebsocketRecognizer::SendAudioFrame)) {
+    InstallClientTlsContext();
     CaptionForwarding::StartThread();
 }
 
@@ -52,6 +57,20 @@ int WebsocketRecognizer::Init(int strategy) {
 void WebsocketRecognizer::SetEngineConnector(std::shared_ptr<EngineConnector> connector) {
     std::lock_guard lock(_engineMutex);
     _connector = std::move(connector);
+}
+
+void WebsocketRecognizer::SetAPIClientMaker(std::shared_ptr<APIClientMaker> maker) {
+    SetEngineConnector(std::make_shared<SpeechEngineConnector>(std::move(maker)));
+}
+
+int WebsocketRecognizer::StartReceiveThread() {
+    const std::shared_ptr<SpeechEngine> engine = Engine();
+    return engine && !engine->StartReceiving() ? -1 : 0;
+}
+
+int WebsocketRecognizer::StopReceiveThread() {
+    if (const std::shared_ptr<SpeechEngine> engine = Engine()) engine->StopReceiving();
+    return 0;
 }
 
 bool WebsocketRecognizer::HasEngine() { return Engine() != nullptr; }
@@ -70,6 +89,8 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
         CaptionState::audioAccepted = false;
         CaptionState::offlineAllowed = false;
     }
+    _startTick = platform::TickCount::now();
+    _offlineEndTick = _startTick.load();
     ServiceLog::Info("m_isOffLineRecord:", params.offlineOnly ? 1 : 0, "  m_connectStatus",
                      params.micConnected ? 1 : 0);
     if (!_audioRecord) _audioRecord = AudioRecordFactory::Create(_audioSourceType);
@@ -112,7 +133,7 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
         return -2;
     }
     ServiceLog::Info("m_AudioRecord->Start()---end");
-    if (StartSendThread() != 0) {
+    if (StartSendThread() != 0 || StartReceiveThread() != 0) {
         CloseEngineConnection();
         return -1;
     }
@@ -142,6 +163,7 @@ int WebsocketRecognizer::Stop(bool restart) {
     CaptionState::audioAccepted = false;
     if (!restart) CaptionState::offlineAllowed = false;
     StopSendThread();
+    StopReceiveThread();
     RecognizerAudio::Clear();
     ServiceLog::Debug("begin to close audio");
     if (_audioRecord && _audioRecord->IsStarted()) {
@@ -184,12 +206,14 @@ bool WebsocketRecognizer::RestartSession(int error, int) {
     if (IsConnectionError(error)) {
         _paused = true;
         StopSendThread();
+        StopReceiveThread();
         RecognizerAudio::Clear();
         CloseEngineConnection();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ConnectEngine();
         _paused = false;
         StartSendThread();
+        StartReceiveThread();
     }
     return true;
 }
@@ -209,6 +233,7 @@ void WebsocketRecognizer::Pause() {
         _paused = true;
         CaptionState::localEngineTried = false;
         StopSendThread();
+        StopReceiveThread();
         RecognizerAudio::Clear();
         CloseEngineConnection();
         ServiceLog::Info("pause  record  websocket close:");
@@ -230,17 +255,10 @@ void WebsocketRecognizer::Resume() {
         _paused = false;
         CaptionState::localStream = false;
         StartSendThread();
+        StartReceiveThread();
     } catch (const std::exception& e) {
         ServiceLog::Info("resume record exception", e.what());
     }
-}
-
-void WebsocketRecognizer::StartOfflineAudio(std::string folder, int startTime, std::int64_t) {
-    ServiceLog::Info("offline audio is not recorded: ", folder, " at ", startTime);
-}
-
-void WebsocketRecognizer::EndOfflineAudio(int, std::int64_t, int) {
-    ServiceLog::Info("SafeCloseFile Net err no audio file");
 }
 
 void WebsocketRecognizer::SetAudioEnabled(bool enabled) {
@@ -250,6 +268,11 @@ void WebsocketRecognizer::SetAudioEnabled(bool enabled) {
 }
 
 int WebsocketRecognizer::CheckEngine(int kind) {
+    if (kind == 0 || kind == 2) {
+        // The streaming client of the session answers for itself.
+        const std::shared_ptr<SpeechEngine> engine = Engine();
+        if (engine && engine->Kind() != 1) return engine->IsConnected() ? 1 : 0;
+    }
     std::shared_ptr<EngineConnector> connector;
     {
         std::lock_guard lock(_engineMutex);
@@ -263,26 +286,37 @@ int WebsocketRecognizer::SetAudioSourceType(int type) {
     return 0;
 }
 
-void WebsocketRecognizer::OnLocalNetState(bool lost) {
-    ServiceLog::Info(lost ? "caption network lost" : "caption network back");
-}
-
 void WebsocketRecognizer::ConnectEngine() {
     std::shared_ptr<EngineConnector> connector;
     {
         std::lock_guard lock(_engineMutex);
         connector = _connector;
     }
+    const int previous = CaptionState::engineKind;
     std::shared_ptr<SpeechEngine> engine;
-    if (connector) engine = connector->Connect(CaptionState::engineKind, GetEngineRange());
-    const int kind = engine ? engine->Kind() : -1;
+    if (connector) engine = connector->Connect(previous, GetEngineRange(), _language, _hotWordId);
+    _engineConnected = engine != nullptr;
     {
         std::lock_guard lock(_engineMutex);
-        _engine = std::move(engine);
+        _engine = engine;
     }
-    CaptionState::engineKind = kind;
-    SetEngineType(kind);
-    CaptionForwarding::TellEngineResult(kind);
+    if (previous == -1) {
+        // A first start: the walk's outcome, whatever it is.
+        const int kind = engine ? engine->Kind() : -1;
+        CaptionState::engineKind = kind;
+        SetEngineType(kind);
+        ServiceLog::Info("tell UI Engine result ", kind);
+        CaptionForwarding::TellEngineResult(kind);
+        return;
+    }
+    // A reconnect keeps the engine kind even when it failed.
+    if (engine) SetEngineType(engine->Kind());
+    ServiceLog::Info("tell UI Engine result--- ", _engineConnected ? 1 : 0, " ", previous);
+    if (_engineConnected) {
+        CaptionForwarding::TellEngineResult(previous);
+    } else {
+        CaptionForwarding::PostNetState(1);
+    }
 }
 
 void WebsocketRecognizer::CloseEngineConnection() {

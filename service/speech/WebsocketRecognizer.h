@@ -1,7 +1,9 @@
 #pragma once
 
+#include <Poco/JSON/Object.h>
 #include <Poco/Runnable.h>
 #include <Poco/ThreadPool.h>
+#include <Poco/Timer.h>
 
 #include <atomic>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "platform/Event.h"
+#include "service/speech/APIClient.h"
 #include "service/speech/Recognizer.h"
 #include "service/speech/SpeechEngine.h"
 
@@ -42,15 +45,26 @@ public:
     int CheckEngine(int kind) override;
     int SetAudioSourceType(int type) override;
 
-    // Who connects the engines; null: none connects.
+    // Who connects the engines (the cloud websocket and, once a maker of
+    // streaming clients is set, the local and the center engine, unless
+    // replaced); null: none connects.
     void SetEngineConnector(std::shared_ptr<EngineConnector> connector);
+    // The maker of the local and the center engine's streaming clients:
+    // the engines then connect through a new SpeechEngineConnector.
+    void SetAPIClientMaker(std::shared_ptr<APIClientMaker> maker);
     // An engine connection is open.
     bool HasEngine();
-    // On the forwarding thread, for every network state (5027).
+    // On the forwarding thread, for every network state (5027): the first
+    // loss while offline files are allowed tells the service's own port
+    // "offLine" and asks for a reconnect every 2000 ms until "onLine".
     void OnLocalNetState(bool lost);
 
     int StartSendThread();
     int StopSendThread();
+    // The engine's own receive thread (the cloud websocket's): -1 when it
+    // cannot start.
+    int StartReceiveThread();
+    int StopReceiveThread();
 
 private:
     WebsocketRecognizer();
@@ -63,6 +77,7 @@ private:
     void ConnectEngine();
     void CloseEngineConnection();
     std::shared_ptr<SpeechEngine> Engine();
+    void OnOfflineTimer(Poco::Timer& timer);
     bool Running() const { return _started && !_paused; }
 
     // Start, Stop, Pause, Resume, SetAudioEnabled and a restart (on the
@@ -74,6 +89,19 @@ private:
     std::atomic<bool> _offlineOnly{false};
     std::atomic<bool> _micConnected{false};
     std::atomic<int> _audioSourceType{0};
+    // The last connect step reached its engine.
+    std::atomic<bool> _engineConnected{false};
+
+    // Offline audio: the network notices' state, the retry timer and the
+    // report of the open file (the command thread's).
+    std::atomic<bool> _localOfflineNotified{false};
+    Poco::Timer _retryTimer{0, 0};
+    std::atomic<std::uint32_t> _startTick{0};
+    std::atomic<std::uint32_t> _offlineEndTick{0};
+    std::mutex _offlineMutex;  // guards the three below
+    std::string _offlinePath;
+    Poco::JSON::Object _offlineReport;
+    int _offlineStartTime = 0;
 
     std::mutex _engineMutex;  // guards _engine and _connector
     std::shared_ptr<SpeechEngine> _engine;
@@ -96,3 +124,7 @@ private:
 // always, back only while an engine is in use.
 void OnNeterr();
 void OnNetOk();
+
+// One block of audio into the open offline MP3 file (the capture thread's):
+// 0, or -1 when none is open.
+int WriteOfflineAudio(const void* bytes, std::uint32_t length);

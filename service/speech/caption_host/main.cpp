@@ -6,16 +6,29 @@
 // ({"event":"done","cmd":...,"result":...}).
 //
 //   caption_host --port OWN --client-port CLIENT [--folder DIR] [--tap FILE]
+//                [--fake-streaming 1]
 //
 // OWN stands for the service's own UDP port, CLIENT for the web-page
 // client's. --folder DIR: the program's folder (its "Velmaro.json", e.g.
 // "minVolumValue"). --tap FILE: every block the recognizer accepts, as it
-// came, appended to FILE (before the silence filter).
+// came, appended to FILE (before the silence filter). --fake-streaming 1:
+// the local and center engines' streaming clients are stand-ins that
+// connect to any target, each made one printed as {"event":"streaming",
+// "target","kind"}. The engine preference list comes from the folder's
+// "Velmaro.json" ("MuEngineEnable", "EngineRange").
 //
 // Commands ({"cmd":...}):
 //   mic-start [micConnected, language]  the microphone, then Start
 //   sys-start                           the computer's sound, then Start
+//   start [language, hotWordId]         the microphone, then Start with
+//                                       audio on (the engines as set)
 //   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
+//   net-lost, net-ok                    the web-page client's network notices
+//   offline-start [folder, time]        StartOfflineAudio (the course's
+//                                       "offLine" folder by default)
+//   offline-end [time]                  EndOfflineAudio
+//   course root                         a new course folder under root
+//   allow-offline                       offline files may follow a lost network
 //   post message kind token             a thread message to the forwarding
 //                                       thread (4032 with the token, 4033),
 //                                       with the engine kind set first
@@ -48,6 +61,7 @@
 #include "common/app/ModulePath.h"
 #include "common/log/LogSink.h"
 #include "platform/window/MessageQueue.h"
+#include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/speech/CaptionForwarding.h"
@@ -153,7 +167,7 @@ public:
 class CountingSinkConnector : public EngineConnector {
 public:
     explicit CountingSinkConnector(std::string path) : _path(std::move(path)) {}
-    std::unique_ptr<SpeechEngine> Connect(int, const std::vector<int>&) override {
+    std::unique_ptr<SpeechEngine> Connect(int, const std::vector<int>&, int, const std::string&) override {
         auto sink = std::make_unique<CountingSink>(_path, 1);
         if (!sink->IsOpen()) return nullptr;
         return sink;
@@ -162,6 +176,37 @@ public:
 
 private:
     const std::string _path;
+};
+
+std::int64_t EpochMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Streaming clients that connect to anything and stream nowhere.
+class FakeStreamingClient : public APIClient {
+public:
+    bool IsConnected() const override { return true; }
+    bool CheckUsable(const std::string&) override { return true; }
+    void Start(platform::ThreadId, int, const std::string&) override {
+        CaptionForwarding::Post(CaptionForwarding::kTokenStarted,
+                                std::make_unique<RecognizerResultEventArgs>("fake-token", false, 0));
+    }
+    void WriteAudio(const std::uint8_t*, int) override {}
+    void shutdown() override {}
+};
+
+class FakeStreamingMaker : public APIClientMaker {
+public:
+    std::unique_ptr<APIClient> Create(const std::string& target, int kind) override {
+        Json::Value event;
+        event["event"] = "streaming";
+        event["target"] = target;
+        event["kind"] = kind;
+        Print(event);
+        return std::make_unique<FakeStreamingClient>();
+    }
+    int RequestToken(const std::string&) override { return 1; }
 };
 
 class Host {
@@ -183,6 +228,27 @@ public:
             params.language = command.get("language", 2).asInt();
             params.micConnected = command.get("micConnected", false).asBool();
             done["result"] = _recognizer.Start(params);
+        } else if (cmd == "start") {
+            _recognizer.SetAudioSourceType(0);
+            RecognizerStartParams params;
+            params.language = command.get("language", 0).asInt();
+            params.hotWordId = command.get("hotWordId", "").asString();
+            params.audioOn = true;
+            done["result"] = _recognizer.Start(params);
+        } else if (cmd == "net-lost") {
+            OnNeterr();
+        } else if (cmd == "net-ok") {
+            OnNetOk();
+        } else if (cmd == "course") {
+            SetDataRootPath(command.get("root", "").asString());
+            done["result"] = GetCourseDir();
+        } else if (cmd == "allow-offline") {
+            CaptionState::offlineAllowed = true;
+        } else if (cmd == "offline-start") {
+            _recognizer.StartOfflineAudio(command.get("folder", GetCourseOfflineDir()).asString(),
+                                          command.get("time", 0).asInt(), EpochMs());
+        } else if (cmd == "offline-end") {
+            _recognizer.EndOfflineAudio(command.get("time", 0).asInt(), EpochMs(), 0);
         } else if (cmd == "enable") {
             _recognizer.SetAudioEnabled(true);
         } else if (cmd == "pause") {
@@ -244,12 +310,14 @@ private:
 int main(int argc, char** argv) {
     std::string folder;
     std::string tap;
+    bool fakeStreaming = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") ServicePort = std::stoi(argv[i + 1]);
         if (option == "--client-port") WebClientPort = std::stoi(argv[i + 1]);
         if (option == "--folder") folder = argv[i + 1];
         if (option == "--tap") tap = argv[i + 1];
+        if (option == "--fake-streaming") fakeStreaming = std::string(argv[i + 1]) == "1";
     }
     if (!folder.empty()) lumo::app::OverrideModulePath(folder + "/caption_host");
     LogSink::SetNarrowHandler(&LogToStderr);
@@ -258,6 +326,8 @@ int main(int argc, char** argv) {
 
     WebsocketRecognizer& recognizer = *WebsocketRecognizer::GetInstance();
     recognizer.Init(-1);
+    recognizer.SetEngineRange(EngineRangeFromSettings());
+    if (fakeStreaming) recognizer.SetAPIClientMaker(std::make_shared<FakeStreamingMaker>());
     Host host(recognizer);
     Json::Value ready;
     ready["event"] = "ready";

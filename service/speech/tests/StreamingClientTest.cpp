@@ -16,9 +16,9 @@
 #include "common/app/ModulePath.h"
 #include "platform/window/MessageQueue.h"
 #include "service/events/EventArgs.h"
-#include "service/speech/APIClient.h"
 #include "service/speech/AccessTokenClient.h"
 #include "service/speech/CaptionForwarding.h"
+#include "service/speech/GrpcAPIClient.h"
 #include "tests/peers/SpeechEnginePeer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
@@ -95,14 +95,14 @@ protected:
         lumo::app::OverrideModulePath("");
     }
 
-    std::unique_ptr<APIClient> Connect(int kind = 2) {
-        auto client = std::make_unique<APIClient>(APIClient::MakeChannel(engine.target()), kind);
+    std::unique_ptr<GrpcAPIClient> Connect(int kind = 2) {
+        auto client = std::make_unique<GrpcAPIClient>(GrpcAPIClient::MakeChannel(engine.target()), kind);
         EXPECT_TRUE(client->IsConnected());
         return client;
     }
 
     // Writes `bytes` of non-zero audio in pieces of `piece`.
-    static void Feed(APIClient& client, int bytes, int piece) {
+    static void Feed(GrpcAPIClient& client, int bytes, int piece) {
         const std::vector<std::uint8_t> audio(static_cast<std::size_t>(piece), 0x5a);
         for (int sent = 0; sent < bytes; sent += piece) client.WriteAudio(audio.data(), std::min(piece, bytes - sent));
     }
@@ -302,16 +302,16 @@ TEST_F(StreamingClientTest, TheConnectWaitFollowsTheEngine) {
         {"no engine, center", "127.0.0.1:" + std::to_string(UnusedPort()), 2, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(APIClient(APIClient::MakeChannel(c.target), c.kind).IsConnected(), c.connected) << c.what;
+        EXPECT_EQ(GrpcAPIClient(GrpcAPIClient::MakeChannel(c.target), c.kind).IsConnected(), c.connected) << c.what;
     }
     // An engine still starting is not usable for the local wait; once it
     // listens it is.
     const int port = UnusedPort();
     std::unique_ptr<SpeechEnginePeer> slow;
     std::thread starter([&] { slow = std::make_unique<SpeechEnginePeer>(port, 2000); });
-    EXPECT_FALSE(APIClient(APIClient::MakeChannel("127.0.0.1:" + std::to_string(port)), 0).IsConnected());
+    EXPECT_FALSE(GrpcAPIClient(GrpcAPIClient::MakeChannel("127.0.0.1:" + std::to_string(port)), 0).IsConnected());
     starter.join();
-    EXPECT_TRUE(APIClient(APIClient::MakeChannel("127.0.0.1:" + std::to_string(port)), 0).IsConnected());
+    EXPECT_TRUE(GrpcAPIClient(GrpcAPIClient::MakeChannel("127.0.0.1:" + std::to_string(port)), 0).IsConnected());
 }
 
 TEST_F(StreamingClientTest, CheckUsableTrustsOnlyAnAnswerOfUsable) {
@@ -362,7 +362,7 @@ TEST_F(StreamingClientTest, TheTokenRequestIsSignedAndOnlyASuccessCounts) {
     const std::string address = "127.0.0.1:" + std::to_string(service.port());
 
     LogCapture log;
-    EXPECT_EQ(APIClient::RequestToken(address), 1);
+    EXPECT_EQ(GrpcAPIClient::RequestToken(address), 1);
     EXPECT_EQ(AccessTokenClient::Token(), "TOKEN-1");
     EXPECT_EQ(authority.rejected, 0);
     EXPECT_TRUE(log.contains("retcode000000"));
@@ -373,16 +373,16 @@ TEST_F(StreamingClientTest, TheTokenRequestIsSignedAndOnlyASuccessCounts) {
     EXPECT_NE(request.body.find(R"(000"},"model":"remote"})"), std::string::npos) << request.body;
 
     authority.retcode = "000001";
-    EXPECT_EQ(APIClient::RequestToken(address), 0);
+    EXPECT_EQ(GrpcAPIClient::RequestToken(address), 0);
     authority.key = "AnotherKey123456";
     authority.retcode = "000000";
-    EXPECT_EQ(APIClient::RequestToken(address), 0);
+    EXPECT_EQ(GrpcAPIClient::RequestToken(address), 0);
     EXPECT_EQ(authority.rejected, 1);
     EXPECT_EQ(AccessTokenClient::Token(), "TOKEN-1") << "a failed request keeps the token";
 
     HttpPeer broken;
     broken.route("/v1/token", CheckUsableRoute(200, "not json"));
-    EXPECT_EQ(APIClient::RequestToken("127.0.0.1:" + std::to_string(broken.port())), 0);
+    EXPECT_EQ(GrpcAPIClient::RequestToken("127.0.0.1:" + std::to_string(broken.port())), 0);
     EXPECT_TRUE(log.contains("request exception :"));
 }
 
@@ -413,7 +413,7 @@ TEST_F(StreamingClientTest, TheRefresherRenewsAShortTokenInEverySession) {
     const std::string address = "127.0.0.1:" + std::to_string(service.port());
     for (int session = 0; session < 3; ++session) {
         const int before = authority.issued;
-        ASSERT_EQ(APIClient::RequestToken(address), 1) << session;
+        ASSERT_EQ(GrpcAPIClient::RequestToken(address), 1) << session;
         auto client = Connect();
         client->Start(target.id(), 2, "");
         ASSERT_TRUE(WaitUntil([&] { return authority.issued >= before + 2; }, 15s)) << session;

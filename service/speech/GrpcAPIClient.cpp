@@ -1,4 +1,4 @@
-#include "service/speech/APIClient.h"
+#include "service/speech/GrpcAPIClient.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
@@ -66,12 +66,12 @@ void PostStreamEnded(platform::ThreadId target) {
 
 }  // namespace
 
-struct APIClient::Stub {
+struct GrpcAPIClient::Stub {
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<api::IstService::Stub> stub;
 };
 
-struct APIClient::Stream {
+struct GrpcAPIClient::Stream {
     grpc::ClientContext context;
     std::unique_ptr<grpc::ClientReaderWriter<api::IstRequestStreaming, api::IstResponseStreaming>> call;
     std::mutex mutex;  // guards sendDone
@@ -81,11 +81,15 @@ struct APIClient::Stream {
     std::future<void> finished = done.get_future();
 };
 
-std::shared_ptr<grpc::Channel> APIClient::MakeChannel(const std::string& target) {
+std::shared_ptr<grpc::Channel> GrpcAPIClient::MakeChannel(const std::string& target) {
     return grpc::CreateChannel(target, grpc::InsecureChannelCredentials());
 }
 
-APIClient::APIClient(std::shared_ptr<grpc::Channel> channel, int engineKind)
+std::unique_ptr<APIClient> GrpcAPIClientMaker::Create(const std::string& target, int kind) {
+    return std::make_unique<GrpcAPIClient>(GrpcAPIClient::MakeChannel(target), kind);
+}
+
+GrpcAPIClient::GrpcAPIClient(std::shared_ptr<grpc::Channel> channel, int engineKind)
     : _stub(std::make_unique<Stub>()), _engineKind(engineKind) {
     _stub->channel = channel;
     _stub->stub = api::IstService::NewStub(channel);
@@ -109,18 +113,18 @@ APIClient::APIClient(std::shared_ptr<grpc::Channel> channel, int engineKind)
     g_connected = ready;
 }
 
-APIClient::~APIClient() {
+GrpcAPIClient::~GrpcAPIClient() {
     if (_streamThread.joinable()) shutdown();
 }
 
-bool APIClient::IsConnected() const { return g_connected; }
+bool GrpcAPIClient::IsConnected() const { return g_connected; }
 
-int APIClient::RequestToken(const std::string& address) {
+int GrpcAPIClient::RequestToken(const std::string& address) {
     AccessTokenClient::ClearStop();
     return AccessTokenClient::RequestToken(address);
 }
 
-APIClient::Languages APIClient::LanguagesFor(int language, int engineKind) {
+GrpcAPIClient::Languages GrpcAPIClient::LanguagesFor(int language, int engineKind) {
     if (engineKind == 0 && language >= 5 && language <= 7) language = 2;
     if (language == 8 || language == 10) language = 8;
     if (language == 9) language = 2;
@@ -142,31 +146,30 @@ APIClient::Languages APIClient::LanguagesFor(int language, int engineKind) {
     }
 }
 
-void APIClient::Start(platform::ThreadId target, int language, std::string hotWordId) {
+void GrpcAPIClient::Start(platform::ThreadId target, int language, const std::string& hotWordId) {
     if (g_started.exchange(true)) return;
-    ServiceLog::Info("APIClient::Start begin---");
+    ServiceLog::Info("GrpcAPIClient::Start begin---");
     AccessTokenClient::ClearStop();
     _target = target;
     _language = language;
     const auto comma = hotWordId.find(',');
-    if (!hotWordId.empty() && comma != std::string::npos) hotWordId = hotWordId.substr(comma + 1);
-    ServiceLog::Info("Center Server Hotid:", hotWordId);
-    _hotWordId = std::move(hotWordId);
+    _hotWordId = comma == std::string::npos ? hotWordId : hotWordId.substr(comma + 1);
+    ServiceLog::Info("Center Server Hotid:", _hotWordId);
     g_running = true;
     _stream = std::make_shared<Stream>();
-    _streamThread = std::thread(&APIClient::process, this);
+    _streamThread = std::thread(&GrpcAPIClient::process, this);
     auto record = std::make_unique<RecognizerResultEventArgs>(AccessTokenClient::Token(), false, 0);
     platform::MessageQueue::postPayloadToThread(target, CaptionForwarding::kTokenStarted, record);
-    ServiceLog::Info("APIClient::Start end---");
+    ServiceLog::Info("GrpcAPIClient::Start end---");
 }
 
-void APIClient::process() {
-    ServiceLog::Info("APIClient::process begin---");
+void GrpcAPIClient::process() {
+    ServiceLog::Info("GrpcAPIClient::process begin---");
     const std::shared_ptr<Stream> stream = _stream;
     stream->call = _stub->stub->StreamingRecognize(&stream->context);
     try {
-        std::thread receive(&APIClient::ReceiveThread, this, stream);
-        std::thread send(&APIClient::SendThread, this, stream);
+        std::thread receive(&GrpcAPIClient::ReceiveThread, this, stream);
+        std::thread send(&GrpcAPIClient::SendThread, this, stream);
         receive.join();
         ServiceLog::Info("receive thread join");
         send.join();
@@ -175,11 +178,11 @@ void APIClient::process() {
         ServiceLog::Error("stream threads: ", e.what());
         PostStreamEnded(_target);
     }
-    ServiceLog::Info("APIClient::process end---");
+    ServiceLog::Info("GrpcAPIClient::process end---");
     stream->done.set_value();
 }
 
-void APIClient::SendThread(const std::shared_ptr<Stream>& stream) {
+void GrpcAPIClient::SendThread(const std::shared_ptr<Stream>& stream) {
     ServiceLog::Info(ThreadTag(), "SendThread  begin---------");
     const Languages languages = LanguagesFor(_language, _engineKind);
     api::IstRequestStreaming request;
@@ -237,7 +240,7 @@ void APIClient::SendThread(const std::shared_ptr<Stream>& stream) {
     stream->sendEnded.notify_all();
 }
 
-void APIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
+void GrpcAPIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
     ServiceLog::Info(ThreadTag(), "ReceiveThread  begin---------");
     bool traced = false;
     api::IstResponseStreaming response;
@@ -280,18 +283,13 @@ void APIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
     }
 }
 
-void APIClient::WriteAudio(const std::uint8_t* bytes, int length) {
+void GrpcAPIClient::WriteAudio(const std::uint8_t* bytes, int length) {
     std::lock_guard lock(g_queueMutex);
     g_queue.Write(bytes, length);
 }
 
-int APIClient::SendAudio(const std::uint8_t* bytes, int length) {
-    WriteAudio(bytes, length);
-    return length;
-}
-
-void APIClient::shutdown() {
-    ServiceLog::Info("APIClient::shutdown begin---");
+void GrpcAPIClient::shutdown() {
+    ServiceLog::Info("GrpcAPIClient::shutdown begin---");
     {
         std::lock_guard lock(g_queueMutex);
         g_queue.Clear();
@@ -309,10 +307,10 @@ void APIClient::shutdown() {
     }
     AccessTokenClient::Stop();
     g_started = false;
-    ServiceLog::Info("APIClient::shutdown end---");
+    ServiceLog::Info("GrpcAPIClient::shutdown end---");
 }
 
-bool APIClient::CheckUsable(const std::string& address) {
+bool GrpcAPIClient::CheckUsable(const std::string& address) {
     try {
         const std::string body =
             std::string(R"({"appid":")") + AccessTokenClient::kClientName + R"(","language":"cn"})";
