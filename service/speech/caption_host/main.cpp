@@ -314,7 +314,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") ServicePort = std::stoi(argv[i + 1]);
-        if (option == "--client-port") WebClientPort = std::stoi(argv[i + 1]);
+        if (option == "--client-port") {
+            WebClientPort = std::stoi(argv[i + 1]);
+            WebClientPortLearned = true;
+        }
         if (option == "--folder") folder = argv[i + 1];
         if (option == "--tap") tap = argv[i + 1];
         if (option == "--fake-streaming") fakeStreaming = std::string(argv[i + 1]) == "1";
