@@ -92,3 +92,11 @@ function(lumo_version target)
   target_sources(${target} PRIVATE ${source})
   file(GENERATE OUTPUT $<TARGET_FILE:${target}>.version CONTENT "${text}")
 endfunction()
+
+# lumo_export_only(<target> <map file>)
+# A shared library that exports exactly the symbols its linker version script lists and
+# leaves no symbol unresolved.
+function(lumo_export_only target map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map})
+endfunction()

@@ -19,6 +19,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/startup/Firewall.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/devices/CAudioDelay.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     lumo::app::WriteLumoPort(servicePort);
     ServicePort = servicePort;
     CloseRecorderWindow();
+    // The captions make their audio round-trip source from the devices.
+    CAudioDelay::RegisterWithFactory();
     const int systemDpi = DpiHelper::GetPrimaryMonitorDpi();
     ServiceLog::Info("current sys dpi ", systemDpi);
 

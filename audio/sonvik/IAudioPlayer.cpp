@@ -84,10 +84,26 @@ int IAudioPlayer::ReadBlock(uint8_t* block, int length) {
 }
 
 // Every whole block waiting goes out at each wake: a capture packet may bring more than
-// one block, and a block left behind would add to the latency for good.
+// one block, and a block left behind would add to the latency for good. For the same
+// reason no more than kMaxWaitingBytes may wait: after a stall the oldest are dropped.
 void IAudioPlayer::moveWaitingBlocks() {
-    while (running_ && ReadBlock(block_.data(), kBlockBytes) == kAudioOk) {
+    while (running_) {
+        int dropped = 0;
+        while (ring_.Available() - kBlockBytes >= kMaxWaitingBytes &&
+               ring_.Read(block_.data(), kBlockBytes) == CAudioRingBuffer::kReadDone) {
+            dropped += kBlockBytes;
+        }
+        if (dropped > 0 && !dropping_) {
+            dropping_ = true;
+            log_print(4, "音频数据积压，丢弃过时的数据：" + std::to_string(dropped) + "字节", "");
+        }
+        if (ReadBlock(block_.data(), kBlockBytes) != kAudioOk) {
+            break;
+        }
         WriteBlock(block_.data(), kBlockBytes);
+        if (dropped == 0) {
+            dropping_ = false;
+        }
     }
 }
 

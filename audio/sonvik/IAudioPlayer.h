@@ -12,11 +12,15 @@ namespace lumo::sonvik {
 
 // The player without its sound device: captured packets go into a ring (FeedAudio, on
 // the capture thread), and a worker woken once per packet moves every whole 1920-byte
-// block waiting there to the device. A subclass supplies the device.
+// block waiting there to the device. A subclass supplies the device; its WriteBlock may
+// wait while the device's buffer is full.
 class IAudioPlayer {
 public:
     static constexpr int kBlockBytes = 1920;
     static constexpr int kRingBytes = 1000000;
+    // What may wait in the ring: a device buffer's worth. Older blocks are dropped, so a
+    // stall of the capture or the device is heard as a gap, not as a lasting delay.
+    static constexpr int kMaxWaitingBytes = 4 * kBlockBytes;
     enum State { kInitialised = 0, kWorkerRunning = 1, kStopped = 2, kCreated = 3 };
 
     IAudioPlayer();
@@ -54,6 +58,7 @@ private:
     CAudioRingBuffer ring_{kRingBytes};
     SemaphoreNotifier notifier_;
     std::atomic<bool> running_{false};
+    bool dropping_ = false;  // worker's own: a drop was logged and no block went out since
     std::thread thread_;
 };
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -151,22 +152,54 @@ void PulseServer::addMicrophone(const std::string& name, int rate, int channels)
     }
 }
 
-double PulseServer::level(const std::string& source, double seconds) const {
-    constexpr uint32_t kRate = 48000;
-    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+namespace {
+
+constexpr uint32_t kRecordRate = 48000;
+
+// A low-latency record stream, so that the source runs promptly.
+pa_simple* openRecord(const std::string& server, const std::string& source) {
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRecordRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.fragsize = kRate * 2 / 50;  // 20 ms: a low-latency client, so the source runs promptly
+    attr.fragsize = kRecordRate * 2 / 100;
     int error = 0;
-    pa_simple* stream = pa_simple_new(_address.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "level", &format,
-                                      nullptr, &attr, &error);
-    if (stream == nullptr) {
+    return pa_simple_new(server.c_str(), "test", PA_STREAM_RECORD, source.c_str(), "record", &format, nullptr, &attr,
+                         &error);
+}
+
+}  // namespace
+
+std::vector<std::vector<int16_t>> PulseServer::record(const std::vector<std::string>& sources, double seconds) const {
+    std::vector<std::unique_ptr<pa_simple, void (*)(pa_simple*)>> streams;
+    for (const std::string& source : sources) {
+        streams.emplace_back(openRecord(_address, source), &pa_simple_free);
+        if (!streams.back()) {
+            throw std::runtime_error("cannot record " + source);
+        }
+    }
+    std::vector<std::vector<int16_t>> recorded(sources.size(), std::vector<int16_t>(size_t(kRecordRate * seconds)));
+    // Each stream read in 10 ms pieces in turn, so that none overflows while another waits.
+    const size_t piece = kRecordRate / 100;
+    for (size_t at = 0; at < recorded[0].size(); at += piece) {
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const size_t n = std::min(piece, recorded[i].size() - at);
+            int error = 0;
+            if (pa_simple_read(streams[i].get(), &recorded[i][at], n * sizeof(int16_t), &error) < 0) {
+                throw std::runtime_error("cannot record " + sources[i]);
+            }
+        }
+    }
+    return recorded;
+}
+
+double PulseServer::level(const std::string& source, double seconds) const {
+    std::vector<int16_t> samples;
+    try {
+        samples = record({source}, seconds).front();
+    } catch (const std::runtime_error&) {
         return -1;
     }
-    std::vector<int16_t> samples(size_t(kRate * seconds));
-    const int read = pa_simple_read(stream, samples.data(), samples.size() * sizeof(int16_t), &error);
-    pa_simple_free(stream);
-    if (read < 0 || samples.empty()) {
+    if (samples.empty()) {
         return -1;
     }
     double sum = 0;

@@ -63,6 +63,11 @@ public:
     // full scale); -1 when it cannot be recorded.
     double level(const std::string& source, double seconds) const;
 
+    // Records `seconds` of several sources at once (mono 16-bit at 48 kHz), their
+    // streams opened back to back, so that the recordings start within a few
+    // milliseconds of each other. Throws std::runtime_error when one cannot be recorded.
+    std::vector<std::vector<int16_t>> record(const std::vector<std::string>& sources, double seconds) const;
+
     // Runs pactl against this server (load-module, set-default-source, ...); its exit
     // code, or -1 when it had to be stopped.
     int pactl(const std::vector<std::string>& arguments) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
         std::lock_guard lock(mutex_);
         return blocks_;
     }
+    // While held, a write waits as on a device whose buffer is full.
+    void hold(bool held) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        released_.notify_all();
+    }
     int initCalls = 0;
 
 protected:
@@ -37,14 +46,17 @@ protected:
     bool StopPlayback() override { return true; }
     void StartPlayback() override {}
     void WriteBlock(const uint8_t* data, int length) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         blocks_.emplace_back(data, data + length);
+        released_.wait(lock, [this] { return !held_; });
     }
 
 private:
     const int initResult_;
-    std::mutex mutex_;  // guards blocks_
+    std::mutex mutex_;  // guards blocks_ and held_
+    std::condition_variable released_;
     std::vector<std::vector<uint8_t>> blocks_;
+    bool held_ = false;
 };
 
 TEST(IAudioPlayer, MovesEveryWholeBlockWaitingAtAWake) {
@@ -72,6 +84,33 @@ TEST(IAudioPlayer, MovesEveryWholeBlockWaitingAtAWake) {
 
     EXPECT_TRUE(player.Stop());
     EXPECT_EQ(player.state(), IAudioPlayer::kStopped);
+}
+
+TEST(IAudioPlayer, AfterAStallOnlyTheNewestBlocksPlay) {
+    lumo::test::DebugOutputCapture debug;
+    RecordingPlayer player;
+    ASSERT_EQ(player.Initialize(48000, 2, 16, &player), 0);
+    ASSERT_TRUE(player.Start());
+    player.hold(true);
+    std::vector<uint8_t> block(IAudioPlayer::kBlockBytes);
+    // Block 1 goes out and the device stalls; blocks 2 to 12 pile up meanwhile.
+    for (uint8_t n = 1; n <= 12; ++n) {
+        std::fill(block.begin(), block.end(), n);
+        ASSERT_EQ(player.FeedAudio(block.data(), int(block.size())), 0);
+        if (n == 1) {
+            ASSERT_TRUE(lumo::test::WaitUntil([&] { return player.blocks().size() == 1; }, 5s));
+        }
+    }
+    player.hold(false);
+    // What waited beyond a device buffer's worth is dropped: 9 to 12 play after 1.
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return player.blocks().size() == 5; }, 5s));
+    std::this_thread::sleep_for(50ms);
+    const auto blocks = player.blocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].front(), i == 0 ? 1 : 8 + i) << i;
+    }
+    EXPECT_TRUE(debug.contains("音频数据积压，丢弃过时的数据：13440字节")) << debug.text();
 }
 
 TEST(IAudioPlayer, RefusesEmptyAndOverflowingPackets) {

@@ -109,4 +109,19 @@ TEST(SonvikCli, NoRecordingDeviceIsAFailedCapture) {
     EXPECT_NE(output.find("info 0 0 0\n"), std::string::npos) << output;
 }
 
+TEST(SonvikLibrary, ExportsExactlyItsSixFunctions) {
+    int exitCode = -1;
+    const std::string symbols = lumo::test::CommandOutput(
+        {"nm", "-D", "--defined-only", (lumo::test::BinDir() / "libSonvik.so").string()}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << symbols;
+    std::vector<std::string> names;
+    std::istringstream lines(symbols);
+    for (std::string address, type, name; lines >> address >> type >> name;) {
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"audio_get_info", "audio_save_capture_audio", "audio_start_capture",
+                                               "audio_start_play", "audio_stop_capture", "audio_stop_play"}));
+}
+
 }  // namespace

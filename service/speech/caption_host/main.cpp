@@ -22,6 +22,7 @@
 //   sys-start                           the computer's sound, then Start
 //   start [language, hotWordId]         the microphone, then Start with
 //                                       audio on (the engines as set)
+//   delay-start                         the audio round-trip test, then Start
 //   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
 //   net-lost, net-ok                    the web-page client's network notices
 //   offline-start [folder, time]        StartOfflineAudio (the course's
@@ -51,6 +52,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -63,7 +65,9 @@
 #include "platform/window/MessageQueue.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/devices/CAudioDelay.h"
 #include "service/events/EventHub.h"
+#include "service/speech/AudioRecordFactory.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
@@ -208,6 +212,10 @@ public:
     }
     int RequestToken(const std::string&) override { return 1; }
 };
+// The start commands and the audio source type each one chooses.
+const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
+                                                    {"sys-start", AudioRecordFactory::kSystemSound},
+                                                    {"delay-start", AudioRecordFactory::kRoundTrip}};
 
 class Host {
 public:
@@ -222,8 +230,8 @@ public:
         Json::Value done;
         done["event"] = "done";
         done["cmd"] = cmd;
-        if (cmd == "mic-start" || cmd == "sys-start") {
-            _recognizer.SetAudioSourceType(cmd == "mic-start" ? 0 : 4);
+        if (const auto source = kSourceCommands.find(cmd); source != kSourceCommands.end()) {
+            _recognizer.SetAudioSourceType(source->second);
             RecognizerStartParams params;
             params.language = command.get("language", 2).asInt();
             params.micConnected = command.get("micConnected", false).asBool();
@@ -326,6 +334,7 @@ int main(int argc, char** argv) {
     LogSink::SetNarrowHandler(&LogToStderr);
     if (!tap.empty()) g_tap.open(tap, std::ios::binary | std::ios::trunc);
     RecognizerAudio::SetTap(&OnTap, nullptr);
+    CAudioDelay::RegisterWithFactory();
 
     WebsocketRecognizer& recognizer = *WebsocketRecognizer::GetInstance();
     recognizer.Init(-1);

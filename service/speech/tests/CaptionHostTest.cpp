@@ -22,6 +22,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ using lumo::test::JsonEventChild;
 using lumo::test::PulseServer;
 using lumo::test::TestRoot;
 using lumo::test::UdpPeer;
+using lumo::test::WaitUntil;
 
 constexpr int kRate = 16000;
 
@@ -304,6 +306,31 @@ TEST_F(CaptionHostTest, WithoutAnEngineTheRestartRequestsAreFewAndNoEmptyCaption
     EXPECT_LE(restarts, 7u) << "at most one a second";
     EXPECT_FALSE(client.nextWith("\"msc\"", 500));
     Run("stop");
+}
+
+// The audio round-trip source (type 3): Start alone starts nothing; once enabled the
+// microphone is captured through Sonvik, its blocks reach the recognizer and the
+// microphone is heard on the default sink; stop silences it again.
+TEST_F(CaptionHostTest, TheRoundTripSourceRunsOnlyOnceEnabledAndPlaysTheMicrophone) {
+    pulse.addMicrophone("mic48", 48000, 2);
+    const std::string tone = (TestRoot() / "tone48.wav").string();
+    PulseServer::WriteTone(tone, 440, 60);
+    const auto feed = pulse.playTo("mic48sink", tone);
+    const auto heard = [&] { return pulse.level(PulseServer::kSystemSoundMonitor, 0.3) > 0.2; };
+    StartHost();
+
+    // The source refuses to start while disabled: the recognizer reports the source's failure.
+    EXPECT_EQ(Run("delay-start")["result"], -2);
+    EXPECT_LT(pulse.level(PulseServer::kSystemSoundMonitor, 1.0), 0.01) << "nothing plays before enabling";
+    EXPECT_EQ(Status()["blocks"].asInt64(), 0);
+
+    Run("enable");
+    ASSERT_TRUE(WaitForBlocks());
+    EXPECT_TRUE(WaitUntil(heard, 20s, 0ms)) << "the microphone is played back on the default sink";
+    EXPECT_EQ(Status()["bytes"].asInt64() % 4, 0) << "whole 16-bit stereo frames";
+
+    Run("stop");
+    EXPECT_TRUE(WaitUntil([&] { return pulse.level(PulseServer::kSystemSoundMonitor, 0.3) < 0.01; }, 20s, 0ms));
 }
 
 }  // namespace
