@@ -41,6 +41,9 @@
 //                                       "latencyP50Ms","latencyP99Ms"}: the time
 //                                       from a sound block's arrival to the
 //                                       send of its last byte
+//   sdk-init, sdk-start, sdk-stop,      the recognizer over the speech SDK
+//   sdk-pause, sdk-resume               (libqorvrecSDK.so beside the host):
+//                                       Init, Start, Stop, Pause, Resume
 //   quit
 #include <Poco/Delegate.h>
 #include <json/json.h>
@@ -72,6 +75,7 @@
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/FileSinkEngine.h"
+#include "service/speech/MscRecognizer.h"
 #include "service/speech/RecognizerAudio.h"
 #include "service/speech/WebsocketRecognizer.h"
 
@@ -219,7 +223,10 @@ const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFac
 
 class Host {
 public:
-    explicit Host(WebsocketRecognizer& recognizer) : _recognizer(recognizer), _results(recognizer, [] { return 0; }) {
+    explicit Host(WebsocketRecognizer& recognizer)
+        : _recognizer(recognizer),
+          _results(recognizer, [] { return 0; }),
+          _sdkResults(*MscRecognizer::GetInstance(), [] { return 0; }) {
         EventHub::Instance()->RecognizerResultEvent() += Poco::delegate(this, &Host::OnResult);
     }
     ~Host() { EventHub::Instance()->RecognizerResultEvent() -= Poco::delegate(this, &Host::OnResult); }
@@ -288,6 +295,8 @@ public:
             status["latencyP50Ms"] = g_latencies.Percentile(0.5);
             status["latencyP99Ms"] = g_latencies.Percentile(0.99);
             Print(status);
+        } else if (cmd.rfind("sdk-", 0) == 0) {
+            done["result"] = RunSdk(cmd.substr(4));
         } else if (cmd == "quit") {
             Print(done);
             return false;
@@ -299,6 +308,16 @@ public:
     }
 
 private:
+    static int RunSdk(const std::string& action) {
+        MscRecognizer& sdk = *MscRecognizer::GetInstance();
+        if (action == "init") return sdk.Init(-1);
+        if (action == "start") return sdk.Start({});
+        if (action == "stop") return sdk.Stop(false);
+        if (action == "pause") sdk.Pause();
+        if (action == "resume") sdk.Resume();
+        return 0;
+    }
+
     void OnResult(const void* sender, RecognizerResultEventArgs& args) {
         Json::Value event;
         event["event"] = "result";
@@ -306,11 +325,12 @@ private:
         event["flag"] = args.GetFlag();
         event["code"] = args.GetErrorCode();
         Print(event);
-        _results.OnRecognizerResult(sender, args);
+        (sender == MscRecognizer::GetInstance() ? _sdkResults : _results).OnRecognizerResult(sender, args);
     }
 
     WebsocketRecognizer& _recognizer;
     CaptionResultHandler _results;
+    CaptionResultHandler _sdkResults;
 };
 
 }  // namespace
