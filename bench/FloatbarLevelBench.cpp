@@ -4,10 +4,7 @@
 // time until the recorder's level text in "voluMem" changes, in the same
 // run. Velmaro, the recorder host, a private X server (at 192 dpi) and a
 // private PulseAudio run in a temp folder of their own.
-#include <Poco/Net/DatagramSocket.h>
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,43 +17,23 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "bench/ToolbarService.h"
 #include "platform/SharedMemory.h"
-#include "platform/window/Window.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/PulseServer.h"
-#include "tests/support/TestFolders.h"
 #include "tests/support/WindowDump.h"
-#include "tests/support/XvfbDisplay.h"
 
-namespace fs = std::filesystem;
+using lumo::bench::Percentile;
+using lumo::bench::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
 
-fs::path g_folder;
 std::vector<double> g_barMs;
 std::vector<double> g_textMs;
 int g_missed = 0;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-    return values[at];
-}
-
-bool WaitFor(const std::function<bool()>& done, Clock::duration limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // The level bar's width in the toolbar's dump.
 int BarWidth(platform::WindowHandle toolbar) {
@@ -121,58 +98,29 @@ bool SendCopyData(platform::WindowHandle host, const std::string& json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/floatbar-bench-XXXXXX";
-    g_folder = mkdtemp(folder);
-    for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(g_folder / sub);
-    fs::permissions(g_folder / "runtime", fs::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", (g_folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_folder / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_folder / "runtime").c_str(), 1);
-
-    lumo::test::XvfbDisplay display(1920, 1080);
-    std::ofstream(g_folder / "resources") << "Xft.dpi: 192\n";
-    display.run({"xrdb", "-nocpp", "-merge", (g_folder / "resources").string()});
+    lumo::bench::ToolbarService service(192);
     lumo::test::PulseServer pulse;
-
-    const fs::path program = g_folder / "program";
-    fs::create_directories(program);
-    fs::copy_file(lumo::test::BinDir() / "Velmaro", program / "Velmaro");
-    fs::copy(lumo::test::BinDir() / "skin", program / "skin", fs::copy_options::recursive);
-    std::ofstream(program / "vlm.ini") << "[Logger]\r\nLevel=2\r\n";
-    lumo::test::ChildProcess::Options quiet;
-    quiet.stdoutFile = (g_folder / "velmaro.out").string();
-    quiet.stderrFile = quiet.stdoutFile;
-    quiet.workingDir = program;
-    lumo::test::ChildProcess service({(program / "Velmaro").string()}, quiet);
+    const std::filesystem::path& folder = service.root();
+    if (!service.Start(2)) return 1;
 
     Setup setup;
     setup.pulse = &pulse;
-    WaitFor([&] { return (setup.toolbar = platform::Window::findByClass("FloatUIWnd")) != 0; }, 30s);
-    std::optional<std::uint32_t> port;
-    WaitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); }, 30s);
-    if (setup.toolbar == 0 || !port) {
-        std::fprintf(stderr, "the service did not start (see %s)\n", quiet.stdoutFile.c_str());
-        return 1;
-    }
+    setup.toolbar = service.toolbar();
     WaitFor([&] { return (setup.level = platform::SharedMemory::open("voluMem")).has_value(); }, 10s);
-    Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
-    const std::string show = R"({"req":"float","id":1,"data":{"status":2,"isShow":true,"zmPosition":-1}})";
-    socket.sendTo(show.data(), static_cast<int>(show.size()),
-                  Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(*port)));
 
-    setup.tone = (g_folder / "tone.wav").string();
+    setup.tone = (folder / "tone.wav").string();
     lumo::test::CommandOutput(
         {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", setup.tone, "synth", "0.5", "sine", "1000", "vol", "0.3"});
     // The recorder host records the microphone; a feeder keeps the null sink
     // awake so that each tone starts without the sink's first block.
     lumo::test::CommandOutput(
-        {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", (g_folder / "silence.wav").string(), "trim", "0", "600"});
-    auto feeder = pulse.playToMicrophone((g_folder / "silence.wav").string());
+        {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", (folder / "silence.wav").string(), "trim", "0", "600"});
+    auto feeder = pulse.playToMicrophone((folder / "silence.wav").string());
     lumo::test::ChildProcess host({(lumo::test::BinDir() / "record").string(), "--recordType=full", "--src=lumo"},
-                                  quiet);
+                                  service.quiet());
     platform::WindowHandle recorder = 0;
     WaitFor([&] { return (recorder = platform::Window::findByTitle("Scrivo")) != 0; }, 30s);
-    const std::string file = (g_folder / "bench.mp4").string();
+    const std::string file = (folder / "bench.mp4").string();
     const bool recording =
         recorder != 0 &&
         SendCopyData(recorder, R"({"bframe":1,"bitrate":0,"command":0,"control":0,"fps":0,"gop":12,"profile":"",)"
@@ -182,7 +130,7 @@ int main(int argc, char** argv) {
                                    R"("recordScreenNum":1})") &&
         SendCopyData(recorder, R"({"command":2})");
     if (!recording || !setup.level) {
-        std::fprintf(stderr, "the recording did not start (see %s)\n", quiet.stdoutFile.c_str());
+        std::fprintf(stderr, "the recording did not start (see %s)\n", service.outputFile().c_str());
         return 1;
     }
     std::this_thread::sleep_for(3s);
@@ -195,8 +143,6 @@ int main(int argc, char** argv) {
     SendCopyData(recorder, R"({"command":3})");
     platform::Window::postMessage(recorder, platform::WM_CLOSE);
     host.wait(30000);
-    service.stop(SIGTERM, 20000);
     setup.level.reset();
-    fs::remove_all(g_folder);
     return 0;
 }

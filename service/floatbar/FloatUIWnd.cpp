@@ -80,14 +80,15 @@ std::string ProgramFolder() {
 }  // namespace
 
 FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, int dpi)
-    : FloatUIWnd(owner, ToolbarMetrics::ForStep(ToolbarMetrics::StepOfDpi(dpi))) {
+    : FloatUIWnd(owner, ToolbarMetrics::ForStep(ToolbarMetrics::StepOfDpi(dpi)), dpi) {
     _monitors.Refresh();
     Create();
 }
 
-FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics)
+FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics, int dpi)
     : _ownerWnd(owner),
       _metrics(std::move(metrics)),
+      _dpi(dpi),
       _lastButtonUpTick(platform::TickCount::now()),
       _lastPauseResumeTick(_lastButtonUpTick) {}
 
@@ -119,6 +120,9 @@ void FloatUIWnd::initWindow() {
     resizeClient(_metrics.ballWidth, _metrics.ballHeight);
     MoveTo(primary.right - _metrics.ballWidth, static_cast<int>((primary.top + primary.bottom) * 0.618));
     setTimer(kKeepOnTopTimer, 500);
+    setTimer(kFocusTimer, 500);
+    setTimer(kUploadTipTimer, 500);
+    _lastMenuTick = platform::TickCount::now();
 
     for (const char* name : kIdleGroup) _idleGroup.push_back(C(name));
     for (const char* name : kCaptionGroup) _captionGroup.push_back(C(name));
@@ -168,6 +172,9 @@ platform::LResult FloatUIWnd::handleMessage(platform::MessageId id, platform::WP
         case platform::WM_LBUTTONUP:
             OnLButtonUp(lParam);
             break;
+        case platform::WM_RBUTTONUP:
+            ShowContextMenu(lParam);
+            break;
         case platform::WM_POWERBROADCAST:
             if (wParam == 4) _clock.Suspend(platform::TickCount::now());
             if (wParam == 18) _clock.WakeUp(platform::TickCount::now());
@@ -201,6 +208,9 @@ platform::LResult FloatUIWnd::handleMessage(platform::MessageId id, platform::WP
             break;
         case kRecordEvent:
             OnRecordEvent(wParam);
+            break;
+        case kUploadProgress:
+            OnUploadProgress(wParam, lParam);
             break;
         case kKeepOnTop:
             OnKeepOnTopMessage(lParam);
@@ -241,12 +251,23 @@ void FloatUIWnd::OnTimer(platform::TimerId id) {
                 SetHeights(168, 50);
             }
             SizeToBall();
+            StopPanelAnimation();
             show(false);
             SendMenuItem("expandzm");
             _isShown = false;
             break;
         case kRecordTimeTimer:
             ShowTime();
+            break;
+        case kFocusTimer:
+            WatchFocus();
+            break;
+        case kUploadTipTimer:
+            OnUploadTipTimer();
+            break;
+        case kHideProgressTimer:
+            killTimer(kHideProgressTimer);
+            HideUploadIndicators();
             break;
         case kTimeResetTimer:
             killTimer(kTimeResetTimer);
@@ -449,6 +470,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         const Rect place = rect();
         setRect({_monitors.At(_monitorIndex).right - _metrics.ballWidth, place.y + place.height - _metrics.ballHeight,
                  _metrics.ballWidth, _metrics.ballHeight});
+        StopPanelAnimation();
         this->show(false);
         _isShown = false;
     }
@@ -508,6 +530,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
     }
 
     PlaceOnMonitor();
+    setTimer(kFocusTimer, 500);
     _stateReady = true;
     if (_sourceWnd) _sourceWnd->show(false);
     ServiceLog::Info("悬浮球状态", show, "--", state, "处理结束");
@@ -578,13 +601,20 @@ void FloatUIWnd::describe(Json::Value& state) const {
     bar["hasCamera"] = _hasCamera.load();
     bar["userId"] = GetUserId();
     bar["scaleStep"] = _metrics.step;
+    bar["skin"] = skinFile();
     bar["monitorIndex"] = _monitorIndex;
     bar["reportMonitor"] = _reportMonitor;
     bar["animating"] = _animating;
+    bar["contextMenu"] = _contextMenu && _contextMenu->exists();
     bar["levelActive"] = _levelActive;
     bar["levelRaw"] = _levelRaw;
     bar["levelWidth"] = _levelWidth;
     bar["levelTarget"] = _levelTarget;
+    bar["uploadPercent"] = _uploadPercent;
+    bar["uploadPaused"] = _uploadPaused;
+    bar["uploadValue"] = _uploadValue.load();
+    Json::Value& ticks = bar["animationTicks"] = Json::Value(Json::arrayValue);
+    for (const std::int64_t tick : _animationTicks) ticks.append(static_cast<Json::Int64>(tick));
 }
 
 // Controls.

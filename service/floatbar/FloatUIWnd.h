@@ -20,13 +20,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/MenuWnd.h"
 #include "platform/ui/UIWindow.h"
+#include "service/floatbar/LessonMenu.h"
 #include "service/floatbar/LevelMemory.h"
 #include "service/floatbar/MonitorTable.h"
 #include "service/floatbar/RecordClock.h"
@@ -42,19 +45,27 @@ struct HotKeyTip {
     std::string key;
 };
 
+// What the toolbar's context menu asks of the main window: whether a
+// recording runs, and the upload list's counts (none while there is no list).
+struct ToolbarMenuContext {
+    std::function<bool()> isRecording;
+    std::function<UploadCounts()> uploadCounts;
+};
+
 class FloatUIWnd : public platform::ui::UIWindow {
 public:
     // Messages to the main window.
     static constexpr platform::MessageId kMenuItem = 1145;       // a name (std::string)
     static constexpr platform::MessageId kClientCommand = 1229;  // a command id
     // Messages the toolbar takes.
-    static constexpr platform::MessageId kBallState = 1250;     // a ToolbarDisplayState, posted with the message
-    static constexpr platform::MessageId kUserName = 1252;      // the user's name (std::string), posted with it
-    static constexpr platform::MessageId kCamera = 1264;        // wParam 1 camera picture on, 0 off
-    static constexpr platform::MessageId kRecordEvent = 3030;   // wParam 0 started, 1 paused, 2 resumed, 3 stopped
-    static constexpr platform::MessageId kKeepOnTop = 6025;     // lParam 1 stops the keep-on-top timer
-    static constexpr platform::MessageId kHotKeyTip = 6039;     // a HotKeyTip, posted with the message
-    static constexpr platform::MessageId kSourceChosen = 6042;  // lParam: the audio source chosen
+    static constexpr platform::MessageId kBallState = 1250;       // a ToolbarDisplayState, posted with the message
+    static constexpr platform::MessageId kUserName = 1252;        // the user's name (std::string), posted with it
+    static constexpr platform::MessageId kCamera = 1264;          // wParam 1 camera picture on, 0 off
+    static constexpr platform::MessageId kRecordEvent = 3030;     // wParam 0 started, 1 paused, 2 resumed, 3 stopped
+    static constexpr platform::MessageId kKeepOnTop = 6025;       // lParam 1 stops the keep-on-top timer
+    static constexpr platform::MessageId kHotKeyTip = 6039;       // a HotKeyTip, posted with the message
+    static constexpr platform::MessageId kUploadProgress = 1246;  // wParam percent, lParam state bits
+    static constexpr platform::MessageId kSourceChosen = 6042;    // lParam: the audio source chosen
 
     // The ball is shown (any thread).
     bool IsBallShown() const { return _isShown; }
@@ -63,10 +74,13 @@ public:
     enum BallState { kLoggedOut = 0, kIdle = 1, kRecording = 2, kPaused = 3, kTimeStopped = 4 };
 
     // Creates the window at once (hidden by the caller); `dpi` chooses the
-    // scale step. Throws platform::ui::LayoutError when the layout cannot
-    // be built.
+    // scale step and the menu's layout. Throws platform::ui::LayoutError
+    // when the layout cannot be built.
     FloatUIWnd(platform::WindowHandle owner, int dpi);
     ~FloatUIWnd() override;
+
+    // Given once by the main window after the creation, on the UI thread.
+    void SetMenuContext(ToolbarMenuContext context) { _menuContext = std::move(context); }
 
     // Setters of the main window and its dispatcher, from any thread.
     void SetTranslateType(bool noCaption) { _noCaption = noCaption; }
@@ -76,6 +90,9 @@ public:
     void SetUserId(const std::string& userId);
     void SetRecordTiming(int seconds);
     void SetHasCamera(bool present) { _hasCamera = present ? 1 : 0; }
+    // The upload list's state: an upload runs unless the value is 100 or
+    // -100. A change is reported to the web page ("uploadStatus") once.
+    void SetUploadStatus(int value, const std::string& userId);
 
     bool IsNoCaption() const { return _noCaption; }
     int GetAreaType() const { return _areaMode; }
@@ -83,7 +100,7 @@ public:
 
 protected:
     // For the 150 % toolbar: its window and layout names and metrics.
-    FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics);
+    FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics, int dpi);
     // Creates the window and the level memory; the constructors call it.
     void Create();
 
@@ -99,8 +116,18 @@ protected:
     virtual void OnCaptionPanelClick();
     // The panel heights at a recording's start, before the record time restarts.
     virtual void SetRecordStartHeights();
+    // The top of the opened panel of `height` whose window ends at `bottom`
+    // on `monitor`.
+    virtual int PanelTop(int bottom, int height, const MonitorRect& monitor) const;
 
     const ToolbarMetrics& Metrics() const { return _metrics; }
+    int BallStateNow() const { return _ballState; }
+    int ReportMonitor() const { return _reportMonitor; }
+    void SetShown(bool shown) { _isShown = shown; }
+    bool NoCaption() const { return _noCaption; }
+    void SetHeights(int relate, int bk);
+    // Message 1145 to the main window: sent, or posted with an owned text.
+    void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
 
 private:
     using Control = platform::ui::Control;
@@ -110,6 +137,9 @@ private:
     static constexpr platform::TimerId kBlinkTimer = 1002;  // the recording dot
     static constexpr platform::TimerId kExpandRecordTimer = 1005;
     static constexpr platform::TimerId kCaptionPanelTimer = 1007;  // after a click on "zmt"
+    static constexpr platform::TimerId kUploadTipTimer = 1008;     // the ball's upload tooltip
+    static constexpr platform::TimerId kFocusTimer = 1009;         // folds the panel when the focus leaves
+    static constexpr platform::TimerId kHideProgressTimer = 1014;  // one shot after all uploads ended
     static constexpr platform::TimerId kCollapseRecordTimer = 1010;
     static constexpr platform::TimerId kCollapseIdleTimer = 1011;
     static constexpr platform::TimerId kExpandIdleTimer = 1012;
@@ -142,8 +172,6 @@ private:
     bool ClickPauseResume(bool pause);
     void ShowRecordLogoBar();
     void ShowSourceWindow();
-    // Message 1145 to the main window: sent, or posted with an owned text.
-    void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
     void PostMenuItem(const std::string& name);
     void SendCameraSwitch(platform::LParam fromRecordingPanel);
 
@@ -158,6 +186,16 @@ private:
     void TrackCursor(platform::LParam point);
     void MoveTo(int x, int y);
     void SizeToBall();
+
+    // The right click's menu (517), at most one a second.
+    void ShowContextMenu(platform::LParam point);
+
+    // The upload display: message 1246, timers 1008 and 1014, and the
+    // panel's indicators when it opens or folds.
+    void OnUploadProgress(platform::WParam percent, platform::LParam bits);
+    void OnUploadTipTimer();
+    void HideUploadIndicators();
+    void ShowUploadPercent(const char* ring, const char* progress);
 
     // The placement report to the web-page client: "move" or "float".
     void ReportPlacement(int monitor, const char* req);
@@ -175,6 +213,13 @@ private:
     void SetCollapsedHeights();
     void HideAllPanels();
     void HideRecordLogoBar();
+    // Timer 1009: folds an open panel when the focus went elsewhere and the
+    // pointer left the toolbar's corner of the screen.
+    void WatchFocus();
+    // A hidden window animates nothing.
+    void StopPanelAnimation();
+    // One moving tick of a panel animation, for the dump.
+    void NoteAnimationTick();
 
     // The microphone level bar.
     void ReadLevel();
@@ -186,7 +231,6 @@ private:
     Control* C(const char* name) const;
     void Show(const char* name, bool visible = true);
     void Hide(const char* name) { Show(name, false); }
-    void SetHeights(int relate, int bk);
     int RelateHeight() const;
     const std::vector<Control*>& ActiveRecordGroup() const;
     const std::vector<Control*>& OtherRecordGroup() const;
@@ -194,6 +238,8 @@ private:
 
     const platform::WindowHandle _ownerWnd;
     const ToolbarMetrics _metrics;
+    const int _dpi;
+    ToolbarMenuContext _menuContext;
 
     // Written by other threads, read on the UI thread.
     std::atomic<bool> _noCaption{false};
@@ -216,11 +262,20 @@ private:
     bool _animating = false;
     bool _levelActive = false;
     bool _stateReady = false;
+    // Steady-clock microseconds of the moving ticks of the last animation.
+    std::vector<std::int64_t> _animationTicks;
     RecordClock _clock;
     std::uint32_t _lastButtonUpTick;
     std::uint32_t _lastPauseResumeTick;
+    std::uint32_t _lastMenuTick = 0;
+    std::unique_ptr<platform::ui::MenuWnd> _contextMenu;
     // No upload runs (the upload display keeps its ring hidden meanwhile).
     bool _uploadPaused = true;
+    int _uploadPercent = 0;
+    bool _progressShown = false;
+    // Written by the upload list's thread too.
+    std::atomic<int> _uploadValue{50};
+    std::atomic<bool> _uploadingReported{false};
 
     // Drag.
     bool _hover = false;

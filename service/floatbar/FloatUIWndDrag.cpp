@@ -50,7 +50,11 @@ void FloatUIWnd::SizeToBall() {
     setRect({place.x, place.y + place.height - _metrics.ballHeight, _metrics.ballWidth, _metrics.ballHeight});
 }
 
+// A click activates the toolbar, as a window without WS_EX_NOACTIVATE is
+// activated by its click; the focus watcher tells the teacher's work
+// elsewhere by the foreground window.
 void FloatUIWnd::OnLButtonDown(platform::LParam point) {
+    activate();
     _buttonDown = true;
     TrackCursor(point);
     _downX = _cursorX;

@@ -3,11 +3,17 @@
 // "processrelate" (the empty part above) and "processbk" (the panel), one
 // animation step per tick; the panel's buttons appear as the edge passes
 // their place.
+#include <chrono>
 #include <cstdlib>
 
+#include "platform/display/Pointer.h"
 #include "service/floatbar/FloatUIWnd.h"
+#include "service/floatbar/FloatUIWnd_Sub.h"
 
 namespace {
+
+// Ticks kept for the dump: more than the longest animation takes.
+constexpr std::size_t kMaxAnimationTicks = 256;
 
 // The top of a control's fixed place ("pos" l,t,r,b).
 int FixedTop(const platform::ui::Control& control) {
@@ -29,8 +35,10 @@ void FloatUIWnd::ExpandIdlePanel() {
     Hide("ringf_single");
     for (const char* name : {"processrelate", "processbk", "login_exp"}) Show(name);
     _panelHeight = 65;
+    _animationTicks.clear();
     killTimer(kCollapseIdleTimer);
     setTimer(kExpandIdleTimer, 2);
+    if (_uploadPercent != 0) ShowUploadPercent("ringf", "progress1");
     _animating = true;
 }
 
@@ -41,6 +49,7 @@ void FloatUIWnd::CollapseIdlePanel() {
     Hide("login_exp");
     Hide("username");
     killTimer(kExpandIdleTimer);
+    _animationTicks.clear();
     setTimer(kCollapseIdleTimer, 2);
     _animating = false;
     HideRecordLogoBar();
@@ -78,6 +87,7 @@ void FloatUIWnd::ExpandRecordPanel() {
     Show(_noCaption ? "record_exp_nzm" : "record_exp");
     Hide(_noCaption ? "record_exp" : "record_exp_nzm");
     killTimer(kCollapseRecordTimer);
+    _animationTicks.clear();
     setTimer(kExpandRecordTimer, 2);
     SetTimeDisplay(_noCaption ? 1 : 2);
     _animating = true;
@@ -95,6 +105,7 @@ void FloatUIWnd::CollapseRecordPanel() {
     _levelActive = false;
     C("processbottom")->setBkImage("");
     killTimer(kExpandRecordTimer);
+    _animationTicks.clear();
     setTimer(kCollapseRecordTimer, 2);
 }
 
@@ -109,16 +120,53 @@ void FloatUIWnd::SizePanelOnMonitor() {
     if (_ballState == kRecording || _ballState == kPaused) {
         height = _noCaption ? _metrics.recordOpenNoCaption : _metrics.recordOpenCaption;
     }
-    const int bottom = place.y + place.height;
+    setRect({place.x, PanelTop(place.y + place.height, height, monitor), _metrics.ballWidth, height});
+    setTopmost(true);
+    show(true);
+}
+
+// Kept on the monitor's bottom first, then on its top; a panel taller than
+// the monitor ends at its bottom.
+int FloatUIWnd::PanelTop(int bottom, int height, const MonitorRect& monitor) const {
     int top = bottom - height;
     if (monitor.bottom < bottom) top = monitor.bottom - height;
     if (bottom - height < monitor.top) {
         top = monitor.top;
         if (monitor.bottom < monitor.top + height) top = monitor.bottom - height;
     }
-    setRect({place.x, top, _metrics.ballWidth, height});
-    setTopmost(true);
-    show(true);
+    return top;
+}
+
+void FloatUIWnd::NoteAnimationTick() {
+    if (_animationTicks.size() >= kMaxAnimationTicks) return;
+    _animationTicks.push_back(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void FloatUIWnd::StopPanelAnimation() {
+    for (platform::TimerId timer : {kExpandRecordTimer, kCollapseRecordTimer, kCollapseIdleTimer, kExpandIdleTimer}) {
+        killTimer(timer);
+    }
+    _animating = false;
+}
+
+void FloatUIWnd::WatchFocus() {
+    if (!_stateReady) return;
+    const Rect place = rect();
+    if (place.height == _metrics.ballHeight) return;  // collapsed
+    const platform::WindowHandle foreground = platform::Window::foreground();
+    if (foreground == handle()) return;
+    if (_contextMenu && _contextMenu->exists() && foreground == _contextMenu->handle()) return;
+    if (_sourceWnd && (foreground == _sourceWnd->handle() || foreground == _sourceWnd->Tip().handle())) return;
+    if (_sourceWnd && _sourceWnd->isVisible()) _sourceWnd->show(false);
+    // The teacher is still near the toolbar: right of its left edge, above its bottom.
+    const auto pointer = platform::QueryPointer();
+    if (pointer && pointer->x > place.x && pointer->y < place.y + place.height) return;
+    killTimer(kExpandRecordTimer);
+    setTimer(kCollapseRecordTimer, 5);
+    killTimer(kExpandIdleTimer);
+    setTimer(kCollapseIdleTimer, 5);
 }
 
 void FloatUIWnd::AnimateIdlePanel(bool expand) {
@@ -147,6 +195,7 @@ void FloatUIWnd::AnimateIdlePanel(bool expand) {
             return;
         }
         SetHeights(_panelHeight - stepSize, sum + stepSize - _panelHeight);
+        NoteAnimationTick();
     } else {
         Show("processbk");
         _panelHeight = RelateHeight();
@@ -155,12 +204,14 @@ void FloatUIWnd::AnimateIdlePanel(bool expand) {
             killTimer(kCollapseIdleTimer);
             Hide("processrelate");
             Hide("processbk");
+            if (_uploadPercent != 0) ShowUploadPercent("ringf_single", "progress1_single");
             C("uisingle")->setBkImage(_metrics.ballLoggedIn);
             Show("uisingle");
             SizeToBall();
             return;
         }
         SetHeights(_panelHeight + stepSize, sum - stepSize - _panelHeight);
+        NoteAnimationTick();
     }
     RevealPanelControls(RelateHeight());
 }
@@ -183,6 +234,7 @@ void FloatUIWnd::AnimateRecordPanel(bool expand) {
             return;
         }
         SetHeights(_panelHeight - stepSize, full - _panelHeight + stepSize);
+        NoteAnimationTick();
     } else {
         if (_panelHeight == (_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption)) {
             _animating = false;
@@ -199,6 +251,7 @@ void FloatUIWnd::AnimateRecordPanel(bool expand) {
             return;
         }
         SetHeights(_panelHeight + stepSize, full - _panelHeight - stepSize);
+        NoteAnimationTick();
     }
     RevealPanelControls(RelateHeight());
 }

@@ -22,7 +22,13 @@ const SourceButton kButtons[] = {
 
 }  // namespace
 
-FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step) : _owner(owner), _step(step) {
+FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step) : FloatUIWnd_Sub(owner, step, Deferred{}) {
+    Create();
+}
+
+FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step, Deferred) : _owner(owner), _step(step) {}
+
+void FloatUIWnd_Sub::Create() {
     create(0, "Lumora悬浮窗2");
     _tip = std::make_unique<FloatTip>(handle());
 }

@@ -30,6 +30,12 @@ public:
     FloatTip& Tip() const { return *_tip; }
 
 protected:
+    // For the 150 % toolbar's window: the members only; Create() makes the
+    // window once the derived object can answer for its names.
+    struct Deferred {};
+    FloatUIWnd_Sub(platform::WindowHandle owner, int step, Deferred);
+    void Create();
+
     std::string windowClassName() const override { return "FloatUIWnd_Sub"; }
     std::string skinFile() const override;
     void initWindow() override;

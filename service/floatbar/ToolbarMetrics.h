@@ -4,7 +4,8 @@
 
 // The sizes and image names of a floating toolbar. FloatUIWnd multiplies
 // its base sizes by its scale step (1, 2 or 3 by the start-up DPI); the
-// 150 % toolbar has a set of its own with step 1. Heights are those of the
+// 150 % toolbar has a set of its own with step 1 (80 x 90 ball, the panel
+// heights derived from its idle base of 474). Heights are those of the
 // layout's "processrelate" (the empty part above the panel) and
 // "processbk" (the panel).
 struct ToolbarMetrics {
@@ -61,8 +62,14 @@ struct ToolbarMetrics {
     std::string ballLoggedIn = "file='S20\\login.png'";
     std::string ballPaused = "file='S20\\record_pause.png'";
 
+    // The height the context menu is assumed to take when the ball is not
+    // logged out, by the DPI bands up to 96, 97-144, 145-192, 193-240 and above.
+    int menuHeights[5] = {520, 780, 1140, 1440, 1700};
+
     // FloatUIWnd's set for a scale step (1, 2 or 3).
     static ToolbarMetrics ForStep(int step);
+    // The 150 % toolbar's set: an 80 x 90 ball and the "@15x" images.
+    static ToolbarMetrics For150Percent();
     // The scale step of a DPI: up to 96 gives 1, up to 192 gives 2, above 3.
     static int StepOfDpi(int dpi);
 };

@@ -84,6 +84,8 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
             return captionCommands.OnOffLine(args);
         case 39:  // onLine
             return captionCommands.OnOnLine(args);
+        case 41:  // guidTip
+            return guideTip.OnGuidTip(args);
         case 42:  // usertaskover
             return uploadList.OnUserTaskOver(args);
         case 43:  // translateType

@@ -33,6 +33,7 @@ constexpr platform::MessageId kMenuItem = 1145;
 constexpr platform::MessageId kClientCommand = 1229;
 constexpr platform::MessageId kRecorderReport = 5028;
 constexpr platform::MessageId kIsRecording = 1325;
+constexpr platform::MessageId kShowGuide = 1228;
 constexpr platform::MessageId kQuitRequestOfWyn = 3045;
 constexpr platform::MessageId kRestartServiceByGuard = 5027;
 constexpr platform::MessageId kTrayIconVisible = 8025;
@@ -107,6 +108,10 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kTrayNotice:
             if (lParam == platform::WM_LBUTTONUP) clientCommands.OnClientCommand(0);
+            if (lParam == platform::WM_RBUTTONUP) trayMenu.ShowTrayMenu(handle());
+            break;
+        case kShowGuide:
+            guideTip.ShowGuide(static_cast<int>(wParam), static_cast<int>(lParam));
             break;
         case kClientCommand:
             clientCommands.OnClientCommand(static_cast<int>(wParam));

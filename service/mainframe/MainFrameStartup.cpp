@@ -50,7 +50,13 @@ void MainFrameUIWnd::InitApp() {
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
     startupThread.Start([this] { StartupThread(); });
     heartbeat.Start();
-    toolbars.Create(handle(), session.GetStartParams().systemDpi);
+    toolbars.SetUploadCounts([] {
+        UploadCounts counts;
+        TransListUIWnd::GetInstance().GetUploadCounts(&counts.running, &counts.paused);
+        return counts;
+    });
+    toolbars.Create(handle(), session.GetStartParams().systemDpi, [this] { return IsRecording(); });
+    guideTip.Create(handle());
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
     ServiceLog::Info("create children windows begin");
     childWindows.Create(handle());
@@ -112,6 +118,7 @@ void MainFrameUIWnd::StopThreads() {
 
 void MainFrameUIWnd::DoEventBeforeExit() {
     toolbars.Close();
+    guideTip.Close();
     childWindows.Close();
     naming.Close();
     TransListUIWnd::GetInstance().DestroyWnd();

@@ -37,6 +37,9 @@
 //   thread, a run on a thread of its own), "encheck" and "transtestresult"
 //   (UDP receive thread, by messages to the window);
 // - ClientCommands: toolbar, tray and hot-key commands (UI thread);
+// - TrayMenu: the tray icon's menu (UI thread);
+// - GuideTip: the first-use hint, the guide of message 1228 (UI thread) and
+//   the web page's "guidTip" (UDP receive thread);
 // - RecordingPeer: the outside recording peer (UDP receive thread);
 // - Recording: start, pause, resume and stop of a recording, the lesson's
 //   record and its hand-over to the upload tool (the recording's thread),
@@ -85,6 +88,7 @@
 #include "service/mainframe/DiskGuard.h"
 #include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/FileTaskCommands.h"
+#include "service/mainframe/GuideTip.h"
 #include "service/mainframe/Heartbeat.h"
 #include "service/mainframe/LessonNaming.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -96,6 +100,7 @@
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/SlidePictures.h"
 #include "service/mainframe/Toolbars.h"
+#include "service/mainframe/TrayMenu.h"
 #include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
@@ -198,6 +203,8 @@ private:
     MqBusiness mq{session, MqConnection::ConfigPath(), RecordingHooks()};
     Heartbeat heartbeat{session, companions, mq.Connection(), toolbars, [this] { diskGuard.Check(MonotonicMs()); }};
     platform::TrayIcon trayIcon;
+    TrayMenu trayMenu{session, toolbars};
+    GuideTip guideTip;
     WorkerThreads startupThread;
     // The process's one recognizer, made here for the parts that take it.
     Recognizer& recognizer{*RecognizerFactory::Create(1)};

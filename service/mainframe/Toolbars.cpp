@@ -1,11 +1,13 @@
 #include "service/mainframe/Toolbars.h"
 
+#include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/floatbar/FloatUIWnd.h"
+#include "service/events/EventHub.h"
+#include "service/floatbar/FloatUIWnd15.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/messaging/ToolbarCommandTable.h"
@@ -17,19 +19,16 @@ constexpr std::size_t kUserNameBytes = 63;
 
 }  // namespace
 
-Toolbars::Toolbars() = default;
+Toolbars::Toolbars() { EventHub::Instance()->UploadFloatEvent() += Poco::delegate(this, &Toolbars::OnUploadFloat); }
 
-Toolbars::~Toolbars() = default;
+Toolbars::~Toolbars() { EventHub::Instance()->UploadFloatEvent() -= Poco::delegate(this, &Toolbars::OnUploadFloat); }
 
-void Toolbars::Create(platform::WindowHandle owner, int dpi) {
+void Toolbars::Create(platform::WindowHandle owner, int dpi, std::function<bool()> isRecording) {
     ServiceLog::Info("create children windows begin");
-    if (dpi >= 96 && dpi <= 144) {
-        ServiceLog::Warning("no toolbar: the 150 % toolbar of ", dpi, " dpi is not there yet");
-        return;
-    }
     try {
-        _owned = std::make_unique<FloatUIWnd>(owner, dpi);
+        _owned = MakeFloatToolbar(owner, dpi);
         _owned->show(false);
+        _owned->SetMenuContext({std::move(isRecording), [this] { return GetUploadCounts(); }});
         _toolbar = _owned.get();
     } catch (const platform::ui::LayoutError& e) {
         ServiceLog::Error("no toolbar: ", e.what());
@@ -107,8 +106,7 @@ void Toolbars::SetRecordTiming(int seconds) {
 }
 
 void Toolbars::PostUploadProgress(platform::WParam percent, platform::LParam bits) {
-    constexpr platform::MessageId kUploadProgress = 1246;
-    Post(kUploadProgress, percent, bits);
+    Post(FloatUIWnd::kUploadProgress, percent, bits);
 }
 
 void Toolbars::PostKeepOnTop(bool stop) { Post(FloatUIWnd::kKeepOnTop, 0, stop ? 1 : 0); }
@@ -148,4 +146,24 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
 bool Toolbars::IsBallShown() const {
     const FloatUIWnd* toolbar = Live();
     return toolbar != nullptr && toolbar->IsBallShown();
+}
+
+void Toolbars::SetUploadCounts(std::function<UploadCounts()> counts) { _uploadCounts = std::move(counts); }
+
+UploadCounts Toolbars::GetUploadCounts() const { return _uploadCounts ? _uploadCounts() : UploadCounts{}; }
+
+bool Toolbars::GetModes(bool& noCaption, bool& areaMode) const {
+    FloatUIWnd* toolbar = Live();
+    if (toolbar == nullptr) return false;
+    noCaption = toolbar->IsNoCaption();
+    areaMode = toolbar->GetAreaType() != 0;
+    return true;
+}
+
+void Toolbars::OnUploadFloat(const void*, UploadFloatEventArgs& args) {
+    try {
+        if (FloatUIWnd* toolbar = Live()) toolbar->SetUploadStatus(args.GetValue(), args.GetUserId());
+    } catch (const std::exception& e) {
+        ServiceLog::Warning("toolbar: upload state not taken: ", e.what());
+    }
 }

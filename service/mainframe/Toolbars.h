@@ -7,8 +7,10 @@
 
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/window/Messages.h"
+#include "service/floatbar/LessonMenu.h"
 
 class FloatUIWnd;
+class UploadFloatEventArgs;
 
 // The floating record toolbar as the main window and its parts reach it:
 // the one toolbar of the start-up DPI, created by InitApp and closed by the
@@ -33,8 +35,9 @@ public:
     Toolbars& operator=(const Toolbars&) = delete;
 
     // The toolbar of `dpi`, owned by the window `owner`, hidden: FloatUIWnd
-    // below 96 and above 144 dpi; the 150 % toolbar serves 96 to 144.
-    void Create(platform::WindowHandle owner, int dpi);
+    // below 96 and above 144 dpi; the 150 % toolbar serves 96 to 144. Its
+    // context menu asks `isRecording`.
+    void Create(platform::WindowHandle owner, int dpi, std::function<bool()> isRecording = {});
     // Closes the toolbar's window.
     void Close();
 
@@ -58,7 +61,8 @@ public:
     bool PostRecordEvent(RecordEvent event);
     // The web page's record time, compared with the toolbar's own.
     void SetRecordTiming(int seconds);
-    // Message 1246: the upload list's overall percent and state bits.
+    // Message 1246: the upload list's overall percent and state bits (the
+    // main window hands on the list's 1235 unchanged).
     void PostUploadProgress(platform::WParam percent, platform::LParam bits);
     // Message 6025: stops the keep-on-top timer, or runs it every 100 ms.
     void PostKeepOnTop(bool stop);
@@ -66,11 +70,21 @@ public:
     // Message 1145: a name from the toolbar or a menu.
     void OnMenuItem(const std::string& name, const MenuActions& actions);
 
+    // The upload list's counts for the menus; without it every count is 0.
+    void SetUploadCounts(std::function<UploadCounts()> counts);
+    UploadCounts GetUploadCounts() const;
+    // The toolbar's caption and area modes, for the tray menu; false when
+    // there is no toolbar.
+    bool GetModes(bool& noCaption, bool& areaMode) const;
+    // The upload list's event: the toolbar's upload state (its thread).
+    void OnUploadFloat(const void* sender, UploadFloatEventArgs& args);
+
 private:
     // The toolbar when its window exists.
     FloatUIWnd* Live() const;
     void Post(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) const;
 
+    std::function<UploadCounts()> _uploadCounts;  // set before the toolbar exists
     std::unique_ptr<FloatUIWnd> _owned;
     std::atomic<FloatUIWnd*> _toolbar{nullptr};
 };

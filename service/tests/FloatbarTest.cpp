@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/SharedMemory.h"
 #include "platform/window/Messages.h"
 #include "tests/peers/ServiceProgram.h"
+#include "tests/peers/WindowPeerProcess.h"
 #include "tests/support/Lwin.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
@@ -42,7 +44,8 @@ using lumo::test::RunLwin;
 // known to it by a keep-alive naming its port and its (live) process.
 class Toolbar {
 public:
-    explicit Toolbar(int dpi, const std::vector<std::string>& monitors = {}) : display(1920, 1080) {
+    explicit Toolbar(int dpi, const std::vector<std::string>& monitors = {})
+        : display(1920, 1080), name(dpi >= 96 && dpi <= 144 ? "FloatUIWnd15" : "FloatUIWnd") {
         const auto resources = lumo::test::TestRoot() / "resources";
         std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
         EXPECT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
@@ -61,22 +64,23 @@ public:
         service->stop(SIGTERM, 20000);
     }
 
-    Json::Value Dump(const std::string& window = "FloatUIWnd") const {
-        const Lwin dumped = RunLwin({"dump", window});
+    // Of the toolbar unless another window is named.
+    Json::Value Dump(const std::string& window = {}) const {
+        const Lwin dumped = RunLwin({"dump", window.empty() ? name : window});
         EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
         return ParseDump(dumped.output);
     }
-    Json::Value Rect(const std::string& window = "FloatUIWnd") const {
-        return ParseDump(RunLwin({"rect", window}).output);
+    Json::Value Rect(const std::string& window = {}) const {
+        return ParseDump(RunLwin({"rect", window.empty() ? name : window}).output);
     }
-    bool Click(const std::string& control, const std::string& window = "FloatUIWnd") const {
-        return RunLwin({"click", window, control}).exitCode == 0;
+    bool Click(const std::string& control, const std::string& window = {}) const {
+        return RunLwin({"click", window.empty() ? name : window, control}).exitCode == 0;
     }
-    void Post(int message, long long wParam = 0, long long lParam = 0) const {
-        EXPECT_EQ(
-            RunLwin({"post", "FloatUIWnd", std::to_string(message), std::to_string(wParam), std::to_string(lParam)})
-                .exitCode,
-            0);
+    void Post(int message, long long wParam = 0, long long lParam = 0, const std::string& window = {}) const {
+        EXPECT_EQ(RunLwin({"post", window.empty() ? name : window, std::to_string(message), std::to_string(wParam),
+                           std::to_string(lParam)})
+                      .exitCode,
+                  0);
     }
     void Send(const std::string& word, const std::string& data) {
         client.send("lumo", R"({"req":")" + word + R"(","id":5,"data":)" + data + "}");
@@ -116,6 +120,7 @@ public:
     }
 
     lumo::test::XvfbDisplay display;
+    const std::string name;  // the toolbar's class
     ServiceProgram program;
     UdpPeer client{"webclient_peer"};
     std::unique_ptr<lumo::test::ChildProcess> service;
@@ -132,17 +137,21 @@ void WriteLevel(const char* text) {
 TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
     struct Case {
         int dpi;
-        bool made;
+        const char* other;  // the toolbar class that is not made
         int width, height;
-    } cases[] = {{192, true, 100, 120}, {72, true, 50, 60}, {120, false, 0, 0}};
+        const char* skin;
+        const char* ball;
+    } cases[] = {
+        {192, "FloatUIWnd15", 100, 120, "FloatUI@2X.xml", "file='S20\\login@2x.png'"},
+        {72, "FloatUIWnd15", 50, 60, "FloatUI.xml", "file='S20\\login.png'"},
+        {96, "FloatUIWnd", 80, 90, "FloatUI@15X.xml", "file='S20\\login@15x.png'"},
+        {144, "FloatUIWnd", 80, 90, "FloatUI@15X.xml", "file='S20\\login@15x.png'"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         Toolbar toolbar(c.dpi);
-        const Lwin rect = RunLwin({"rect", "FloatUIWnd"});
-        if (!c.made) {
-            EXPECT_EQ(rect.exitCode, 2) << "the 150 % toolbar's band makes no FloatUIWnd";
-            continue;
-        }
+        EXPECT_EQ(RunLwin({"rect", c.other}).exitCode, 2) << "one toolbar only";
+        const Lwin rect = RunLwin({"rect", toolbar.name});
         const Json::Value place = ParseDump(rect.output);
         EXPECT_FALSE(place["visible"].asBool());
         EXPECT_EQ(place["width"].asInt(), c.width);
@@ -150,7 +159,47 @@ TEST(FloatingToolbar, TheDisplaysDpiChoosesItsSize) {
         EXPECT_EQ(place["x"].asInt(), 1920 - c.width);
         EXPECT_EQ(place["y"].asInt(), static_cast<int>(1080 * 0.618));
         EXPECT_EQ(fs::file_size(toolbar.program.file("volummem.dat")), 1024u);
+        toolbar.Show(1);
+        const Json::Value dump = toolbar.Dump();
+        EXPECT_EQ(dump["floatbar"]["skin"].asString(), c.skin);
+        EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), c.ball);
     }
+}
+
+// At step 2 the idle panel unfolds from 496 to 16 in 30 moves of 16; a
+// window of another program that takes the focus, with the pointer away
+// from the toolbar, folds it back to the ball.
+TEST(FloatingToolbar, TheIdlePanelUnfoldsAndFoldsWhenTheFocusLeaves) {
+    Toolbar toolbar(192);
+    ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "200", "200"}), 0);
+    toolbar.Show(1);
+    toolbar.OpenPanel();
+    Json::Value dump = toolbar.Dump();
+    EXPECT_EQ(dump["floatbar"]["animationTicks"].size(), 30u);
+    EXPECT_LE(NumberAttribute(ControlOf(dump, "processrelate"), "height"), 16);
+    EXPECT_EQ(toolbar.Rect()["height"].asInt(), 600);
+
+    auto elsewhere = lumo::test::StartWindowPeer("--title", "elsewhere");
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Rect()["height"].asInt() == 120; }, 5s)) << toolbar.Rect();
+    EXPECT_EQ(toolbar.Rect()["width"].asInt(), 100);
+    RunLwin({"post", "elsewhere", "16"});
+}
+
+// A click on "zmt" of the 150 % toolbar's recording panel hides it at once
+// and tells the web page once.
+TEST(FloatingToolbar, TheCaptionPanelButtonOfThe150PercentToolbar) {
+    Toolbar toolbar(96);
+    toolbar.Show(2);
+    toolbar.OpenPanel();
+    EXPECT_EQ(toolbar.Rect()["height"].asInt(), 346);
+    ASSERT_TRUE(toolbar.Click("zmt"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_expandzm");
+    const Json::Value place = toolbar.Rect();
+    EXPECT_FALSE(place["visible"].asBool());
+    EXPECT_EQ(place["width"].asInt(), 80);
+    EXPECT_EQ(place["height"].asInt(), 90);
+    EXPECT_EQ(place["x"].asInt(), 1840);
+    EXPECT_TRUE(toolbar.Next("clientcmd", 500).isNull()) << "once";
 }
 
 TEST(FloatingToolbar, WithoutADisplayTheDpiIs96) {
@@ -313,17 +362,20 @@ TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
 
     ASSERT_TRUE(toolbar.Click("AudioRender", "FloatUIWnd_Sub"));
     const auto chosen = Clock::now();
-    EXPECT_TRUE(toolbar.Rect("floatToast")["visible"].asBool());
+    // Shown with its two seconds to go (one reading of the window).
+    const Json::Value toast = toolbar.Dump("floatToast")["window"];
+    EXPECT_TRUE(toast["visible"].asBool());
+    EXPECT_EQ(toast["timers"]["1625"].asInt(), 2000) << toast;
     EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_audiorender");
     const Lwin main = RunLwin({"dump", "Velmaro"});
     EXPECT_EQ(ParseDump(main.output)["mainframe"]["remixType"].asInt(), 2) << main.output;
     EXPECT_EQ(toolbar.Dump()["floatbar"]["remixType"].asInt(), 2);
     EXPECT_FALSE(toolbar.Rect("FloatUIWnd_Sub")["visible"].asBool());
 
-    WaitUntil([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, std::chrono::milliseconds(5000));
-    const double shown = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
-    EXPECT_GE(shown, 1900);
-    EXPECT_LE(shown, 2100);
+    EXPECT_TRUE(WaitUntil([&] { return !toolbar.Rect("floatToast")["visible"].asBool(); }, std::chrono::seconds(30)));
+    // Never hidden early; how late a loaded machine hides it is no fault.
+    const double shownMs = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
+    EXPECT_GE(shownMs, 1900);
 }
 
 TEST(FloatingToolbar, TheUsersNameAndTheLogOut) {
@@ -345,6 +397,153 @@ TEST(FloatingToolbar, TheUsersNameAndTheLogOut) {
     dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["ballState"].asInt() == 0; });
     EXPECT_EQ(dump["floatbar"]["userId"].asString(), "");
     EXPECT_EQ(ControlOf(dump, "uisingle")["image"].asString(), "file='S20\\logo_bk@2x.png'");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ItemNames(const Json::Value& menu, bool enabledOnly = false) {
+    std::vector<std::string> names;
+    for (const Json::Value& item : menu["menu"]["items"]) {
+        if (!enabledOnly || item["enabled"].asBool()) names.push_back(item["name"].asString());
+    }
+    return names;
+}
+
+// The right click's menu and the tray's, read and chosen from outside.
+TEST(FloatingToolbar, TheContextAndTrayMenus) {
+    Toolbar toolbar(192);
+    toolbar.Show(1);
+    std::this_thread::sleep_for(1000ms);  // a menu a second, counted from the toolbar's making
+    toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
+    Json::Value menu;
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    const std::vector<std::string> loggedOut = ItemNames(menu);
+    ASSERT_GE(loggedOut.size(), 5u);
+    EXPECT_EQ(loggedOut[1], "entrywebsite");
+    EXPECT_EQ(loggedOut[3], "encheck");
+    EXPECT_EQ(loggedOut[4], "feedback");
+
+    toolbar.Send("recharge", R"({"userId":"u-1","subject":"s","className":"c","phase":"p","userName":"T"})");
+    toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["userId"].asString() == "u-1"; });
+    std::this_thread::sleep_for(1000ms);
+    toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto names = ItemNames(menu = toolbar.Dump("MenuWnd"));
+            return std::find(names.begin(), names.end(), "logout") != names.end();
+        },
+        5s));
+    // No upload list to ask: nothing to start or pause.
+    const std::vector<std::string> enabled = ItemNames(menu, true);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "startupload"), 0);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "pauseupload"), 0);
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "set"), 1);
+    ASSERT_TRUE(toolbar.Click("area", "MenuWnd"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_area");
+    EXPECT_EQ(toolbar.Dump()["floatbar"]["areaMode"].asInt(), 1);
+    EXPECT_EQ(RunLwin({"rect", "MenuWnd"}).exitCode, 2) << "a choice closes the menu";
+
+    // The tray's menu opens up and left of the pointer and offers full screen now.
+    ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "1500", "1000"}), 0);
+    toolbar.Post(1025, 0, 517, "Velmaro");
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    EXPECT_EQ(menu["menu"]["alignment"].asInt(), 24);
+    const Json::Value place = toolbar.Rect("MenuWnd");
+    EXPECT_EQ(place["x"].asInt() + place["width"].asInt(), 1500);
+    EXPECT_EQ(place["y"].asInt() + place["height"].asInt(), 1000);
+    const auto tray = ItemNames(menu);
+    EXPECT_NE(std::find(tray.begin(), tray.end(), "fullscreen"), tray.end());
+    EXPECT_EQ(menu["menu"]["items"][6]["icon"].asString(), "S10\\uploadList@2x.png");
+}
+
+// The camera button of the recording panel asks the web page to open the camera.
+TEST(FloatingToolbar, TheCameraOfTheRecordingPanel) {
+    Toolbar toolbar(96);
+    toolbar.Show(2);
+    toolbar.OpenPanel();
+    ASSERT_TRUE(toolbar.Click("camelinrecord"));
+    const auto datagram = toolbar.client.nextWith("c2nw_cameraOperate", 10000);
+    ASSERT_TRUE(datagram);
+    EXPECT_EQ(datagram->text, R"({"data":{"cmdtype":"c2nw_cameraOperate","type":1},"id":60009,"req":"clientcmd"})");
+}
+
+// The upload list's progress (1235 to the main window) reaches the toolbar
+// as 1246, of either class.
+TEST(FloatingToolbar, TheUploadProgress) {
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        Toolbar toolbar(dpi);
+        toolbar.Show(1);
+        toolbar.Post(1246, 20, 256);
+        Json::Value dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["uploadPercent"] == 20; });
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "ringf_single"), "value"), 360);
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "progress1_single"), "value"), 20);
+        EXPECT_TRUE(ControlOf(dump, "progress1_single")["shown"].asBool());
+        EXPECT_TRUE(ControlOf(dump, "ringf_single")["shown"].asBool());
+
+        toolbar.Post(1235, 33, 256, "Velmaro");
+        dump = toolbar.WaitDump([](const Json::Value& d) { return d["floatbar"]["uploadPercent"] == 33; });
+        EXPECT_EQ(NumberAttribute(ControlOf(dump, "ringf_single"), "value"), 33);
+        EXPECT_EQ(toolbar.Dump()["floatbar"]["uploadPercent"].asInt(), 33);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The first-use hint: the guide that message 1228 shows beside a point and
+// hides three seconds later, and the web page's texts at their points.
+TEST(FloatingToolbar, TheGuideTip) {
+    Toolbar toolbar(192);
+    const auto posted = Clock::now();
+    toolbar.Post(1228, 300, 400, "Velmaro");
+    Json::Value place;
+    ASSERT_TRUE(WaitUntil([&] { return (place = toolbar.Rect("GuardTipWnd"))["visible"].asBool(); }, 5s));
+    EXPECT_EQ(place["x"].asInt(), 310);
+    EXPECT_EQ(place["y"].asInt(), 300);
+    EXPECT_TRUE(place["topmost"].asBool());
+    EXPECT_EQ(ControlOf(toolbar.Dump("GuardTipWnd"), "tiptext")["text"].asString(), "点我可以直接开始录制哦~");
+    ASSERT_TRUE(WaitUntil([&] { return !toolbar.Rect("GuardTipWnd")["visible"].asBool(); }, 6s));
+    const double shown = std::chrono::duration<double>(Clock::now() - posted).count();
+    EXPECT_GE(shown, 2.9);
+
+    struct Case {
+        const char* data;
+        const char* text;
+        int x, y;
+    } cases[] = {
+        {R"({"msg":"%E4%B8%AD","x":5,"y":200})", "中", 5, 200},
+        {R"({"msg":"a%4","x":"6","y":201,"isExistNext":1})", "a%4", 6, 201},  // no byte read past the text
+        {R"({})", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        toolbar.Send("guidTip", c.data);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                place = toolbar.Rect("GuardTipWnd");
+                return place["x"].asInt() == c.x && place["y"].asInt() == c.y && place["visible"].asBool();
+            },
+            5s))
+            << place;
+        const Json::Value tip = toolbar.Dump("GuardTipWnd");
+        EXPECT_EQ(ControlOf(tip, "tiptext")["text"].asString(), c.text);
+        EXPECT_EQ(ControlOf(tip, "iknow")["text"].asString(), "赶快试一试");
+    }
+    // "x" without "y" is refused before the tip moves.
+    toolbar.Send("guidTip", R"({"msg":"b","x":9})");
+    toolbar.Send("guidTip", R"({"msg":"c","x":11,"y":12})");
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Rect("GuardTipWnd")["x"].asInt() == 11; }, 5s));
+    EXPECT_EQ(ControlOf(toolbar.Dump("GuardTipWnd"), "tiptext")["text"].asString(), "c");
+    const std::string log = toolbar.program.log();
+    const std::size_t refused = log.find(R"("msg":"b","x":9)");
+    ASSERT_NE(refused, std::string::npos) << log;
+    const std::size_t lineStart = log.rfind('\n', refused);
+    EXPECT_NE(log.substr(lineStart, refused - lineStart).find("Parse Received message"), std::string::npos)
+        << log.substr(lineStart, 300);
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 #include "service/devices/DeviceQueryWorker.h"
 #include "tests/peers/PeeredService.h"
 #include "tests/peers/ServiceProgram.h"
+#include "tests/peers/WindowPeerProcess.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 using lumo::test::Escaped;
 using lumo::test::ServiceProgram;
+using lumo::test::StartWindowPeer;
 using lumo::test::UdpPeer;
 using lumo::test::WaitUntil;
 using namespace std::chrono_literals;
@@ -68,17 +70,6 @@ platform::LResult SendToService(platform::MessageId id, platform::WParam wParam 
     const auto result = platform::Window::sendMessage(ServiceWindow(), id, wParam, 0, 10000);
     EXPECT_TRUE(result.ok()) << id;
     return result.result;
-}
-
-// A window of its own process (window_peer) with these options, once it
-// can be found; it prints "closed" when a WM_CLOSE ends it.
-std::unique_ptr<lumo::test::ChildProcess> StartWindowPeer(const std::string& option, const std::string& value) {
-    lumo::test::ChildProcess::Options options;
-    options.pipeStdout = true;
-    auto peer = std::make_unique<lumo::test::ChildProcess>(
-        std::vector<std::string>{(lumo::test::BinDir() / "window_peer").string(), option, value}, options);
-    EXPECT_EQ(peer->readLine(30000).rfind("ready ", 0), 0u);
-    return peer;
 }
 
 TEST(MainWindow, JoinsTheRunningGuardAndAsksItForThePortsOnce) {

@@ -20,20 +20,8 @@ namespace {
 
 class FloatUIWndTest : public testing::Test, public ToolbarFixture {
 protected:
-    // A toolbar shown in `state`, collapsed to its ball, clicks accepted.
-    std::unique_ptr<FloatUIWnd> ShownAt(int dpi, int state) {
-        auto toolbar = Make(dpi);
-        PostState(*toolbar, true, state);
-        Advance();
-        return toolbar;
-    }
-
     // Clicks the ball of an idle toolbar and lets the panel unfold.
-    void OpenIdlePanel(FloatUIWnd& toolbar) {
-        ASSERT_TRUE(toolbar.click("uisingle"));
-        ASSERT_TRUE(Pump([&] { return !Dump(toolbar)["floatbar"]["animating"].asBool(); }));
-        Advance();
-    }
+    void OpenIdlePanel(FloatUIWnd& toolbar) { ASSERT_TRUE(Unfold(toolbar)); }
 
     // Writes the level text into the recorder's side of "voluMem".
     static void WriteLevel(const char* text) {
@@ -213,6 +201,234 @@ TEST_F(FloatUIWndTest, ACaptionPanelClickHidesTheToolbarAndSaysSo) {
     EXPECT_FALSE(toolbar->isVisible());
     EXPECT_EQ(toolbar->rect().height, 120);
     EXPECT_EQ(Control(*toolbar, "processrelate")["attributes"]["height"].asString(), "346");
+}
+
+TEST_F(FloatUIWndTest, ThePanelFoldsWhenTheFocusGoesElsewhere) {
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "100", "100"}), 0);
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    OpenIdlePanel(*toolbar);
+    EXPECT_EQ(toolbar->rect().height, 600);
+    // From 496 to 16 in steps of 16.
+    EXPECT_EQ(Dump(*toolbar)["floatbar"]["animationTicks"].size(), 30u);
+    EXPECT_EQ(Attribute(*toolbar, "processrelate", "height"), 16);
+
+    platform::Window elsewhere;
+    elsewhere.create("Elsewhere", "elsewhere");
+    elsewhere.show();
+    elsewhere.activate();
+    ASSERT_TRUE(Pump([&] { return toolbar->rect().height == 120; })) << toolbar->rect().height;
+    EXPECT_EQ(Attribute(*toolbar, "processrelate", "height"), 496);
+
+    // With the pointer right of the toolbar's left edge and above its
+    // bottom, the teacher is still at the toolbar: the panel stays.
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "1900", "300"}), 0);
+    OpenIdlePanel(*toolbar);
+    elsewhere.activate();
+    Pump([] { return false; }, std::chrono::milliseconds(1200));
+    EXPECT_EQ(toolbar->rect().height, 600);
+
+    // Collapsed, a change of focus changes nothing.
+    ASSERT_TRUE(toolbar->click("login_exp"));
+    ASSERT_TRUE(Pump([&] { return toolbar->rect().height == 120; }));
+    ASSERT_EQ(display.run({"xdotool", "mousemove", "100", "100"}), 0);
+    elsewhere.activate();
+    Pump([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(toolbar->rect().height, 120);
+    elsewhere.destroy();
+}
+
+TEST_F(FloatUIWndTest, AHiddenToolbarAnimatesNothing) {
+    for (const int state : {FloatUIWnd::kIdle, FloatUIWnd::kRecording}) {
+        SCOPED_TRACE(state);
+        auto toolbar = ShownAt(192, state);
+        ASSERT_TRUE(toolbar->click("uisingle"));
+        EXPECT_TRUE(Dump(*toolbar)["floatbar"]["animating"].asBool());
+        PostState(*toolbar, false, state);
+        const Json::Value timers = Dump(*toolbar)["window"]["timers"];
+        for (const char* timer : {"1005", "1010", "1011", "1012"}) EXPECT_FALSE(timers.isMember(timer)) << timer;
+        EXPECT_FALSE(Dump(*toolbar)["floatbar"]["animating"].asBool());
+    }
+}
+
+// The open context menu's items as {name, enabled, icon}; null when none is open.
+Json::Value MenuItems() {
+    const platform::WindowHandle menu = platform::Window::findByClass("MenuWnd");
+    if (menu == 0) return Json::Value();
+    std::string dump;
+    platform::Window::dumpOf(menu, dump);
+    return lumo::test::ParseDump(dump)["menu"]["items"];
+}
+
+std::vector<std::string> Names(const Json::Value& items, bool enabled) {
+    std::vector<std::string> names;
+    for (const Json::Value& item : items) {
+        if (item["enabled"].asBool() == enabled) names.push_back(item["name"].asString());
+    }
+    return names;
+}
+
+TEST_F(FloatUIWndTest, TheContextMenuByLogInAndRecording) {
+    struct Case {
+        const char* what;
+        int dpi;
+        const char* userId;
+        bool recording, noCaption;
+        int area;
+        UploadCounts uploads;
+        std::vector<std::string> items, disabled;
+        const char* icon;  // of "encheck"
+    } cases[] = {
+        {"logged out",
+         96,
+         "",
+         false,
+         false,
+         0,
+         {},
+         {"openMain", "entrywebsite", "openCache", "encheck", "feedback", "line1", "help", "exit"},
+         {},
+         "S10\\enCheck.png"},
+        {"logged in",
+         120,
+         "u1",
+         false,
+         false,
+         0,
+         {0, 3},
+         {"openMain", "entryCourse", "openCache", "nozimu", "area", "line1", "uploadlist", "startupload", "pauseupload",
+          "line2", "set", "help", "encheck", "feedback", "line3", "logout", "exit"},
+         {"pauseupload"},
+         "S10\\enCheck@15x.png"},
+        {"recording",
+         192,
+         "u1",
+         true,
+         true,
+         1,
+         {2, 0},
+         {"openMain", "entryCourse", "openCache", "zimu", "fullscreen", "line1", "uploadlist", "startupload",
+          "pauseupload", "line2", "set", "help", "encheck", "feedback", "line3", "logout", "exit"},
+         {"openMain", "openCache", "zimu", "fullscreen", "startupload", "set", "logout"},
+         "S10\\enCheck@2x.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto toolbar = ShownAt(c.dpi, FloatUIWnd::kIdle);
+        const bool recording = c.recording;
+        const UploadCounts uploads = c.uploads;
+        toolbar->SetMenuContext({[recording] { return recording; }, [uploads] { return uploads; }});
+        toolbar->SetUserId(c.userId);
+        toolbar->SetTranslateType(c.noCaption);
+        toolbar->SetAreaType(c.area);
+        Advance(1000);
+        toolbar->send(platform::WM_RBUTTONUP, 0, platform::MakePointParam(10, 10));
+        const Json::Value items = MenuItems();
+        std::vector<std::string> all;
+        for (const Json::Value& item : items) all.push_back(item["name"].asString());
+        EXPECT_EQ(all, c.items);
+        EXPECT_EQ(Names(items, false), c.disabled);
+        for (const Json::Value& item : items) {
+            if (item["name"] == "encheck") {
+                EXPECT_EQ(item["icon"].asString(), c.icon);
+            }
+        }
+        EXPECT_TRUE(Dump(*toolbar)["floatbar"]["contextMenu"].asBool());
+    }
+}
+
+TEST_F(FloatUIWndTest, OneContextMenuASecondAndItsChoice) {
+    auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    toolbar->SetUserId("u1");
+    Advance(1000);
+    toolbar->send(platform::WM_RBUTTONUP, 0, platform::MakePointParam(10, 10));
+    const platform::WindowHandle first = platform::Window::findByClass("MenuWnd");
+    ASSERT_NE(first, 0u);
+    Advance(999);
+    toolbar->send(platform::WM_RBUTTONUP, 0, platform::MakePointParam(10, 10));
+    EXPECT_EQ(platform::Window::findByClass("MenuWnd"), first) << "999 ms later: the same menu";
+    Advance(1);
+    toolbar->send(platform::WM_RBUTTONUP, 0, platform::MakePointParam(10, 10));
+    const platform::WindowHandle second = platform::Window::findByClass("MenuWnd");
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(platform::Window::isWindow(first)) << "replaced";
+
+    // The toolbar sits at the right edge: the menu opens to the cursor's left.
+    platform::WindowPlacement place;
+    ASSERT_EQ(platform::Window::placementOf(second, place), platform::SendStatus::Ok);
+    EXPECT_EQ(place.rect.x + place.rect.width, toolbar->rect().x + 10);
+    EXPECT_EQ(platform::Window::foreground(), second);
+
+    bool clicked = false;
+    ASSERT_EQ(platform::Window::clickOn(second, "area", clicked), platform::SendStatus::Ok);
+    ASSERT_TRUE(clicked);
+    Drain();
+    EXPECT_EQ(owner.commands, std::vector<int>{20});
+    EXPECT_EQ(toolbar->GetAreaType(), 1);
+    EXPECT_FALSE(platform::Window::isWindow(second)) << "a choice closes the menu";
+}
+
+TEST_F(FloatUIWndTest, TheUploadDisplay) {
+    struct Case {
+        int state;
+        platform::WParam percent;
+        platform::LParam bits;
+        std::vector<std::string> shown;
+        int ring, progress;
+    } cases[] = {
+        {FloatUIWnd::kIdle, 20, 256, {"progress1_single", "ringf_single"}, 360, 20},
+        {FloatUIWnd::kIdle, 25, 256, {"progress1_single", "ringf_single"}, 25, 25},
+        {FloatUIWnd::kIdle, 25, 257, {"progress1_single"}, 25, 25},                            // none runs: no ring
+        {FloatUIWnd::kIdle, 1ull << 40, 256, {"progress1_single", "ringf_single"}, 100, 100},  // no percent
+        {FloatUIWnd::kIdle, 0, 1 << 12, {"progress1_single"}, 0, 100},                         // all ended
+        {FloatUIWnd::kRecording, 20, 256, {}, 0, 0},
+        {FloatUIWnd::kLoggedOut, 20, 256, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.percent) + " " + std::to_string(c.bits));
+        auto toolbar = ShownAt(72, c.state);
+        toolbar->send(FloatUIWnd::kUploadProgress, c.percent, c.bits);
+        std::vector<std::string> shown;
+        for (const char* name : {"progress1", "progress1_single", "ringf", "ringf_single"}) {
+            if (Shown(*toolbar, name)) shown.push_back(name);
+        }
+        EXPECT_EQ(shown, c.shown);
+        if (c.ring != 0) {
+            EXPECT_EQ(Attribute(*toolbar, "ringf_single", "value"), c.ring);
+        }
+        if (c.progress != 0) {
+            EXPECT_EQ(Attribute(*toolbar, "progress1_single", "value"), c.progress);
+        }
+    }
+    // After all ended, the bar goes 300 ms later.
+    auto toolbar = ShownAt(72, FloatUIWnd::kIdle);
+    toolbar->send(FloatUIWnd::kUploadProgress, 0, 1 << 12);
+    EXPECT_EQ(Dump(*toolbar)["window"]["timers"]["1014"].asInt(), 300);
+    ASSERT_TRUE(Pump([&] { return !Shown(*toolbar, "progress1_single"); }));
+    EXPECT_FALSE(Dump(*toolbar)["window"]["timers"].isMember("1014"));
+    EXPECT_TRUE(log.contains("upload percent 1099511627776 taken as 100")) << log.text();
+}
+
+TEST_F(FloatUIWndTest, TheUploadStateIsReportedOncePerChange) {
+    auto toolbar = ShownAt(72, FloatUIWnd::kIdle);
+    toolbar->killTimer(1008);  // the test drives it
+    toolbar->SetUploadStatus(0, "u1");
+    EXPECT_EQ(webClient.next(std::chrono::seconds(5)).value_or(""),
+              R"({"data":{"uploadStatus":true,"uploadUserId":"u1"},"id":60009,"req":"uploadStatus"})");
+    toolbar->SetUploadStatus(99, "u1");
+    EXPECT_FALSE(webClient.next(std::chrono::milliseconds(200))) << "still uploading";
+    toolbar->send(FloatUIWnd::kUploadProgress, 40, 256);
+    toolbar->send(platform::WM_TIMER, 1008);
+    EXPECT_EQ(Control(*toolbar, "uisingle")["attributes"]["tooltip"].asString(), "正在上传文件");
+    EXPECT_FALSE(webClient.next(std::chrono::milliseconds(200)));
+    toolbar->send(FloatUIWnd::kUploadProgress, 0, 1 << 12);
+    toolbar->send(platform::WM_TIMER, 1014);
+    toolbar->send(platform::WM_TIMER, 1008);
+    EXPECT_EQ(webClient.next(std::chrono::seconds(5)).value_or(""),
+              R"({"data":{"uploadStatus":false,"uploadUserId":""},"id":60009,"req":"uploadStatus"})");
+    EXPECT_EQ(Control(*toolbar, "uisingle")["attributes"]["tooltip"].asString(), "");
+    toolbar->send(platform::WM_TIMER, 1008);
+    toolbar->SetUploadStatus(-100, "u1");
+    EXPECT_FALSE(webClient.next(std::chrono::milliseconds(200))) << "-100 uploads nothing either";
 }
 
 TEST_F(FloatUIWndTest, ContextMenuNamesBecomeCommandIds) {

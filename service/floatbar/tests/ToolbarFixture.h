@@ -20,7 +20,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/floatbar/FloatUIWnd.h"
+#include "service/floatbar/FloatUIWnd15.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFolders.h"
@@ -66,7 +66,24 @@ public:
         WebClientPort = 55885;
     }
 
-    std::unique_ptr<FloatUIWnd> Make(int dpi) { return std::make_unique<FloatUIWnd>(owner.handle(), dpi); }
+    // The toolbar of `dpi`: the 150 % toolbar from 96 to 144 dpi.
+    std::unique_ptr<FloatUIWnd> Make(int dpi) { return MakeFloatToolbar(owner.handle(), dpi); }
+
+    // A toolbar of `dpi` shown in `state`, collapsed to its ball, clicks accepted.
+    std::unique_ptr<FloatUIWnd> ShownAt(int dpi, int state) {
+        auto toolbar = Make(dpi);
+        PostState(*toolbar, true, state);
+        Advance();
+        return toolbar;
+    }
+    // Clicks a control that opens a panel and lets the animation end; false
+    // when the click or the wait failed.
+    bool Unfold(FloatUIWnd& toolbar, const char* control = "uisingle") {
+        if (!toolbar.click(control)) return false;
+        const bool done = Pump([&] { return !Dump(toolbar)["floatbar"]["animating"].asBool(); });
+        Advance();
+        return done;
+    }
 
     // Moves the toolbar's clock past the click gap (and any further time).
     void Advance(std::uint64_t ms = 300) { ticks += ms; }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "service/events/EventHub.h"
 #include "service/floatbar/tests/ToolbarFixture.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/RecordStart.h"
@@ -33,24 +34,28 @@ protected:
 TEST_F(ToolbarsTest, TheDpiChoosesTheToolbar) {
     struct Case {
         int dpi;
-        bool made;
-    } cases[] = {{95, true}, {96, false}, {120, false}, {144, false}, {145, true}, {240, true}};
+        const char* made;
+        const char* notMade;
+    } cases[] = {{95, "FloatUIWnd", "FloatUIWnd15"},  {96, "FloatUIWnd15", "FloatUIWnd"},
+                 {120, "FloatUIWnd15", "FloatUIWnd"}, {144, "FloatUIWnd15", "FloatUIWnd"},
+                 {145, "FloatUIWnd", "FloatUIWnd15"}, {240, "FloatUIWnd", "FloatUIWnd15"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         Toolbars toolbars;
         toolbars.Create(owner.handle(), c.dpi);
-        EXPECT_EQ(Toolbar() != 0, c.made);
+        EXPECT_NE(platform::Window::findByClass(c.made), 0u);
+        EXPECT_EQ(platform::Window::findByClass(c.notMade), 0u);
+        toolbars.PostDisplayState(true, 1, -1);
+        toolbars.SetRemixType(2);
+        Drain();
+        toolbars.Close();
+        Drain();
+        EXPECT_EQ(platform::Window::findByClass(c.made), 0u) << "closed by the shutdown";
         // Nothing to tell without a toolbar, and nothing fails.
         toolbars.PostDisplayState(true, 1, -1);
         toolbars.SetRemixType(2);
         Drain();
-        if (c.made) {
-            toolbars.Close();
-            Drain();
-            EXPECT_EQ(Toolbar(), 0u) << "closed by the shutdown";
-        }
     }
-    EXPECT_TRUE(log.contains("no toolbar: the 150 % toolbar of 120 dpi is not there yet")) << log.text();
 
     std::filesystem::remove(program.file("skin/FloatUI@2X.xml"));
     std::filesystem::remove(program.file("skin/FloatUI.xml"));
@@ -126,6 +131,36 @@ TEST_F(ToolbarsTest, MenuNamesChangeTheModesThenRunTheirCommands) {
     // Two toggles of the caption mode, area on and off again.
     EXPECT_NE(dump.find(R"("areaMode":0)"), std::string::npos);
     EXPECT_NE(dump.find(R"("noCaption":false)"), std::string::npos);
+}
+
+// The upload list's event reaches the toolbar, which tells the web page
+// once per change; its timer reports the end when nothing shows progress.
+TEST_F(ToolbarsTest, TheUploadStateOfTheUploadList) {
+    Toolbars toolbars;
+    toolbars.Create(owner.handle(), 120);
+    UploadFloatEventArgs running("u-3", 0);
+    EventHub::Instance()->UploadFloatEvent().notify(this, running);
+    EXPECT_EQ(webClient.next(),
+              R"({"data":{"uploadStatus":true,"uploadUserId":"u-3"},"id":60009,"req":"uploadStatus"})");
+    EventHub::Instance()->UploadFloatEvent().notify(this, running);
+    // Timer 1008 of the toolbar: no progress shows, so the upload ended.
+    Pump([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(webClient.next(), R"({"data":{"uploadStatus":false,"uploadUserId":""},"id":60009,"req":"uploadStatus"})");
+    EXPECT_FALSE(webClient.next(std::chrono::milliseconds(700))) << "once per change";
+
+    bool noCaption = true;
+    bool areaMode = true;
+    EXPECT_TRUE(toolbars.GetModes(noCaption, areaMode));
+    EXPECT_FALSE(noCaption);
+    EXPECT_FALSE(areaMode);
+    EXPECT_EQ(toolbars.GetUploadCounts().running, 0);
+    toolbars.SetUploadCounts([] { return UploadCounts{2, 1}; });
+    EXPECT_EQ(toolbars.GetUploadCounts().running, 2);
+    toolbars.Close();
+    Drain();
+    EXPECT_FALSE(toolbars.GetModes(noCaption, areaMode));
+    EventHub::Instance()->UploadFloatEvent().notify(this, running);  // no toolbar: nothing, and nothing fails
+    EXPECT_FALSE(webClient.next(std::chrono::milliseconds(200)));
 }
 
 // The next recording's audio mix and area reach the toolbar; without them

@@ -1,0 +1,127 @@
+#pragma once
+
+// What the floating toolbar's benchmarks share: percentiles, a bounded
+// wait, and Velmaro run from a temp folder of its own under a private X
+// server of a DPI, its toolbar shown in a ball state.
+
+#include <Poco/Net/DatagramSocket.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/window/Window.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace lumo::bench {
+
+inline double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::steady_clock::duration limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The folder, its XDG variables and the X server come first; Start() then
+// runs the service, so that what the caller sets up between (a PulseAudio
+// server and its variables) reaches it.
+class ToolbarService {
+public:
+    explicit ToolbarService(int dpi) : _root(MakeRoot()), _display(1920, 1080) {
+        std::ofstream(_root / "resources") << "Xft.dpi: " << dpi << "\n";
+        _display.run({"xrdb", "-nocpp", "-merge", (_root / "resources").string()});
+    }
+    ~ToolbarService() {
+        if (_service) _service->stop(SIGTERM, 20000);
+        std::filesystem::remove_all(_root);
+    }
+
+    const std::filesystem::path& root() const { return _root; }
+    const std::string& outputFile() const { return _options.stdoutFile; }
+    platform::WindowHandle toolbar() const { return _toolbar; }
+
+    // Starts Velmaro and shows its toolbar in `state`; false, with a line
+    // on standard error, when it does not come.
+    bool Start(int state) {
+        namespace fs = std::filesystem;
+        const fs::path program = _root / "program";
+        fs::create_directories(program);
+        fs::copy_file(lumo::test::BinDir() / "Velmaro", program / "Velmaro");
+        fs::copy(lumo::test::BinDir() / "skin", program / "skin", fs::copy_options::recursive);
+        std::ofstream(program / "vlm.ini") << "[Logger]\r\nLevel=2\r\n";
+        _options.stdoutFile = (_root / "velmaro.out").string();
+        _options.stderrFile = _options.stdoutFile;
+        _options.workingDir = program;
+        _service = std::make_unique<lumo::test::ChildProcess>(std::vector<std::string>{(program / "Velmaro").string()},
+                                                              _options);
+        using namespace std::chrono_literals;
+        std::optional<std::uint32_t> port;
+        WaitFor([&] { return (_toolbar = platform::Window::findByClass("FloatUIWnd")) != 0; }, 30s);
+        WaitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); }, 30s);
+        if (_toolbar == 0 || !port) {
+            std::fprintf(stderr, "the service did not start (see %s)\n", _options.stdoutFile.c_str());
+            return false;
+        }
+        // The port is published before the dispatcher listens: asked again until the ball shows.
+        Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+        const std::string show = R"({"req":"float","id":1,"data":{"status":)" + std::to_string(state) +
+                                 R"(,"isShow":true,"zmPosition":-1}})";
+        const bool shown = WaitFor(
+            [&] {
+                socket.sendTo(show.data(), static_cast<int>(show.size()),
+                              Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(*port)));
+                std::this_thread::sleep_for(200ms);
+                platform::WindowPlacement place;
+                return platform::Window::placementOf(_toolbar, place) == platform::SendStatus::Ok && place.visible;
+            },
+            30s);
+        if (!shown) std::fprintf(stderr, "the toolbar did not show (see %s)\n", _options.stdoutFile.c_str());
+        return shown;
+    }
+
+    // Options for the other programs a benchmark starts: quiet, into the service's output file.
+    const lumo::test::ChildProcess::Options& quiet() const { return _options; }
+
+private:
+    static std::filesystem::path MakeRoot() {
+        namespace fs = std::filesystem;
+        char folder[] = "/tmp/floatbar-bench-XXXXXX";
+        const fs::path root = mkdtemp(folder);
+        for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(root / sub);
+        fs::permissions(root / "runtime", fs::perms::owner_all);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        return root;
+    }
+
+    const std::filesystem::path _root;
+    lumo::test::XvfbDisplay _display;
+    platform::WindowHandle _toolbar = 0;
+    lumo::test::ChildProcess::Options _options;
+    std::unique_ptr<lumo::test::ChildProcess> _service;
+};
+
+}  // namespace lumo::bench
