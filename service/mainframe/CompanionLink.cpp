@@ -168,6 +168,7 @@ bool CompanionLink::OnQueryPortResponse(const UDPEventArgs& args) {
         // The client's own keep-alive names its port better than the guard.
         if (report.port == 0 || _uiPortFromKeepAlive) return false;
         WebClientPort = report.port;
+        WebClientPortLearned = true;
         ServiceLog::Info("查询到duzori.exe端口号：", report.port);
     }
     return true;
@@ -190,6 +191,7 @@ bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
             return false;
         }
         WebClientPort = report.port;
+        WebClientPortLearned = true;
         ServiceLog::Info("收到duzori.exe返回的端口号：", report.port);
         PeerPortsKnown = true;
     }
@@ -210,4 +212,5 @@ bool CompanionLink::OnTranscribePort(const UDPEventArgs& args) {
 void CompanionLink::TakeWebClientPortFromKeepAlive(int port) {
     _uiPortFromKeepAlive = true;
     WebClientPort = port;
+    WebClientPortLearned = true;
 }

@@ -28,16 +28,26 @@ Poco::JSON::Object Data(const char* key, const Poco::Dynamic::Var& value) {
     return data;
 }
 
+// The token goes only to a port the client itself was known by: before
+// that, 55885 may be anyone's.
+void SendToken(const std::string& token, int port) {
+    if (!WebClientPortLearned) {
+        ServiceLog::Warning("CenterToken not sent: the web-page client's port is not known yet");
+        return;
+    }
+    SendUiNotice("CenterToken", 60001, Data("token", token), port);
+}
+
 void OnTokenStarted(const RecognizerResultEventArgs& record) {
     CaptionState::tokenReady = true;
     const int kind = CaptionState::engineKind;
     const int port = WebClientPort;
     if (kind == 2) {
-        SendUiNotice("CenterToken", 60001, Data("token", record.GetResult()), port);
+        SendToken(record.GetResult(), port);
         ServiceLog::Info("center engine accesstoken");
     } else if (kind == 0) {
         SendUiNotice("LocalNetStatus", 60001, Data("status", 1), port);
-        SendUiNotice("CenterToken", 60001, Data("token", record.GetResult()), port);
+        SendToken(record.GetResult(), port);
         ServiceLog::Info("send local engine status");
     }
     if (kind == 2) {
@@ -102,7 +112,11 @@ void StartThread() {
 platform::ThreadId ThreadId() { return g_threadId; }
 
 bool Post(platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record) {
-    if (platform::MessageQueue::postPayloadToThread(g_threadId, id, record)) return true;
+    return PostTo(g_threadId, id, std::move(record));
+}
+
+bool PostTo(platform::ThreadId thread, platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record) {
+    if (platform::MessageQueue::postPayloadToThread(thread, id, record)) return true;
     record.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return false;

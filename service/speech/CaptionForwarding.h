@@ -31,6 +31,8 @@ platform::ThreadId ThreadId();
 // post succeeded. A failed post frees it and sleeps 300 ms, so that a full
 // queue can drain. True when posted.
 bool Post(platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record);
+// The same to another thread (a streaming client's target).
+bool PostTo(platform::ThreadId thread, platform::MessageId id, std::unique_ptr<RecognizerResultEventArgs> record);
 // 5025 with a record holding the code; the post's result.
 bool PostRecognizerCode(int code);
 // 5027: network lost (code 1) or back (0).

@@ -11,6 +11,7 @@
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/CloudWebsocket.h"
+#include "service/speech/GrpcAPIClient.h"
 #include "service/speech/RecognizerAudio.h"
 #include "service/speech/SpeechEngineConnector.h"
 
@@ -41,7 +42,7 @@ WebsocketRecognizer* WebsocketRecognizer::GetInstance() {
 }
 
 WebsocketRecognizer::WebsocketRecognizer()
-    : _connector(std::make_shared<SpeechEngineConnector>(nullptr)),
+    : _connector(std::make_shared<SpeechEngineConnector>(std::make_shared<GrpcAPIClientMaker>())),
       _sendTask(
           std::make_unique<Poco::RunnableAdapter<WebsocketRecognizer>>(*this, &WebsocketRecognizer::SendAudioFrame)) {
     InstallClientTlsContext();

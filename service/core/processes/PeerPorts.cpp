@@ -7,3 +7,4 @@ std::atomic<int> GuardPort{lumo::app::kGuardFirstPort};
 std::atomic<int> WebClientPort{55885};
 std::atomic<int> UploadToolPort{lumo::app::kUploadFirstPort};
 std::atomic<bool> PeerPortsKnown{false};
+std::atomic<bool> WebClientPortLearned{false};

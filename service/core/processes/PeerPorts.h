@@ -9,5 +9,9 @@ extern std::atomic<int> ServicePort;     // the service's own (56789 until its s
 extern std::atomic<int> GuardPort;       // the guard (56800 until it answers)
 extern std::atomic<int> WebClientPort;   // the web-page client (55885)
 extern std::atomic<int> UploadToolPort;  // the upload tool (56500)
+// Set once the web-page client's real port was learned (its keep-alive, the
+// guard's answer or change notice): what only the client may read, such as
+// an access token, waits for it.
+extern std::atomic<bool> WebClientPortLearned;
 // Set once a port answer or change notice has been taken.
 extern std::atomic<bool> PeerPortsKnown;

@@ -20,9 +20,9 @@
 // Commands ({"cmd":...}):
 //   mic-start [micConnected, language]  the microphone, then Start
 //   sys-start                           the computer's sound, then Start
-//   delay-start                         the audio round-trip test, then Start
 //   start [language, hotWordId]         the microphone, then Start with
 //                                       audio on (the engines as set)
+//   delay-start                         the audio round-trip test, then Start
 //   enable, pause, resume, stop         SetAudioEnabled(true), Pause, Resume, Stop(false)
 //   net-lost, net-ok                    the web-page client's network notices
 //   offline-start [folder, time]        StartOfflineAudio (the course's
@@ -43,6 +43,9 @@
 //                                       "latencyP50Ms","latencyP99Ms"}: the time
 //                                       from a sound block's arrival to the
 //                                       send of its last byte
+//   sdk-init, sdk-start, sdk-stop,      the recognizer over the speech SDK
+//   sdk-pause, sdk-resume               (libqorvrecSDK.so beside the host):
+//                                       Init, Start, Stop, Pause, Resume
 //   quit
 #include <Poco/Delegate.h>
 #include <json/json.h>
@@ -75,6 +78,7 @@
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/FileSinkEngine.h"
+#include "service/speech/MscRecognizer.h"
 #include "service/speech/RecognizerAudio.h"
 #include "service/speech/WebsocketRecognizer.h"
 
@@ -185,11 +189,6 @@ private:
     const std::string _path;
 };
 
-// The start commands and the audio source type each one chooses.
-const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
-                                                    {"sys-start", AudioRecordFactory::kSystemSound},
-                                                    {"delay-start", AudioRecordFactory::kRoundTrip}};
-
 std::int64_t EpochMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -220,10 +219,17 @@ public:
     }
     int RequestToken(const std::string&) override { return 1; }
 };
+// The start commands and the audio source type each one chooses.
+const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
+                                                    {"sys-start", AudioRecordFactory::kSystemSound},
+                                                    {"delay-start", AudioRecordFactory::kRoundTrip}};
 
 class Host {
 public:
-    explicit Host(WebsocketRecognizer& recognizer) : _recognizer(recognizer), _results(recognizer, [] { return 0; }) {
+    explicit Host(WebsocketRecognizer& recognizer)
+        : _recognizer(recognizer),
+          _results(recognizer, [] { return 0; }),
+          _sdkResults(*MscRecognizer::GetInstance(), [] { return 0; }) {
         EventHub::Instance()->RecognizerResultEvent() += Poco::delegate(this, &Host::OnResult);
     }
     ~Host() { EventHub::Instance()->RecognizerResultEvent() -= Poco::delegate(this, &Host::OnResult); }
@@ -300,6 +306,8 @@ public:
             status["latencyP50Ms"] = g_latencies.Percentile(0.5);
             status["latencyP99Ms"] = g_latencies.Percentile(0.99);
             Print(status);
+        } else if (cmd.rfind("sdk-", 0) == 0) {
+            done["result"] = RunSdk(cmd.substr(4));
         } else if (cmd == "quit") {
             Print(done);
             return false;
@@ -311,6 +319,16 @@ public:
     }
 
 private:
+    static int RunSdk(const std::string& action) {
+        MscRecognizer& sdk = *MscRecognizer::GetInstance();
+        if (action == "init") return sdk.Init(-1);
+        if (action == "start") return sdk.Start({});
+        if (action == "stop") return sdk.Stop(false);
+        if (action == "pause") sdk.Pause();
+        if (action == "resume") sdk.Resume();
+        return 0;
+    }
+
     void OnResult(const void* sender, RecognizerResultEventArgs& args) {
         Json::Value event;
         event["event"] = "result";
@@ -318,11 +336,12 @@ private:
         event["flag"] = args.GetFlag();
         event["code"] = args.GetErrorCode();
         Print(event);
-        _results.OnRecognizerResult(sender, args);
+        (sender == MscRecognizer::GetInstance() ? _sdkResults : _results).OnRecognizerResult(sender, args);
     }
 
     WebsocketRecognizer& _recognizer;
     CaptionResultHandler _results;
+    CaptionResultHandler _sdkResults;
 };
 
 }  // namespace
@@ -334,7 +353,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") ServicePort = std::stoi(argv[i + 1]);
-        if (option == "--client-port") WebClientPort = std::stoi(argv[i + 1]);
+        if (option == "--client-port") {
+            WebClientPort = std::stoi(argv[i + 1]);
+            WebClientPortLearned = true;
+        }
         if (option == "--folder") folder = argv[i + 1];
         if (option == "--tap") tap = argv[i + 1];
         if (option == "--fake-streaming") fakeStreaming = std::string(argv[i + 1]) == "1";

@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         WebsocketRecognizer::GetInstance();  // the forwarding thread runs from here on
         WebClientPort = client.port();
+        WebClientPortLearned = true;
         ServicePort = service.port();
     }
 
@@ -46,23 +47,30 @@ protected:
 TEST_F(CaptionForwardingTest, AStreamsTokenIsToldAsTheEngineKindAsks) {
     struct Case {
         int kind;
+        bool portLearned;
         std::vector<std::string> notices;
     } const cases[] = {
         {2,
+         true,
          {R"({"data":{"token":"tokA"},"id":60001,"req":"CenterToken"})",
           R"({"data":{"status":1},"id":60001,"req":"CenterNetStatus"})"}},
         {0,
+         true,
          {R"({"data":{"status":1},"id":60001,"req":"LocalNetStatus"})",
           R"({"data":{"token":"tokA"},"id":60001,"req":"CenterToken"})"}},
-        {1, {}},
-        {-1, {}},
+        {1, true, {}},
+        {-1, true, {}},
+        // Before the client told its port, the token goes nowhere.
+        {2, false, {R"({"data":{"status":1},"id":60001,"req":"CenterNetStatus"})"}},
+        {0, false, {R"({"data":{"status":1},"id":60001,"req":"LocalNetStatus"})"}},
     };
     for (const Case& c : cases) {
+        WebClientPortLearned = c.portLearned;
         CaptionState::engineKind = c.kind;
         CaptionState::tokenReady = false;
         ASSERT_TRUE(CaptionForwarding::Post(CaptionForwarding::kTokenStarted,
                                             std::make_unique<RecognizerResultEventArgs>("tokA", false, 0)));
-        EXPECT_EQ(Drain(client), c.notices) << "engine kind " << c.kind;
+        EXPECT_EQ(Drain(client), c.notices) << "engine kind " << c.kind << (c.portLearned ? "" : ", port not learned");
         EXPECT_TRUE(CaptionState::tokenReady) << "engine kind " << c.kind;
         ASSERT_TRUE(
             platform::MessageQueue::postToThread(CaptionForwarding::ThreadId(), CaptionForwarding::kTokenEnded, 0, 0));
