@@ -78,10 +78,13 @@ TEST(RecognizerAudioTest, TheFactoriesMakeWhatTheirTypesName) {
     AudioRecordFactory::SetRoundTripMaker(nullptr);
 
     EXPECT_EQ(RecognizerFactory::Create(0), nullptr);
-    EXPECT_EQ(RecognizerFactory::Create(2), nullptr);
     Recognizer* const recognizer = RecognizerFactory::Create(1);
     ASSERT_NE(recognizer, nullptr);
     EXPECT_EQ(RecognizerFactory::Create(1), recognizer);
+    Recognizer* const sdk = RecognizerFactory::Create(2);
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_NE(sdk, recognizer);
+    EXPECT_EQ(RecognizerFactory::Create(2), sdk);
 }
 
 }  // namespace
