@@ -287,4 +287,17 @@ TEST_F(ReleaseUpdateTest, ASignedPackageStartsOnceAnUnsignedOneNever) {
     EXPECT_EQ(Starts(), 1u);
 }
 
+TEST_F(ReleaseUpdateTest, AnUncheckedPackageLeavesTheProgramsFileOfItsNameAlone) {
+    const std::string settings = platform::ReadFileContents(program.file("Velmaro.json")).value_or("");
+    StartService();
+    Release(1, Serve("Velmaro.json", false), "Velmaro.json");
+    ASSERT_TRUE(program.waitLog("release downdload failed :: the package")) << program.log();
+    ASSERT_TRUE(WaitUntil([&] { return WindowControl("btn_close", "visible") == "true\n"; }, 30s));
+    EXPECT_EQ(platform::ReadFileContents(program.file("Velmaro.json")).value_or(""), settings);
+    EXPECT_FALSE(fs::exists(program.file("Velmaro.json.download")));
+    EXPECT_FALSE(fs::exists(program.file("Velmaro.json.download.sig")));
+    EXPECT_EQ(Starts(), 0u);
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
 }  // namespace

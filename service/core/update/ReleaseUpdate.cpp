@@ -107,34 +107,41 @@ ReleaseUpdateRunnable::ReleaseUpdateRunnable(std::string url, std::string name, 
           std::string folder;
           return lumo::app::GetModuleDirA(folder) + name;
       }()),
+      _downloadPath(_localPath + ".download"),
       _failed(std::move(failed)) {}
 
-bool ReleaseUpdateRunnable::Check() {
-    std::error_code ignored;
-    std::filesystem::remove(_localPath + ".sig", ignored);
-    if (Transfer(SignatureUrl(_url), _localPath + ".sig", this, false, kMaxSignatureBytes) != 0) {
-        std::filesystem::remove(_localPath + ".sig", ignored);
-    }
+bool ReleaseUpdateRunnable::Check() const {
     std::string key;
     lumo::app::GetServiceConfigString("PackageKey", &key);
-    const std::string problem = lumo::app::PackageSignatureProblem(_localPath, key);
+    const std::string signature = _downloadPath + ".sig";
+    std::string problem = "the package " + _downloadPath + " has no signature: it is not run";
+    if (Transfer(SignatureUrl(_url), signature, this, false, kMaxSignatureBytes) == 0) {
+        problem = lumo::app::PackageSignatureProblem(_downloadPath, key);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(signature, ignored);
     if (problem.empty()) return true;
     ServiceLog::Info("release downdload failed :: ", problem);
-    // An unchecked package stays nowhere it could be run from later.
-    std::filesystem::remove(_localPath, ignored);
+    return false;
+}
+
+bool ReleaseUpdateRunnable::Install() const {
+    std::error_code error;
+    std::filesystem::rename(_downloadPath, _localPath, error);
+    if (!error) return true;
+    ServiceLog::Error("release package cannot be put in place: ", _localPath, ": ", error.message());
     return false;
 }
 
 void ReleaseUpdateRunnable::run() {
     try {
-        const int result = ReleaseDownloader::Download(_url, _localPath, this);
-        if (result != 0) {
-            ServiceLog::Info("release downdload failed :: ", result);
-            if (_failed) _failed();
-            return;
-        }
-        ServiceLog::Info("release downdload sucesss");
-        if (!Check()) {
+        const int result = ReleaseDownloader::Download(_url, _downloadPath, this);
+        ServiceLog::Info(result != 0 ? "release downdload failed :: " + std::to_string(result)
+                                     : std::string("release downdload sucesss"));
+        if (result != 0 || !Check() || !Install()) {
+            // An unchecked package stays nowhere it could be run from later.
+            std::error_code ignored;
+            std::filesystem::remove(_downloadPath, ignored);
             if (_failed) _failed();
             return;
         }

@@ -6,7 +6,9 @@
 #include "common/runtime/RunnableBase.h"
 
 // The firmware upgrade of a classroom device: the package that the
-// web-page client names is downloaded into the program's folder, checked
+// web-page client names is downloaded into the program's folder (under a
+// side name, so that no file of the program is touched before the check),
+// checked
 // (a detached Ed25519 signature "<package>.sig" from beside it on the
 // server, under the public key named by the setting "PackageKey" of
 // VELMARO_CONFIG) and only then reported complete and started. Progress
@@ -32,9 +34,11 @@ public:
     void run() override;
 
 private:
-    bool Check();
+    bool Check() const;
+    bool Install() const;
 
     const std::string _url;
     const std::string _localPath;
+    const std::string _downloadPath;
     const std::function<void()> _failed;
 };
