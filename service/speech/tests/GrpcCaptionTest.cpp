@@ -1,6 +1,7 @@
-// The local engine's captions from outside: caption_host with the engine
-// list "0" streams to the gRPC engine peer and asks the engine's status
-// service, an HTTP peer, whether it can take a session.
+// The streaming engines' captions from outside: caption_host streams to the
+// gRPC engine peer, as the local engine (asking its status service, an HTTP
+// peer, whether it can take a session) or as the center (its name resolved
+// by the DNS peer, its token from the authorisation peer).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "service/speech/tests/CaptionHostFixture.h"
+#include "tests/peers/DnsPeer.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/SpeechEnginePeer.h"
 
@@ -16,9 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using lumo::test::CheckUsableRoute;
+using lumo::test::DnsPeer;
 using lumo::test::HttpPeer;
 using lumo::test::JsonEventChild;
 using lumo::test::SpeechEnginePeer;
+using lumo::test::TokenAuthority;
 
 class GrpcCaptionTest : public lumo::test::CaptionHostFixture {
 protected:
@@ -112,6 +116,50 @@ TEST_F(GrpcCaptionTest, OnlyAnAnswerOfUsableLetsTheLocalEngineBeUsed) {
         host.reset();
         status.release();
     }
+}
+
+TEST_F(GrpcCaptionTest, TheCenterFoundThroughTheDnsServerTakesTheTokenAndItsEndRestartsTheStream) {
+    DnsPeer dns(DnsPeer::Reply::kAddresses, {"127.0.0.1"});
+    TokenAuthority authority;
+    authority.key = "center-key-for-tests";
+    HttpPeer auth;
+    auth.route("/v1/token", authority.route());
+    Json::Value config;
+    Json::Value& service = config["VELMARO_CONFIG"];
+    service["CenterServerIP"] = "engine.test:" + std::to_string(engine.port());
+    service["CenterAuthorServerIP"] = "127.0.0.1:" + std::to_string(auth.port());
+    service["CenterAuthorKey"] = authority.key;
+    service["DnsServer"] = "127.0.0.1";
+    service["DnsPort"] = dns.port();
+    service["MuEngineEnable"] = 1;
+    service["EngineRange"] = "2,0";
+    service["IgnoreVirtualMachine"] = 1;
+    StartHost(JsonEventChild::compact(config));
+
+    Json::Value start = Command("start");
+    start["language"] = 5;
+    ASSERT_EQ(Run(start)["result"], 2) << "the center engine";
+    ASSERT_FALSE(engine.child().waitEvent("stream", 30s).isNull());
+    Json::Value feed = Command("feed");
+    feed["ms"] = 400;
+    Run(feed);
+    const Json::Value first = engine.child().waitEvent("request", 30s);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first["accesskey"], "TOKEN-1");
+    EXPECT_EQ(first["language"], "cnen");
+    EXPECT_FALSE(dns.questions().empty());
+    EXPECT_EQ(authority.rejected, 0);
+    EXPECT_TRUE(client.nextWith(R"({"data":{"token":"TOKEN-1"},"id":60001,"req":"CenterToken"})", 30000).has_value());
+    EXPECT_TRUE(client.nextWith(R"({"data":{"status":1},"id":60001,"req":"CenterNetStatus"})", 30000).has_value());
+
+    // The engine ends the stream with OK: the center is told down, and a new
+    // stream follows.
+    Json::Value close;
+    close["cmd"] = "close";
+    engine.command(close);
+    EXPECT_TRUE(client.nextWith(R"({"data":{"status":0},"id":60001,"req":"CenterNetStatus"})", 30000).has_value());
+    EXPECT_FALSE(engine.child().waitEvent("stream", 60s).isNull()) << "no restart";
+    Run("stop");
 }
 
 }  // namespace
