@@ -39,6 +39,7 @@ inline constexpr MessageId WM_QUIT = 0x0012;               // 18
 inline constexpr MessageId WM_ENDSESSION = 0x0016;         // 22
 inline constexpr MessageId WM_SHOWWINDOW = 0x0018;         // 24
 inline constexpr MessageId WM_WINDOWPOSCHANGING = 0x0046;  // 70
+inline constexpr MessageId WM_WINDOWPOSCHANGED = 0x0047;   // 71
 inline constexpr MessageId WM_COPYDATA = 0x004A;           // 74
 inline constexpr MessageId WM_NCDESTROY = 0x0082;
 inline constexpr MessageId WM_NCCALCSIZE = 0x0083;

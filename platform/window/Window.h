@@ -20,6 +20,7 @@ class Value;
 namespace platform {
 
 class SentMessage;
+struct PositionChange;
 
 // A window: a class name, a title and a handler of messages, owned by the
 // thread that created it, whose loop runs the handler. Other threads and
@@ -74,6 +75,11 @@ public:
     // SetForegroundWindow: on top of its band, and the focus is its own
     // while it is shown and no other window is activated after it.
     void activate();
+    // SetWindowPos on the owning thread: the place, size and stacking that
+    // `change` asks for, then WM_WINDOWPOSCHANGED when any of them changed,
+    // WM_MOVE (lParam: the point) when the place did and WM_SIZE (lParam:
+    // width and height) when the size did. The focus stays where it is.
+    void setPosition(const PositionChange& change);
     WindowPlacement placement() const { return _placement->get(); }
 
     // The window as JSON: {"window": {"class", "title", "visible",
@@ -145,6 +151,10 @@ public:
                               int timeoutMs = kCrossProcessSendTimeoutMs);
     static SendStatus placementOf(WindowHandle window, WindowPlacement& placement,
                                   int timeoutMs = kCrossProcessSendTimeoutMs);
+    // SetWindowPos on any window of the user: setPosition, run on the
+    // window's thread and waited for up to the time-out.
+    static SendStatus positionWindow(WindowHandle window, const PositionChange& change,
+                                     int timeoutMs = kCrossProcessSendTimeoutMs);
     // Every window of the user from the top of the z-order down (EnumWindows'
     // order); windows that do not answer are left out.
     static std::vector<WindowHandle> zOrder();

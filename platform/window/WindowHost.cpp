@@ -12,6 +12,7 @@
 #include "platform/UnixSocket.h"
 #include "platform/window/Inspections.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/PositionChange.h"
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowDirectory.h"
 #include "platform/window/WindowRegistry.h"
@@ -309,6 +310,21 @@ bool WindowHost::handleRequestLocked(std::uint64_t id, Connection& connection, c
         case wire::Kind::Click:
             queueTaskLocked(id, connection, request.seq, ClickTask(std::string(data, frame + size)));
             break;
+        case wire::Kind::Position: {
+            wire::Position position;
+            PositionChange change;
+            if (request.dataSize != sizeof position) {
+                replyLocked(connection, request.seq, SendStatus::Failed, 0);
+                break;
+            }
+            std::memcpy(&position, data, sizeof position);
+            if (!wire::FromWire(position, change)) {
+                replyLocked(connection, request.seq, SendStatus::Failed, 0);
+                break;
+            }
+            queueTaskLocked(id, connection, request.seq, PositionTask(change));
+            break;
+        }
         case wire::Kind::Placement: {
             const auto placement = WindowRegistry::instance().placementOf(connection.window);
             if (!placement || request.dataSize != 0) {

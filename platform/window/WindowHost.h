@@ -22,7 +22,7 @@ namespace platform {
 // published window listens on its socket in the window directory; one I/O
 // thread accepts connections of the same user (another user's is refused
 // with a line in the trace), reads their requests, queues posts, sends,
-// dumps and clicks on the window's thread, answers placements itself and
+// dumps, clicks and moves on the window's thread, answers placements itself and
 // writes back the answers. The thread starts with the first window and is
 // joined when the process ends.
 class WindowHost {

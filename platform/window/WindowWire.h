@@ -15,8 +15,9 @@ inline constexpr std::uint32_t kMaxData = 64u << 20;
 // Post and Send carry window messages. Dump and Click are run on the
 // window's thread like a sent message: Dump answers the window's state as
 // JSON, Click (data: a control name) answers 1 when the control took the
-// click. Placement is answered by the window's process at once.
-enum class Kind : std::uint16_t { Post = 1, Send = 2, Dump = 3, Click = 4, Placement = 5 };
+// click, Position (data: a wire::Position) moves the window. Placement is
+// answered by the window's process at once.
+enum class Kind : std::uint16_t { Post = 1, Send = 2, Dump = 3, Click = 4, Placement = 5, Position = 6 };
 
 // A request, followed by dataSize bytes (the WM_COPYDATA block, or the
 // control name of a click).

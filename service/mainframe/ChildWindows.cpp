@@ -3,6 +3,8 @@
 #include "platform/window/Window.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
+#include "service/speech/BackWindow.h"
+#include "service/speech/CaptionWnd.h"
 #include "service/windows/AnimationWindows.h"
 #include "service/windows/ReminderWindows.h"
 #include "service/windows/TimeWnd.h"
@@ -35,7 +37,11 @@ ChildWindows::~ChildWindows() = default;
 void ChildWindows::Create(platform::WindowHandle owner) {
     _owner = owner;
     _diskSpace = Make<DiskSpaceUIWnd>("disk-space window", _diskSpaceHandle, 0);
+    _back = Make<BACKWINDOW>("caption background window", _backHandle, static_cast<int>(owner));
+    if (_back) _back->show(false);
     _recordMsgTip = Make<RecordMsgTipWnd>("recording reminder window", _recordMsgTipHandle, owner);
+    _caption = Make<CaptionWnd>("caption frame", _captionHandle);
+    if (_caption) _caption->show(false);
     _volume = Make<VolumnAnimationWnd>("volume animation window", _volumeHandle);
     _countdown = Make<CTimeWnd>("countdown window", _countdownHandle, owner);
     _soundCheck = Make<SoundCheckUIWnd>("sound reminder window", _soundCheckHandle, owner);
@@ -43,7 +49,10 @@ void ChildWindows::Create(platform::WindowHandle owner) {
 
 void ChildWindows::Close() {
     _diskSpaceHandle = _recordMsgTipHandle = _soundCheckHandle = _volumeHandle = _countdownHandle = 0;
+    _backHandle = _captionHandle = 0;
     _diskSpace.reset();
+    _back.reset();
+    _caption.reset();
     _recordMsgTip.reset();
     _soundCheck.reset();
     _volume.reset();

@@ -12,10 +12,13 @@ class DiskSpaceUIWnd;
 class VolumnAnimationWnd;
 class RecordMsgTipWnd;
 class SoundCheckUIWnd;
+class BACKWINDOW;
+class CaptionWnd;
 
 // The main window's small windows, made hidden by InitApp in the order of
 // its start-up and closed by the shutdown: the disk-space warning, the
-// recording and sound reminders, the volume animation and the countdown. Creation and closing run on the UI thread;
+// caption background, the recording reminder, the caption frame, the volume
+// animation, the countdown and the sound reminder. Creation and closing run on the UI thread;
 // the posts go from any thread, and skip a window that is not there.
 class ChildWindows {
 public:
@@ -53,6 +56,8 @@ public:
 
 private:
     std::unique_ptr<DiskSpaceUIWnd> _diskSpace;
+    std::unique_ptr<BACKWINDOW> _back;
+    std::unique_ptr<CaptionWnd> _caption;
     std::unique_ptr<RecordMsgTipWnd> _recordMsgTip;
     std::unique_ptr<SoundCheckUIWnd> _soundCheck;
     std::unique_ptr<VolumnAnimationWnd> _volume;
@@ -63,4 +68,6 @@ private:
     std::atomic<platform::WindowHandle> _soundCheckHandle{0};
     std::atomic<platform::WindowHandle> _volumeHandle{0};
     std::atomic<platform::WindowHandle> _countdownHandle{0};
+    std::atomic<platform::WindowHandle> _backHandle{0};
+    std::atomic<platform::WindowHandle> _captionHandle{0};
 };

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/peers/WebSocketFrames.h"
 #include "tests/support/ChildProcess.h"
 
 namespace lumo::test {
@@ -236,17 +237,9 @@ void CloudSpeechPeer::Serve(Poco::Net::HTTPServerRequest& request, Poco::Net::HT
                 case Action::kText:
                     socket.sendFrame(action.text.data(), static_cast<int>(action.text.size()));
                     break;
-                case Action::kFragments: {
-                    int sent = 0;
-                    for (std::size_t i = 0; i < action.fragments.size(); ++i) {
-                        socket.sendFrame(action.text.data() + sent, action.fragments[i],
-                                         i == 0 ? WebSocket::FRAME_OP_TEXT : WebSocket::FRAME_OP_CONT);
-                        sent += action.fragments[i];
-                    }
-                    socket.sendFrame(action.text.data() + sent, static_cast<int>(action.text.size()) - sent,
-                                     static_cast<int>(WebSocket::FRAME_FLAG_FIN) | WebSocket::FRAME_OP_CONT);
+                case Action::kFragments:
+                    SendTextFragments(socket, action.text, action.fragments);
                     break;
-                }
                 case Action::kPing:
                     socket.sendFrame(action.text.data(), static_cast<int>(action.text.size()),
                                      static_cast<int>(WebSocket::FRAME_FLAG_FIN) | WebSocket::FRAME_OP_PING);
@@ -260,19 +253,11 @@ void CloudSpeechPeer::Serve(Poco::Net::HTTPServerRequest& request, Poco::Net::HT
                     return;
             }
         }
-        int flags = 0;
-        int length = 0;
-        try {
-            length = socket.receiveFrame(buffer.data(), static_cast<int>(buffer.size()), flags);
-        } catch (const Poco::TimeoutException&) {
-            continue;
-        } catch (const Poco::Exception&) {
-            return;
-        }
-        const int opcode = flags & WebSocket::FRAME_OP_BITMASK;
-        if (length == 0 && flags == 0) return;  // the client went away
-        const std::string payload(buffer.data(), static_cast<std::size_t>(std::max(0, length)));
-        switch (opcode) {
+        const ReadFrame frame = ReceiveFrame(socket, buffer);
+        if (frame.outcome == ReadFrame::kIdle) continue;
+        if (frame.outcome == ReadFrame::kGone) return;
+        const std::string& payload = frame.payload;
+        switch (frame.opcode) {
             case WebSocket::FRAME_OP_BINARY:
                 Note([&] { ++_binaryFrames; });
                 break;

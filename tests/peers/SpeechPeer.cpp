@@ -2,11 +2,12 @@
 
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/Net/NetException.h>
 #include <Poco/Net/WebSocket.h>
 
 #include <sstream>
 #include <thread>
+
+#include "tests/peers/WebSocketFrames.h"
 
 namespace lumo::test {
 
@@ -67,34 +68,22 @@ void SpeechPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& response)
     bool answered = false;
     std::vector<char> buffer(16384);
     while (!_stopping) {
-        int flags = 0;
-        int length = 0;
-        try {
-            length = socket.receiveFrame(buffer.data(), static_cast<int>(buffer.size()), flags);
-        } catch (const Poco::TimeoutException&) {
-            continue;
-        } catch (const Poco::Exception&) {
-            return;
-        }
-        const int opcode = flags & WebSocket::FRAME_OP_BITMASK;
-        if (length == 0 && opcode != WebSocket::FRAME_OP_TEXT) return;
-        if (opcode == WebSocket::FRAME_OP_CLOSE) return;
-        if (opcode == WebSocket::FRAME_OP_TEXT) {
-            if (std::string(buffer.data(), static_cast<std::size_t>(length)) == R"({"end": true})") _gotEnd = true;
+        const ReadFrame frame = ReceiveFrame(socket, buffer);
+        if (frame.outcome == ReadFrame::kIdle) continue;
+        if (frame.outcome == ReadFrame::kGone || frame.opcode == WebSocket::FRAME_OP_CLOSE) return;
+        if (frame.opcode == WebSocket::FRAME_OP_TEXT) {
+            if (frame.payload == R"({"end": true})") _gotEnd = true;
             continue;
         }
         {
             std::lock_guard lock(_lock);
-            _frameSizes.push_back(length);
+            _frameSizes.push_back(static_cast<int>(frame.payload.size()));
         }
         if (answered) continue;
         answered = true;
         for (const std::string& result : _script.results) {
             if (_script.fragmented) {
-                const std::size_t half = result.size() / 2;
-                socket.sendFrame(result.data(), static_cast<int>(half), WebSocket::FRAME_OP_TEXT);
-                socket.sendFrame(result.data() + half, static_cast<int>(result.size() - half),
-                                 static_cast<int>(WebSocket::FRAME_FLAG_FIN) | WebSocket::FRAME_OP_CONT);
+                SendTextFragments(socket, result, {static_cast<int>(result.size() / 2)});
             } else {
                 socket.sendFrame(result.data(), static_cast<int>(result.size()));
             }

@@ -1,8 +1,9 @@
 // A stand-in for the maker's speech SDK: no recognition, a script instead.
 // The folder named by LUMO_QORVREC_FOLDER (else the library's own) holds
 // "qorvrecSDK.script", read at initialize: blocks separated by lines
-// "session", the n-th block played on the SDK's thread after the n-th
-// sessionBegin, one step a line:
+// "session", the n-th block played on the SDK's thread after the process's
+// n-th sessionBegin (counted across a destroy and a new initialize, so that a
+// re-initialized SDK goes on with the next block), one step a line:
 //     id TEXT       the session-id callback
 //     wait BYTES    until putRecordData took that many bytes in the session
 //     result TEXT   the result callback
@@ -119,7 +120,6 @@ __attribute__((visibility("default"))) int initialize(const QorvrecCallbacks* ca
     if (callbacks == nullptr || sdk.worker.joinable()) return -1;
     sdk.callbacks = *callbacks;
     sdk.sessions = ReadScript();
-    sdk.nextSession = 0;
     sdk.stopping = false;
     sdk.worker = std::thread(Run);
     sdk.workerId = sdk.worker.get_id();

@@ -14,6 +14,8 @@
 
 #include "platform/Module.h"
 #include "platform/UserFolders.h"
+#include "platform/window/MouseEvents.h"
+#include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowDirectory.h"
 #include "platform/window/tests/TestWindows.h"
@@ -216,6 +218,48 @@ TEST(RemoteWindow, DumpPlacementAndZOrderOfAnotherProcess) {
     busy.join();
     peer.kill();
     EXPECT_EQ(Window::dumpOf(peer.handle, json), SendStatus::NoWindow);
+}
+
+// SetWindowPos and mouse buttons reach a window of another process: it is
+// told of each change on its own thread and takes the click at its point.
+TEST(RemoteWindow, AnotherProcessesWindowIsMovedRestackedAndClicked) {
+    RecorderPeer peer;
+    FnWindow mine;
+    mine.create("Velmaro", "Lumora");
+    mine.setRect({0, 0, 300, 300});
+    mine.show(true);
+    mine.activate();
+
+    using platform::PositionChange;
+    using platform::ZOrderChange;
+    ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{50, 60, 200, 100}, true, true, ZOrderChange::Keep}),
+              SendStatus::Ok);
+    EXPECT_EQ(peer.readLine(), "moved 50,60,200,100 normal");
+    EXPECT_EQ(platform::WindowFromPoint(60, 70), mine.handle()) << "made later, so above";
+    // Only the size changes; the window goes into the topmost band.
+    ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{0, 0, 250, 120}, false, true, ZOrderChange::Topmost}),
+              SendStatus::Ok);
+    EXPECT_EQ(peer.readLine(), "moved 50,60,250,120 topmost");
+    EXPECT_EQ(Window::zOrder().front(), peer.handle);
+    EXPECT_EQ(platform::WindowFromPoint(60, 70), peer.handle);
+    EXPECT_EQ(platform::WindowFromPoint(10, 10), mine.handle());
+    EXPECT_EQ(platform::WindowFromPoint(1000, 1000), 0u);
+
+    ASSERT_TRUE(platform::SendMouseButton(platform::MouseButtonEvent::LeftDown, 90, 100));
+    ASSERT_TRUE(platform::SendMouseButton(platform::MouseButtonEvent::LeftUp, 91, 101));
+    EXPECT_EQ(peer.readLine(), "click down 40,40");
+    EXPECT_EQ(peer.readLine(), "click up 41,41");
+    EXPECT_FALSE(platform::SendMouseButton(platform::MouseButtonEvent::LeftDown, 1000, 1000));
+
+    // A change that changes nothing is not told; the focus never moves.
+    ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{50, 60, 250, 120}, true, true, ZOrderChange::Keep}),
+              SendStatus::Ok);
+    Window::postMessage(peer.handle, platform::WM_USER + 6);
+    EXPECT_EQ(peer.readLine(), "sequence 0");
+    EXPECT_EQ(Window::foreground(), mine.handle());
+    mine.destroy();
+    peer.kill();
+    EXPECT_EQ(Window::positionWindow(peer.handle, PositionChange{}), SendStatus::NoWindow);
 }
 
 // A number from another process never passes for a pointer: objects come

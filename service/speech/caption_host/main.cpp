@@ -46,6 +46,12 @@
 //   sdk-init, sdk-start, sdk-stop,      the recognizer over the speech SDK
 //   sdk-pause, sdk-resume               (libqorvrecSDK.so beside the host):
 //                                       Init, Start, Stop, Pause, Resume
+//   engine-range range                  SetEngineRange with the list "2,0"
+//   check-usable [kind]                 CheckEngine (kind 0: the local engine's
+//                                       connection and "check_usable")
+//   caption-windows                     BACKWINDOW and CaptionWnd made and
+//                                       hidden on a UI thread of their own;
+//                                       the result holds their handles
 //   quit
 #include <Poco/Delegate.h>
 #include <json/json.h>
@@ -53,6 +59,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -63,6 +70,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -74,9 +82,11 @@
 #include "service/devices/CAudioDelay.h"
 #include "service/events/EventHub.h"
 #include "service/speech/AudioRecordFactory.h"
+#include "service/speech/BackWindow.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionResultHandler.h"
 #include "service/speech/CaptionState.h"
+#include "service/speech/CaptionWnd.h"
 #include "service/speech/FileSinkEngine.h"
 #include "service/speech/MscRecognizer.h"
 #include "service/speech/RecognizerAudio.h"
@@ -219,6 +229,69 @@ public:
     }
     int RequestToken(const std::string&) override { return 1; }
 };
+// The caption windows on a UI thread of their own, as the main window's
+// thread holds them in the service. Made once; they live as long as the
+// host.
+class CaptionWindows {
+public:
+    ~CaptionWindows() {
+        if (!_thread.joinable()) return;
+        if (auto queue = platform::MessageQueue::ofThread(_threadId)) queue->postQuit(0);
+        _thread.join();
+    }
+
+    Json::Value Make() {
+        std::unique_lock lock(_mutex);
+        if (!_thread.joinable()) {
+            _thread = std::thread([this] { Run(); });
+            _madeOrFailed.wait(lock, [this] { return _done; });
+        }
+        return _handles;
+    }
+
+private:
+    void Run() {
+        std::unique_ptr<BACKWINDOW> back;
+        std::unique_ptr<CaptionWnd> caption;
+        Json::Value handles;
+        try {
+            back = std::make_unique<BACKWINDOW>(0);
+            back->show(false);
+            caption = std::make_unique<CaptionWnd>();
+            caption->show(false);
+            handles["back"] = Json::UInt64(back->handle());
+            handles["caption"] = Json::UInt64(caption->handle());
+        } catch (const std::exception& e) {
+            handles["error"] = e.what();
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _threadId = platform::MessageQueue::currentThreadId();
+            _handles = handles;
+            _done = true;
+        }
+        _madeOrFailed.notify_all();
+        if (caption) platform::MessageQueue::current().run();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _madeOrFailed;
+    Json::Value _handles;              // guarded by _mutex
+    bool _done = false;                // guarded by _mutex
+    platform::ThreadId _threadId = 0;  // guarded by _mutex
+    std::thread _thread;
+};
+
+std::vector<int> ParseRange(const std::string& text) {
+    std::vector<int> range;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (!item.empty()) range.push_back(std::stoi(item));
+    }
+    return range;
+}
+
 // The start commands and the audio source type each one chooses.
 const std::map<std::string, int> kSourceCommands = {{"mic-start", AudioRecordFactory::kMicrophone},
                                                     {"sys-start", AudioRecordFactory::kSystemSound},
@@ -306,6 +379,13 @@ public:
             status["latencyP50Ms"] = g_latencies.Percentile(0.5);
             status["latencyP99Ms"] = g_latencies.Percentile(0.99);
             Print(status);
+        } else if (cmd == "engine-range") {
+            _recognizer.SetEngineRange(ParseRange(command.get("range", "").asString()));
+            for (const int kind : _recognizer.GetEngineRange()) done["result"].append(kind);
+        } else if (cmd == "check-usable") {
+            done["result"] = _recognizer.CheckEngine(command.get("kind", 0).asInt());
+        } else if (cmd == "caption-windows") {
+            done["result"] = _windows.Make();
         } else if (cmd.rfind("sdk-", 0) == 0) {
             done["result"] = RunSdk(cmd.substr(4));
         } else if (cmd == "quit") {
@@ -342,6 +422,7 @@ private:
     WebsocketRecognizer& _recognizer;
     CaptionResultHandler _results;
     CaptionResultHandler _sdkResults;
+    CaptionWindows _windows;
 };
 
 }  // namespace

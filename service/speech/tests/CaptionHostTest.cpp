@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "service/speech/RecognizerAudio.h"
+#include "service/speech/tests/CaptionHostFixture.h"
 #include "tests/peers/JsonEventChild.h"
 #include "tests/peers/UdpPeer.h"
 #include "tests/support/ChildProcess.h"
@@ -69,29 +70,11 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Json::Value Command(const std::string& cmd) {
-    Json::Value command;
-    command["cmd"] = cmd;
-    return command;
-}
-
-class CaptionHostTest : public ::testing::Test {
+class CaptionHostTest : public lumo::test::CaptionHostFixture {
 protected:
     void StartHost(const std::string& config = "{}") {
-        fs::create_directories(folder);
-        std::ofstream(folder / "Velmaro.json") << config;
-        host = std::make_unique<JsonEventChild>(std::vector<std::string>{
-            (BinDir() / "caption_host").string(), "--port", std::to_string(own.port()), "--client-port",
-            std::to_string(client.port()), "--folder", folder.string(), "--tap", (folder / "tap.raw").string()});
-        ASSERT_FALSE(host->waitEvent("ready").isNull());
+        CaptionHostFixture::StartHost(config, {"--tap", (folder / "tap.raw").string()});
     }
-
-    Json::Value Run(const Json::Value& command) {
-        host->send(command);
-        const std::string cmd = command["cmd"].asString();
-        return host->waitEvent([&](const Json::Value& e) { return e["event"] == "done" && e["cmd"] == cmd; }, 20s);
-    }
-    Json::Value Run(const char* cmd) { return Run(Command(cmd)); }
 
     Json::Value Status() {
         host->send(Command("status"));
@@ -114,12 +97,6 @@ protected:
         }
         return false;
     }
-
-    PulseServer pulse;
-    UdpPeer own{"webclient_peer"};     // the service's own port
-    UdpPeer client{"webclient_peer"};  // the web-page client
-    fs::path folder = TestRoot() / "host";
-    std::unique_ptr<JsonEventChild> host;
 };
 
 TEST_F(CaptionHostTest, TheMakersMicrophoneIsMissedOnlyWhenAnotherIsTheDefault) {

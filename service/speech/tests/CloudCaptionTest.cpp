@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "service/speech/tests/CaptionHostFixture.h"
 #include "tests/peers/CloudSpeechPeer.h"
 #include "tests/peers/DnsPeer.h"
 #include "tests/peers/JsonEventChild.h"
@@ -48,12 +49,6 @@ const std::string kPathStart = "/ast?lang=cn&codec=pcm_s16le&bitrate=16000&authS
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Json::Value Command(const std::string& cmd) {
-    Json::Value command;
-    command["cmd"] = cmd;
-    return command;
 }
 
 // The threads of a process, and the processor time it has used (clock ticks).
@@ -92,12 +87,14 @@ int ClosedPort() {
     return port;
 }
 
-class CloudCaptionTest : public ::testing::Test {
+class CloudCaptionTest : public lumo::test::CaptionHostFixture {
 protected:
     void SetUp() override {
         CloudSpeechPeer::MakeCertificates(Certificates());
         CloudSpeechPeer::MakeCertificates(Certificates() / "other", "Another CA");
     }
+    // The host goes before the peer it talks to.
+    void TearDown() override { host.reset(); }
     static fs::path Certificates() { return TestRoot() / "certificates"; }
 
     void StartPeer(int plainStatus = 0) {
@@ -130,26 +127,13 @@ protected:
         host.reset();
         fs::remove_all(folder);
         fs::create_directories(folder);
-        std::ofstream(folder / "Velmaro.json") << JsonEventChild::compact(config);
         fs::copy_file(ca, folder / "rootcert.pem");
         ChildProcess::Options options;
         options.env = env;
         options.env["TZ"] = tz;
         options.stderrFile = (folder / "log.txt").string();
-        host = std::make_unique<JsonEventChild>(
-            std::vector<std::string>{(BinDir() / "caption_host").string(), "--port", std::to_string(own.port()),
-                                     "--client-port", std::to_string(client.port()), "--folder", folder.string(),
-                                     "--fake-streaming", "1"},
-            options);
-        ASSERT_FALSE(host->waitEvent("ready", 60s).isNull());
+        CaptionHostFixture::StartHost(JsonEventChild::compact(config), {"--fake-streaming", "1"}, options);
     }
-
-    Json::Value Run(const Json::Value& command) {
-        host->send(command);
-        const std::string cmd = command["cmd"].asString();
-        return host->waitEvent([&](const Json::Value& e) { return e["event"] == "done" && e["cmd"] == cmd; }, 60s);
-    }
-    Json::Value Run(const char* cmd) { return Run(Command(cmd)); }
 
     Json::Value Start(int language, const std::string& hotWordId = "") {
         Json::Value start = Command("start");
@@ -160,12 +144,7 @@ protected:
 
     std::string Log() const { return ReadFile(folder / "log.txt"); }
 
-    PulseServer pulse;
-    UdpPeer own{"webclient_peer"};     // the service's own port
-    UdpPeer client{"webclient_peer"};  // the web-page client
-    fs::path folder = TestRoot() / "host";
     std::unique_ptr<CloudSpeechPeer> peer;
-    std::unique_ptr<JsonEventChild> host;
 };
 
 TEST_F(CloudCaptionTest, TheRequestNamesLanguageAndHotWordAndItsSignatureVerifiesInEveryZone) {

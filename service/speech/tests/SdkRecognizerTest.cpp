@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "service/speech/tests/CaptionHostFixture.h"
 #include "tests/peers/JsonEventChild.h"
 #include "tests/peers/UdpPeer.h"
 #include "tests/support/PulseServer.h"
@@ -39,29 +40,15 @@ struct Call {
     long long ms = 0;
 };
 
-class SdkRecognizerTest : public ::testing::Test {
+class SdkRecognizerTest : public lumo::test::CaptionHostFixture {
 protected:
     void StartHost(const std::string& script, const std::string& config = "{}") {
         fs::create_directories(folder);
-        std::ofstream(folder / "Velmaro.json") << config;
         std::ofstream(folder / "qorvrecSDK.script") << script;
         ChildProcess::Options options;
-        options.pipeStdin = true;
-        options.pipeStdout = true;
         options.workingDir = folder;
         options.env["LUMO_QORVREC_FOLDER"] = folder.string();
-        host = std::make_unique<JsonEventChild>(
-            std::vector<std::string>{(BinDir() / "caption_host").string(), "--port", std::to_string(own.port()),
-                                     "--client-port", std::to_string(client.port()), "--folder", folder.string()},
-            options);
-        ASSERT_FALSE(host->waitEvent("ready").isNull());
-    }
-
-    Json::Value Run(const std::string& cmd) {
-        Json::Value command;
-        command["cmd"] = cmd;
-        host->send(command);
-        return host->waitEvent([&](const Json::Value& e) { return e["event"] == "done" && e["cmd"] == cmd; }, 30s);
+        CaptionHostFixture::StartHost(config, {}, options);
     }
 
     std::vector<Call> Calls() const {
@@ -92,11 +79,6 @@ protected:
         player = pulse.playToMicrophone(wav);
     }
 
-    PulseServer pulse;
-    UdpPeer own{"webclient_peer"};
-    UdpPeer client{"webclient_peer"};
-    fs::path folder = TestRoot() / "host";
-    std::unique_ptr<JsonEventChild> host;
     std::unique_ptr<ChildProcess> player;
 };
 
