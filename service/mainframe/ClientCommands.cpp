@@ -97,7 +97,7 @@ void ClientCommands::OnClientCommand(int id) {
             return;
         case kEnvironmentCheck:
             // The service's own window: the client is not told.
-            _environCheck.ShowCheck();
+            _environCheck.OnToolbarCommand();
             return;
         default:
             break;

@@ -18,6 +18,7 @@
 #include "service/devices/UsbHidReport.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
@@ -71,10 +72,12 @@ std::string TextOf(const Poco::JSON::Object::Ptr& object, const char* key) {
 
 }  // namespace
 
-DeviceEvents::DeviceEvents(SessionState& session, RecorderHost& host, UsbHidDevice& hid, Hooks hooks)
+DeviceEvents::DeviceEvents(SessionState& session, RecorderHost& host, UsbHidDevice& hid, EnvironCheck& environCheck,
+                           Hooks hooks)
     : _session(session),
       _host(host),
       _hid(hid),
+      _environCheck(environCheck),
       _hooks(std::move(hooks)),
       _watcher(std::make_unique<HidDeviceWatcher>()),
       _lastReleaseCheckMs(MonotonicMs()) {}
@@ -169,6 +172,8 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
     if (!_session.listenWriteActive) OnMicCommand(report, skipRest);
     if (skipRest) return;
 
+    // The check counts the microphone's changes of connection during a run.
+    _environCheck.SetDeviceState(report.GetConnectState() != 0 ? 1 : -1, 0);
     if (report.GetConnectState() != _micConnectState) {
         ServiceLog::Info(">>>mic ConnectState change from<<<", _micConnectState.load(), "to", report.GetConnectState());
         _hooks.cancelAreaStart();
@@ -199,6 +204,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
         SendReminder("micLowPower");
         _lowBatteryArmed = false;
     }
+    _environCheck.SetBatteryLevel(report.GetPowerState());
 }
 
 void DeviceEvents::OnMicCommand(const UsbHidReport& report, bool& skipRest) {
@@ -335,6 +341,7 @@ void DeviceEvents::ReportHardwareInfo(int releaseNumber, int hardType, int hardC
     SendText("releaseNumber", 60009,
              "{\"releaseNumber\":" + std::to_string(releaseNumber) + ",\"hardType\":" + std::to_string(hardType) +
                  ",\"hardClass\":" + std::to_string(hardClass) + "}");
+    _environCheck.SetDeviceState(releaseNumber, hardType);
     DeviceManager& devices = DeviceManager::GetInstance();
     if (hardType == -1) {
         devices.RemoveDevice({1, 1, 0, std::to_string(releaseNumber)});

@@ -10,6 +10,7 @@
 
 #include "common/runtime/UDPEventArgs.h"
 
+class EnvironCheck;
 class MicConnectArgs;
 class RecorderHost;
 class SessionState;
@@ -26,7 +27,8 @@ class Timer;
 // raises (the removal timer 2001, the absent-microphone reminder), the
 // smart pen's directives from the message queue, and the device commands
 // of the web-page client ("micpower", "moreDeviceTip", the release
-// numbers). Reports come on the HID reader's thread, connection changes on
+// numbers). The environment check is told the microphone's connection and
+// power and the receiver's type and release number. Reports come on the HID reader's thread, connection changes on
 // the raiser's, the rest on the UI thread; the state is atomics and one
 // mutex for the absent-microphone timer.
 class DeviceEvents {
@@ -55,7 +57,7 @@ public:
     // Pen counts above this are taken as this many receivers.
     static constexpr int kMaxPenReceivers = 16;
 
-    DeviceEvents(SessionState& session, RecorderHost& host, UsbHidDevice& hid, Hooks hooks);
+    DeviceEvents(SessionState& session, RecorderHost& host, UsbHidDevice& hid, EnvironCheck& environCheck, Hooks hooks);
     ~DeviceEvents();
     DeviceEvents(const DeviceEvents&) = delete;
     DeviceEvents& operator=(const DeviceEvents&) = delete;
@@ -100,6 +102,7 @@ private:
     SessionState& _session;
     RecorderHost& _host;
     UsbHidDevice& _hid;
+    EnvironCheck& _environCheck;
     const Hooks _hooks;
     std::unique_ptr<class HidDeviceWatcher> _watcher;
 

@@ -7,9 +7,11 @@
 #include "platform/window/Window.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
+#include "service/mainframe/SessionState.h"
+#include "service/mainframe/UsageCollector.h"
 #include "service/windows/EnvironCheckWnd.h"
 
-EnvironCheck::EnvironCheck() = default;
+EnvironCheck::EnvironCheck(UsageCollector& usage, SessionState& session) : _usage(usage), _session(session) {}
 
 EnvironCheck::~EnvironCheck() = default;
 
@@ -29,13 +31,30 @@ void EnvironCheck::Destroy() {
 }
 
 bool EnvironCheck::OnEnCheck(const UDPEventArgs&) {
-    ShowCheck();
+    Open("10070001");
     return true;
 }
 
-void EnvironCheck::ShowCheck() {
+void EnvironCheck::OnToolbarCommand() { Open("10070002"); }
+
+void EnvironCheck::Open(const char* eventId) {
     const platform::WindowHandle window = _handle;
-    if (window != 0) platform::Window::postMessage(window, EnvironCheckWnd::kShowCheck);
+    if (window == 0) return;
+    _usage.Add({eventId, "1007", 1, _session.GetUserId(), ""});
+    platform::Window::postMessage(window, EnvironCheckWnd::kShowCheck);
+}
+
+void EnvironCheck::SetDeviceState(int value, int kind) {
+    const platform::WindowHandle window = _handle;
+    if (window != 0) {
+        platform::Window::postMessage(window, EnvironCheckWnd::kDeviceState, static_cast<platform::WParam>(kind),
+                                      value);
+    }
+}
+
+void EnvironCheck::SetBatteryLevel(int level) {
+    const platform::WindowHandle window = _handle;
+    if (window != 0) platform::Window::postMessage(window, EnvironCheckWnd::kBatteryLevel, 0, level);
 }
 
 bool EnvironCheck::OnTransTestResult(const UDPEventArgs& args) {

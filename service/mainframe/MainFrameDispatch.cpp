@@ -113,7 +113,6 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 47:  // moreDeviceTip
             return devices.OnMoreDeviceTip(args);
         case 48:  // encheck
-            if (environCheck.Exists()) usage.Add({"10070001", "1007", 1, session.GetUserId(), ""});
             return environCheck.OnEnCheck(args);
         case 49:  // joinresponse
             return companions.OnJoinResponse(args);

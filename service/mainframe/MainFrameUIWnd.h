@@ -35,7 +35,8 @@
 //   (UDP receive thread), the start preparation (a thread per start);
 // - EnvironCheck: the environment check window (created and ended by the UI
 //   thread, a run on a thread of its own), "encheck" and "transtestresult"
-//   (UDP receive thread, by messages to the window);
+//   (UDP receive thread), the toolbar's command 18 and the devices' state
+//   (their threads), all by messages to the window;
 // - ClientCommands: toolbar, tray and hot-key commands, and the hot keys
 //   themselves (registered by messages 3028 and 3029; UI thread; the
 //   presses are read on a thread of their own and posted as WM_HOTKEY);
@@ -245,7 +246,7 @@ private:
     CaptionControl captions{recognizer, session};
     RecorderHost recorderHost{session};
     RecordStart recordStart{session, recorderHost, captions, toolbars};
-    EnvironCheck environCheck;
+    EnvironCheck environCheck{usage, session};
     ClientCommands clientCommands{session,
                                   recorderHost,
                                   recordStart,
@@ -256,7 +257,7 @@ private:
     LessonNaming naming{recordingPeer, mq, [this](int id) { clientCommands.OnClientCommand(id); }};
     Recording recording{session,       companions,     recorderHost, recordStart,
                         recordingPeer, clientCommands, captions,     toolbars};
-    DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), DeviceHooks()};
+    DeviceEvents devices{session, recorderHost, UsbHidDevice::GetInstance(), environCheck, DeviceHooks()};
     UploadListCommands uploadList{session, TransListUIWnd::GetInstance()};
     ChildWindows childWindows;
     DiskGuard diskGuard{{[this] { return session.recordRunning && recorderHost.IsRecorderRunning(); },

@@ -1,7 +1,9 @@
 // The environment check and the machine facts report of the running
 // service, from outside: the web-page client's requests on its UDP port,
 // the check window read and clicked like `lwin` does, and the site, the
-// speed test and the speech service as peers on loopback.
+// speed test and the speech service as peers on loopback; the receiver box
+// on its socket, the sound devices on a private PulseAudio, the display's
+// DPI on a private X server.
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
@@ -14,12 +16,15 @@
 #include "service/windows/SpeechProbe.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/PeeredService.h"
+#include "tests/peers/SocketPeerProcess.h"
 #include "tests/peers/SpeechPeer.h"
 #include "tests/support/Lwin.h"
+#include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 using lumo::test::HttpPeer;
@@ -40,11 +45,13 @@ protected:
         if (HasFailure()) std::cerr << program.log();
     }
 
-    // The check's peers in Velmaro.json, a test recording beside the
+    // The check's peers in Velmaro.json (and further settings of
+    // VELMARO_CONFIG, each followed by a comma), a test recording beside the
     // program, and the check at a fiftieth of its pace.
-    void Configure(const std::string& siteUrl, const std::string& speed, const std::string& speechHost) const {
-        program.write("Velmaro.json", R"({"VELMARO_CONFIG":{"OfficalNet":")" + siteUrl + R"(","NetSpeed":")" + speed +
-                                          R"(","SpeechHost":")" + speechHost +
+    void Configure(const std::string& siteUrl, const std::string& speed, const std::string& speechHost,
+                   const std::string& moreSettings = "") const {
+        program.write("Velmaro.json", R"({"VELMARO_CONFIG":{)" + moreSettings + R"("OfficalNet":")" + siteUrl +
+                                          R"(","NetSpeed":")" + speed + R"(","SpeechHost":")" + speechHost +
                                           R"(","HelpSite":"http://help.test","OfficalHost":"lumora.test"}})");
         program.write("test.pcm", std::string(12800, '\x01'));
     }
@@ -59,11 +66,16 @@ protected:
         });
     }
 
-    void StartWithPeers() {
+    void StartWithPeers(const std::string& moreSettings = "") {
         SetClockSkew(0);
         site.route("/speed", HttpPeer::sink());
-        Configure(site.url("/time"), site.url("/speed"), speech.host());
+        Configure(site.url("/time"), site.url("/speed"), speech.host(), moreSettings);
         ASSERT_EQ(startService(), "") << program.log();
+    }
+    // Stops the service before what it runs against (a display, a sound server) goes.
+    void StopService() {
+        EXPECT_EQ(service->stop(SIGTERM, 60000), 0);
+        service.reset();
     }
 
     static Json::Value Dump() {
@@ -78,6 +90,9 @@ protected:
             texts.push_back(row["children"][2]["text"].asString());
         }
         return texts;
+    }
+    static Json::Value Row(const Json::Value& dump, int index) {
+        return lumo::test::ControlOf(dump, "Checklist")["children"][index];
     }
     static std::string Text(const Json::Value& dump, const std::string& control) {
         return lumo::test::ControlOf(dump, control)["text"].asString();
@@ -246,3 +261,108 @@ TEST_F(EnvironCheck, TheClientsSpeechTestResultIsKeptDecoded) {
                                       std::chrono::seconds(10)));
     EXPECT_TRUE(program.log().find("接收命令:60") != std::string::npos);
 }
+
+TEST_F(EnvironCheck, TheReportedReceiverAndMicrophonePassAndTheirSettingsAddRows) {
+    // The maker's speaker plays; the microphone records from elsewhere.
+    lumo::test::PulseServer pulse;
+    ASSERT_EQ(pulse.pactl({"load-module", "module-null-sink", "sink_name=dorvix",
+                           "sink_properties=device.description=Dorvix-Classroom-Speaker"}),
+              0);
+    ASSERT_EQ(pulse.pactl({"set-default-sink", "dorvix"}), 0);
+    lumo::test::HidReceiverPeer receiver;
+    StartWithPeers();
+    ASSERT_TRUE(receiver.nextWith("open 2803", 30000)) << program.log();
+    // A receiver of type 1 (release 30), then its microphone: connected, power 3.
+    receiver.tell("report 11000000000010");
+    ASSERT_TRUE(client.nextWith(R"({\"releaseNumber\":30,\"hardType\":1,\"hardClass\":1})", 10000)) << program.log();
+    receiver.tell(
+        "report 1001020304"
+        "3a80");
+    ASSERT_TRUE(client.nextWith("\"micmessage\"", 10000)) << program.log();
+
+    client.send("lumo", Request("encheck", 1, "{}"));
+    const Json::Value dump = WaitFinished();
+    const std::vector<std::string> rows = RowTexts(dump);
+    ASSERT_EQ(rows.size(), 7u) << dump;
+    EXPECT_EQ(rows[1], "接收盒硬件连接正常");
+    EXPECT_EQ(rows[2], "麦克风硬件连接正常");
+    EXPECT_EQ(rows[3], "请检查当前的录制设备设置，可能影响声音的录制与字幕展示");
+    EXPECT_EQ(Row(dump, 3)["children"][5]["attributes"]["userdata"].asString(),
+              "http://help.test/page/help.html?id=s4");
+    EXPECT_EQ(rows[4], "当前麦克风电量不足20%，请及时充电");
+    EXPECT_EQ(rows[6], "当前环境转写正常");
+    EXPECT_EQ(Text(dump, "rin"), "100%");
+    StopService();
+}
+
+TEST_F(EnvironCheck, EveryOpeningIsAUsageEventAndTheToolbarCommandIsNotPassedOn) {
+    program.install(lumo::test::BinDir() / "libTallyport.so", "libTallyport.so");
+    StartWithPeers(R"("CollectorAppId":"00112233445566778899aabbccddeeff","Production":1,)");
+    const auto events = [this] {
+        std::vector<std::string> found;
+        std::ifstream in(program.file("Tallyport.calls"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("event 1007", 0) == 0) found.push_back(line);
+        }
+        return found;
+    };
+    // The toolbar's or the tray's command 18.
+    ASSERT_EQ(lumo::test::RunLwin({"post", "Velmaro", "1229", "18"}).exitCode, 0);
+    ASSERT_TRUE(lumo::test::WaitUntil([] { return Dump()["window"]["visible"].asBool(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return events().size() == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(events()[0], "event 10070002|1007|0||||10");
+    EXPECT_FALSE(client.nextWith("\"clientcmd\"", 1000));
+    client.send("lumo", Request("encheck", 1, "{}"));
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return events().size() == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(events()[1], "event 10070001|1007|0||||10");
+}
+
+namespace {
+
+// A display's DPI and what the check window takes of its band.
+struct DpiCase {
+    int dpi;
+    int width, height;        // the window layout's size
+    int top;                  // centred on a 1920 x 1080 screen, its title bar on it
+    const char* rowHeight;    // the row layout's
+    const char* builtSuffix;  // of the icons of a row as it is built
+    const char* shownSuffix;  // of the result icons of a row brought up to date
+};
+
+void PrintTo(const DpiCase& band, std::ostream* out) { *out << band.dpi << " dpi"; }
+
+class EnvironCheckAtDpi : public EnvironCheck, public testing::WithParamInterface<DpiCase> {};
+
+}  // namespace
+
+TEST_P(EnvironCheckAtDpi, TheWindowAndItsRowsTakeTheLayoutsAndIconsOfTheBand) {
+    const DpiCase& band = GetParam();
+    lumo::test::XvfbDisplay display(1920, 1080);
+    const fs::path resources = TestRoot() / "resources";
+    std::ofstream(resources) << "Xft.dpi: " << band.dpi << "\n";
+    ASSERT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
+    StartWithPeers();
+    // Sixteen days off: a row inserted with its icon, the others updated.
+    SetClockSkew(16 * 86400);
+    client.send("lumo", Request("encheck", 1, "{}"));
+    const Json::Value dump = WaitFinished();
+    EXPECT_EQ(dump["window"]["width"].asInt(), band.width);
+    EXPECT_EQ(dump["window"]["height"].asInt(), band.height);
+    EXPECT_EQ(dump["window"]["x"].asInt(), (1920 - band.width) / 2);
+    EXPECT_EQ(dump["window"]["y"].asInt(), band.top);
+    ASSERT_EQ(RowTexts(dump).size(), 6u);
+    EXPECT_EQ(Row(dump, 0)["attributes"]["height"].asString(), band.rowHeight);
+    EXPECT_EQ(Row(dump, 0)["children"][0]["image"].asString(), std::string("S10\\suc") + band.shownSuffix);
+    EXPECT_EQ(Row(dump, 1)["children"][0]["image"].asString(), std::string("S10\\error") + band.builtSuffix);
+    EXPECT_EQ(Row(dump, 5)["children"][0]["image"].asString(), std::string("S10\\error") + band.shownSuffix);
+    StopService();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, EnvironCheckAtDpi,
+                         testing::Values(DpiCase{96, 560, 410, 335, "40", ".png", ".png"},
+                                         DpiCase{144, 840, 615, 232, "60", "@2x.png", "@15x.png"},
+                                         DpiCase{240, 1400, 1025, 27, "100", "@2x.png", "@25x.png"},
+                                         DpiCase{288, 1680, 1230, 0, "120", "@3x.png", "@3x.png"}),
+                         [](const testing::TestParamInfo<DpiCase>& band) {
+                             return "Dpi" + std::to_string(band.param.dpi);
+                         });

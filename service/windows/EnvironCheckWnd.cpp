@@ -31,16 +31,6 @@ bool SendUnlessStopped(platform::WindowHandle window, platform::MessageId id, pl
     return false;
 }
 
-// Centres the window on the primary monitor, when there is a display.
-void CenterOnPrimary(platform::ui::UIWindow& window) {
-    std::size_t primary = 0;
-    const std::list<MonitorRect> monitors = EnumMonitors(&primary);
-    if (monitors.empty()) return;
-    const MonitorRect& monitor =
-        *std::next(monitors.begin(), static_cast<long>(std::min(primary, monitors.size() - 1)));
-    window.centerIn({monitor.left, monitor.top, monitor.width(), monitor.height()});
-}
-
 }  // namespace
 
 // What the run asks of the window and the main window.
@@ -96,7 +86,7 @@ void EnvironCheckWnd::initWindow() {
     if (_list == nullptr || _progress == nullptr || _state == nullptr || _complete == nullptr || _recheck == nullptr) {
         throw platform::ui::LayoutError("the environment check's layout lacks its list or its state controls");
     }
-    CenterOnPrimary(*this);
+    CenterOnPrimary();
     _records.Reset();
     AddCheckRows();
 }
@@ -111,9 +101,31 @@ void EnvironCheckWnd::DoShowCheck() {
         activate();
         return;
     }
-    CenterOnPrimary(*this);
+    CenterOnPrimary();
     show(true);
     RestartCheck();
+}
+
+void EnvironCheckWnd::CenterOnPrimary() {
+    std::size_t primary = 0;
+    const std::list<MonitorRect> monitors = EnumMonitors(&primary);
+    if (monitors.empty()) return;
+    const MonitorRect& monitor =
+        *std::next(monitors.begin(), static_cast<long>(std::min(primary, monitors.size() - 1)));
+    platform::Rect place = rect();
+    place.x = monitor.left + (monitor.width() - place.width) / 2;
+    place.y = monitor.top + (monitor.height() - place.height) / 2;
+    // The window's moves pass the same check as the system's.
+    send(platform::WM_WINDOWPOSCHANGING, reinterpret_cast<platform::WParam>(&place));
+    setRect(place);
+}
+
+void EnvironCheckWnd::KeepTitleOnScreen(platform::Rect& place) const {
+    if (place.y >= 0) return;
+    // A screen lower than the window: its title bar stays reachable.
+    static const int kHeights[] = {410, 615, 820, 1025, 1230};
+    place.y = 0;
+    place.height = kHeights[_dpi <= 96 ? 0 : _dpi <= 144 ? 1 : _dpi <= 192 ? 2 : _dpi <= 240 ? 3 : 4];
 }
 
 void EnvironCheckWnd::SetDeviceState(int value, int kind) {
@@ -277,6 +289,12 @@ platform::LResult EnvironCheckWnd::handleMessage(platform::MessageId id, platfor
         case kShowCheck:
             DoShowCheck();
             return 0;
+        case kDeviceState:
+            SetDeviceState(static_cast<int>(lParam), static_cast<int>(wParam));
+            return 0;
+        case kBatteryLevel:
+            SetBatteryLevel(static_cast<int>(lParam));
+            return 0;
         case kSpeechTestResult:
             if (const auto* text = handedOver<std::string>()) _speechTestResult = *text;
             return 0;
@@ -288,6 +306,9 @@ platform::LResult EnvironCheckWnd::handleMessage(platform::MessageId id, platfor
             break;
         case platform::WM_CLOSE:
             show(false);
+            return 0;
+        case platform::WM_WINDOWPOSCHANGING:
+            if (auto* place = handedOver<platform::Rect>()) KeepTitleOnScreen(*place);
             return 0;
         case platform::WM_DESTROY:
             StopRun();

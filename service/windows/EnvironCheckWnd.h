@@ -34,6 +34,10 @@ public:
     static constexpr platform::MessageId kReceiverCount = 1247;
     // ShowCheck from another thread.
     static constexpr platform::MessageId kShowCheck = platform::WM_APP + 31;
+    // SetDeviceState (wParam the kind, lParam the value) and SetBatteryLevel
+    // (lParam) from the device threads, in the order they were reported.
+    static constexpr platform::MessageId kDeviceState = platform::WM_APP + 32;
+    static constexpr platform::MessageId kBatteryLevel = platform::WM_APP + 33;
 
     // Creates the window hidden, with the layout of the DPI's band.
     EnvironCheckWnd(platform::WindowHandle mainWindow, int dpi, EnvironCheckSettings settings);
@@ -62,6 +66,11 @@ private:
     class RunHost;
 
     void DoShowCheck();
+    // Centres the window on the primary monitor, when there is a display.
+    void CenterOnPrimary();
+    // WM_WINDOWPOSCHANGING (wParam the new place, sent): a top edge above
+    // the screen comes down to it, with the height of the DPI's band.
+    void KeepTitleOnScreen(platform::Rect& place) const;
     void RestartCheck();
     // Stops the running run, if any, and waits for its thread.
     void StopRun();

@@ -12,8 +12,10 @@
 #include "service/devices/DeviceManager.h"
 #include "service/devices/UsbHidDevice.h"
 #include "service/mainframe/DeviceEvents.h"
+#include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/RecorderHost.h"
 #include "service/mainframe/SessionState.h"
+#include "service/mainframe/UsageCollector.h"
 #include "service/messaging/UdpActionNames.h"
 #include "tests/peers/SocketPeerProcess.h"
 #include "tests/support/LoopbackSocket.h"
@@ -81,7 +83,10 @@ protected:
     std::vector<std::string> switches;
     int removalTimer = -1;
     int penStarts = 0;
-    DeviceEvents devices{session, host, hid, Hooks()};
+    // No check window: what the devices tell it goes nowhere.
+    UsageCollector usage;
+    EnvironCheck environCheck{usage, session};
+    DeviceEvents devices{session, host, hid, environCheck, Hooks()};
 };
 
 TEST_F(DeviceEventsTest, AMicrophoneStateReportReachesTheClient) {
