@@ -37,6 +37,10 @@ bool EnvironCheck::OnEnCheck(const UDPEventArgs&) {
 
 void EnvironCheck::OnToolbarCommand() { Open("10070002"); }
 
+void EnvironCheck::Hide() {
+    if (_window) _window->show(false);
+}
+
 void EnvironCheck::Open(const char* eventId) {
     const platform::WindowHandle window = _handle;
     if (window == 0) return;

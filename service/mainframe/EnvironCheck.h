@@ -37,6 +37,8 @@ public:
     // The toolbar's or the tray's command: shows the window (or brings it
     // to the front).
     void OnToolbarCommand();
+    // UI thread: hides the window when there is one.
+    void Hide();
 
     // What the main window learns of the devices, for the next run: kind 0
     // the microphone's connection (1 or -1), any other kind a receiver of

@@ -78,8 +78,10 @@ void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
 MqBusiness::RecordingHooks MainFrameUIWnd::RecordingHooks() {
     return {[this] { RemoteStartRecord(); },
             [this](int state, const std::string& from) { SwitchRecordState(state, from); },
-            [this] { return naming.NamingClosed(); }, [this] { naming.Shake(); },
-            [this](const std::string& body) { devices.OnSmartPenMessage(body); }};
+            [this] { return naming.NamingClosed(); },
+            [this] { naming.Shake(); },
+            [this](const std::string& body) { devices.OnSmartPenMessage(body); },
+            [this] { environCheck.Hide(); }};
 }
 
 DeviceEvents::Hooks MainFrameUIWnd::DeviceHooks() {

@@ -84,7 +84,7 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
             if (!message->has("directives")) return;
             const std::string directives = message->getValue<std::string>("directives");
             if (product == "wyn" && directives == "homeUserLogoutSuccess") {
-                // The environment-check window, which this would hide, is not there yet.
+                if (_hooks.hideEnvironCheck) _hooks.hideEnvironCheck();
                 notice = "loginOut";
                 data.set("from", product);
             } else if (directives == "homeUserLoginSuccess" && !_session.awaitingFirstKeepAlive) {

@@ -31,6 +31,7 @@ public:
         std::function<bool()> namingClosed;                            // no lesson waits for its name
         std::function<void()> showNamingWindow;                        // the naming window to the front
         std::function<void(const std::string& body)> smartPenMessage;  // a "messagePen" of the queue
+        std::function<void()> hideEnvironCheck;                        // the check window out of sight
     };
 
     // A gateway start accepted and not yet answered: the main window

@@ -34,12 +34,15 @@ struct Recording {
     int namingShown = 0;
     bool namingClosed = true;
     std::vector<std::string> penMessages;
+    int checkHidden = 0;
 
     MqBusiness::RecordingHooks Hooks() {
         return {[this] { ++remoteStarts; },
                 [this](int state, const std::string& from) { switches.push_back(std::to_string(state) + from); },
-                [this] { return namingClosed; }, [this] { ++namingShown; },
-                [this](const std::string& body) { penMessages.push_back(body); }};
+                [this] { return namingClosed; },
+                [this] { ++namingShown; },
+                [this](const std::string& body) { penMessages.push_back(body); },
+                [this] { ++checkHidden; }};
     }
 };
 
@@ -149,6 +152,19 @@ TEST(MqBusiness, EachQueueMessageTellsTheClientWhatItMeans) {
         }
         EXPECT_EQ(log.text().find("TGT-secret-9"), std::string::npos) << c.what;
         if (c.check) c.check(session, log);
+    }
+}
+
+TEST(MqBusiness, OnlyTheHomePagesLogOutOfItsProductHidesTheEnvironmentCheck) {
+    for (const std::string product : {"wyn", ""}) {
+        WebClientSocket client;
+        StartupParams params;
+        params.appId = product;
+        SessionState session(params);
+        Recording recording;
+        MqBusiness mq(session, "never-read.xml", recording.Hooks());
+        mq.OnMqMessage("userInfo", R"({"directives":"homeUserLogoutSuccess"})");
+        EXPECT_EQ(recording.checkHidden, product == "wyn" ? 1 : 0) << product;
     }
 }
 
