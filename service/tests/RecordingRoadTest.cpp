@@ -277,6 +277,9 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
         << program.log();
     EXPECT_EQ(lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"})), "edt_name")["text"],
               "lesson");
+    // No new recording while the lesson waits for its name.
+    EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
+              R"({"data":{"enable":0},"id":1102,"req":"record_enable"})");
 
     Lwin({"copydata", "RenameUIWnd", "a$b"});
     Lwin({"click", "RenameUIWnd", "confirm"});
