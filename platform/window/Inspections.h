@@ -8,9 +8,10 @@
 
 namespace platform {
 
-// What tools and tests have a window's thread run for them: the window's
-// dump (answered as JSON) and a click by control name (1 when the window had
-// the control to click).
+// What tools, tests and other processes have a window's thread run for
+// them: the window's dump (answered as JSON), a click by control name (1
+// when the window had the control to click) and an arrangement (1 when it
+// was one).
 inline SentMessage::Task DumpTask() {
     return [](Window& window, std::string& answer) -> LResult {
         answer = window.dumpState();
@@ -21,6 +22,15 @@ inline SentMessage::Task DumpTask() {
 inline SentMessage::Task ClickTask(std::string controlName) {
     return
         [name = std::move(controlName)](Window& window, std::string&) -> LResult { return window.click(name) ? 1 : 0; };
+}
+
+inline SentMessage::Task ArrangeTask(std::string arrangement) {
+    return [how = std::move(arrangement)](Window& window, std::string&) -> LResult {
+        if (how.size() != 1) return 0;
+        if (static_cast<Arrangement>(how[0]) != Arrangement::Foreground) return 0;
+        window.activate();
+        return 1;
+    };
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/window/Inspections.h"
+#include "platform/window/PositionChange.h"
 #include "platform/window/RemoteWindows.h"
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowDirectory.h"
@@ -473,6 +474,30 @@ WindowHandle Window::foreground() {
         }
     }
     return found;
+}
+
+SendStatus Window::setForegroundOf(WindowHandle window, int timeoutMs) {
+    return Arrange(window, Arrangement::Foreground, timeoutMs);
+}
+
+SendStatus Window::setTopmostOf(WindowHandle window, bool topmost, int timeoutMs) {
+    return positionWindow(
+        window, PositionChange{{}, false, false, topmost ? ZOrderChange::Topmost : ZOrderChange::NoTopmost}, timeoutMs);
+}
+
+SendStatus Window::Arrange(WindowHandle window, Arrangement how, int timeoutMs) {
+    if (window == 0) {
+        return SendStatus::NoWindow;
+    }
+    const std::string argument(1, static_cast<char>(how));
+    std::string ignored;
+    const SendResult result = WindowRegistry::instance().isLocal(window)
+                                  ? RunLocal(window, ArrangeTask(argument), ignored, timeoutMs)
+                                  : RemoteWindows::inspect(window, wire::Kind::Arrange, argument, ignored, timeoutMs);
+    if (result.ok() && result.result == 0) {
+        return SendStatus::Failed;
+    }
+    return result.status;
 }
 
 SendResult Window::sendCopyData(WindowHandle window, WindowHandle from, WParam id, std::string_view bytes,

@@ -22,6 +22,10 @@ namespace platform {
 class SentMessage;
 struct PositionChange;
 
+// What another thread or process may do to a window's place in the stack.
+// (Its place and band go by positionWindow.)
+enum class Arrangement : char { Foreground = 'f' };
+
 // A window: a class name, a title and a handler of messages, owned by the
 // thread that created it, whose loop runs the handler. Other threads and
 // other processes of the user find it by class or title and post or send it
@@ -161,6 +165,11 @@ public:
     // GetForegroundWindow: the shown window of the user activated last; 0
     // when none is.
     static WindowHandle foreground();
+    // SetForegroundWindow and SetWindowPos(HWND_TOPMOST / HWND_NOTOPMOST,
+    // without moving or sizing) on any window of the user, done on the
+    // window's thread and waited for up to the time-out.
+    static SendStatus setForegroundOf(WindowHandle window, int timeoutMs = kCrossProcessSendTimeoutMs);
+    static SendStatus setTopmostOf(WindowHandle window, bool topmost, int timeoutMs = kCrossProcessSendTimeoutMs);
 
 protected:
     virtual LResult handleMessage(MessageId id, WParam wParam, LParam lParam);
@@ -193,6 +202,7 @@ private:
     static SendResult SendLocal(const std::shared_ptr<SentMessage>& sent, int timeoutMs);
     static SendResult RunLocal(WindowHandle window, std::function<LResult(Window&, std::string&)> task,
                                std::string& answer, int timeoutMs);
+    static SendStatus Arrange(WindowHandle window, Arrangement how, int timeoutMs);
     LResult deliver(const Message& message);
     // A sent message or task taken from the queue, on this window's thread.
     LResult handleSent(SentMessage& sent);

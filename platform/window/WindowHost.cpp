@@ -325,6 +325,9 @@ bool WindowHost::handleRequestLocked(std::uint64_t id, Connection& connection, c
             queueTaskLocked(id, connection, request.seq, PositionTask(change));
             break;
         }
+        case wire::Kind::Arrange:
+            queueTaskLocked(id, connection, request.seq, ArrangeTask(std::string(data, frame + size)));
+            break;
         case wire::Kind::Placement: {
             const auto placement = WindowRegistry::instance().placementOf(connection.window);
             if (!placement || request.dataSize != 0) {

@@ -17,7 +17,10 @@ inline constexpr std::uint32_t kMaxData = 64u << 20;
 // JSON, Click (data: a control name) answers 1 when the control took the
 // click, Position (data: a wire::Position) moves the window. Placement is
 // answered by the window's process at once.
-enum class Kind : std::uint16_t { Post = 1, Send = 2, Dump = 3, Click = 4, Placement = 5, Position = 6 };
+// Arrange (data: one byte, an Arrangement) is run on the window's thread
+// like a sent message: the window becomes the foreground one; the answer is
+// 1 when the byte named an arrangement.
+enum class Kind : std::uint16_t { Post = 1, Send = 2, Dump = 3, Click = 4, Placement = 5, Position = 6, Arrange = 16 };
 
 // A request, followed by dataSize bytes (the WM_COPYDATA block, or the
 // control name of a click).

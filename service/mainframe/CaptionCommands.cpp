@@ -25,7 +25,6 @@
 namespace {
 
 constexpr platform::MessageId kShowCaptionMessage = 2028;
-constexpr platform::MessageId kNetReminderMessage = 1263;
 
 void Answer(const UDPEventArgs& args, const char* key, int value) {
     Poco::JSON::Object data;
@@ -140,8 +139,7 @@ bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
         // gives the teacher the strong reminder "netException".
         if (_toolbars.IsBallShown() && _session.netNoticeArmed.exchange(false)) {
             const int engine = _session.engineType;
-            const platform::WindowHandle tip = platform::Window::findByClass("RecordMsgTipWnd");
-            if (tip != 0 && engine != 0 && engine != -1) platform::Window::postMessage(tip, kNetReminderMessage, 3);
+            if (engine != 0 && engine != -1 && _hooks.netReminder) _hooks.netReminder();
         }
         OnNeterr();
         return true;

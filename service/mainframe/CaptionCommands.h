@@ -25,6 +25,8 @@ public:
         std::function<std::int64_t()> recordTime;
         // The persistent messages of a message-queue topic are fetched.
         std::function<void(const std::string& topic)> fetchPersistentTopic;
+        // The teacher is reminded that the network went (1263 with 3).
+        std::function<void()> netReminder;
     };
 
     CaptionCommands(SessionState& session, CaptionControl& captions, RecordStart& recordStart, Toolbars& toolbars,

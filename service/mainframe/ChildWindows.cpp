@@ -6,6 +6,7 @@
 #include "service/speech/BackWindow.h"
 #include "service/speech/CaptionWnd.h"
 #include "service/windows/AnimationWindows.h"
+#include "service/windows/FocusTransitWnd.h"
 #include "service/windows/ReminderWindows.h"
 #include "service/windows/TimeWnd.h"
 
@@ -34,8 +35,10 @@ bool PostTo(const std::atomic<platform::WindowHandle>& handle, platform::Message
 ChildWindows::ChildWindows() = default;
 ChildWindows::~ChildWindows() = default;
 
-void ChildWindows::Create(platform::WindowHandle owner) {
+void ChildWindows::Create(platform::WindowHandle owner, int dpi) {
     _owner = owner;
+    _focusTransit = Make<FocusTransitWnd>("focus hand-over window", _focusTransitHandle, owner);
+    if (_focusTransit) _focusTransit->show(false);
     _diskSpace = Make<DiskSpaceUIWnd>("disk-space window", _diskSpaceHandle, 0);
     _back = Make<BACKWINDOW>("caption background window", _backHandle, static_cast<int>(owner));
     if (_back) _back->show(false);
@@ -43,13 +46,15 @@ void ChildWindows::Create(platform::WindowHandle owner) {
     _caption = Make<CaptionWnd>("caption frame", _captionHandle);
     if (_caption) _caption->show(false);
     _volume = Make<VolumnAnimationWnd>("volume animation window", _volumeHandle);
-    _countdown = Make<CTimeWnd>("countdown window", _countdownHandle, owner);
+    _countdown = Make<CTimeWnd>("countdown window", _countdownHandle, owner, dpi);
     _soundCheck = Make<SoundCheckUIWnd>("sound reminder window", _soundCheckHandle, owner);
 }
 
 void ChildWindows::Close() {
-    _diskSpaceHandle = _recordMsgTipHandle = _soundCheckHandle = _volumeHandle = _countdownHandle = 0;
+    _focusTransitHandle = _diskSpaceHandle = _recordMsgTipHandle = _soundCheckHandle = _volumeHandle =
+        _countdownHandle = 0;
     _backHandle = _captionHandle = 0;
+    _focusTransit.reset();
     _diskSpace.reset();
     _back.reset();
     _caption.reset();
@@ -77,6 +82,8 @@ bool ChildWindows::PostSoundRemind(int kind) const {
 }
 
 void ChildWindows::CloseSoundCheck() const { PostTo(_soundCheckHandle, platform::WM_CLOSE, 0); }
+
+bool ChildWindows::PostFocusHandOver() const { return PostTo(_focusTransitHandle, FocusTransitWnd::kHandOver, 1); }
 
 void ChildWindows::SetHotKey(int kind, const std::string& text, bool ok) const {
     if (_countdownHandle != 0) _countdown->SetHotKey(kind, text, ok);

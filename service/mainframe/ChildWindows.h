@@ -9,6 +9,7 @@
 
 class CTimeWnd;
 class DiskSpaceUIWnd;
+class FocusTransitWnd;
 class VolumnAnimationWnd;
 class RecordMsgTipWnd;
 class SoundCheckUIWnd;
@@ -16,9 +17,10 @@ class BACKWINDOW;
 class CaptionWnd;
 
 // The main window's small windows, made hidden by InitApp in the order of
-// its start-up and closed by the shutdown: the disk-space warning, the
-// caption background, the recording reminder, the caption frame, the volume
-// animation, the countdown and the sound reminder. Creation and closing run on the UI thread;
+// its start-up and closed by the shutdown: the focus hand-over, the
+// disk-space warning, the caption background, the recording reminder, the
+// caption frame, the volume animation, the countdown and the sound reminder.
+// Creation and closing run on the UI thread;
 // the posts go from any thread, and skip a window that is not there.
 class ChildWindows {
 public:
@@ -28,7 +30,8 @@ public:
     ChildWindows& operator=(const ChildWindows&) = delete;
 
     // A window whose layout cannot be built is left out, with a log line.
-    void Create(platform::WindowHandle owner);
+    // `dpi` chooses the scale of the countdown's hot-key strip.
+    void Create(platform::WindowHandle owner, int dpi);
     void Close();
     // The hides of CloseChildWindows.
     void HideForClose();
@@ -41,6 +44,8 @@ public:
     bool PostSoundRemind(int kind) const;
     // WM_CLOSE to the sound window: a recording stopped or resumed.
     void CloseSoundCheck() const;
+    // 1251 with 1: the slide show gets the foreground back.
+    bool PostFocusHandOver() const;
 
     // The countdown centred in the area (screen coordinates), and its end.
     void ShowCountdown(int x, int y, int width, int height) const;
@@ -55,6 +60,7 @@ public:
     bool OnVolumeAnimationStatus(const UDPEventArgs& args) const;
 
 private:
+    std::unique_ptr<FocusTransitWnd> _focusTransit;
     std::unique_ptr<DiskSpaceUIWnd> _diskSpace;
     std::unique_ptr<BACKWINDOW> _back;
     std::unique_ptr<CaptionWnd> _caption;
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<VolumnAnimationWnd> _volume;
     std::unique_ptr<CTimeWnd> _countdown;
     platform::WindowHandle _owner = 0;
+    std::atomic<platform::WindowHandle> _focusTransitHandle{0};
     std::atomic<platform::WindowHandle> _diskSpaceHandle{0};
     std::atomic<platform::WindowHandle> _recordMsgTipHandle{0};
     std::atomic<platform::WindowHandle> _soundCheckHandle{0};

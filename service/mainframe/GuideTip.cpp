@@ -23,6 +23,10 @@ void GuideTip::Close() {
     if (CGuardTipWnd* tip = Live()) tip->close();
 }
 
+void GuideTip::Hide() {
+    if (CGuardTipWnd* tip = Live()) tip->show(false);
+}
+
 CGuardTipWnd* GuideTip::Live() const {
     CGuardTipWnd* tip = _tip.load();
     return tip != nullptr && tip->exists() ? tip : nullptr;

@@ -24,6 +24,8 @@ public:
 
     void Create(platform::WindowHandle owner);
     void Close();
+    // CloseChildWindows: the tip is hidden (any thread).
+    void Hide();
 
     // Message 1228: the guide's first step, shown with the focus at
     // (x + 10, y - 100).

@@ -34,7 +34,7 @@ bool MainFrameUIWnd::DispatchCommand(UDPEventArgs& args) {
         case 9:  // update
             return updates.OnUpdate(args);
         case 10:  // float
-            return toolbars.OnFloat(args);
+            return toolbars.OnFloat(args, [this] { childWindows.PostFocusHandOver(); });
         case 11:  // micpower
             return devices.OnMicPower(args);
         case 12:  // pause

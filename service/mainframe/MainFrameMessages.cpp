@@ -16,6 +16,7 @@
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/ToolbarCommandTable.h"
 #include "service/windows/EnvironCheckWnd.h"
+#include "service/windows/ReminderWindows.h"
 #include "service/windows/RenameUIWnd.h"
 
 using lumo::app::AnsiToUtf8;
@@ -120,6 +121,12 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             break;
         case kRecorderReport:
             recording.OnRecorderReport(static_cast<int>(lParam));
+            break;
+        case SoundCheckUIWnd::kStopWarnings:
+            recording.OnSoundCheckAnswer(true);
+            break;
+        case SoundCheckUIWnd::kGoOn:
+            recording.OnSoundCheckAnswer(false);
             break;
         case platform::WM_POWERBROADCAST:
             if (wParam == 4) ServiceLog::Info("system PBT_APMSUSPEND");

@@ -74,10 +74,16 @@ void MainFrameUIWnd::InitApp() {
     guideTip.Create(handle());
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
     ServiceLog::Info("create children windows begin");
-    childWindows.Create(handle());
+    childWindows.Create(handle(), session.GetStartParams().systemDpi);
     updates.CreateWindows(handle());
     naming.Create(handle(), session.GetStartParams().systemDpi);
     recording.SetNamingHook([this](const std::string& name) { return naming.AskForName(name); });
+    recording.SetReminderHooks({[this](int kind) { childWindows.PostRecordRemind(kind); },
+                                [this](int kind) { childWindows.PostSoundRemind(kind); },
+                                [this] { childWindows.CloseSoundCheck(); }});
+    recordStart.SetCountdown(
+        {[this](int x, int y, int width, int height) { childWindows.ShowCountdown(x, y, width, height); },
+         [this] { childWindows.EndCountdown(); }});
     ServiceLog::Info("create children windows end");
     mq.Start();
     ServiceRecognizer = &recognizer;

@@ -23,6 +23,7 @@ MainFrameUIWnd::~MainFrameUIWnd() {
 void MainFrameUIWnd::CloseChildWindows() {
     naming.CloseForLogOut();
     childWindows.HideForClose();
+    guideTip.Hide();
     if (TransListUIWnd::GetInstance().exists()) TransListUIWnd::GetInstance().show(false);
     CloseWindowByTitle("Lumora图像采集工具");
     CloseWindowByTitle("Scrivo");

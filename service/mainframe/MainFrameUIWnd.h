@@ -62,8 +62,10 @@
 //   posted to the upload list (UDP receive thread); the list's window
 //   (TransListUIWnd, one in the process) is made by InitApp and runs on
 //   the UI thread;
-// - ChildWindows: the disk-space warning and the recording and sound
-//   reminders (made and closed on the UI thread, posted from any thread);
+// - ChildWindows: the focus hand-over to the slide show, the disk-space
+//   warning, the recording and sound reminders, the volume animation and
+//   the countdown with its hot-key strip (made and closed on the UI thread,
+//   posted from any thread);
 // - LessonNaming: the naming dialog after a recording and its answer
 //   (UI thread; asked from the recording's thread);
 // - PptFollowing: following the presentation while recording
@@ -287,6 +289,7 @@ private:
         recordStart,
         toolbars,
         {[this] { return recording.GetElapsed(); },
-         [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); }}};
+         [this](const std::string& topic) { mq.Connection().GetPersistentTopicMsgs(topic); },
+         [this] { childWindows.PostRecordRemind(3); }}};
     std::atomic<bool> ready{false};  // set by InitApp once it is through
 };

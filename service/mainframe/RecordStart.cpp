@@ -2,6 +2,9 @@
 
 #include <Poco/Exception.h>
 
+#include <iterator>
+#include <list>
+
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
@@ -113,6 +116,7 @@ void RecordStart::PrepareRecordStart(const std::string& data) {
     // No slide pictures of the presentation while an area is recorded.
     _session.slidePictureBlock = area;
     try {
+        if (!area) ShowCountdownOnMonitor();
         if (!area || PickArea()) PrepareCaptions(data, area);
     } catch (const std::exception& e) {
         ServiceLog::Error("PrepareRecordStart: ", e.what());
@@ -181,9 +185,21 @@ bool RecordStart::PickArea() {
     }
     // The host's local values are relative to the area's monitor; its
     // screen values name the monitor that holds it.
-    ConvertRectToMonitor(screen, ReadMonitorModes());
+    const MonitorRect shown = ConvertRectToMonitor(screen, ReadMonitorModes());
     ServiceLog::Info("localRect", local.left, ",", local.top, ",", local.right, ",", local.bottom);
+    if (_countdown.show) _countdown.show(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
     return true;
+}
+
+void RecordStart::ShowCountdownOnMonitor() {
+    if (!_countdown.show) return;
+    const std::list<MonitorRect> monitors = EnumMonitors();
+    if (monitors.empty()) return;
+    // A monitor number that is no longer there counts as the first.
+    const int number = _recordWnd;
+    auto monitor = monitors.begin();
+    if (number >= 1 && number <= static_cast<int>(monitors.size())) std::advance(monitor, number - 1);
+    _countdown.show(monitor->left, monitor->top, monitor->right - monitor->left, monitor->bottom - monitor->top);
 }
 
 void RecordStart::PrepareCaptions(const std::string& data, bool area) {
@@ -225,6 +241,7 @@ void RecordStart::PrepareCaptions(const std::string& data, bool area) {
     Poco::JSON::Object wait;
     wait.set("waitStart", "123");
     NotifyPeer(WebClientPort, "waitStart", 60001, wait);
+    if (_countdown.end) _countdown.end();
     _toolbars.PostKeepOnTop(false);
 }
 

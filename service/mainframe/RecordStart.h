@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -44,6 +45,15 @@ public:
     // Ends a running preparation (its waits end) and joins it.
     void Stop();
 
+    // The countdown as the preparation drives it: shown centred in the
+    // recorded rectangle (screen coordinates) and ended once the client may
+    // start. Set before the first start.
+    struct Countdown {
+        std::function<void(int x, int y, int width, int height)> show;
+        std::function<void()> end;
+    };
+    void SetCountdown(Countdown countdown) { _countdown = std::move(countdown); }
+
     bool OnStartConditionReady(const UDPEventArgs& args);     // "startConditionReady"
     bool OnRemixType(const UDPEventArgs& args);               // "remixType"
     bool OnRecordContinueResponse(const UDPEventArgs& args);  // "recordContinueResponse"
@@ -77,12 +87,15 @@ private:
     // An area start given up: the host closes, and the client hears of it
     // unless it said no itself.
     void Abandon(bool tellClient);
+    // The countdown on the recorded monitor of a full-screen start.
+    void ShowCountdownOnMonitor();
     void FinishedRecordOnGateway();
 
     SessionState& _session;
     RecorderHost& _host;
     CaptionControl& _captions;
     Toolbars& _toolbars;
+    Countdown _countdown;
 
     std::atomic<int> _remixType{0};  // 0 microphone, 1 both, 2 the computer's sound
     std::atomic<int> _areaType{0};   // 0 full screen, 1 a picked area

@@ -32,7 +32,12 @@
 
 namespace {
 
-enum ClientCommand { kPauseCommand = 10, kStopCommand = 12 };
+enum ClientCommand { kPauseCommand = 10, kResumeCommand = 11, kStopCommand = 12 };
+
+// The recorder's reports and the reminders they raise.
+constexpr int kMemoryShortage = 4;  // 1263
+constexpr int kNoSound = 6035;      // 6034
+constexpr int kLittleSound = 6036;  // 6034
 
 void Answer(const UDPEventArgs& args, const Poco::JSON::Object& data) {
     UDPSender(args.GetSender()).Send(UdpJsonResponse(200, args.GetId(), data).ToString());
@@ -260,7 +265,10 @@ void Recording::SetNamingHook(std::function<bool(const std::string& proposedName
 
 void Recording::SetSlideHooks(SlideHooks hooks) { _slideHooks = std::move(hooks); }
 
+void Recording::SetReminderHooks(ReminderHooks hooks) { _reminders = std::move(hooks); }
+
 bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
+    if (_reminders.closeSoundCheck) _reminders.closeSoundCheck();
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
         ServiceLog::Error("the start preparation still runs: the stop goes on");
     }
@@ -383,6 +391,7 @@ bool Recording::PauseBranch(const UDPEventArgs& args) {
 }
 
 bool Recording::ResumeBranch(const UDPEventArgs& args) {
+    if (_reminders.closeSoundCheck) _reminders.closeSoundCheck();
     ServiceLog::Info("qorv_Velmaro::rec resume recorder !", args.GetData());
     try {
         const bool condition = StartCondition(_session);
@@ -436,6 +445,7 @@ void Recording::OnRecorderReport(int code) {
     switch (code) {
         case -12:
             ServiceLog::Info("memery not enough");
+            if (_reminders.recordRemind) _reminders.recordRemind(kMemoryShortage);
             _clientCommands.OnClientCommand(kStopCommand);
             break;
         case -5:
@@ -445,11 +455,18 @@ void Recording::OnRecorderReport(int code) {
         case -102:
             if (!_audioWarnings) break;
             ServiceLog::Info(code == -101 ? "no audio input" : "audio input is less");
+            if (_reminders.soundRemind) _reminders.soundRemind(code == -101 ? kNoSound : kLittleSound);
             _clientCommands.OnClientCommand(kPauseCommand);
             break;
         default:
             break;
     }
+}
+
+void Recording::OnSoundCheckAnswer(bool stopWarnings) {
+    if (!_host.IsRecorderRunning()) return;
+    if (stopWarnings) _audioWarnings = false;
+    if (_host.IsRecorderPaused()) _clientCommands.OnClientCommand(kResumeCommand);
 }
 
 void Recording::OnRecordTimer(const void*, MRecordTimerEventArgs&) {

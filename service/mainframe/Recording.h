@@ -69,6 +69,15 @@ public:
         std::function<void()> capturePicture;
     };
     void SetSlideHooks(SlideHooks hooks);
+    // What the recording tells the reminder windows: a recording reminder
+    // (the kind of 1263), a sound reminder (the kind of 6034), and that the
+    // sound reminder is over (a stop or a resume).
+    struct ReminderHooks {
+        std::function<void(int kind)> recordRemind;
+        std::function<void(int kind)> soundRemind;
+        std::function<void()> closeSoundCheck;
+    };
+    void SetReminderHooks(ReminderHooks hooks);
 
     bool OnStartRecorder(const UDPEventArgs& args);   // "startrecorder"
     bool OnStopRecorder(const UDPEventArgs& args);    // "stoprecorder"
@@ -79,8 +88,12 @@ public:
 
     // A report of the recorder (message 5028): -5 and -12 stop the
     // recording, -101 and -102 (no or too little sound) pause it while the
-    // sound warnings are on.
+    // sound warnings are on; the teacher hears of all but -5.
     void OnRecorderReport(int code);
+    // The teacher answered the sound reminder (messages 6037 and 6038, UI
+    // thread): a paused recording resumes; with `stopWarnings` the sound
+    // warnings end for this recording.
+    void OnSoundCheckAnswer(bool stopWarnings);
     // The record timer ran out: the web-page client is asked to stop.
     void OnRecordTimer(const void* sender, MRecordTimerEventArgs& args);
 
@@ -132,5 +145,6 @@ private:
     std::atomic<int> _isOpenRename{0};                    // 2: the lesson is to be named at the stop
     std::function<bool(const std::string&)> _askForName;  // set before the first command
     SlideHooks _slideHooks;                               // set before the first command
+    ReminderHooks _reminders;                             // set before the first command
     TaskQueue _queue;                                     // last: its thread goes first
 };

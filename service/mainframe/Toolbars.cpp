@@ -49,11 +49,12 @@ void Toolbars::Post(platform::MessageId id, platform::WParam wParam, platform::L
     if (FloatUIWnd* toolbar = Live()) toolbar->post(id, wParam, lParam);
 }
 
-bool Toolbars::OnFloat(const UDPEventArgs& args) {
+bool Toolbars::OnFloat(const UDPEventArgs& args, const std::function<void()>& focusSlideShow) {
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const int status = data.get("status").convert<int>();
     const bool show = data.get("isShow").convert<bool>();
     const int position = data.get("zmPosition").convert<int>();
+    if (data.has("isPptFocus") && data.get("isPptFocus").convert<bool>() && focusSlideShow) focusSlideShow();
     ServiceLog::Info(show ? 1 : 0, "----", status);
     PostDisplayState(show, status, position);
     return true;

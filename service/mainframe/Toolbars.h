@@ -41,8 +41,10 @@ public:
     // Closes the toolbar's window.
     void Close();
 
-    // "float": shows or hides the ball in a state, on a monitor.
-    bool OnFloat(const UDPEventArgs& args);
+    // "float": shows or hides the ball in a state, on a monitor; with
+    // "isPptFocus" true, first `focusSlideShow` (the slide show gets the
+    // foreground back).
+    bool OnFloat(const UDPEventArgs& args, const std::function<void()>& focusSlideShow = {});
 
     // Message 1250 with its own record.
     void PostDisplayState(bool show, int type, int value);

@@ -223,6 +223,10 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     // Paused already: refused.
     client.send("lumo", Request("pause", 33, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":33,)", 10000)), Reply(33, R"({"action":"pause","pause":-1})"));
+    // The teacher goes on from the sound reminder: the client is asked to resume.
+    Lwin({"click", "SoundCheckUIWnd", "btn_close"});
+    EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)),
+              R"({"data":{"cmdtype":"c2nw_recordresume"},"id":60009,"req":"clientcmd"})");
     std::this_thread::sleep_until(paused + 3s);
     client.send("lumo", Request("resume", 34, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":34,)", 10000)),
@@ -254,6 +258,48 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     const lumo::test::MediaInfo video = lumo::test::Probe((course / "video_.mp4").string());
     EXPECT_NEAR(video.duration, recorded, 0.5);
     EXPECT_NEAR(ReadInfo(course)->getValue<double>("videoLength") / 1000.0, recorded, 0.5);
+}
+
+// A lesson to be named: the stop shows the naming dialog, a name it refuses
+// tells the teacher why and hands nothing over; a good name, "+" and all,
+// goes into the lesson's record before the lesson goes to the upload tool.
+TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    PrepareStart();
+    const fs::path course = StartRecording(61, R"(0,"weikeName":"lesson","isOpenRename":2)");
+    std::this_thread::sleep_for(3s);
+    client.send("lumo", Request("stoprecorder", 62, R"({"duration":3})"));
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [] {
+            return lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool();
+        },
+        60s))
+        << program.log();
+    EXPECT_EQ(lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"})), "edt_name")["text"],
+              "lesson");
+    // No new recording while the lesson waits for its name.
+    EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
+              R"({"data":{"enable":0},"id":1102,"req":"record_enable"})");
+
+    Lwin({"copydata", "RenameUIWnd", "a$b"});
+    Lwin({"click", "RenameUIWnd", "confirm"});
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [] {
+            return lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "TipUIWnd"})), "tip")["text"] ==
+                   "微课名称不支持$\\字符";
+        },
+        10s));
+    EXPECT_EQ(pipe.receive(1000), std::nullopt);
+    EXPECT_TRUE(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
+
+    Lwin({"copydata", "RenameUIWnd", "a+b"});
+    Lwin({"click", "RenameUIWnd", "confirm"});
+    EXPECT_EQ(pipe.receive(30000), course.string()) << program.log();
+    EXPECT_EQ(ReadInfo(course)->getValue<std::string>("weikeName"), "a+b");
+    EXPECT_NE(ReadFile(course / "info.json").find(R"("weikeName":"a+b")"), std::string::npos);
+    EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
+              R"({"data":{"enable":1},"id":1102,"req":"record_enable"})");
+    EXPECT_FALSE(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
 }
 
 TEST_F(RecordingRoad, AnAreaStartWithoutAnAreaIsGivenUpAndTheStopComesAtOnce) {
@@ -383,11 +429,33 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
     lwin({"post", "Velmaro", "786", "1688"});
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_startrecord", "keyboard"));
 
-    // The recorder's reports: a failed write stops, missing sound pauses.
-    for (const auto& [code, cmdtype] : {std::pair{"-5", "c2nw_recordstop"}, std::pair{"-12", "c2nw_recordstop"},
-                                        std::pair{"-101", "c2nw_recordpause"}, std::pair{"-102", "c2nw_recordpause"}}) {
-        lwin({"post", "Velmaro", "5028", "0", code});
-        EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command(cmdtype)) << code;
+    // The recorder's reports: a failed write stops, missing sound pauses;
+    // the teacher is reminded of all but the failed write. The main page's
+    // command after each marks its end.
+    const struct {
+        const char* code;
+        const char* cmdtype;
+        const char* remindType;  // null: none
+    } reports[] = {{"-5", "c2nw_recordstop", nullptr},
+                   {"-12", "c2nw_recordstop", "memShortage"},
+                   {"-101", "c2nw_recordpause", "noAudio"},
+                   {"-102", "c2nw_recordpause", "audioIsLittle"}};
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.code);
+        lwin({"post", "Velmaro", "5028", "0", report.code});
+        lwin({"post", "Velmaro", "1229", "2"});
+        std::vector<std::string> seen;
+        for (auto next = client.next(10000); next && *next != command("c2nw_entrywebsite"); next = client.next(10000)) {
+            if (next->find("clientcmd") != std::string::npos || next->find("strongRemind") != std::string::npos) {
+                seen.push_back(*next);
+            }
+        }
+        std::vector<std::string> expected{command(report.cmdtype)};
+        if (report.remindType != nullptr) {
+            expected.push_back(R"({"data":{"remindType":")" + std::string(report.remindType) +
+                               R"("},"id":60009,"req":"strongRemind"})");
+        }
+        EXPECT_EQ(seen, expected);
     }
     lwin({"post", "Velmaro", "5028", "0", "-7"});
     lwin({"post", "Velmaro", "1229", "2"});

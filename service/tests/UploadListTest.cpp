@@ -197,8 +197,15 @@ TEST_F(UploadListTest, LoggingOutWithTheQuestionOpenCancelsNothing) {
     EXPECT_EQ(Click("TransListUIWnd", "cancel"), 0);
     ASSERT_TRUE(WaitUntil([] { return RunLwin({"rect", "MsgWnd"}).exitCode == 0; }, 10s));
 
+    // The first-use hint shows beside the ball meanwhile.
+    const auto visible = [](const char* window) { return Dump(window)["window"]["visible"].asBool(); };
+    EXPECT_EQ(RunLwin({"post", "Velmaro", "1228", "100", "300"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return visible("GuardTipWnd"); }, 10s));
+
     service.client.send("lumo", Request("loginOut", 4, "{}"));
     EXPECT_TRUE(WaitUntil([] { return RunLwin({"rect", "MsgWnd"}).exitCode == 2; }, 10s));
+    // The log-out hides the service's windows.
+    EXPECT_TRUE(WaitUntil([&] { return !visible("GuardTipWnd") && !visible("TransListUIWnd"); }, 10s));
     EXPECT_TRUE(WaitRows([](const auto& r) { return r.empty(); }).empty());
     EXPECT_EQ(ControlOf(Dump(), "empty")["text"], "当前没有文件上传哦~");
     EXPECT_TRUE(service.uploadTool.nextWith("userlogout", 10000));

@@ -90,6 +90,14 @@ void SoundCheckUIWnd::initWindow() {
     setTopmost(true);
 }
 
+void SoundCheckUIWnd::onClick(platform::ui::Notification& notification) {
+    const std::string name = notification.sender->name();
+    const platform::MessageId answer = name == "btn_nogive" ? kStopWarnings : name == "btn_close" ? kGoOn : 0;
+    if (answer == 0) return;
+    show(false);
+    platform::Window::postMessage(ownerWindow(), answer);
+}
+
 platform::LResult SoundCheckUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
                                                  platform::LParam lParam) {
     if (id == kSoundRemind) {

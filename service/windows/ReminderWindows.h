@@ -48,10 +48,14 @@ private:
 };
 
 // The sound reminders: 6034 with 6035 (no sound), 6036 (too little), 6040
-// (not the classroom microphone).
+// (not the classroom microphone). The teacher's answer goes to the owner:
+// 6037 "no more reminders" (btn_nogive), 6038 "go on" (btn_close); either
+// resumes a recording that the reminder paused.
 class SoundCheckUIWnd : public platform::ui::UIWindow {
 public:
     static constexpr platform::MessageId kSoundRemind = 6034;
+    static constexpr platform::MessageId kStopWarnings = 6037;
+    static constexpr platform::MessageId kGoOn = 6038;
 
     explicit SoundCheckUIWnd(platform::WindowHandle owner);
 
@@ -59,6 +63,7 @@ protected:
     std::string windowClassName() const override { return "SoundCheckUIWnd"; }
     std::string skinFile() const override { return "SoundChek.xml"; }
     void initWindow() override;
+    void onClick(platform::ui::Notification& notification) override;
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
 
 private:

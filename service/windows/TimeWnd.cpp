@@ -1,10 +1,22 @@
 #include "service/windows/TimeWnd.h"
 
-#include <json/json.h>
+#include "service/floatbar/HotKeyTipUIWnd.h"
+#include "service/log/ServiceLog.h"
 
-CTimeWnd::CTimeWnd(platform::WindowHandle owner) {
+CTimeWnd::CTimeWnd(platform::WindowHandle owner, int dpi) : _dpi(dpi) {
     create(owner, "Lumora");
     show(false);
+}
+
+CTimeWnd::~CTimeWnd() = default;
+
+void CTimeWnd::initWindow() {
+    try {
+        _hotKeyTip = std::make_unique<HotKeyTipUIWnd>(_dpi);
+    } catch (const std::exception& e) {
+        // The countdown goes on without its strip.
+        ServiceLog::Error("no hot-key tip: ", e.what());
+    }
 }
 
 void CTimeWnd::SetArea(int x, int y, int width, int height) {
@@ -48,6 +60,7 @@ void CTimeWnd::Start() {
     setTopmost(true);
     show(true);
     setTimer(kStepTimer, 10);
+    if (_hotKeyTip) _hotKeyTip->Relayout();
 }
 
 void CTimeWnd::Step() {
@@ -71,17 +84,9 @@ void CTimeWnd::End() {
     if (platform::ui::Control* ring = findControl("ringf")) ring->setVisible(false);
     killTimer(kStepTimer);
     setTimer(kHideTimer, 10);
+    if (_hotKeyTip) _hotKeyTip->post(platform::WM_CLOSE);
 }
 
 void CTimeWnd::SetHotKey(int kind, const std::string& text, bool ok) {
-    std::lock_guard lock(_hotKeyMutex);
-    if (kind == 1) _startStopKey = ok ? text : "";
-    if (kind == 0) _pauseResumeKey = ok ? text : "";
-}
-
-void CTimeWnd::describe(Json::Value& state) const {
-    UIWindow::describe(state);
-    std::lock_guard lock(_hotKeyMutex);
-    state["hotKeyTip"]["startStop"] = _startStopKey;
-    state["hotKeyTip"]["pauseResume"] = _pauseResumeKey;
+    if (_hotKeyTip) _hotKeyTip->SetHotKeyText(kind, text, ok);
 }

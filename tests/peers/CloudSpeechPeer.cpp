@@ -89,6 +89,13 @@ public:
             Handler(CloudSpeechPeer& owner, bool tls) : peer(owner), secure(tls) {}
             void handleRequest(Poco::Net::HTTPServerRequest& request,
                                Poco::Net::HTTPServerResponse& response) override {
+                peer.Note([this] { ++peer._serving; });
+                struct Done {
+                    CloudSpeechPeer& peer;
+                    ~Done() {
+                        peer.Note([this] { --peer._serving; });
+                    }
+                } done{peer};
                 peer.Serve(request, response, secure);
             }
             CloudSpeechPeer& peer;
@@ -129,6 +136,10 @@ CloudSpeechPeer::~CloudSpeechPeer() {
     _stopping = true;
     if (_secure) _secure->stopAll(true);
     _plain->stopAll(true);
+    // Stopping the servers does not wait for their handlers, which use this
+    // peer until they see the stop.
+    std::unique_lock lock(_lock);
+    _changed.wait(lock, [this] { return _serving == 0; });
 }
 
 void CloudSpeechPeer::act(Action action) {

@@ -93,6 +93,7 @@ private:
     int _binaryFrames = 0;
     std::vector<std::string> _controlLog;
     std::deque<Action> _actions;
+    int _serving = 0;  // requests whose handler still runs
 
     std::unique_ptr<Poco::Net::HTTPServer> _plain;  // last: their handlers use the members above
     std::unique_ptr<Poco::Net::HTTPServer> _secure;

@@ -262,6 +262,39 @@ TEST(RemoteWindow, AnotherProcessesWindowIsMovedRestackedAndClicked) {
     EXPECT_EQ(Window::positionWindow(peer.handle, PositionChange{}), SendStatus::NoWindow);
 }
 
+// The foreground and the topmost band set on a window of another process,
+// as SetForegroundWindow and SetWindowPos do, and on one of this process.
+TEST(RemoteWindow, ForegroundAndTopmostOfAnotherProcessAreSetOnRequest) {
+    RecorderPeer peer;
+    FnWindow mine;
+    mine.create("Velmaro", "Lumora");
+    mine.show(true);
+    mine.activate();
+    ASSERT_EQ(Window::foreground(), mine.handle());
+
+    ASSERT_EQ(Window::setForegroundOf(peer.handle), SendStatus::Ok);
+    EXPECT_EQ(Window::foreground(), peer.handle);
+    EXPECT_EQ(Window::zOrder().front(), peer.handle);
+
+    platform::WindowPlacement theirs;
+    ASSERT_EQ(Window::setTopmostOf(peer.handle, true), SendStatus::Ok);
+    ASSERT_EQ(Window::placementOf(peer.handle, theirs), SendStatus::Ok);
+    EXPECT_TRUE(theirs.topmost);
+    // Raised later, an ordinary window still lies below a topmost one.
+    mine.activate();
+    EXPECT_EQ(Window::zOrder().front(), peer.handle);
+    ASSERT_EQ(Window::setTopmostOf(peer.handle, false), SendStatus::Ok);
+    ASSERT_EQ(Window::placementOf(peer.handle, theirs), SendStatus::Ok);
+    EXPECT_FALSE(theirs.topmost);
+
+    ASSERT_EQ(Window::setForegroundOf(mine.handle()), SendStatus::Ok);
+    EXPECT_EQ(Window::foreground(), mine.handle());
+    mine.destroy();
+    peer.kill();
+    EXPECT_EQ(Window::setForegroundOf(peer.handle), SendStatus::NoWindow);
+    EXPECT_EQ(Window::setTopmostOf(0, true), SendStatus::NoWindow);
+}
+
 // A number from another process never passes for a pointer: objects come
 // with a post's payload or a send of this process only.
 TEST(RemoteWindow, ObjectsComeOnlyWithTheMessagesOfThisProcess) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/app/tests/ProgramFolder.h"
+#include "service/floatbar/tests/ToolbarFixture.h"
 #include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/RecordStart.h"
@@ -44,11 +45,12 @@ protected:
     Toolbars toolbars;  // none made: nothing to tell
     RecordStart start{session, host, captions, toolbars};
     std::vector<std::string> fetched;
-    CaptionCommands commands{session,
-                             captions,
-                             start,
-                             toolbars,
-                             {[] { return 42000; }, [this](const std::string& topic) { fetched.push_back(topic); }}};
+    CaptionCommands commands{
+        session,
+        captions,
+        start,
+        toolbars,
+        {[] { return 42000; }, [this](const std::string& topic) { fetched.push_back(topic); }, {}}};
 };
 
 TEST_F(CaptionCommandsTest, StartTakesItsSettingsAndAlwaysAnswersZero) {
@@ -155,6 +157,57 @@ TEST_F(CaptionCommandsTest, OfflineAudioIsBracketedByTheNoticesWithFromWhileOnli
         word == "offLine" ? commands.OnOffLine(args) : commands.OnOnLine(args);
         EXPECT_EQ(recognizer.calls, c.calls) << c.word << " " << c.data;
     }
+    session.recordRunning = false;
+}
+
+// The client's "offLine" while a recording with online captions runs and
+// the toolbar's ball shows: one network reminder per recording.
+class NetworkReminderTest : public testing::Test, public lumo::test::ToolbarFixture {
+protected:
+    UDPEventArgs OffLine() {
+        return UDPEventArgs("offLine", 1, "{}", Poco::Net::SocketAddress("127.0.0.1", 9), ServiceActions());
+    }
+
+    SessionState session{StartupParams()};
+    RecognizerDouble recognizer;
+    CaptionControl captions{recognizer, session};
+    RecorderHost host{session};
+    Toolbars toolbars;
+    RecordStart start{session, host, captions, toolbars};
+    int reminders = 0;
+    CaptionCommands commands{
+        session, captions, start, toolbars, {[] { return 0; }, [](const std::string&) {}, [this] { ++reminders; }}};
+};
+
+TEST_F(NetworkReminderTest, OncePerRecordingWhileTheBallShowsAndAnEngineRuns) {
+    toolbars.Create(owner.handle(), 72);
+    session.recordRunning = true;
+    session.translateType = 0;
+    session.engineType = 2;
+    commands.OnOffLine(OffLine());
+    EXPECT_EQ(reminders, 0) << "the ball is hidden";
+
+    toolbars.PostDisplayState(true, 1, -1);
+    Drain();
+    ASSERT_TRUE(toolbars.IsBallShown());
+    struct Case {
+        int engineType;
+        bool armed;
+        int reminders;
+    } const cases[] = {
+        {-1, true, 0},  // no engine: the notice is spent all the same
+        {2, true, 1},
+        {2, false, 0},  // the second of a recording
+        {0, true, 0},   // the local engine: no reminder, nothing spent
+    };
+    for (const Case& c : cases) {
+        session.engineType = c.engineType;
+        session.netNoticeArmed = c.armed;
+        reminders = 0;
+        commands.OnOffLine(OffLine());
+        EXPECT_EQ(reminders, c.reminders) << c.engineType << " " << c.armed;
+    }
+    EXPECT_TRUE(session.netNoticeArmed) << "engine 0 ends before the notice";
     session.recordRunning = false;
 }
 

@@ -2,6 +2,9 @@
 // "remixType" tells the recognizer, and how the captions start and stop.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
@@ -9,7 +12,9 @@
 #include "service/mainframe/Toolbars.h"
 #include "service/mainframe/tests/RecognizerDouble.h"
 #include "service/messaging/UdpActionNames.h"
+#include "tests/peers/WindowPeerProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -65,6 +70,44 @@ TEST_F(RecordStartTest, TheCaptionsStartOnceWithTheLessonsModeAndStopOnce) {
     EXPECT_EQ(captions.StartMsc(2, "", false), 3);
     EXPECT_EQ(captions.StopMsc(false), 0);
     EXPECT_FALSE(recognizer.IsStarted());
+}
+
+// A full-screen start puts the countdown on the recorded monitor (the first
+// when that one is gone) and ends it once the client may start.
+TEST_F(RecordStartTest, AFullScreenStartCountsDownOnTheRecordedMonitor) {
+    lumo::test::XvfbDisplay display(2560, 800);
+    ASSERT_EQ(0, display.run({"xrandr", "--setmonitor", "M1", "1280/300x800/190+0+0", "screen"}));
+    ASSERT_EQ(0, display.run({"xrandr", "--setmonitor", "M2", "1280/300x800/190+1280+0", "none"}));
+    // The recorder host's window is there: the start need not wait for it.
+    const auto hostWindow = lumo::test::StartWindowPeer("--title", "Scrivo");
+    std::mutex mutex;
+    std::vector<std::string> seen;  // guarded by mutex
+    const auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        seen.push_back(std::move(what));
+    };
+    start.SetCountdown({[&](int x, int y, int width, int height) {
+                            note(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                                 std::to_string(height));
+                        },
+                        [&] { note("end"); }});
+    struct Case {
+        const char* recordWnd;
+        const char* shown;
+    } const cases[] = {{R"({"recordwnd":2})", "1280,0 1280x800"}, {R"({"recordwnd":3})", "0,0 1280x800"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recordWnd);
+        {
+            std::lock_guard lock(mutex);
+            seen.clear();
+        }
+        start.OnRecordWnd(Request("recordwnd", c.recordWnd));
+        ASSERT_TRUE(start.OnStartConditionReady(Request("startConditionReady", "{}")));
+        ASSERT_TRUE(start.WaitStartReady(60000));
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, (std::vector<std::string>{c.shown, "end"}));
+        session.recordStarting = false;
+    }
 }
 
 }  // namespace

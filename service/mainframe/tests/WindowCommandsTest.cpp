@@ -30,7 +30,7 @@ class WindowCommandsTest : public testing::Test, public lumo::test::ToolbarFixtu
 protected:
     WindowCommandsTest() {
         toolbars.Create(owner.handle(), 95);
-        childWindows.Create(owner.handle());
+        childWindows.Create(owner.handle(), 96);
     }
     ~WindowCommandsTest() override {
         toolbars.Close();

@@ -9,6 +9,7 @@
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/windows/AnimationWindows.h"
+#include "service/windows/FocusTransitWnd.h"
 #include "service/windows/RenameUIWnd.h"
 #include "service/windows/TimeWnd.h"
 #include "tests/support/MessagePump.h"
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(PopupWindowsTest, TheCountdownShowsThreePicturesThenTheRing) {
-    CTimeWnd countdown(owner.handle());
+    CTimeWnd countdown(owner.handle(), 96);
     countdown.SetArea(100, 200, 800, 600);
     countdown.post(CTimeWnd::kStart);
     const auto started = Clock::now();
@@ -106,27 +107,86 @@ TEST_F(PopupWindowsTest, TheCountdownShowsThreePicturesThenTheRing) {
     EXPECT_FALSE(Control(countdown, "ringf")["visible"].asBool());
 }
 
-TEST_F(PopupWindowsTest, TheCountdownKeepsTheHotKeysForItsTip) {
-    CTimeWnd countdown(owner.handle());
+// The hot-key strip beside the countdown: laid out with the keys it was
+// given when the countdown starts, hidden when it ends.
+TEST_F(PopupWindowsTest, TheCountdownShowsTheHotKeysInItsStrip) {
+    CTimeWnd countdown(owner.handle(), 96);
+    const auto strip = [] {
+        std::string json;
+        EXPECT_EQ(platform::Window::dumpOf(platform::Window::findByClass("HotKeyTipUIWnd"), json),
+                  platform::SendStatus::Ok);
+        return ParseDump(json);
+    };
     struct Case {
         int kind;
         const char* text;
         bool ok;
-        const char* startStop;
+        const char* startStop;  // the strip's lines after a start
         const char* pauseResume;
+        int width;
     } cases[] = {
-        {1, "Ctrl+Alt+S", true, "Ctrl+Alt+S", ""},
-        {0, "Ctrl+Alt+P", true, "Ctrl+Alt+S", "Ctrl+Alt+P"},
-        {2, "Ctrl+Alt+X", true, "Ctrl+Alt+S", "Ctrl+Alt+P"},  // no such key
-        {1, "Ctrl+Alt+R", false, "", "Ctrl+Alt+P"},           // refused: no text
+        {1, "Ctrl+Alt+S", true, "Ctrl+Alt+S", "快捷键冲突，请到设置中修改", 560},
+        {0, "Ctrl+Alt+P", true, "Ctrl+Alt+S", "Ctrl+Alt+P", 480},
+        {2, "Ctrl+Alt+X", true, "Ctrl+Alt+S", "Ctrl+Alt+P", 480},  // no such key
+        {1, "Ctrl+Alt+R", false, "快捷键冲突，请到设置中修改", "Ctrl+Alt+P", 560},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         countdown.SetHotKey(c.kind, c.text, c.ok);
-        const Json::Value tip = ParseDump(countdown.dumpState())["hotKeyTip"];
-        EXPECT_EQ(tip["startStop"].asString(), c.startStop);
-        EXPECT_EQ(tip["pauseResume"].asString(), c.pauseResume);
+        countdown.post(CTimeWnd::kStart);
+        lumo::test::Drain();
+        const Json::Value shown = strip();
+        EXPECT_TRUE(shown["window"]["visible"].asBool());
+        EXPECT_EQ(shown["window"]["width"].asInt(), c.width);
+        EXPECT_EQ(ControlOf(shown, "RecordStartContent")["text"].asString(), c.startStop);
+        EXPECT_EQ(ControlOf(shown, "RecordPauseContent")["text"].asString(), c.pauseResume);
+        countdown.post(CTimeWnd::kEnd, 0);
+        lumo::test::Drain();
+        EXPECT_FALSE(strip()["window"]["visible"].asBool());
     }
+}
+
+// 1251 hands the foreground to the slide show (full screen first) and puts
+// the caption window on top; without a slide show, or with one already in
+// front, nothing changes.
+TEST_F(PopupWindowsTest, TheFocusHandOverGivesTheSlideShowTheForeground) {
+    FocusTransitWnd transit(owner.handle());
+    EXPECT_EQ(transit.rect().x, 1920 - 20);
+    EXPECT_EQ(transit.rect().y, 1080 / 2);
+    struct Plain : platform::Window {
+        Plain(const char* className, const char* title) {
+            create(className, title);
+            show(true);
+        }
+    };
+    Plain caption("CaptionWnd", "字幕");
+    Plain other("Other", "other");
+    other.activate();
+
+    transit.post(FocusTransitWnd::kHandOver, 1);
+    lumo::test::Drain();
+    EXPECT_EQ(platform::Window::foreground(), other.handle()) << "no slide show";
+    EXPECT_FALSE(caption.isTopmost());
+
+    Plain editing("screenClass", "editing");
+    Plain slideShow("paneClassDC", "slide show");
+    other.activate();
+    transit.post(FocusTransitWnd::kHandOver, 0);
+    lumo::test::Drain();
+    EXPECT_EQ(platform::Window::foreground(), other.handle()) << "wParam 0";
+
+    transit.post(FocusTransitWnd::kHandOver, 1);
+    lumo::test::Drain();
+    EXPECT_EQ(platform::Window::foreground(), slideShow.handle());
+    EXPECT_TRUE(caption.isTopmost());
+    EXPECT_EQ(platform::Window::zOrder().front(), caption.handle());
+
+    // Already in front: the caption window is left as it is.
+    caption.setTopmost(false);
+    transit.post(FocusTransitWnd::kHandOver, 1);
+    lumo::test::Drain();
+    EXPECT_EQ(platform::Window::foreground(), slideShow.handle());
+    EXPECT_FALSE(caption.isTopmost());
 }
 
 TEST_F(PopupWindowsTest, TheNamingDialogChecksTheNameAndAnswersItsOwner) {

@@ -3,6 +3,8 @@
 // window only hides it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/app/tests/ProgramFolder.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/core/processes/PeerPorts.h"
@@ -86,6 +88,30 @@ TEST_F(ReminderWindowsTest, EachKindIsOneReminderOfItsWord) {
     // Above the task bar in the bottom-right corner of the screen.
     EXPECT_EQ(disk.rect().x, 1920 - 346);
     EXPECT_EQ(disk.rect().y, 1080 - 134);
+}
+
+// The teacher's answers to the sound reminder go to the owner.
+TEST_F(ReminderWindowsTest, TheSoundReminderTellsItsOwnerTheAnswer) {
+    struct Owner : platform::Window {
+        std::vector<platform::MessageId> answers;
+        platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam,
+                                        platform::LParam lParam) override {
+            if (id == SoundCheckUIWnd::kStopWarnings || id == SoundCheckUIWnd::kGoOn) answers.push_back(id);
+            return Window::handleMessage(id, wParam, lParam);
+        }
+    } owner;
+    owner.create("Velmaro", "Lumora");
+    SoundCheckUIWnd sound(owner.handle());
+    sound.show(true);
+    EXPECT_TRUE(sound.click("btn_nogive"));
+    lumo::test::Drain();
+    EXPECT_FALSE(sound.isVisible());
+    sound.show(true);
+    EXPECT_TRUE(sound.click("btn_close"));
+    lumo::test::Drain();
+    EXPECT_EQ(owner.answers, (std::vector<platform::MessageId>{6037, 6038}));
+    EXPECT_EQ(webClient.next(200ms), std::nullopt);
+    owner.destroy();
 }
 
 }  // namespace
