@@ -19,6 +19,7 @@
 #include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace scrivo {
 namespace {
@@ -301,30 +302,29 @@ TEST_F(SoundCaptureTest, NoServerIsAFailedStart) {
 
 TEST_F(SoundCaptureTest, TheWaveInRecorderGivesTheMicrophoneAtSixteenKilohertz) {
     PulseServer pulse;
-    auto voice = pulse.playToMicrophone(tone("voice.wav", 1000, 8));
     CWaveRecorder waveIn;
     EXPECT_EQ(16000, waveIn.sampleRate());
     EXPECT_FALSE(waveIn.hasData());
     ASSERT_TRUE(waveIn.start());
+    ChildProcess playing(
+        {"paplay", "-d", PulseServer::kMicrophoneFeedSink, "--latency-msec=2000", markedTone(48000, 2)});
     std::vector<int16_t> samples;
-    // A null sink's first sound can come late; from then on it flows at its pace.
-    auto end = Clock::now() + 5s;
-    while (!waveIn.hasData() && Clock::now() < end) {
-        std::this_thread::sleep_for(10ms);
-    }
-    end = Clock::now() + 3s;
-    while (Clock::now() < end) {
-        int16_t block[kAudioBlockBytes / 2];
-        int got = 0;
-        waveIn.fetch(block, kAudioBlockBytes, &got);
-        if (got == kAudioBlockBytes) {
-            samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    // A null sink's first sound can come late; the sound's own marks measure its pace.
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            int16_t block[kAudioBlockBytes / 2];
+            for (int got = 0; waveIn.fetch(block, kAudioBlockBytes, &got), got == kAudioBlockBytes;) {
+                samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
+            }
+            return innerQuiets(samples).size() >= 2;
+        },
+        60s))
+        << samples.size() << " samples";
     EXPECT_TRUE(waveIn.hasData());
-    EXPECT_NEAR(3 * 16000, double(samples.size()), 3200);
-    EXPECT_GT(test::toneAmplitude(samples, 16000, 1000), 0.2);
+    const std::vector<Quiet> quiets = innerQuiets(samples);
+    EXPECT_NEAR(kMarkedSeconds * 16000, double(quiets[1].first - quiets[0].first), 16);
+    const size_t from = quiets[0].end + 160;
+    EXPECT_GT(test::toneAmplitude(samples, 16000, 1000, from, quiets[1].first - 160 - from), 0.2);
     waveIn.stop();
     EXPECT_EQ(0, waveIn.queuedBytes());
     ASSERT_TRUE(waveIn.start()) << "a stopped recorder opens again";
