@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace scrivo {
 namespace {
@@ -139,21 +141,59 @@ struct DeviceCase {
 
 void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.rate << " Hz, " << c.channels << " channels"; }
 
+// A 1 kHz tone with 50 ms of silence after its first second and again 4 s later: the
+// distance between the two silences is the sound's own clock.
+constexpr double kMarkedSeconds = 4.05;
+std::string markedTone(int rate, int channels) {
+    const auto part = [&](const std::string& name, const char* seconds, const char* pad) {
+        const std::string path = (lumo::test::TestRoot() / name).string();
+        EXPECT_EQ(0, ChildProcess({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16",
+                                   path, "synth", seconds, "sine", "1000", "vol", "0.5", "pad", "0", pad})
+                         .wait(60000));
+        return path;
+    };
+    const std::string path = (lumo::test::TestRoot() / "marked.wav").string();
+    EXPECT_EQ(
+        0, ChildProcess({"sox", part("a.wav", "1", "0.05"), part("b.wav", "4", "0.05"), part("c.wav", "1", "0"), path})
+               .wait(60000));
+    return path;
+}
+
+// The runs of near silence, at least 25 ms long, with sound on both sides.
+struct Quiet {
+    size_t first, end;
+};
+std::vector<Quiet> innerQuiets(const std::vector<int16_t>& samples) {
+    constexpr int kThreshold = 300;  // 1 % of full scale
+    constexpr size_t kShortest = 400;
+    std::vector<Quiet> quiets;
+    size_t runStart = 0;
+    bool heard = false;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) < kThreshold) {
+            continue;
+        }
+        if (heard && i - runStart >= kShortest) {
+            quiets.push_back({runStart, i});
+        }
+        heard = true;
+        runStart = i + 1;
+    }
+    return quiets;
+}
+
 class SoundCaptureRateTest : public SoundCaptureTest, public ::testing::WithParamInterface<DeviceCase> {};
 
 // A sink of the given rate and channels as the default: what the computer plays there
-// comes out as 16 kHz mono at the pace of the clock, at the tone's own pitch.
-TEST_P(SoundCaptureRateTest, GivesSixteenKilohertzAtTheClocksPace) {
+// comes out as 16 kHz mono at the sound's own pace and pitch, nothing lost or repeated.
+// The sound's own marks measure it, never the wall clock, which a loaded machine bends.
+TEST_P(SoundCaptureRateTest, GivesSixteenKilohertzAtTheSoundsPace) {
     const DeviceCase& c = GetParam();
     PulseServer pulse;
     ASSERT_EQ(0, pulse.pactl({"load-module", "module-null-sink", "sink_name=device", "rate=" + std::to_string(c.rate),
                               "channels=" + std::to_string(c.channels), "sink_properties=device.description=Device"}));
     ASSERT_EQ(0, pulse.pactl({"set-default-sink", "device"}));
-    ChildProcess::Options options;
-    auto playing =
-        std::make_unique<ChildProcess>(std::vector<std::string>{"paplay", "-d", "device", "--latency-msec=20",
-                                                                tone("tone.wav", 1000, 12, c.rate, c.channels)},
-                                       options);
+    const std::string sound = markedTone(c.rate, c.channels);
     CAudioRecordT<0> system;
     ASSERT_TRUE(system.StartCapture());
     ASSERT_TRUE(system.format());
@@ -161,19 +201,24 @@ TEST_P(SoundCaptureRateTest, GivesSixteenKilohertzAtTheClocksPace) {
     EXPECT_EQ(c.channels, system.format()->channels);
     EXPECT_EQ(16, system.format()->bitsPerSample);
     Collector collector(system);
-    ASSERT_TRUE(collector.waitForSound(5s));
-    collector.pollFor(500ms);
-    const size_t before = collector.samples.size();
-    const auto from = Clock::now();
-    collector.pollFor(6s);
-    const size_t after = collector.samples.size();
-    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
-    const double sound = double(after - before) / 16000;
-    EXPECT_NEAR(1.0, sound / wall, 0.02) << sound << " s of sound in " << wall << " s";
-    const std::vector<int16_t> span(collector.samples.begin() + long(before), collector.samples.end());
-    EXPECT_GT(test::toneAmplitude(span, 16000, 1000), 0.1);
-    EXPECT_LT(test::toneAmplitude(span, 16000, 3000), 0.01);
+    // A player with 2 s in hand: starved for less, it puts no silence of its own in.
+    ChildProcess playing({"paplay", "-d", "device", "--latency-msec=2000", sound});
+    ASSERT_TRUE(collector.waitForSound(10s));
+    const auto limit = Clock::now() + 60s;
+    while (!(playing.wait(0) && !system.isActive()) && Clock::now() < limit) {
+        collector.poll();
+        std::this_thread::sleep_for(10ms);
+    }
+    collector.poll();
     system.StopCapture();
+
+    const std::vector<Quiet> quiets = innerQuiets(collector.samples);
+    ASSERT_EQ(2u, quiets.size()) << collector.samples.size() << " samples";
+    EXPECT_NEAR(kMarkedSeconds * 16000, double(quiets[1].first - quiets[0].first), 16);
+    const size_t from = quiets[0].end + 160;
+    const size_t count = quiets[1].first - 160 - from;
+    EXPECT_GT(test::toneAmplitude(collector.samples, 16000, 1000, from, count), 0.1);
+    EXPECT_LT(test::toneAmplitude(collector.samples, 16000, 3000, from, count), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoundCaptureRateTest,
@@ -257,30 +302,29 @@ TEST_F(SoundCaptureTest, NoServerIsAFailedStart) {
 
 TEST_F(SoundCaptureTest, TheWaveInRecorderGivesTheMicrophoneAtSixteenKilohertz) {
     PulseServer pulse;
-    auto voice = pulse.playToMicrophone(tone("voice.wav", 1000, 8));
     CWaveRecorder waveIn;
     EXPECT_EQ(16000, waveIn.sampleRate());
     EXPECT_FALSE(waveIn.hasData());
     ASSERT_TRUE(waveIn.start());
+    ChildProcess playing(
+        {"paplay", "-d", PulseServer::kMicrophoneFeedSink, "--latency-msec=2000", markedTone(48000, 2)});
     std::vector<int16_t> samples;
-    // A null sink's first sound can come late; from then on it flows at its pace.
-    auto end = Clock::now() + 5s;
-    while (!waveIn.hasData() && Clock::now() < end) {
-        std::this_thread::sleep_for(10ms);
-    }
-    end = Clock::now() + 3s;
-    while (Clock::now() < end) {
-        int16_t block[kAudioBlockBytes / 2];
-        int got = 0;
-        waveIn.fetch(block, kAudioBlockBytes, &got);
-        if (got == kAudioBlockBytes) {
-            samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    // A null sink's first sound can come late; the sound's own marks measure its pace.
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            int16_t block[kAudioBlockBytes / 2];
+            for (int got = 0; waveIn.fetch(block, kAudioBlockBytes, &got), got == kAudioBlockBytes;) {
+                samples.insert(samples.end(), block, block + kAudioBlockBytes / 2);
+            }
+            return innerQuiets(samples).size() >= 2;
+        },
+        60s))
+        << samples.size() << " samples";
     EXPECT_TRUE(waveIn.hasData());
-    EXPECT_NEAR(3 * 16000, double(samples.size()), 3200);
-    EXPECT_GT(test::toneAmplitude(samples, 16000, 1000), 0.2);
+    const std::vector<Quiet> quiets = innerQuiets(samples);
+    EXPECT_NEAR(kMarkedSeconds * 16000, double(quiets[1].first - quiets[0].first), 16);
+    const size_t from = quiets[0].end + 160;
+    EXPECT_GT(test::toneAmplitude(samples, 16000, 1000, from, quiets[1].first - 160 - from), 0.2);
     waveIn.stop();
     EXPECT_EQ(0, waveIn.queuedBytes());
     ASSERT_TRUE(waveIn.start()) << "a stopped recorder opens again";

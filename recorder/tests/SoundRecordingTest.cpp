@@ -4,7 +4,9 @@
 // with an FFT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +32,32 @@ using lumo::test::PulseServer;
 constexpr int kRate = 16000;
 
 using Recorder = std::unique_ptr<IRecordMp4>;
+
+// Where two files of the same sound may differ in length: encoder delay and padding,
+// the last frame's rest, and the edges of silences that a lossy code blurs.
+constexpr double kLengthAllowance = 0.2;
+
+// The seconds of 10 ms windows in `sound` (16 kHz) far quieter than the sound's usual
+// level: the silence in a recording of steady tones.
+double quietSeconds(const std::vector<int16_t>& sound) {
+    constexpr size_t kWindow = kRate / 100;
+    std::vector<double> levels;
+    for (size_t at = 0; at + kWindow <= sound.size(); at += kWindow) {
+        double sum = 0;
+        for (size_t i = at; i < at + kWindow; ++i) {
+            sum += double(sound[i]) * sound[i];
+        }
+        levels.push_back(std::sqrt(sum / kWindow));
+    }
+    if (levels.empty()) {
+        return 0;
+    }
+    std::vector<double> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    const auto quiet = std::count_if(levels.begin(), levels.end(), [&](double level) { return level < usual / 20; });
+    return double(quiet) * kWindow / kRate;
+}
 
 class SoundRecordingTest : public ::testing::Test {
 protected:
@@ -144,7 +172,12 @@ TEST_F(SoundRecordingTest, TheMp3SideFileIsSixteenKilohertzMonoAsLongAsTheSound)
     EXPECT_EQ("mp3", side.streams[0].codec);
     EXPECT_EQ(16000, side.streams[0].sampleRate);
     EXPECT_EQ(1, side.streams[0].channels);
-    EXPECT_NEAR(audio->duration, side.duration, 0.2);
+    // The side file is the MP4's sound less the silence the writer puts in where the
+    // sound came late, which a loaded machine makes longer. The tones play throughout,
+    // so that silence is among the quiet stretches of the MP4.
+    const double inserted = quietSeconds(lumo::test::DecodeSound(mp4, kRate));
+    EXPECT_LT(side.duration, audio->duration + kLengthAllowance);
+    EXPECT_GT(side.duration, audio->duration - inserted - kLengthAllowance) << inserted << " s of silence in the MP4";
     const std::vector<int16_t> sound = lumo::test::DecodeSound(mp3, kRate);
     EXPECT_GT(test::toneAmplitude(sound, kRate, 1000, kRate), 0.05);
     EXPECT_GT(test::toneAmplitude(sound, kRate, 440, kRate), 0.05);

@@ -20,6 +20,7 @@
 #include "platform/window/Window.h"
 #include "tests/peers/PeeredService.h"
 #include "tests/peers/SocketPeerProcess.h"
+#include "tests/support/Lwin.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/WaitUntil.h"
@@ -64,24 +65,18 @@ Poco::JSON::Object::Ptr ReadInfo(const fs::path& course) {
     return Poco::JSON::Parser().parse(ReadFile(course / "info.json")).extract<Poco::JSON::Object::Ptr>();
 }
 
-// `lwin` on the service's windows; its output.
-std::string Lwin(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{(BinDir() / "lwin").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    int exitCode = -1;
-    const std::string out = lumo::test::CommandOutput(argv, &exitCode, 30000);
-    EXPECT_EQ(exitCode, 0) << out;
-    return out;
+// `lwin` on the service's windows, which must answer; its output.
+std::string LwinOutput(const std::vector<std::string>& args) {
+    const lumo::test::Lwin run = lumo::test::RunLwin(args);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.output;
 }
 
 // The toolbar's record time: whether its clock runs (timer 1013) and what
 // the ball shows.
-bool ToolbarClockRuns() {
-    return lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"}))["window"]["timers"].isMember("1013");
-}
-std::string ToolbarTime() {
-    return lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "FloatUIWnd"})), "time_single")["text"].asString();
-}
+Json::Value ToolbarDump() { return lumo::test::ParseDump(LwinOutput({"dump", "FloatUIWnd"})); }
+bool ToolbarClockRuns() { return ToolbarDump()["window"]["timers"].isMember("1013"); }
+std::string ToolbarTime() { return lumo::test::ControlOf(ToolbarDump(), "time_single")["text"].asString(); }
 
 // The one course folder (named by its start's local time) under the root.
 fs::path CourseFolder(const fs::path& root) {
@@ -224,7 +219,7 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     client.send("lumo", Request("pause", 33, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":33,)", 10000)), Reply(33, R"({"action":"pause","pause":-1})"));
     // The teacher goes on from the sound reminder: the client is asked to resume.
-    Lwin({"click", "SoundCheckUIWnd", "btn_close"});
+    LwinOutput({"click", "SoundCheckUIWnd", "btn_close"});
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)),
               R"({"data":{"cmdtype":"c2nw_recordresume"},"id":60009,"req":"clientcmd"})");
     std::this_thread::sleep_until(paused + 3s);
@@ -271,35 +266,35 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
     client.send("lumo", Request("stoprecorder", 62, R"({"duration":3})"));
     ASSERT_TRUE(lumo::test::WaitUntil(
         [] {
-            return lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool();
+            return lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool();
         },
         60s))
         << program.log();
-    EXPECT_EQ(lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"})), "edt_name")["text"],
+    EXPECT_EQ(lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"})), "edt_name")["text"],
               "lesson");
     // No new recording while the lesson waits for its name.
     EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
               R"({"data":{"enable":0},"id":1102,"req":"record_enable"})");
 
-    Lwin({"copydata", "RenameUIWnd", "a$b"});
-    Lwin({"click", "RenameUIWnd", "confirm"});
+    LwinOutput({"copydata", "RenameUIWnd", "a$b"});
+    LwinOutput({"click", "RenameUIWnd", "confirm"});
     EXPECT_TRUE(lumo::test::WaitUntil(
         [] {
-            return lumo::test::ControlOf(lumo::test::ParseDump(Lwin({"dump", "TipUIWnd"})), "tip")["text"] ==
+            return lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "TipUIWnd"})), "tip")["text"] ==
                    "微课名称不支持$\\字符";
         },
         10s));
     EXPECT_EQ(pipe.receive(1000), std::nullopt);
-    EXPECT_TRUE(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
+    EXPECT_TRUE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
 
-    Lwin({"copydata", "RenameUIWnd", "a+b"});
-    Lwin({"click", "RenameUIWnd", "confirm"});
+    LwinOutput({"copydata", "RenameUIWnd", "a+b"});
+    LwinOutput({"click", "RenameUIWnd", "confirm"});
     EXPECT_EQ(pipe.receive(30000), course.string()) << program.log();
     EXPECT_EQ(ReadInfo(course)->getValue<std::string>("weikeName"), "a+b");
     EXPECT_NE(ReadFile(course / "info.json").find(R"("weikeName":"a+b")"), std::string::npos);
     EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
               R"({"data":{"enable":1},"id":1102,"req":"record_enable"})");
-    EXPECT_FALSE(lumo::test::ParseDump(Lwin({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
+    EXPECT_FALSE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
 }
 
 TEST_F(RecordingRoad, AnAreaStartWithoutAnAreaIsGivenUpAndTheStopComesAtOnce) {
@@ -364,7 +359,11 @@ TEST_F(ServiceWithPeers, AHostWithoutAWindowHoldsNothingUpAndStartsNoRecording) 
 // "clientcmd" notices to the web-page client.
 TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient) {
     ASSERT_NO_FATAL_FAILURE(StartService());
-    const auto lwin = [](const std::vector<std::string>& args) { Lwin(args); };
+    // A message to the main window, posted as another program posts it.
+    const auto post = [](std::vector<std::string> message) {
+        message.insert(message.begin(), {"post", "Velmaro"});
+        LwinOutput(message);
+    };
     const auto command = [](const std::string& cmdtype, const std::string& from = "") {
         return R"({"data":{"cmdtype":")" + cmdtype + (from.empty() ? "" : R"(","from":")" + from) +
                R"("},"id":60009,"req":"clientcmd"})";
@@ -399,9 +398,9 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
         "c2c_viceoclose",
     };
     for (int id = 0; id < 27; ++id) {
-        lwin({"post", "Velmaro", "1229", std::to_string(id)});
+        post({"1229", std::to_string(id)});
         // A mark after each command shows that nothing else came before it.
-        lwin({"post", "Velmaro", "1229", "2"});
+        post({"1229", "2"});
         const auto first = client.nextWith("\"clientcmd\"", 10000);
         ASSERT_TRUE(first) << id;
         if (names[id][0] == '\0') {
@@ -417,16 +416,16 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
     }
 
     // The tray icon's click opens the main page.
-    lwin({"post", "Velmaro", "1025", "0", "514"});
+    post({"1025", "0", "514"});
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_openmainwindow"));
 
     // The start/stop hot key needs a teacher; without a recorder it starts.
-    lwin({"post", "Velmaro", "786", "1688"});
+    post({"786", "1688"});
     client.send("lumo", Request("recharge", 60,
                                 R"({"userId":"t-1","subject":"s","className":"c","phase":"p","userName":"n"})"));
     ASSERT_TRUE(program.waitLog("Login user info--login-t-1")) << program.log();
-    lwin({"post", "Velmaro", "786", "3688"});
-    lwin({"post", "Velmaro", "786", "1688"});
+    post({"786", "3688"});
+    post({"786", "1688"});
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_startrecord", "keyboard"));
 
     // The recorder's reports: a failed write stops, missing sound pauses;
@@ -442,8 +441,8 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
                    {"-102", "c2nw_recordpause", "audioIsLittle"}};
     for (const auto& report : reports) {
         SCOPED_TRACE(report.code);
-        lwin({"post", "Velmaro", "5028", "0", report.code});
-        lwin({"post", "Velmaro", "1229", "2"});
+        post({"5028", "0", report.code});
+        post({"1229", "2"});
         std::vector<std::string> seen;
         for (auto next = client.next(10000); next && *next != command("c2nw_entrywebsite"); next = client.next(10000)) {
             if (next->find("clientcmd") != std::string::npos || next->find("strongRemind") != std::string::npos) {
@@ -457,8 +456,8 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
         }
         EXPECT_EQ(seen, expected);
     }
-    lwin({"post", "Velmaro", "5028", "0", "-7"});
-    lwin({"post", "Velmaro", "1229", "2"});
+    post({"5028", "0", "-7"});
+    post({"1229", "2"});
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_entrywebsite"));
 }
 

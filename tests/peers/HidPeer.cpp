@@ -65,35 +65,34 @@ bool Serve(LineSocketPeer::Client& client, const std::string& line, const Receiv
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = LineSocketPeer::SocketArgument(argc, argv);
-    if (path.empty()) return 1;
-    LineSocketPeer peer(path);
-    Receiver receiver;
-    return peer.Run(
-        [&](const std::string& line) {
-            std::istringstream in(line);
-            std::string word, value;
-            in >> word >> value;
-            if (word == "interfaces") {
-                receiver.interfaces.clear();
-                std::istringstream list(value);
-                for (std::string name; std::getline(list, name, ',');) receiver.interfaces.push_back(name);
-            } else if (word == "firmware") {
-                receiver.firmware = std::stoi(value);
-            } else if (word == "release") {
-                char hex[3] = "";
-                if (value != "none") std::snprintf(hex, sizeof hex, "%02x", std::stoi(value) & 0xFF);
-                receiver.release = hex;
-            } else if (word == "absent") {
-                receiver.present = false;
-            } else if (word == "report") {
-                for (auto& [fd, client] : peer.clients()) {
-                    if (client.tag == "2803") Send(fd, "report " + value);
+    return LineSocketPeer::Main(argc, argv, [](LineSocketPeer& peer) {
+        Receiver receiver;
+        return peer.Run(
+            [&](const std::string& line) {
+                std::istringstream in(line);
+                std::string word, value;
+                in >> word >> value;
+                if (word == "interfaces") {
+                    receiver.interfaces.clear();
+                    std::istringstream list(value);
+                    for (std::string name; std::getline(list, name, ',');) receiver.interfaces.push_back(name);
+                } else if (word == "firmware") {
+                    receiver.firmware = std::stoi(value);
+                } else if (word == "release") {
+                    char hex[3] = "";
+                    if (value != "none") std::snprintf(hex, sizeof hex, "%02x", std::stoi(value) & 0xFF);
+                    receiver.release = hex;
+                } else if (word == "absent") {
+                    receiver.present = false;
+                } else if (word == "report") {
+                    for (auto& [fd, client] : peer.clients()) {
+                        if (client.tag == "2803") Send(fd, "report " + value);
+                    }
                 }
-            }
-        },
-        [&](LineSocketPeer::Client& client, const std::string& line) { return Serve(client, line, receiver); },
-        [](LineSocketPeer::Client& client) {
-            if (!client.tag.empty()) Say("close " + client.tag);
-        });
+            },
+            [&](LineSocketPeer::Client& client, const std::string& line) { return Serve(client, line, receiver); },
+            [](LineSocketPeer::Client& client) {
+                if (!client.tag.empty()) Say("close " + client.tag);
+            });
+    });
 }

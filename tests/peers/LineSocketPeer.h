@@ -40,15 +40,20 @@ public:
         (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     }
     static void Say(const std::string& line) { std::cout << line << std::endl; }
-    // The socket of the command line's "--socket PATH"; empty, with the
-    // usage on standard error, when there is none.
-    static std::string SocketArgument(int argc, char** argv) {
+    // A peer program's main: `serve` gets the peer on the command line's
+    // "--socket PATH" and returns the exit code; without a socket, 1 and the
+    // usage on standard error.
+    static int Main(int argc, char** argv, const std::function<int(LineSocketPeer& peer)>& serve) {
         std::string path;
         for (int i = 1; i + 1 < argc; ++i) {
             if (std::string(argv[i]) == "--socket") path = argv[i + 1];
         }
-        if (path.empty()) std::cerr << "usage: " << (argc > 0 ? argv[0] : "peer") << " --socket PATH\n";
-        return path;
+        if (path.empty()) {
+            std::cerr << "usage: " << (argc > 0 ? argv[0] : "peer") << " --socket PATH\n";
+            return 1;
+        }
+        LineSocketPeer peer(path);
+        return serve(peer);
     }
 
     std::map<int, Client>& clients() { return _clients; }

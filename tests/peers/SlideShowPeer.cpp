@@ -65,25 +65,24 @@ bool Serve(LineSocketPeer::Client& client, const std::string& line, Show& show) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = LineSocketPeer::SocketArgument(argc, argv);
-    if (path.empty()) return 1;
-    LineSocketPeer peer(path);
-    Show show;
-    const auto tellAll = [&peer](const std::string& text) {
-        for (auto& entry : peer.clients()) LineSocketPeer::Send(entry.first, text);
-    };
-    return peer.Run(
-        [&](const std::string& line) {
-            if (line.rfind("slide ", 0) == 0 || line == "none") {
-                show.state = line;
-                tellAll(line);
-            } else if (line.rfind("raw ", 0) == 0) {
-                tellAll(line.substr(4));
-            } else if (line == "savefail") {
-                show.failSaves = true;
-            }
-        },
-        [&](LineSocketPeer::Client& client, const std::string& line) { return Serve(client, line, show); },
-        [](LineSocketPeer::Client&) { LineSocketPeer::Say("gone"); },
-        [](LineSocketPeer::Client&) { LineSocketPeer::Say("connected"); });
+    return LineSocketPeer::Main(argc, argv, [](LineSocketPeer& peer) {
+        Show show;
+        const auto tellAll = [&peer](const std::string& text) {
+            for (auto& entry : peer.clients()) LineSocketPeer::Send(entry.first, text);
+        };
+        return peer.Run(
+            [&](const std::string& line) {
+                if (line.rfind("slide ", 0) == 0 || line == "none") {
+                    show.state = line;
+                    tellAll(line);
+                } else if (line.rfind("raw ", 0) == 0) {
+                    tellAll(line.substr(4));
+                } else if (line == "savefail") {
+                    show.failSaves = true;
+                }
+            },
+            [&](LineSocketPeer::Client& client, const std::string& line) { return Serve(client, line, show); },
+            [](LineSocketPeer::Client&) { LineSocketPeer::Say("gone"); },
+            [](LineSocketPeer::Client&) { LineSocketPeer::Say("connected"); });
+    });
 }

@@ -60,6 +60,9 @@ TEST_F(TrabexDownload, StopAndStartResumesOrRestarts) {
         uint32_t id = trb_create_download(peer.url("/file").c_str(), target.c_str(), nullptr, 1);
         ASSERT_NE(id, 0u);
         WaitForTempSize(target.string() + ".itmp", kCut);
+        // A task is registered as stopped, and that status may reach the host
+        // before the task's first run: only a stop after a run is this stop.
+        host_.waitState(id, TRB_STAT_RUNNING);
         ASSERT_EQ(trb_stop_download(id), 0);
         Status stopped = host_.waitState(id, TRB_STAT_STOPPED);
         EXPECT_EQ(stopped.number("cur_len"), kCut);

@@ -339,7 +339,9 @@ TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
     ASSERT_TRUE(lumo::test::WaitUntil([&] { return log.contains("guard threadid"); }, 10s)) << log.text();
     const auto before = std::chrono::steady_clock::now();
     EndAndRun(window);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
+    // The query thread, left to itself, runs 2.7 s; how fast a stop wakes a
+    // wait is the worker threads' own test.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the shutdown waited for the query thread";
     // The query that was 500 ms away never goes out.
     EXPECT_EQ(guard.next(1000ms), std::nullopt);
 }
