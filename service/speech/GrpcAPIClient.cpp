@@ -267,19 +267,21 @@ void GrpcAPIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
         std::unique_lock lock(stream->mutex);
         stream->sendEnded.wait(lock, [&] { return stream->sendDone; });
     }
+    // The end is told last, so that whoever hears it finds the client
+    // already disconnected.
     const grpc::Status status = stream->call->Finish();
     if (status.ok() && byServer) {
-        PostStreamEnded(_target);
         g_connected = false;
         ServiceLog::Info("ReceiveThread  end by Server close---------");
+        PostStreamEnded(_target);
     } else if (status.ok()) {
         ServiceLog::Info("ReceiveThread  end by Client Close---------");
     } else {
         ServiceLog::Error(static_cast<int>(status.error_code()), "--", lumo::app::Utf8ToAnsi(status.error_details()),
                           "--", lumo::app::Utf8ToAnsi(status.error_message()));
-        PostStreamEnded(_target);
         g_connected = false;
         ServiceLog::Info("ReceiveThread  end by exception---------");
+        PostStreamEnded(_target);
     }
 }
 
