@@ -23,7 +23,9 @@
 #include "platform/Registry.h"
 #include "platform/window/Window.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace lumo::bench {
@@ -35,13 +37,8 @@ inline double Percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::steady_clock::duration limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return lumo::test::WaitUntil(done, limit, std::chrono::milliseconds(1));
 }
 
 // The folder, its XDG variables and the X server come first; Start() then
@@ -49,13 +46,12 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::steady_clock
 // server and its variables) reaches it.
 class ToolbarService {
 public:
-    explicit ToolbarService(int dpi) : _root(MakeRoot()), _display(1920, 1080) {
+    explicit ToolbarService(int dpi) : _tempRoot("floatbar-bench"), _root(_tempRoot.path()), _display(1920, 1080) {
         std::ofstream(_root / "resources") << "Xft.dpi: " << dpi << "\n";
         _display.run({"xrdb", "-nocpp", "-merge", (_root / "resources").string()});
     }
     ~ToolbarService() {
         if (_service) _service->stop(SIGTERM, 20000);
-        std::filesystem::remove_all(_root);
     }
 
     const std::filesystem::path& root() const { return _root; }
@@ -105,18 +101,7 @@ public:
     const lumo::test::ChildProcess::Options& quiet() const { return _options; }
 
 private:
-    static std::filesystem::path MakeRoot() {
-        namespace fs = std::filesystem;
-        char folder[] = "/tmp/floatbar-bench-XXXXXX";
-        const fs::path root = mkdtemp(folder);
-        for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(root / sub);
-        fs::permissions(root / "runtime", fs::perms::owner_all);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        return root;
-    }
-
+    lumo::test::TempRoot _tempRoot;  // first: the folder and its XDG variables outlive the rest
     const std::filesystem::path _root;
     lumo::test::XvfbDisplay _display;
     platform::WindowHandle _toolbar = 0;

@@ -53,6 +53,11 @@ std::string ServiceConfigPath() {
 
 int GetServiceConfigInt(std::string key) { return ReadInt(kServiceSection, key); }
 void GetServiceConfigString(std::string key, std::string* value) { ReadString(kServiceSection, key, value); }
+std::string GetServiceConfigStringOr(std::string key, std::string shipped) {
+    std::string value;
+    ReadString(kServiceSection, key, &value);
+    return value.empty() ? shipped : value;
+}
 int GetUIConfigInt(std::string key) { return ReadInt(kUiSection, key); }
 void GetUIConfigString(std::string key, std::string* value) { ReadString(kUiSection, key, value); }
 int GetUploadConfigInt(std::string key) { return ReadInt(kUploadSection, key); }

@@ -19,6 +19,8 @@ std::string ServiceConfigPath();
 
 int GetServiceConfigInt(std::string key);
 void GetServiceConfigString(std::string key, std::string* value);
+// The text of `key`, or `shipped` when it is missing or empty.
+std::string GetServiceConfigStringOr(std::string key, std::string shipped);
 int GetUIConfigInt(std::string key);
 void GetUIConfigString(std::string key, std::string* value);
 int GetUploadConfigInt(std::string key);

@@ -54,7 +54,6 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
     switch (id) {
         case platform::WM_DESTROY:
             DoEventBeforeExit();
-            clientCommands.UnregisterHotKeys();
             platform::MessageQueue::current().postQuit(0);
             break;
         case platform::WM_CLOSE:

@@ -28,11 +28,7 @@ namespace {
 
 // The key that signs token requests: a setting, with the value the center's
 // authorisation service is given by default. Never logged.
-std::string SigningKey() {
-    std::string key;
-    lumo::app::GetServiceConfigString("CenterAuthorKey", &key);
-    return key.empty() ? "Qv7rLm2xT9kWz4Np" : key;
-}
+std::string SigningKey() { return lumo::app::GetServiceConfigStringOr("CenterAuthorKey", "Qv7rLm2xT9kWz4Np"); }
 
 std::string Md5Hex(const std::string& text) {
     Poco::MD5Engine md5;

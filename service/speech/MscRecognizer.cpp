@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <thread>
 
 #include "common/app/ConfigFile.h"
 #include "platform/Module.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr std::uint32_t kRestartWindowMs = 120000;
 constexpr auto kRestartPause = std::chrono::milliseconds(2000);
-
-std::string Setting(const char* key, const char* shipped) {
-    std::string value;
-    lumo::app::GetServiceConfigString(key, &value);
-    return value.empty() ? shipped : value;
-}
 
 }  // namespace
 
@@ -62,13 +57,14 @@ MscRecognizer* MscRecognizer::GetInstance() {
 }
 
 MscRecognizer::MscRecognizer() : _library(std::make_unique<Library>()) {
-    _eventThread = std::thread(&MscRecognizer::EventThread, this);
-    _eventThread.detach();
+    // The recognizer lives as long as the process, and so does its thread.
+    std::thread(&MscRecognizer::EventThread, this).detach();
 }
 
 MscRecognizer::SessionParams MscRecognizer::ReadSessionParams() {
-    return {Setting("SdkAppId", "q7Rm2K"), Setting("SdkKeyId", "Vn4Xc8Lp2W"),
-            Setting("SdkSecret", "Hs6tB1yQ9wE3rU7iO5pA2sD8fG4jK0lZ")};
+    return {lumo::app::GetServiceConfigStringOr("SdkAppId", "q7Rm2K"),
+            lumo::app::GetServiceConfigStringOr("SdkKeyId", "Vn4Xc8Lp2W"),
+            lumo::app::GetServiceConfigStringOr("SdkSecret", "Hs6tB1yQ9wE3rU7iO5pA2sD8fG4jK0lZ")};
 }
 
 int MscRecognizer::Init(int) {

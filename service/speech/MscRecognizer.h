@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "service/events/EventArgs.h"
 #include "service/speech/OfflineAudioFile.h"
@@ -77,5 +76,4 @@ private:
     std::mutex _eventMutex;  // guards _events
     std::condition_variable _eventReady;
     std::deque<std::unique_ptr<RecognizerResultEventArgs>> _events;
-    std::thread _eventThread;
 };

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Setting(const char* key, const char* shipped) {
-    std::string value;
-    lumo::app::GetServiceConfigString(key, &value);
-    return value.empty() ? shipped : value;
-}
-
 // "%Y-%m-%dT%H:%M:%S%z": the zone as +0800.
 std::string LocalTimeStamp(std::time_t now) {
     std::tm local{};
@@ -31,9 +25,11 @@ std::string LocalTimeStamp(std::time_t now) {
 }  // namespace
 
 SpeechAccount SpeechAccount::FromSettings() {
-    SpeechAccount account{Setting("SpeechHost", "ast.lumora.cn"), Setting("SpeechAppId", "w2Jn6s"),
-                          Setting("SpeechAccessKeyId", "Tz7Kp3Mv8R"),
-                          Setting("SpeechAccessKeySecret", "aP3nX8qW5rL2tB9mC6vZ1yK4hD7sJ0gF")};
+    SpeechAccount account{
+        lumo::app::GetServiceConfigStringOr("SpeechHost", "ast.lumora.cn"),
+        lumo::app::GetServiceConfigStringOr("SpeechAppId", "w2Jn6s"),
+        lumo::app::GetServiceConfigStringOr("SpeechAccessKeyId", "Tz7Kp3Mv8R"),
+        lumo::app::GetServiceConfigStringOr("SpeechAccessKeySecret", "aP3nX8qW5rL2tB9mC6vZ1yK4hD7sJ0gF")};
     const auto colon = account.host.rfind(':');
     if (colon != std::string::npos) account.plainPort = std::atoi(account.host.c_str() + colon + 1);
     if (const int port = lumo::app::GetServiceConfigInt("SpeechPort"); port > 0) account.plainPort = port;

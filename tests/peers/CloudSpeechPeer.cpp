@@ -89,13 +89,6 @@ public:
             Handler(CloudSpeechPeer& owner, bool tls) : peer(owner), secure(tls) {}
             void handleRequest(Poco::Net::HTTPServerRequest& request,
                                Poco::Net::HTTPServerResponse& response) override {
-                peer.Note([this] { ++peer._serving; });
-                struct Done {
-                    CloudSpeechPeer& peer;
-                    ~Done() {
-                        peer.Note([this] { --peer._serving; });
-                    }
-                } done{peer};
                 peer.Serve(request, response, secure);
             }
             CloudSpeechPeer& peer;
@@ -119,7 +112,7 @@ CloudSpeechPeer::CloudSpeechPeer(Options options) : _options(std::move(options))
     };
     Poco::Net::ServerSocket plain(Poco::Net::SocketAddress("127.0.0.1", 0));
     _plainPort = plain.address().port();
-    _plain = std::make_unique<Poco::Net::HTTPServer>(new Factory(*this, false), plain, params());
+    _plain = std::make_unique<Poco::Net::HTTPServer>(new Factory(*this, false), *_pool, plain, params());
     _plain->start();
     if (!_options.certificate.empty()) {
         Poco::Net::Context::Ptr context =
@@ -127,7 +120,7 @@ CloudSpeechPeer::CloudSpeechPeer(Options options) : _options(std::move(options))
                                    "", Poco::Net::Context::VERIFY_NONE);
         Poco::Net::SecureServerSocket secure(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context);
         _securePort = secure.address().port();
-        _secure = std::make_unique<Poco::Net::HTTPServer>(new Factory(*this, true), secure, params());
+        _secure = std::make_unique<Poco::Net::HTTPServer>(new Factory(*this, true), *_pool, secure, params());
         _secure->start();
     }
 }
@@ -137,9 +130,8 @@ CloudSpeechPeer::~CloudSpeechPeer() {
     if (_secure) _secure->stopAll(true);
     _plain->stopAll(true);
     // Stopping the servers does not wait for their handlers, which use this
-    // peer until they see the stop.
-    std::unique_lock lock(_lock);
-    _changed.wait(lock, [this] { return _serving == 0; });
+    // peer until they see the stop: they run on the peer's own pool.
+    _pool->joinAll();
 }
 
 void CloudSpeechPeer::act(Action action) {

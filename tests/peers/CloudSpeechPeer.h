@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Poco/Net/HTTPServer.h>
+#include <Poco/ThreadPool.h>
 
 #include <atomic>
 #include <chrono>
@@ -93,8 +94,8 @@ private:
     int _binaryFrames = 0;
     std::vector<std::string> _controlLog;
     std::deque<Action> _actions;
-    int _serving = 0;  // requests whose handler still runs
 
+    std::unique_ptr<Poco::ThreadPool> _pool = std::make_unique<Poco::ThreadPool>(2, 16);
     std::unique_ptr<Poco::Net::HTTPServer> _plain;  // last: their handlers use the members above
     std::unique_ptr<Poco::Net::HTTPServer> _secure;
 };
