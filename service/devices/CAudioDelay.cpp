@@ -68,7 +68,6 @@ int CAudioDelay::Stop() {
 }
 
 int CAudioDelay::SetPaused(bool paused) {
-    paused_ = paused;
     if (enabled_) {
         if (paused) {
             audio_stop_play();

@@ -38,7 +38,6 @@ private:
     bool startCaptureAndPlay(bool readFormat);
 
     bool started_ = false;
-    bool paused_ = false;
     bool enabled_ = false;
     int sampleRate_ = 16000;
     int channels_ = 1;

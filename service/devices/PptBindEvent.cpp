@@ -108,10 +108,8 @@ void PptBindEvent::OnMessage(const unsigned char* message) {
 
     PptEventArgs::Notice notice;
     std::memcpy(notice.data(), message, notice.size());
-    if (notice[kSlideMessageOnShowOffset] != 0) {
-        const void* slide = nullptr;
-        std::memcpy(&slide, notice.data() + kSlideMessageSlideOffset, sizeof slide);
-        PptControlSavePng(slide, ansiPath.c_str(), saveMode);
+    if (const PptNotice read = ReadPptNotice(notice); read.onShow) {
+        PptControlSavePng(read.slide, ansiPath.c_str(), saveMode);
     }
     PptEventArgs args(notice, ansiPath);
     EventHub::Instance()->PptEvent().notify(this, args);

@@ -1,10 +1,9 @@
 // The upload display: the progress and rings on the panel and the ball,
 // the ball's tooltip while an upload runs, and the "uploadStatus" report to
 // the web page.
-#include <Poco/Exception.h>
+#include <Poco/JSON/Object.h>
 
-#include "common/runtime/UDPSender.h"
-#include "common/runtime/UdpJsonMessage.h"
+#include "service/core/LocalNotice.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/log/ServiceLog.h"
@@ -25,15 +24,10 @@ void FloatUIWnd::SetUploadStatus(int value, const std::string& userId) {
     _uploadValue = value;
     const bool uploading = value != 100 && value != -100;
     if (_uploadingReported.exchange(uploading) == uploading) return;
-    try {
-        Poco::JSON::Object data;
-        data.set("uploadStatus", uploading);
-        data.set("uploadUserId", userId);
-        UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load())))
-            .Send(UdpJsonMessage("uploadStatus", 60009, data).ToString());
-    } catch (const Poco::Exception& e) {
-        ServiceLog::Warning("toolbar: \"uploadStatus\" not sent: ", e.displayText());
-    }
+    Poco::JSON::Object data;
+    data.set("uploadStatus", uploading);
+    data.set("uploadUserId", userId);
+    NotifyPeer(WebClientPort, "uploadStatus", 60009, data);
 }
 
 void FloatUIWnd::HideUploadIndicators() {

@@ -72,11 +72,17 @@ protected:
         Configure(site.url("/time"), site.url("/speed"), speech.host(), moreSettings);
         ASSERT_EQ(startService(), "") << program.log();
     }
-    // Stops the service before what it runs against (a display, a sound server) goes.
-    void StopService() {
-        EXPECT_EQ(service->stop(SIGTERM, 60000), 0);
-        service.reset();
-    }
+    // Declared after what the service runs against (a display, a sound
+    // server), it stops the service before those go, also when a test ends
+    // early on a failed assertion.
+    struct ServiceStop {
+        EnvironCheck& test;
+        ~ServiceStop() {
+            if (!test.service) return;
+            EXPECT_EQ(test.service->stop(SIGTERM, 60000), 0);
+            test.service.reset();
+        }
+    };
 
     static Json::Value Dump() {
         const lumo::test::Lwin dumped = lumo::test::RunLwin({"dump", "EnvironCheckWnd"});
@@ -270,6 +276,7 @@ TEST_F(EnvironCheck, TheReportedReceiverAndMicrophonePassAndTheirSettingsAddRows
               0);
     ASSERT_EQ(pulse.pactl({"set-default-sink", "dorvix"}), 0);
     lumo::test::HidReceiverPeer receiver;
+    const ServiceStop stopFirst{*this};
     StartWithPeers();
     ASSERT_TRUE(receiver.nextWith("open 2803", 30000)) << program.log();
     // A receiver of type 1 (release 30), then its microphone: connected, power 3.
@@ -292,7 +299,6 @@ TEST_F(EnvironCheck, TheReportedReceiverAndMicrophonePassAndTheirSettingsAddRows
     EXPECT_EQ(rows[4], "当前麦克风电量不足20%，请及时充电");
     EXPECT_EQ(rows[6], "当前环境转写正常");
     EXPECT_EQ(Text(dump, "rin"), "100%");
-    StopService();
 }
 
 TEST_F(EnvironCheck, EveryOpeningIsAUsageEventAndTheToolbarCommandIsNotPassedOn) {
@@ -341,6 +347,7 @@ TEST_P(EnvironCheckAtDpi, TheWindowAndItsRowsTakeTheLayoutsAndIconsOfTheBand) {
     const fs::path resources = TestRoot() / "resources";
     std::ofstream(resources) << "Xft.dpi: " << band.dpi << "\n";
     ASSERT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
+    const ServiceStop stopFirst{*this};
     StartWithPeers();
     // Sixteen days off: a row inserted with its icon, the others updated.
     SetClockSkew(16 * 86400);
@@ -355,7 +362,6 @@ TEST_P(EnvironCheckAtDpi, TheWindowAndItsRowsTakeTheLayoutsAndIconsOfTheBand) {
     EXPECT_EQ(Row(dump, 0)["children"][0]["image"].asString(), std::string("S10\\suc") + band.shownSuffix);
     EXPECT_EQ(Row(dump, 1)["children"][0]["image"].asString(), std::string("S10\\error") + band.builtSuffix);
     EXPECT_EQ(Row(dump, 5)["children"][0]["image"].asString(), std::string("S10\\error") + band.shownSuffix);
-    StopService();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, EnvironCheckAtDpi,

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/FileContents.h"
+#include "platform/Process.h"
 #include "platform/window/Window.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/PeeredService.h"
@@ -30,13 +31,15 @@ namespace {
 
 constexpr const char* kPromptTitle = "Lumora自动更新";
 
-// Gone, or only a zombie left for its parent to collect.
-bool Ended(pid_t pid) {
-    const auto stat = platform::ReadFileContents("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
-    const auto close = stat->rfind(')');
-    return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z';
+std::size_t LineCount(const fs::path& file) {
+    std::ifstream in(file);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
 }
+
+// Gone, or only a zombie left for its parent to collect.
+bool Ended(pid_t pid) { return !platform::Process::isAlive(pid); }
 
 class UpdateTest : public testing::Test {
 protected:
@@ -46,12 +49,7 @@ protected:
     }
 
     void Answer(const std::string& text) const { program.write("update/yxo.json", text); }
-    std::size_t Checks() const {
-        std::ifstream in(program.file("update/yxo.calls"));
-        std::size_t n = 0;
-        for (std::string line; std::getline(in, line);) ++n;
-        return n;
-    }
+    std::size_t Checks() const { return LineCount(program.file("update/yxo.calls")); }
     void AskForUpdate(int id, const std::string& data = "{}") { client.send("lumo", Request("update", id, data)); }
     platform::WindowHandle WaitPrompt() const {
         platform::WindowHandle prompt = 0;
@@ -230,12 +228,7 @@ protected:
         const Json::Value value = lumo::test::ControlOf(lumo::test::ParseDump(dump), control)[field];
         return value.isString() ? value.asString() : value.toStyledString();
     }
-    std::size_t Starts() const {
-        std::ifstream in(program.file("started"));
-        std::size_t n = 0;
-        for (std::string line; std::getline(in, line);) ++n;
-        return n;
-    }
+    std::size_t Starts() const { return LineCount(program.file("started")); }
 
     lumo::test::HttpPeer server;
 
