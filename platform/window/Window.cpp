@@ -221,6 +221,13 @@ void Window::describe(Json::Value& state) const {
 
 bool Window::click(const std::string&) { return false; }
 
+// Without a display nothing is painted, so marks are dropped.
+void Window::invalidate(const Rect&) {}
+
+void Window::invalidateAll() { invalidate(Rect{0, 0, rect().width, rect().height}); }
+
+void Window::paint(const PaintTarget&, const Rect&) {}
+
 void Window::setTimer(TimerId id, unsigned periodMs) {
     auto queue = QueueOf(handle());
     if (queue) {

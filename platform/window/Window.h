@@ -10,6 +10,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
+#include "platform/window/PaintTarget.h"
 #include "platform/window/WindowInfo.h"
 #include "platform/window/WindowPlacement.h"
 
@@ -85,6 +86,13 @@ public:
     // width and height) when the size did. The focus stays where it is.
     void setPosition(const PositionChange& change);
     WindowPlacement placement() const { return _placement->get(); }
+
+    // Marks a client rectangle to be painted again (on the owning thread).
+    // Marks are merged; the paint runs once per turn of the window's loop,
+    // after its posted messages, and only while the window is shown on a
+    // display.
+    void invalidate(const Rect& area);
+    void invalidateAll();
 
     // The window as JSON: {"window": {"class", "title", "visible",
     // "topmost", "x", "y", "width", "height"}} and what a derived window
@@ -174,6 +182,10 @@ public:
 protected:
     virtual LResult handleMessage(MessageId id, WParam wParam, LParam lParam);
     LResult defaultHandling(MessageId id, WParam wParam, LParam lParam);
+    // Paints the client rectangle `dirty` into `target`, which covers the
+    // whole client area; what lies outside `dirty` must be left alone. On
+    // the owning thread. The default paints nothing.
+    virtual void paint(const PaintTarget& target, const Rect& dirty);
     // The last call for a window, after it is gone.
     virtual void onFinalMessage() {}
     // Fills the dump; the base gives "window" (with its running timers,
