@@ -11,19 +11,22 @@ namespace {
 
 const std::string kNullReply = "null\n";
 
-std::string Reply(int id, Json::Value data) {
-    Json::Value reply(Json::objectValue);
-    reply["data"] = std::move(data);
-    reply["id"] = id;
-    reply["rsp"] = 200;
-    return CompactJsonLine(reply);
+// {"data":<data>,"id":<id>,"rsp":200} and its "\n", from the compact text
+// of "data": the members are already in the order the writer gives them.
+std::string Reply(int id, std::string_view data) {
+    std::string reply;
+    reply.reserve(data.size() + 40);
+    reply.append("{\"data\":").append(data).append(",\"id\":").append(std::to_string(id)).append(",\"rsp\":200}\n");
+    return reply;
 }
 
-Json::Value StatusOnly(int status) {
-    Json::Value data(Json::objectValue);
-    data["status"] = status;
-    return data;
+std::string ReplyOf(int id, const Json::Value& data) {
+    std::string text = CompactJsonLine(data);
+    text.pop_back();  // its "\n"
+    return Reply(id, text);
 }
+
+std::string StatusOnly(int status) { return "{\"status\":" + std::to_string(status) + "}"; }
 
 }  // namespace
 
@@ -69,23 +72,24 @@ void ClassroomRequests::AnswerRequest(const Json::Value& request, std::string_vi
     replies.push_back(_record.Read([&](const CourseRecord::Fields& course) -> std::string {
         const bool stopped = course.status == kRecordStopped;
         if (req == "join") {
-            Json::Value data = stopped ? StatusOnly(kRecordStopped) : CourseObject(course);
-            if (!stopped) {
-                data["index"] = static_cast<Json::UInt64>(course.captions.size());
+            if (stopped) {
+                return Reply(id, StatusOnly(kRecordStopped));
             }
-            return Reply(id, std::move(data));
+            return Reply(id, course.courseHead + "\"index\":" + std::to_string(course.captions.size()) + "," +
+                                 course.courseTail);
         }
         if (req == "recordStatus") {
-            return Reply(id, stopped ? StatusOnly(kRecordStopped) : CourseObject(course));
+            return Reply(id, stopped ? StatusOnly(kRecordStopped) : course.courseHead + course.courseTail);
         }
         if (req == "paragraph") {
             if (!stopped) {
                 return Reply(id, StatusOnly(kRecordRecording));
             }
-            Json::Value data = StatusOnly(kRecordStopped);
+            Json::Value data(Json::objectValue);
             data["paragraph"] = course.paragraph;
+            data["status"] = kRecordStopped;
             data["weikeId"] = course.weikeId;
-            return Reply(id, std::move(data));
+            return ReplyOf(id, data);
         }
         return kNullReply;
     }));
@@ -100,11 +104,11 @@ void ClassroomRequests::AnswerCaptions(const Json::Value& request, int id, std::
     const int from = ReadJsonInt(range["fromIndex"], "\"fromIndex\"");
     const int to = ReadJsonInt(range["toIndex"], "\"toIndex\"");
     if (from > to) {
-        replies.push_back(Reply(id, Json::Value()));
+        replies.push_back(Reply(id, "null"));
         return;
     }
     _record.Read([&](const CourseRecord::Fields& course) {
-        Json::Value last;
+        std::string last = "null";
         std::size_t bytes = 0;
         // A negative index names no caption.
         for (std::int64_t i = from; i <= to && i >= 0 && static_cast<std::size_t>(i) < course.captions.size(); ++i) {
@@ -115,11 +119,13 @@ void ClassroomRequests::AnswerCaptions(const Json::Value& request, int id, std::
                 break;
             }
             const CaptionItem& caption = course.captions[static_cast<std::size_t>(i)];
-            last = Json::Value(Json::objectValue);
-            last["index"] = static_cast<int>(i);
-            last["status"] = kRecordRecording;
-            last["text"] = caption.text;
-            last["time"] = caption.time;
+            last.assign("{\"index\":")
+                .append(std::to_string(i))
+                .append(",\"status\":1,\"text\":")
+                .append(caption.json)
+                .append(",\"time\":")
+                .append(std::to_string(caption.time))
+                .append("}");
             replies.push_back(Reply(id, last));
             bytes += replies.back().size();
         }
