@@ -39,6 +39,19 @@ bool Served(int port) {
     }
 }
 
+// Every client closed by the server within one time for all.
+bool AllClosed(std::vector<std::unique_ptr<ClassroomClient>>& clients, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (auto& client : clients) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!client->waitClosed(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(CastrelHostile, LinesNestedTooDeepLockNobodyOutWhenDescriptorsRunOut) {
     CastrelProgram castrel;
     castrel.configure(2000, kClientTimeoutMs);
@@ -63,9 +76,7 @@ TEST(CastrelHostile, LinesNestedTooDeepLockNobodyOutWhenDescriptorsRunOut) {
         lumo::test::WaitUntil([&] { return castrel.log().find("Failed to parse :[[[[") != std::string::npos; }, 10s));
     // Each hostile client is closed: turned away at once or, silent, after
     // the time-out; then a new client is served again.
-    for (auto& client : hostile) {
-        EXPECT_TRUE(client->waitClosed(30000));
-    }
+    EXPECT_TRUE(AllClosed(hostile, 30s));
     EXPECT_TRUE(lumo::test::WaitUntil([&] { return Served(castrel.port()); }, 30s)) << castrel.log();
     EXPECT_TRUE(
         lumo::test::WaitUntil([&] { return castrel.log().find("accept works again; ") != std::string::npos; }, 10s));
@@ -148,9 +159,7 @@ TEST(CastrelHostile, ClientsThatAskAndNeverReadAreCutOffAndOneAnswerIsBounded) {
     for (auto& client : greedy) {
         client->trySend(flood, 1000);  // false: cut off while it sent
     }
-    for (auto& client : greedy) {
-        EXPECT_TRUE(client->waitClosed(30000));
-    }
+    EXPECT_TRUE(AllClosed(greedy, 30s));
     EXPECT_LT(castrel.residentKib(), 100 * 1024);
     EXPECT_NE(castrel.log().find("bytes wait for it and it does not read"), std::string::npos);
     // The watcher, reading, is told and answered as before.
@@ -161,31 +170,42 @@ TEST(CastrelHostile, ClientsThatAskAndNeverReadAreCutOffAndOneAnswerIsBounded) {
     EXPECT_EQ(watcher->readLine(10000), R"({"data":{"status":1},"id":9,"rsp":200})");
 }
 
-TEST(CastrelHostile, ALineTrickledByteByByteCostsNoMoreThanOneSentWhole) {
+TEST(CastrelHostile, ALineTrickledInPiecesIsLookedAtOnce) {
     CastrelProgram castrel;
     castrel.start();
-    // Twenty clients each trickle a line that is JSON as far as it goes, in
-    // small pieces: every piece leaves it unfinished.
-    constexpr int kClients = 20;
-    const std::string line = "{\"req\":\"join\",\"id\":2,\"pad\":\"" + std::string(78000, 'p') + "\"}\n";
+    // Ten clients each send most of a line that is JSON as far as it goes
+    // (its 39,000 numbers are 39,000 values to a parser), then trickle the
+    // rest in small pieces, each its own receive and each leaving the line
+    // unfinished.
+    constexpr int kClients = 10;
+    std::string line = "{\"req\":\"join\",\"id\":2,\"pad\":[";
+    for (int i = 0; i < 39000; ++i) {
+        line += "1,";
+    }
+    line += "1]}\n";
+    constexpr std::size_t kTrickled = 8000;
     constexpr std::size_t kPiece = 40;
     std::vector<std::unique_ptr<ClassroomClient>> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.push_back(std::make_unique<ClassroomClient>(castrel.port()));
     }
     const auto before = castrel.cpuTime();
-    for (std::size_t at = 0; at < line.size(); at += kPiece) {
+    for (auto& client : clients) {
+        client->send(std::string_view(line).substr(0, line.size() - kTrickled));
+    }
+    for (std::size_t at = line.size() - kTrickled; at < line.size(); at += kPiece) {
+        std::this_thread::sleep_for(5ms);
         for (auto& client : clients) {
             client->send(std::string_view(line).substr(at, kPiece));
         }
-        std::this_thread::sleep_for(1ms);  // each piece its own receive
     }
     for (auto& client : clients) {
         EXPECT_EQ(client->readLine(30000), kJoinReply);
     }
-    // Each byte looked at once, 1.6 MB cost next to nothing; parsed again at
-    // every piece, they cost many seconds. The bound is far from either.
-    EXPECT_LT((castrel.cpuTime() - before).count(), 3000);
+    // Each byte looked at once, the 2,000 pieces cost what their receives
+    // cost (a small part of a second); with the 70 KB before them parsed
+    // again at every piece, they cost seconds. The bound is far from either.
+    EXPECT_LT((castrel.cpuTime() - before).count(), 1500);
 }
 
 TEST(CastrelHostile, ASettingsFileNestedTooDeepIsSaidAndTheDefaultsHold) {
