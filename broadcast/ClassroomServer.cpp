@@ -162,11 +162,16 @@ void ClassroomServer::Impl::Accept() {
             acceptFailing = false;
             turnedAway = 0;
         }
-        auto client =
-            std::make_shared<SocketContext>(std::move(socket), requests, clientTimeout,
-                                            [this](const std::shared_ptr<SocketContext>& gone) { RemoveClient(gone); });
-        AddClient(client);
-        client->Start();
+        try {
+            auto client = std::make_shared<SocketContext>(
+                std::move(socket), requests, clientTimeout,
+                [this](const std::shared_ptr<SocketContext>& gone) { RemoveClient(gone); });
+            AddClient(client);
+            client->Start();
+        } catch (const std::exception& e) {
+            // That client goes (its socket with it); the next ones are still accepted.
+            WriteLogLine(2, std::string("a client could not be taken on: ") + e.what());
+        }
         Accept();
     });
 }
