@@ -6,9 +6,8 @@
 
 #include <memory>
 
-#include "broadcast/CourseJson.h"
 #include "common/log/LogLine.h"
-#include "platform/FileContents.h"
+#include "common/runtime/JsonFile.h"
 
 namespace {
 
@@ -53,15 +52,8 @@ void ReadNumber(const std::filesystem::path& file, const Json::Value& section, c
 
 CastrelSettings ReadCastrelSettings(const std::filesystem::path& configFile) {
     CastrelSettings settings;
-    const std::optional<std::string> text = platform::ReadFileContents(configFile);
-    if (!text) {
-        return settings;
-    }
     Json::Value root;
-    std::string errors;
-    if (!ParseStrictJson(*text, root, errors) || !root.isObject()) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "Failed to parse file:" << configFile.string()
-                                                    << " err: " << errors << " (the defaults hold)" << std::endl;
+    if (!ReadJsonValueFile(configFile.string(), root) || !root.isObject()) {
         return settings;
     }
     const Json::Value& section = root[kSection];
@@ -73,6 +65,7 @@ CastrelSettings ReadCastrelSettings(const std::filesystem::path& configFile) {
     ReadAddress(configFile, section, "BroadcastAddress", settings.broadcastAddress);
     ReadNumber(configFile, section, "BroadcastPort", 1, 65535, settings.broadcastPort);
     ReadNumber(configFile, section, "BroadcastPeriod", 1, INT32_MAX, settings.broadcastPeriodMs);
+    ReadNumber(configFile, section, "ClientTimeout", 1, INT32_MAX, settings.clientTimeoutMs);
     return settings;
 }
 

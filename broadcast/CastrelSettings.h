@@ -8,11 +8,13 @@
 //
 //     "CASTREL_CONFIG": {"BindAddress": "127.0.0.1", "Port": 56785,
 //                        "BroadcastAddress": "255.255.255.255", "BroadcastPort": 53779,
-//                        "BroadcastPeriod": 2000}
+//                        "BroadcastPeriod": 2000, "ClientTimeout": 600000}
 //
-// A missing file, section or key gives the default; a value that is not of
-// its kind (a dotted IPv4 address, a port from 1 to 65535, a period of at
-// least one millisecond) is said in the log and gives the default too.
+// A missing file, section or key gives the default; a file that does not
+// parse (nested too deep included) is said in the log and gives them all; a
+// value that is not of its kind (a dotted IPv4 address, a port from 1 to
+// 65535, a period or time-out of at least one millisecond) is said in the
+// log and gives the default too.
 struct CastrelSettings {
     // Where the classroom server listens; empty: this computer's address
     // (LookUpLocalAddress).
@@ -21,6 +23,8 @@ struct CastrelSettings {
     std::string broadcastAddress = "255.255.255.255";
     int broadcastPort = 53779;
     int broadcastPeriodMs = 2000;
+    // How long a classroom client may be silent or leave a request line unfinished.
+    int clientTimeoutMs = 600000;
 };
 
 CastrelSettings ReadCastrelSettings(const std::filesystem::path& configFile);

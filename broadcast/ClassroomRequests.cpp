@@ -4,45 +4,54 @@
 
 #include "broadcast/CourseJson.h"
 #include "broadcast/CourseRecord.h"
+#include "broadcast/LogLevel.h"
 #include "common/log/LogLine.h"
 
 namespace {
 
 const std::string kNullReply = "null\n";
 
-std::string Reply(int id, Json::Value data) {
-    Json::Value reply(Json::objectValue);
-    reply["data"] = std::move(data);
-    reply["id"] = id;
-    reply["rsp"] = 200;
-    return CompactJsonLine(reply);
+// {"data":<data>,"id":<id>,"rsp":200} and its "\n", from the compact text
+// of "data": the members are already in the order the writer gives them.
+std::string Reply(int id, std::string_view data) {
+    std::string reply;
+    reply.reserve(data.size() + 40);
+    reply.append("{\"data\":").append(data).append(",\"id\":").append(std::to_string(id)).append(",\"rsp\":200}\n");
+    return reply;
 }
 
-Json::Value StatusOnly(int status) {
-    Json::Value data(Json::objectValue);
-    data["status"] = status;
-    return data;
+std::string ReplyOf(int id, const Json::Value& data) {
+    std::string text = CompactJsonLine(data);
+    text.pop_back();  // its "\n"
+    return Reply(id, text);
 }
+
+std::string StatusOnly(int status) { return "{\"status\":" + std::to_string(status) + "}"; }
 
 }  // namespace
 
-std::vector<std::string> ClassroomRequests::Answer(std::string_view line) const {
-    LogLine(LogSink::Instance(), 8).GetStream() << line << std::endl;
+void ClassroomRequests::Answer(std::string_view line, std::vector<std::string>& replies) const {
+    if (LogLevelWritten(8)) {
+        LogLine(LogSink::Instance(), 8).GetStream() << line << std::endl;
+    }
     Json::Value request;
     std::string errors;
     if (!ParseStrictJson(line, request, errors)) {
         LogLine(LogSink::Instance(), 2).GetStream() << "Failed to parse :" << line << " err: " << errors << std::endl;
-        return {};
+        return;
     }
+    const std::size_t before = replies.size();
     try {
-        return AnswerRequest(request, line);
+        AnswerRequest(request, line, replies);
     } catch (const JsonKindError& e) {
         LogLine(LogSink::Instance(), 2).GetStream() << line << " request error: " << e.what() << std::endl;
-        return {kNullReply};
+        replies.resize(before);
+        replies.push_back(kNullReply);
     }
 }
 
-std::vector<std::string> ClassroomRequests::AnswerRequest(const Json::Value& request, std::string_view line) const {
+void ClassroomRequests::AnswerRequest(const Json::Value& request, std::string_view line,
+                                      std::vector<std::string>& replies) const {
     std::string req;
     int id = 0;
     try {
@@ -53,60 +62,73 @@ std::vector<std::string> ClassroomRequests::AnswerRequest(const Json::Value& req
         id = ReadJsonInt(request["id"], "\"id\"");
     } catch (const JsonKindError&) {
         LogLine(LogSink::Instance(), 2).GetStream() << line << " params error, no req or id " << std::endl;
-        return {kNullReply};
+        replies.push_back(kNullReply);
+        return;
     }
     if (req == "mscText") {
-        return AnswerCaptions(request, id);
+        AnswerCaptions(request, id, replies);
+        return;
     }
-    return _record.Read([&](const CourseRecord::Fields& course) -> std::vector<std::string> {
+    replies.push_back(_record.Read([&](const CourseRecord::Fields& course) -> std::string {
         const bool stopped = course.status == kRecordStopped;
         if (req == "join") {
-            Json::Value data = stopped ? StatusOnly(kRecordStopped) : CourseObject(course);
-            if (!stopped) {
-                data["index"] = static_cast<Json::UInt64>(course.captions.size());
+            if (stopped) {
+                return Reply(id, StatusOnly(kRecordStopped));
             }
-            return {Reply(id, std::move(data))};
+            return Reply(id, course.courseHead + "\"index\":" + std::to_string(course.captions.size()) + "," +
+                                 course.courseTail);
         }
         if (req == "recordStatus") {
-            return {Reply(id, stopped ? StatusOnly(kRecordStopped) : CourseObject(course))};
+            return Reply(id, stopped ? StatusOnly(kRecordStopped) : course.courseHead + course.courseTail);
         }
         if (req == "paragraph") {
             if (!stopped) {
-                return {Reply(id, StatusOnly(kRecordRecording))};
+                return Reply(id, StatusOnly(kRecordRecording));
             }
-            Json::Value data = StatusOnly(kRecordStopped);
+            Json::Value data(Json::objectValue);
             data["paragraph"] = course.paragraph;
+            data["status"] = kRecordStopped;
             data["weikeId"] = course.weikeId;
-            return {Reply(id, std::move(data))};
+            return ReplyOf(id, data);
         }
-        return {kNullReply};
-    });
+        return kNullReply;
+    }));
 }
 
-std::vector<std::string> ClassroomRequests::AnswerCaptions(const Json::Value& request, int id) const {
+void ClassroomRequests::AnswerCaptions(const Json::Value& request, int id, std::vector<std::string>& replies) const {
     const Json::Value& range = JsonMember(request, "data");
     if (!range.isObject() || !range.isMember("fromIndex") || !range.isMember("toIndex")) {
-        return {Reply(id, StatusOnly(kRecordStopped))};
+        replies.push_back(Reply(id, StatusOnly(kRecordStopped)));
+        return;
     }
     const int from = ReadJsonInt(range["fromIndex"], "\"fromIndex\"");
     const int to = ReadJsonInt(range["toIndex"], "\"toIndex\"");
     if (from > to) {
-        return {Reply(id, Json::Value())};
+        replies.push_back(Reply(id, "null"));
+        return;
     }
-    return _record.Read([&](const CourseRecord::Fields& course) {
-        std::vector<std::string> replies;
-        Json::Value last;
+    _record.Read([&](const CourseRecord::Fields& course) {
+        std::string last = "null";
+        std::size_t bytes = 0;
         // A negative index names no caption.
         for (std::int64_t i = from; i <= to && i >= 0 && static_cast<std::size_t>(i) < course.captions.size(); ++i) {
+            if (bytes >= kMaxAnswerBytes) {
+                LogLine(LogSink::Instance(), 4).GetStream()
+                    << "mscText " << from << " to " << to << " cut before caption " << i << ": its answer holds "
+                    << bytes << " bytes" << std::endl;
+                break;
+            }
             const CaptionItem& caption = course.captions[static_cast<std::size_t>(i)];
-            last = Json::Value(Json::objectValue);
-            last["index"] = static_cast<int>(i);
-            last["status"] = kRecordRecording;
-            last["text"] = caption.text;
-            last["time"] = caption.time;
+            last.assign("{\"index\":")
+                .append(std::to_string(i))
+                .append(",\"status\":1,\"text\":")
+                .append(caption.json)
+                .append(",\"time\":")
+                .append(std::to_string(caption.time))
+                .append("}");
             replies.push_back(Reply(id, last));
+            bytes += replies.back().size();
         }
         replies.push_back(Reply(id, last));
-        return replies;
     });
 }

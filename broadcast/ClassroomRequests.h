@@ -19,7 +19,9 @@ class CourseRecord;
 //     mscText       "data":{"fromIndex":f,"toIndex":t}: one reply per stored
 //                   caption f..t ({"index","status":1,"text","time"}), then
 //                   the last of them again (null when none); null when f > t;
-//                   {"status":0} without both members
+//                   {"status":0} without both members. One answer holds at
+//                   most kMaxAnswerBytes of captions: a larger range is cut
+//                   there (said in the log) and ends as any other.
 //
 // A request without a usable "req" and "id", an unknown "req" and a request
 // whose members are of the wrong kind get the reply "null\n"; a line that is
@@ -28,13 +30,17 @@ class ClassroomRequests {
 public:
     explicit ClassroomRequests(const CourseRecord& record) : _record(record) {}
 
-    // The replies to one request line (a trailing "\r" does no harm), each a
-    // compact JSON text with its "\n", in the order they are to be sent.
-    std::vector<std::string> Answer(std::string_view line) const;
+    // The bound of the caption replies of one "mscText" answer.
+    static constexpr std::size_t kMaxAnswerBytes = 256 * 1024;
+
+    // Appends the replies to one request line (a trailing "\r" does no
+    // harm), each a compact JSON text with its "\n", in the order they are
+    // to be sent.
+    void Answer(std::string_view line, std::vector<std::string>& replies) const;
 
 private:
-    std::vector<std::string> AnswerRequest(const Json::Value& request, std::string_view line) const;
-    std::vector<std::string> AnswerCaptions(const Json::Value& request, int id) const;
+    void AnswerRequest(const Json::Value& request, std::string_view line, std::vector<std::string>& replies) const;
+    void AnswerCaptions(const Json::Value& request, int id, std::vector<std::string>& replies) const;
 
     const CourseRecord& _record;
 };

@@ -1,5 +1,7 @@
 #include "broadcast/ClassroomServer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "broadcast/ClassroomRequests.h"
 #include "broadcast/SocketContext.h"
 #include "common/log/LogLine.h"
+#include "platform/UniqueFd.h"
 
 namespace asio = boost::asio;
 using boost::asio::ip::tcp;
@@ -23,25 +26,33 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
 }  // namespace
 
 struct ClassroomServer::Impl {
-    Impl(const CourseRecord& record, int count) : requests(record), workerCount(std::max(count, 1)) {}
+    Impl(const CourseRecord& record, int count, std::chrono::milliseconds timeout)
+        : requests(record), workerCount(std::max(count, 1)), clientTimeout(timeout) {}
 
     void RunWorker(int number);
     bool OpenListenSocket(const std::string& bindAddress, int port);
     void Accept();
     void AcceptLater();
+    // Out of descriptors: the spare one makes room to take the waiting
+    // connection off the backlog and close it. False without a spare.
+    bool TurnAway();
+    void AcceptWhenAsked();
     void AddClient(std::shared_ptr<SocketContext> client);
     void RemoveClient(const std::shared_ptr<SocketContext>& client);
     void RemoveAllClients();
 
     ClassroomRequests requests;
     const int workerCount;
+    const std::chrono::milliseconds clientTimeout;
     // Declared first, so it goes last: the handlers it still holds own the
     // connections of a stopped server.
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptRetry{io};
-    bool acceptFailing = false;  // only the accept chain touches it
+    bool acceptFailing = false;  // only the accept chain touches it and the spare
+    platform::UniqueFd spare;
+    std::size_t turnedAway = 0;
     std::vector<std::thread> workers;
     int port = 0;
 
@@ -53,8 +64,8 @@ int ClassroomServer::DefaultWorkerCount() {
     return 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-ClassroomServer::ClassroomServer(const CourseRecord& record, int workerCount)
-    : _impl(std::make_unique<Impl>(record, workerCount)) {}
+ClassroomServer::ClassroomServer(const CourseRecord& record, int workerCount, std::chrono::milliseconds clientTimeout)
+    : _impl(std::make_unique<Impl>(record, workerCount, clientTimeout)) {}
 
 ClassroomServer::~ClassroomServer() { Stop(); }
 
@@ -106,6 +117,9 @@ bool ClassroomServer::Impl::OpenListenSocket(const std::string& bindAddress, int
     }
     std::printf("Listen() 完成.\n");
     port = acceptor.local_endpoint(error).port();
+    // Accepting to turn a client away must not wait for one.
+    acceptor.non_blocking(true, error);
+    spare.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     return true;
 }
 
@@ -128,27 +142,69 @@ void ClassroomServer::Impl::Accept() {
             return;
         }
         if (error) {
+            const bool outOfDescriptors =
+                error == asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system;
             if (!acceptFailing) {
-                WriteLogLine(2, "accept failed: " + error.message() + "; tried again every 100 ms");
+                WriteLogLine(2,
+                             "accept failed: " + error.message() +
+                                 (outOfDescriptors ? "; new clients are turned away" : "; tried again every 100 ms"));
                 acceptFailing = true;
             }
-            AcceptLater();
+            if (outOfDescriptors && TurnAway()) {
+                AcceptWhenAsked();
+            } else {
+                AcceptLater();
+            }
             return;
         }
         if (acceptFailing) {
-            WriteLogLine(4, "accept works again");
+            WriteLogLine(4, "accept works again; " + std::to_string(turnedAway) + " clients were turned away");
             acceptFailing = false;
+            turnedAway = 0;
         }
-        auto client = std::make_shared<SocketContext>(
-            std::move(socket), requests, [this](const std::shared_ptr<SocketContext>& gone) { RemoveClient(gone); });
-        AddClient(client);
-        client->Start();
+        try {
+            auto client = std::make_shared<SocketContext>(
+                std::move(socket), requests, clientTimeout,
+                [this](const std::shared_ptr<SocketContext>& gone) { RemoveClient(gone); });
+            AddClient(client);
+            client->Start();
+        } catch (const std::exception& e) {
+            // That client goes (its socket with it); the next ones are still accepted.
+            WriteLogLine(2, std::string("a client could not be taken on: ") + e.what());
+        }
         Accept();
     });
 }
 
+bool ClassroomServer::Impl::TurnAway() {
+    if (!spare) {
+        spare.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        return false;
+    }
+    spare.reset();
+    boost::system::error_code error;
+    tcp::socket client(io);
+    acceptor.accept(client, error);
+    if (!error) {
+        ++turnedAway;
+        client.close(error);
+    }
+    spare.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    return static_cast<bool>(spare);
+}
+
+void ClassroomServer::Impl::AcceptWhenAsked() {
+    // The system fails an accept for want of a descriptor also when nobody
+    // waits: the next try waits for a client.
+    acceptor.async_wait(tcp::acceptor::wait_read, [this](const boost::system::error_code& error) {
+        if (!error) {
+            Accept();
+        }
+    });
+}
+
 void ClassroomServer::Impl::AcceptLater() {
-    // Out of descriptors, say: waiting a moment keeps a worker from spinning.
+    // Out of descriptors with none spare, say: waiting a moment keeps a worker from spinning.
     acceptRetry.expires_after(kAcceptRetryDelay);
     acceptRetry.async_wait([this](const boost::system::error_code& error) {
         if (!error) {

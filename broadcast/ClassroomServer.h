@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,14 +17,20 @@ class CourseRecord;
 // connection. A client's next receive waits until the replies to its last
 // one are sent. Notices are queued per connection and sent from its strand,
 // so no client can hold up the pipe's thread, the course record or the other
-// clients; a client whose queue grows past its bound is dropped. A client
-// that fails is dropped; the threads go on.
+// clients; a client whose queue grows past its bound is dropped, and so is
+// one with whom nothing came or went for the client time-out, or whose
+// request line stays unfinished that long. A client that fails is dropped;
+// the threads go on. Out of descriptors, the server turns new clients away
+// (it keeps one descriptor spare to accept and close them) and goes on
+// serving those it has.
 class ClassroomServer {
 public:
     // Two workers per processor.
     static int DefaultWorkerCount();
 
-    ClassroomServer(const CourseRecord& record, int workerCount);
+    // `clientTimeout`: how long a client may be silent (nothing received
+    // from it, nothing sent to it) or leave a request line unfinished.
+    ClassroomServer(const CourseRecord& record, int workerCount, std::chrono::milliseconds clientTimeout);
     // Stops the server when it runs.
     ~ClassroomServer();
     ClassroomServer(const ClassroomServer&) = delete;

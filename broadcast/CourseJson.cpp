@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -35,8 +36,16 @@ const Json::StreamWriterBuilder& CompactWriter() {
 }  // namespace
 
 bool ParseStrictJson(std::string_view text, Json::Value& value, std::string& errors) {
-    const std::unique_ptr<Json::CharReader> reader(StrictReader().newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    // A reader per thread: making one per text cost as much as the parse.
+    thread_local const std::unique_ptr<Json::CharReader> reader(StrictReader().newCharReader());
+    // Nesting deeper than the reader's depth limit throws instead of failing.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& e) {
+        value = Json::Value();
+        errors = e.what();
+        return false;
+    }
 }
 
 const Json::Value& JsonMember(const Json::Value& object, const char* name) {
@@ -89,4 +98,12 @@ int ReadJsonInt(const Json::Value& value, std::string_view what) {
     ThrowKind(what, "an integer");
 }
 
-std::string CompactJsonLine(const Json::Value& value) { return Json::writeString(CompactWriter(), value) + "\n"; }
+std::string CompactJsonLine(const Json::Value& value) {
+    // A writer and its stream per thread: making them per text cost more than the writing.
+    thread_local const std::unique_ptr<Json::StreamWriter> writer(CompactWriter().newStreamWriter());
+    thread_local std::ostringstream out;
+    out.str({});
+    writer->write(value, &out);
+    out << '\n';
+    return std::move(out).str();
+}

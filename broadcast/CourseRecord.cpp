@@ -25,6 +25,26 @@ Json::Value Notice(const char* req, int id, Json::Value data) {
 
 }  // namespace
 
+class CourseRecord::Change {
+public:
+    explicit Change(Fields& fields) : _fields(fields) {}
+    ~Change() {
+        std::string text = CompactJsonLine(CourseObject(_fields));
+        text.pop_back();  // its "\n"
+        // Inside a JSON string a quote is escaped: the first ,"phase": is the member's own.
+        const std::size_t phase = text.find(",\"phase\":");
+        _fields.courseHead.assign(text, 0, phase + 1);
+        _fields.courseTail.assign(text, phase + 1);
+    }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+private:
+    Fields& _fields;
+};
+
+CourseRecord::CourseRecord() { Change written(_fields); }
+
 Json::Value CourseObject(const CourseRecord::Fields& fields) {
     Json::Value course(Json::objectValue);
     course["className"] = fields.className;
@@ -59,6 +79,7 @@ bool CourseRecord::StartCourse(const std::string& folder) {
     ClearCaptions();
     {
         Lock lock(_lock);
+        Change change(_fields);
         // Field by field: a member that is not text stops here, and what
         // was set before it stays set.
         const auto text_of = [&info](const char* name) {
@@ -81,7 +102,10 @@ bool CourseRecord::StartCourse(const std::string& folder) {
 
 void CourseRecord::SetRecordStatus(int status) {
     Lock lock(_lock);
-    _fields.status = status;
+    {
+        Change change(_fields);
+        _fields.status = status;
+    }
     if (status == kRecordStopped) {
         BuildParagraph(_fields.weikePath);
     }
@@ -119,7 +143,9 @@ void CourseRecord::AddCaption(const std::string& text, int time) {
     data["text"] = caption;
     data["time"] = time;
     SendNotice(Notice("mscText", kCaptionNoticeId, std::move(data)));
-    _fields.captions.push_back(CaptionItem{std::move(caption), _fields.captionCounter, time});
+    std::string json = CompactJsonLine(Json::Value(caption));
+    json.pop_back();  // its "\n"
+    _fields.captions.push_back(CaptionItem{std::move(caption), _fields.captionCounter, time, std::move(json)});
     ++_fields.captionCounter;
 }
 
@@ -132,6 +158,7 @@ void CourseRecord::ClearCaptions() {
 void CourseRecord::Login(const std::string& userId, const std::string& className, const std::string& subject,
                          const std::string& phase) {
     Lock lock(_lock);
+    Change change(_fields);
     Logout();
     _fields.userId = userId;
     _fields.className = className;
@@ -141,5 +168,6 @@ void CourseRecord::Login(const std::string& userId, const std::string& className
 
 void CourseRecord::Logout() {
     Lock lock(_lock);
+    Change change(_fields);
     _fields = Fields{};
 }

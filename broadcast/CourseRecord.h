@@ -15,11 +15,13 @@ enum RecordStatus : int {
 };
 
 // One caption spoken so far: its UTF-8 text, the index it got and its time
-// as the pipe's writer gave it.
+// as the pipe's writer gave it. The text is also kept as a JSON string, so
+// that the replies that carry it again and again need not write it anew.
 struct CaptionItem {
     std::string text;
     int index = 0;
     int time = 0;
+    std::string json;
 };
 
 // The record of the lesson being recorded on this computer: who records it
@@ -48,9 +50,16 @@ public:
         int captionCounter = 0;  // the index the next caption gets
         std::vector<int> paragraphTimes;
         std::string paragraph;  // paragraphTimes as "1000,5200"
+        // The compact course object (CourseObject) in two parts, so that a
+        // member "index" can go between them: {"className":…,"createTime":…,
+        // and "phase":…,"weikePath":…}. Every change keeps them in step.
+        std::string courseHead;
+        std::string courseTail;
     };
 
     using NoticeSender = std::function<void(const std::string& text)>;
+
+    CourseRecord();
 
     // Where the notices go; set once before the first command.
     void SetNoticeSender(NoticeSender sender) { _sendNotice = std::move(sender); }
@@ -84,6 +93,10 @@ public:
     }
 
 private:
+    // Writes the course object's parts anew when it goes, also when the
+    // change stops part-way; made after the course lock is taken.
+    class Change;
+
     void SendNotice(const Json::Value& notice);
 
     mutable std::recursive_mutex _lock;

@@ -1,10 +1,10 @@
 #include "broadcast/SocketContext.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "broadcast/ClassroomRequests.h"
 #include "broadcast/ClassroomServer.h"
+#include "broadcast/LogLevel.h"
 #include "common/log/LogLine.h"
 
 namespace asio = boost::asio;
@@ -15,12 +15,16 @@ constexpr std::size_t kMaxTextsPerWrite = 64;
 
 }  // namespace
 
-SocketContext::SocketContext(asio::ip::tcp::socket socket, const ClassroomRequests& requests, Remove remove)
+SocketContext::SocketContext(asio::ip::tcp::socket socket, const ClassroomRequests& requests,
+                             std::chrono::milliseconds timeout, Remove remove)
     : _socket(std::move(socket)),
+      _watch(_socket.get_executor()),
       _requests(requests),
+      _timeout(timeout),
       _remove(std::move(remove)),
       _buffer(new char[ClassroomServer::kReceiveBufferBytes]),
-      _lines(ClassroomServer::kReceiveBufferBytes) {
+      _lines(ClassroomServer::kReceiveBufferBytes),
+      _lastActive(Clock::now()) {
     boost::system::error_code error;
     // Replies answer a waiting client: none of them waits for the one before to be acknowledged.
     _socket.set_option(asio::ip::tcp::no_delay(true), error);
@@ -29,55 +33,106 @@ SocketContext::SocketContext(asio::ip::tcp::socket socket, const ClassroomReques
 }
 
 void SocketContext::LogSend(const std::string& text) const {
+    if (!LogLevelWritten(8)) {
+        return;
+    }
     const std::string_view line = text.ends_with('\n') ? std::string_view(text).substr(0, text.size() - 1) : text;
     LogLine(LogSink::Instance(), 8).GetStream() << "send to " << _peer << " message:" << line << std::endl;
 }
 
+template <typename Work>
+void SocketContext::Guarded(Work&& work) {
+    if (_closed) {
+        return;
+    }
+    try {
+        work();
+    } catch (const std::exception& e) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "client " << _peer << " dropped: " << e.what() << std::endl;
+        Close();
+    }
+}
+
 void SocketContext::Start() {
-    asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Receive(); });
+    asio::post(_socket.get_executor(), [self = shared_from_this()] {
+        self->Guarded([&] {
+            self->Watch(self->_lastActive + self->_timeout);
+            self->Receive();
+        });
+    });
 }
 
 void SocketContext::Notice(std::shared_ptr<const std::string> text) {
     asio::post(_socket.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-        if (self->_closed) {
-            return;
-        }
-        if (self->_queuedBytes + text->size() > ClassroomServer::kMaxQueuedBytes) {
-            LogLine(LogSink::Instance(), 2).GetStream()
-                << "client " << self->_peer << " dropped: " << self->_queuedBytes
-                << " bytes wait for it and it does not read" << std::endl;
-            self->Close();
-            return;
-        }
-        self->Queue(std::move(text), false);
+        self->Guarded([&] {
+            if (self->Fits(text->size())) {
+                self->Queue(Outgoing{std::move(text), {}});
+            }
+        });
     });
+}
+
+void SocketContext::Watch(Clock::time_point deadline) {
+    _watch.expires_at(deadline);
+    _watch.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+        if (!error) {
+            self->Guarded([&] { self->OnWatch(); });
+        }
+    });
+}
+
+void SocketContext::OnWatch() {
+    // The times are kept as the connection works; only here are they looked at.
+    const auto now = Clock::now();
+    if (now - _lastActive >= _timeout) {
+        LogLine(LogSink::Instance(), 4).GetStream()
+            << "client " << _peer << " dropped: nothing came or went for " << _timeout.count() << " ms" << std::endl;
+        Close();
+        return;
+    }
+    if (_lines.unfinished() && now - _lineBegun >= _timeout) {
+        LogLine(LogSink::Instance(), 4).GetStream() << "client " << _peer << " dropped: a request line unfinished for "
+                                                    << _timeout.count() << " ms" << std::endl;
+        Close();
+        return;
+    }
+    Watch(std::min(_lastActive + _timeout, _lines.unfinished() ? _lineBegun + _timeout : Clock::time_point::max()));
 }
 
 void SocketContext::Receive() {
     _socket.async_read_some(asio::buffer(_buffer.get(), ClassroomServer::kReceiveBufferBytes),
                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t size) {
-                                self->OnReceived(error, size);
+                                self->Guarded([&] { self->OnReceived(error, size); });
                             });
 }
 
 void SocketContext::OnReceived(const boost::system::error_code& error, std::size_t size) {
-    if (_closed) {
-        return;
-    }
     if (error) {
         Close();  // the client closed or failed
         return;
     }
-    std::vector<std::string> lines;
-    if (!_lines.Add(std::string_view(_buffer.get(), size), lines)) {
+    const bool wasUnfinished = _lines.unfinished();
+    _lastActive = Clock::now();
+    _received.clear();
+    if (!_lines.Add(std::string_view(_buffer.get(), size), _received)) {
         LogLine(LogSink::Instance(), 2).GetStream() << "client " << _peer << " dropped: a request line longer than "
                                                     << ClassroomServer::kReceiveBufferBytes << " bytes" << std::endl;
         Close();
         return;
     }
-    for (const std::string& line : lines) {
-        for (std::string& reply : _requests.Answer(line)) {
-            Queue(std::make_shared<const std::string>(std::move(reply)), true);
+    if (_lines.unfinished() && (!wasUnfinished || !_received.empty())) {
+        _lineBegun = _lastActive;
+    }
+    for (const std::string_view line : _received) {
+        _replies.clear();
+        _requests.Answer(line, _replies);
+        for (std::string& reply : _replies) {
+            if (!Fits(reply.size())) {
+                return;  // closed
+            }
+            LogSend(reply);
+            ++_repliesUnsent;
+            Queue(Outgoing{nullptr, std::move(reply)});
         }
     }
     if (_repliesUnsent == 0) {
@@ -87,13 +142,19 @@ void SocketContext::OnReceived(const boost::system::error_code& error, std::size
     }
 }
 
-void SocketContext::Queue(std::shared_ptr<const std::string> text, bool reply) {
-    if (reply) {
-        LogSend(*text);
-        ++_repliesUnsent;
+bool SocketContext::Fits(std::size_t size) {
+    if (_queuedBytes + size <= ClassroomServer::kMaxQueuedBytes) {
+        return true;
     }
-    _queuedBytes += text->size();
-    _queue.push_back(Outgoing{std::move(text), reply});
+    LogLine(LogSink::Instance(), 2).GetStream()
+        << "client " << _peer << " dropped: " << _queuedBytes << " bytes wait for it and it does not read" << std::endl;
+    Close();
+    return false;
+}
+
+void SocketContext::Queue(Outgoing outgoing) {
+    _queuedBytes += outgoing.text().size();
+    _queue.push_back(std::move(outgoing));
     if (_sending == 0) {
         SendNext();
     }
@@ -102,28 +163,26 @@ void SocketContext::Queue(std::shared_ptr<const std::string> text, bool reply) {
 void SocketContext::SendNext() {
     // What has queued up goes out in one write.
     _sending = std::min(_queue.size(), kMaxTextsPerWrite);
-    std::vector<asio::const_buffer> texts;
-    texts.reserve(_sending);
+    _sendBuffers.clear();
     for (std::size_t i = 0; i < _sending; ++i) {
-        texts.push_back(asio::buffer(*_queue[i].text));
+        _sendBuffers.push_back(asio::buffer(_queue[i].text()));
     }
-    asio::async_write(_socket, texts, [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-        self->OnSent(error);
-    });
+    asio::async_write(_socket, _sendBuffers,
+                      [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                          self->Guarded([&] { self->OnSent(error); });
+                      });
 }
 
 void SocketContext::OnSent(const boost::system::error_code& error) {
-    if (_closed) {
-        return;
-    }
     if (error) {
         Close();
         return;
     }
+    _lastActive = Clock::now();
     for (; _sending > 0; --_sending) {
         const Outgoing& sent = _queue.front();
-        _queuedBytes -= sent.text->size();
-        if (sent.reply) {
+        _queuedBytes -= sent.text().size();
+        if (!sent.notice) {
             --_repliesUnsent;
         }
         _queue.pop_front();
@@ -138,9 +197,13 @@ void SocketContext::OnSent(const boost::system::error_code& error) {
 }
 
 void SocketContext::Close() {
+    if (_closed) {
+        return;
+    }
     _closed = true;
     boost::system::error_code ignored;
     _socket.close(ignored);  // what is pending ends with operation_aborted
+    _watch.cancel();
     _queue.clear();
     _remove(shared_from_this());
 }

@@ -42,7 +42,8 @@ int Run() {
     const CastrelSettings settings = ReadCastrelSettings(platform::Module::programDir() / "Velmaro.json");
 
     CourseRecord record;
-    ClassroomServer server(record, ClassroomServer::DefaultWorkerCount());
+    ClassroomServer server(record, ClassroomServer::DefaultWorkerCount(),
+                           std::chrono::milliseconds(settings.clientTimeoutMs));
     record.SetNoticeSender([&server](const std::string& text) { server.SendToAllClients(text); });
     // Without the server Castrel goes on: its notices then reach nobody.
     server.Start(settings.bindAddress.empty() ? LookUpLocalAddress() : settings.bindAddress, settings.port);

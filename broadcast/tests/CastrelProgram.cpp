@@ -1,6 +1,9 @@
 #include "broadcast/tests/CastrelProgram.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/FileContents.h"
@@ -20,10 +23,11 @@ CastrelProgram::~CastrelProgram() {
     _process.reset();  // ended and reaped
 }
 
-void CastrelProgram::configure(int broadcastPeriodMs) {
+void CastrelProgram::configure(int broadcastPeriodMs, std::optional<int> clientTimeoutMs) {
     writeSettings(R"({"CASTREL_CONFIG":{"BindAddress":"127.0.0.1","Port":)" + std::to_string(_port) +
                   R"(,"BroadcastAddress":"127.0.0.1","BroadcastPort":)" + std::to_string(_receiver.port()) +
-                  R"(,"BroadcastPeriod":)" + std::to_string(broadcastPeriodMs) + "}}");
+                  R"(,"BroadcastPeriod":)" + std::to_string(broadcastPeriodMs) +
+                  (clientTimeoutMs ? R"(,"ClientTimeout":)" + std::to_string(*clientTimeoutMs) : "") + "}}");
 }
 
 void CastrelProgram::writeSettings(const std::string& text) const {
@@ -39,8 +43,8 @@ std::unique_ptr<lumo::test::ChildProcess> CastrelProgram::launch(std::vector<std
     return std::make_unique<lumo::test::ChildProcess>(wrapper, options);
 }
 
-void CastrelProgram::start() {
-    _process = launch();
+void CastrelProgram::start(std::vector<std::string> wrapper) {
+    _process = launch(std::move(wrapper));
     const bool ready = lumo::test::WaitUntil(
         [this] {
             try {
@@ -74,6 +78,31 @@ std::string CastrelProgram::log() const {
 
 std::string CastrelProgram::output(const std::string& file) const {
     return platform::ReadFileContents(_folder / file).value_or("");
+}
+
+long CastrelProgram::residentKib() const {
+    std::ifstream status("/proc/" + std::to_string(_process->pid()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+std::chrono::milliseconds CastrelProgram::cpuTime() const {
+    std::ifstream stat("/proc/" + std::to_string(_process->pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stol(field);
+        }
+    }
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
 LessonFolder::LessonFolder() {

@@ -25,11 +25,12 @@ public:
     CastrelProgram();
     ~CastrelProgram();
 
-    // Velmaro.json with the test's ports and this broadcast period.
-    void configure(int broadcastPeriodMs);
-    // Starts Castrel and waits until its pipe and its server take writers
-    // and clients.
-    void start();
+    // Velmaro.json with the test's ports, this broadcast period and, when
+    // given, this client time-out.
+    void configure(int broadcastPeriodMs, std::optional<int> clientTimeoutMs = std::nullopt);
+    // Starts Castrel (run by `wrapper`, such as "prlimit --nofile=64", when
+    // given) and waits until its pipe and its server take writers and clients.
+    void start(std::vector<std::string> wrapper = {});
     // Starts Castrel without waiting for anything; `wrapper` (such as
     // "unshare -n") runs it, and its output goes to the file `output` of
     // the program's folder.
@@ -49,6 +50,10 @@ public:
     const std::filesystem::path& folder() const { return _folder; }
     std::string log() const;
     std::string output(const std::string& file = "stdout.txt") const;
+    // Castrel's resident memory in KiB, from /proc.
+    long residentKib() const;
+    // The processor time Castrel has used, user and system.
+    std::chrono::milliseconds cpuTime() const;
 
 private:
     std::filesystem::path _folder;

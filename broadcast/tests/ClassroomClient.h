@@ -18,12 +18,15 @@ public:
     explicit ClassroomClient(int port);
 
     void send(std::string_view bytes);
+    // Sends what the connection takes within the time; false when the
+    // server closed it or did not take all of it.
+    bool trySend(std::string_view bytes, int timeoutMs);
     // The next line without its "\n"; nothing at the end of the connection
     // or when none came within the time.
     std::optional<std::string> readLine(int timeoutMs = 5000);
     std::vector<std::string> readLines(std::size_t count, int timeoutMs = 5000);
     // True when the server closed the connection within the time (what it
-    // still sent is read and dropped).
+    // still sent is read and dropped); 0 looks once.
     bool waitClosed(int timeoutMs);
     // Ends the connection with a reset instead of an orderly close.
     void reset();

@@ -11,7 +11,14 @@ namespace asio = boost::asio;
 namespace {
 
 const std::string kJoin = "{\"req\":\"join\",\"id\":1}\n";
-const std::string kCaptions = "{\"req\":\"mscText\",\"id\":2,\"data\":{\"fromIndex\":0,\"toIndex\":1}}\n";
+// Every caption there is, again and again.
+const std::string kAllCaptions = [] {
+    std::string requests;
+    while (requests.size() < 64 * 1024) {
+        requests += "{\"req\":\"mscText\",\"id\":2,\"data\":{\"fromIndex\":0,\"toIndex\":2000000000}}\n";
+    }
+    return requests;
+}();
 
 std::string TakeLine(asio::streambuf& inbox) {
     std::istream in(&inbox);
@@ -43,33 +50,45 @@ void LoadClient::SendRequest() {
     if (_stop->load() || _latencies.size() >= _count) {
         return;
     }
-    const std::string& request = _captionsNext ? kCaptions : kJoin;
-    const std::size_t replies = _captionsNext ? 3 : 1;
-    _captionsNext = !_captionsNext;
     _asked = Clock::now();
-    asio::async_write(_socket, asio::buffer(request),
-                      [self = shared_from_this(), replies](const boost::system::error_code& error, std::size_t) {
+    asio::async_write(_socket, asio::buffer(kJoin),
+                      [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
                           if (!error) {
-                              self->ReadReplies(replies);
+                              self->ReadReply();
                           }
                       });
 }
 
-void LoadClient::ReadReplies(std::size_t left) {
+void LoadClient::ReadReply() {
     asio::async_read_until(
-        _socket, _inbox, '\n', [self = shared_from_this(), left](const boost::system::error_code& error, std::size_t) {
+        _socket, _inbox, '\n', [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
             if (error) {
                 return;
             }
             TakeLine(self->_inbox);
-            if (left > 1) {
-                self->ReadReplies(left - 1);
-                return;
-            }
             self->_latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - self->_asked).count());
             ++*self->_counted;
             self->SendRequest();
         });
+}
+
+void LoadClient::Flood(const std::atomic<bool>& stop) {
+    _stop = &stop;
+    asio::post(_socket.get_executor(), [self = shared_from_this()] { self->SendFlood(); });
+}
+
+void LoadClient::SendFlood() {
+    if (_stop->load()) {
+        return;
+    }
+    asio::async_write(_socket, asio::buffer(kAllCaptions),
+                      [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                          if (!error) {
+                              self->SendFlood();
+                          } else {
+                              self->_flooded = true;
+                          }
+                      });
 }
 
 void LoadClient::Listen(const NoticeClock& clock, std::atomic<std::size_t>& received) {

@@ -32,10 +32,13 @@ public:
     // socket holds for it.
     LoadClient(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& server, int receiveBuffer = 0);
 
-    // Asks until `stop` is set or it had `count` answers: "join" and
-    // "mscText" (two captions: three replies) by turns. Each answer counts
-    // one in `answered`.
+    // Asks "join" until `stop` is set or it had `count` answers, each after
+    // the last one's answer. Each answer counts one in `answered`.
     void Ask(const std::atomic<bool>& stop, std::size_t count, std::atomic<std::size_t>& answered);
+    // Asks for every caption, again and again, and never reads, until
+    // `stop` is set or the server ends the connection (then `cutOff`).
+    void Flood(const std::atomic<bool>& stop);
+    bool cutOff() const { return _flooded; }
     // Reads notices: each measured caption notice's latency against
     // `clock`, and every one in `received`.
     void Listen(const NoticeClock& clock, std::atomic<std::size_t>& received);
@@ -46,7 +49,8 @@ public:
 
 private:
     void SendRequest();
-    void ReadReplies(std::size_t left);
+    void ReadReply();
+    void SendFlood();
     void ReadNotice();
 
     boost::asio::ip::tcp::socket _socket;
@@ -55,7 +59,7 @@ private:
     std::size_t _count = 0;
     std::atomic<std::size_t>* _counted = nullptr;
     const NoticeClock* _clock = nullptr;
-    bool _captionsNext = false;
+    std::atomic<bool> _flooded{false};
     Clock::time_point _asked;
     std::vector<double> _latencies;
 };
