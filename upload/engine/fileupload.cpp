@@ -2,6 +2,7 @@
 
 #include <Poco/UUIDGenerator.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -62,6 +63,23 @@ void fileupload::Stop() {
 
 bool fileupload::WaitRunning(int ms) { return !_stopping.wait(ms); }
 
+void fileupload::BackOffAfterFailures() {
+    const int failures = _failedPasses;
+    if (failures <= 0) {
+        return;
+    }
+    const std::int64_t doubled = static_cast<std::int64_t>(_setup.failedPassDelayMs) << std::min(failures - 1, 20);
+    const int delayMs = static_cast<int>(std::min<std::int64_t>(doubled, _setup.failedPassDelayCapMs));
+    WriteLogLine(4, std::to_string(failures) + " failed upload passes in a row: next pass in " +
+                        std::to_string(delayMs) + " ms");
+    constexpr int kLookMs = 100;
+    for (int waited = 0; waited < delayMs && _failedPasses != 0; waited += kLookMs) {
+        if (!WaitRunning(kLookMs)) {
+            return;
+        }
+    }
+}
+
 void fileupload::Notify(const UdpJsonMessage& message) const {
     if (_setup.send) {
         _setup.send->Send(message);
@@ -69,6 +87,7 @@ void fileupload::Notify(const UdpJsonMessage& message) const {
 }
 
 void fileupload::AddTask(std::string path) {
+    _failedPasses = 0;
     std::lock_guard<std::mutex> lock(_lessonQueueMutex);
     _lessonQueue.push_back(std::move(path));
 }
@@ -116,6 +135,7 @@ void fileupload::DispatchThread() {
             WaitRunning(1000);
             continue;
         }
+        BackOffAfterFailures();
         WriteLogLine(8, "cur_threads:" + std::to_string(_curThreads.load()));
         // The task before has given its slot back and is at its end.
         if (_taskThread.joinable()) {

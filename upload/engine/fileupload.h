@@ -64,6 +64,11 @@ public:
         std::function<std::string(const std::string& key)> uploadConfig;
         // The sleep before each further attempt at a failed chunk.
         int chunkRetryDelayMs = 5000;
+        // The wait before the next pass after a failed one, doubled after
+        // each further failure in a row up to the cap: a broken server is
+        // not asked again every few seconds.
+        int failedPassDelayMs = 2000;
+        int failedPassDelayCapMs = 120000;
     };
 
     // How a fetch of the next job went.
@@ -230,6 +235,9 @@ private:
     void ReportUserList(const std::string& userId);
     // Sleeps up to the time; false when the engine stops meanwhile.
     bool WaitRunning(int ms);
+    // The wait after failed passes in a row; a teacher's control or a new
+    // lesson ends it.
+    void BackOffAfterFailures();
     void Notify(const UdpJsonMessage& message) const;
     // Trackers of lessons other than this one are dropped without a notice:
     // they belong to passes that ended with their lesson still waiting.
@@ -310,6 +318,7 @@ private:
     int _maxThreads = 1;
     std::atomic<int> _curThreads{0};
     std::thread _taskThread;
+    std::atomic<int> _failedPasses{0};  // in a row
 
     std::mutex _lessonQueueMutex;
     std::list<std::string> _lessonQueue;
