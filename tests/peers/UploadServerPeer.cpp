@@ -160,7 +160,7 @@ bool UploadServerPeer::AnsweredEarly(HttpPeer::Request& request, HttpPeer::Respo
             _early.erase(found);
         }
     }
-    const std::string answer = R"({"length":10485760,"msg":"upload success"})";
+    const std::string answer = R"({"length":10485760,"msg":"upload success","token":"peer-secret-token"})";
     response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
     response.setContentType("application/json");
     response.setContentLength(static_cast<std::streamsize>(answer.size()));

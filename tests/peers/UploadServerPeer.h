@@ -66,9 +66,10 @@ public:
     // The next `times` calls of the route read `bytes` of their body and
     // then reset the connection (an RST, no answer).
     void ResetMidBody(const std::string& path, std::int64_t bytes, int times);
-    // The next `times` calls of the route are answered with success at
-    // once, before their body is read; the body is then read and thrown
-    // away (such a call counts as not complete: nothing was stored).
+    // The next `times` calls of the route are answered with success (and
+    // a token, "peer-secret-token") at once, before their body is read; the
+    // body is then read and thrown away (such a call counts as not
+    // complete: nothing was stored).
     void AnswerBeforeBody(const std::string& path, int times);
     // Calls of the route read their whole body and then hold the answer
     // for `ms` (or until the peer ends): a server that falls silent.
