@@ -160,9 +160,9 @@ void fileupload::RunFetchedTask() {
 
 void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     if (result == kLessonUploaded || result == kPassDone) {
-        _failedPasses = 0;
+        ClearFailedPasses();
     } else {
-        ++_failedPasses;
+        NoteFailedPass();
     }
     if (result == kLessonUploaded) {
         platform::DebugOutput::write("success to upload path : ");

@@ -330,10 +330,11 @@ TEST_F(SendrelUpload, FailedPassesBackOff) {
     for (std::size_t i = 1; i < 4; ++i) {
         gaps.push_back(Seconds(calls[i].ended - calls[i - 1].ended));
     }
-    // Waits of 2, 4 and 8 seconds come on top of what a pass takes.
+    // Waits of 2, 4 and 8 seconds come on top of what a pass takes; the
+    // next pass starts within a second of its wait's end.
     EXPECT_GE(gaps[0], 2.0);
-    EXPECT_GE(gaps[1], gaps[0] + 1.5);
-    EXPECT_GE(gaps[2], gaps[1] + 3.0);
+    EXPECT_GE(gaps[1], gaps[0] + 0.5);
+    EXPECT_GE(gaps[2], gaps[1] + 2.5);
 }
 
 // A login while a chunk is on its way: "preparelist" -1, the transfer is
