@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/PrivateFiles.h"
 #include "platform/UniqueFd.h"
 #include "transfer/trabex.h"
 #include "transfer/trbDownloader.h"
@@ -16,9 +17,9 @@
 namespace trabex {
 namespace {
 
+// Downloads are the user's alone: made with mode 0600.
 void createEmpty(const std::string& path) {
-    Poco::File file(path);
-    if (!trbUtil::pathExists(path) && !file.createFile()) {
+    if (!trbUtil::pathExists(path) && !platform::CreatePrivateFile(path)) {
         throw Poco::FileException(path + " create failed.");
     }
 }
@@ -57,9 +58,9 @@ void trbDownloadRunnable::run() {
         prepareFiles();
         attempts(uri);
     } catch (const Poco::Exception& error) {
-        task_.report(TRB_STAT_FAILED, 0, error.displayText());
+        fail(error.displayText());
     } catch (...) {
-        task_.report(TRB_STAT_FAILED, 0, std::nullopt);
+        fail(std::nullopt);
     }
     int state = task_.state();
     if (state == TRB_STAT_RUNNING || state == TRB_STAT_STOPPING) {
@@ -116,11 +117,11 @@ void trbDownloadRunnable::attempts(const Poco::URI& uri) {
         }
         if (!limit.empty()) {
             // A server that trickled or flooded once would do it again.
-            task_.report(TRB_STAT_FAILED, 0, Poco::Exception(limit).displayText());
+            fail(Poco::Exception(limit).displayText());
             return;
         }
         if (outcome == Outcome::kFailed && ++failures_ > kMaxFailures) {
-            task_.report(TRB_STAT_FAILED, 0, error);
+            fail(error);
             return;
         }
         sleepFor(std::chrono::milliseconds(500));
@@ -206,6 +207,18 @@ void trbDownloadRunnable::checkAnswer(int64_t start) const {
     if (len > 0 && remote_.rangeTotal() >= 0 && remote_.rangeTotal() != len) {
         throw Poco::Exception("Length of file mismatched.");
     }
+}
+
+void trbDownloadRunnable::fail(const std::optional<std::string>& error) {
+    // Only a part of a file of known length from a server that serves ranges
+    // is worth keeping: a later start goes on from it. Anything else would
+    // lie on the disk for nothing, as large as the server made it.
+    const bool resumable = task_.rangeMode() == trbDownloader::kRangeServed && task_.len() > 0;
+    if (!resumable && trbUtil::pathExists(task_.tmpPath())) {
+        trbUtil::deleteFile(task_.tmpPath());
+        task_.resetCounters();
+    }
+    task_.report(TRB_STAT_FAILED, 0, error);
 }
 
 void trbDownloadRunnable::finish() {

@@ -3,6 +3,7 @@
 #include <Poco/URI.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ private:
     // Throws when the answer does not fit the file being fetched.
     void checkAnswer(int64_t start) const;
     void finish();
+    // Reports the failure, removing the temporary file unless the download
+    // can be resumed from it.
+    void fail(const std::optional<std::string>& error);
 
     trbDownloader& task_;
     trbHTTPFile remote_;

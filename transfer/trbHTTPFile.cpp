@@ -6,8 +6,13 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/String.h>
+#include <Poco/StringTokenizer.h>
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "transfer/trbHttp.h"
 #include "transfer/trbWatchedSocket.h"
@@ -183,7 +188,28 @@ int trbHTTPFile::open(const Poco::URI& uri, int64_t rangeStart, int64_t rangeEnd
 }
 
 void trbHTTPFile::readHeaders(const HTTPResponse& response) {
-    const bool chunked = response.getChunkedTransferEncoding();
+    // Every coding named, over all Transfer-Encoding fields: only a chunked
+    // body can be read here; a body in another coding would reach the file
+    // still coded (or with its chunk framing).
+    std::vector<std::string> codings;
+    std::vector<std::string> lengths;
+    for (const auto& [name, value] : response) {
+        if (Poco::icompare(name, "Transfer-Encoding") == 0) {
+            Poco::StringTokenizer tokens(value, ",",
+                                         Poco::StringTokenizer::TOK_TRIM | Poco::StringTokenizer::TOK_IGNORE_EMPTY);
+            codings.insert(codings.end(), tokens.begin(), tokens.end());
+        } else if (Poco::icompare(name, "Content-Length") == 0) {
+            lengths.push_back(Poco::trim(value));
+        }
+    }
+    if (!codings.empty() && (codings.size() != 1 || Poco::icompare(codings.front(), "chunked") != 0)) {
+        throw Poco::Exception("Unsupported Transfer-Encoding.");
+    }
+    // Two lengths that differ leave the body's end unknown.
+    if (std::adjacent_find(lengths.begin(), lengths.end(), std::not_equal_to<>()) != lengths.end()) {
+        throw Poco::Exception("Conflicting Content-Length.");
+    }
+    const bool chunked = !codings.empty();
     int64_t declared = -1;
     if (response.hasContentLength()) {
         // The number the HTTP library framed the body by, as it read it.

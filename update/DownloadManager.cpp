@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
+#include "platform/PrivateFiles.h"
 #include "transfer/trabex.h"
 #include "update/CMainUIWnd.h"
 #include "update/InstallRecord.h"
@@ -190,10 +192,10 @@ std::string LocalPathForPackage(const std::string& address, const std::string& d
     std::string folder = downloadFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.empty() || folder.back() != '/') folder += '/';
-    std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
-    if (failed) {
-        RevloError("the download folder ", folder, " cannot be made: ", failed.message());
+    try {
+        platform::CreatePrivateFolders(folder);  // the packages are the user's alone
+    } catch (const std::system_error& e) {
+        RevloError("the download folder ", folder, " cannot be made: ", e.what());
     }
     return folder + fileName;
 }

@@ -6,11 +6,77 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <istream>
+#include <mutex>
+#include <thread>
 
 #include "update/RevloLog.h"
 
-std::optional<std::string> HttpGetText(const std::string& address, std::size_t maxBytes) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Shuts the session's connection down when the deadline passes first, so that
+// a server trickling its answer cannot hold the caller: the blocked read ends.
+class DeadlineWatch {
+public:
+    DeadlineWatch(Poco::Net::HTTPClientSession& session, Clock::time_point end)
+        : _thread([this, &session, end] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              if (!_done.wait_until(lock, end, [this] { return _finished; })) {
+                  _expired = true;
+                  try {
+                      session.socket().shutdown();
+                  } catch (const Poco::Exception&) {
+                      // Not connected yet or already closed: nothing blocks on it.
+                  }
+              }
+          }) {}
+    ~DeadlineWatch() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _done.notify_all();
+        _thread.join();
+    }
+    DeadlineWatch(const DeadlineWatch&) = delete;
+    DeadlineWatch& operator=(const DeadlineWatch&) = delete;
+
+    bool Expired() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _expired;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _finished = false;
+    bool _expired = false;
+    std::thread _thread;  // last: it uses the members above
+};
+
+// The body, read to its end.
+std::string ReadBody(std::istream& body, const std::string& address, std::size_t maxBytes, bool* tooLong) {
+    std::string text;
+    char chunk[8192];
+    while (body.read(chunk, sizeof chunk) || body.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(body.gcount()));
+        if (text.size() > maxBytes) {
+            RevloError("GET ", address, " answered more than ", maxBytes, " bytes");
+            *tooLong = true;
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpGetText(const std::string& address, std::size_t maxBytes,
+                                       std::chrono::seconds deadline) {
     try {
         const Poco::URI uri(address);
         if (uri.getScheme() != "http" || uri.getHost().empty()) {
@@ -18,28 +84,39 @@ std::optional<std::string> HttpGetText(const std::string& address, std::size_t m
             return std::nullopt;
         }
         Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
-        session.setTimeout(Poco::Timespan(30, 0));
+        session.setTimeout(Poco::Timespan(std::min<long>(30, static_cast<long>(deadline.count())), 0));
         const std::string target = uri.getPathAndQuery();
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target.empty() ? "/" : target,
                                        Poco::Net::HTTPMessage::HTTP_1_1);
-        session.sendRequest(request);
-        Poco::Net::HTTPResponse response;
-        std::istream& body = session.receiveResponse(response);
-        const int status = static_cast<int>(response.getStatus());
-        if (status < 200 || status > 299) {
-            RevloError("GET ", address, " answered ", status);
-            return std::nullopt;
-        }
-        std::string text;
-        char chunk[8192];
-        while (body.read(chunk, sizeof chunk) || body.gcount() > 0) {
-            text.append(chunk, static_cast<std::size_t>(body.gcount()));
-            if (text.size() > maxBytes) {
-                RevloError("GET ", address, " answered more than ", maxBytes, " bytes");
+        DeadlineWatch watch(session, Clock::now() + deadline);
+        const auto late = [&] {
+            if (watch.Expired()) {
+                RevloError("GET ", address, " took longer than ", deadline.count(), " s");
+                return true;
+            }
+            return false;
+        };
+        try {
+            session.sendRequest(request);
+            Poco::Net::HTTPResponse response;
+            std::istream& body = session.receiveResponse(response);
+            const int status = static_cast<int>(response.getStatus());
+            if (status < 200 || status > 299) {
+                RevloError("GET ", address, " answered ", status);
                 return std::nullopt;
             }
+            bool tooLong = false;
+            std::string text = ReadBody(body, address, maxBytes, &tooLong);
+            if (tooLong || late()) {
+                return std::nullopt;
+            }
+            return text;
+        } catch (const Poco::Exception&) {
+            if (late()) {
+                return std::nullopt;
+            }
+            throw;
         }
-        return text;
     } catch (const Poco::Exception& e) {
         RevloError("GET ", address, " failed: ", e.displayText());
     } catch (const std::exception& e) {

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/FileContents.h"
+#include "platform/JsonFile.h"
 #include "update/RevloLog.h"
 
 Json::Value ReadInstallRecord(const std::string& path) {
@@ -17,13 +19,11 @@ Json::Value ReadInstallRecord(const std::string& path) {
     }
     RevloInfo("nfoFile.exists()");
     std::ifstream file(path);
-    Json::CharReaderBuilder builder;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         Json::Value value;
         std::string errors;
-        std::istringstream in(line);
-        if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject()) {
+        if (!platform::ParseJson(line, value, errors) || !value.isObject()) {
             throw std::runtime_error("the install record " + path + " holds a line that is no JSON object");
         }
         record = value;
@@ -38,10 +38,11 @@ void WriteInstallRecord(const Json::Value& record, const std::string& path) {
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, record);
     RevloInfo("PutInfoJson = ", text);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text << "\r\n";
-    file.flush();
-    if (!file) {
-        RevloError("the install record cannot be written: ", path);
+    // Replaced whole, never truncated in place: a crash meanwhile leaves the
+    // old record, not an empty one.
+    try {
+        platform::WriteFileAtomically(path, text + "\r\n");
+    } catch (const std::system_error& e) {
+        RevloError("the install record cannot be written: ", path, " ", e.what());
     }
 }

@@ -2,9 +2,10 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <exception>
-#include <sstream>
 
+#include "platform/JsonFile.h"
 #include "update/CMainUIWnd.h"
 #include "update/DownloadManager.h"
 #include "update/HttpGet.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-// An update server's answer is a short list; anything longer is not one.
+// An update server's answer is a short list; anything longer is not one, and
+// one that takes longer than this to come is none.
 constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::chrono::seconds kCheckDeadline{30};
 
 const char* const kNoAnswer = "未能检测到更新，请检查网络连接！";
 const char* const kNoUpdate = "当前产品已是最新版本，无可用更新！";
@@ -40,10 +43,8 @@ void WaitOrEnd(const std::string& tip) {
 // answer is not an array of objects with "ver" and "pkg".
 bool ReadAnswer(const std::string& answer) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
     std::string errors;
-    std::istringstream in(answer);
-    if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isArray()) {
+    if (!platform::ParseJson(answer, root, errors) || !root.isArray()) {
         RevloError("the update server's answer is not a JSON array: ", errors);
         return false;
     }
@@ -97,7 +98,9 @@ std::string UpdateRequestAddress() {
            "&pro=" + settings.product.name + "&ismulti=" + (settings.settings.skipVersion == 1 ? "true" : "false");
 }
 
-std::string RequestUpdateInfo() { return HttpGetText(UpdateRequestAddress(), kMaxAnswerBytes).value_or(""); }
+std::string RequestUpdateInfo() {
+    return HttpGetText(UpdateRequestAddress(), kMaxAnswerBytes, kCheckDeadline).value_or("");
+}
 
 void CheckUpdateRunnable::run() {
     RevloInfo("Start check download from server...");

@@ -101,6 +101,9 @@ std::string VersionText(const VersionNumbers& v) {
 }
 
 std::string ResolveRelativePath(const std::string& relative, const std::string& baseFolder) {
+    if (relative.starts_with('/')) {
+        return relative;  // rooted: an administrator's absolute path stands as it is
+    }
     using lumo::text::Utf8ToWide;
     return lumo::text::WideToUtf8(lumo::app::ResolveRelativePath(Utf8ToWide(baseFolder), Utf8ToWide(relative)));
 }

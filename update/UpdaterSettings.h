@@ -47,7 +47,8 @@ VersionNumbers ParseVersion(const std::string& text);
 std::string VersionText(const VersionNumbers& version);
 
 // The relative path placed under the base folder, one folder up for every
-// "../" in it; empty when the base is not rooted.
+// "../" in it; empty when the base is not rooted. A rooted path ("/...")
+// is returned as it is.
 std::string ResolveRelativePath(const std::string& relative, const std::string& baseFolder);
 
 // The folder of the running program, ending with '/'.

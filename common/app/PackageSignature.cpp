@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/FileContents.h"
@@ -22,13 +24,22 @@ struct Freer {
 using PKeyPtr = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Freer<EVP_MD_CTX, EVP_MD_CTX_free>>;
 
-PKeyPtr ReadPublicKey(const std::string& path) {
+// The public key of the PEM file; null with why, each cause in its own words.
+PKeyPtr ReadPublicKey(const std::string& path, std::string* problem) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
+        const int error = errno;
+        *problem = error == ENOENT ? "the package key " + path + " does not exist"
+                                   : "the package key " + path + " cannot be read: " + std::strerror(error);
         return nullptr;
     }
     PKeyPtr key(PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr));
-    if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
+    if (!key && std::ferror(file.get()) != 0) {
+        *problem = "the package key " + path + " cannot be read";  // a folder, say
+        return nullptr;
+    }
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
+        *problem = "the package key " + path + " is no Ed25519 public key";
         return nullptr;
     }
     return key;
@@ -40,9 +51,10 @@ std::string PackageSignatureProblem(const std::string& file, const std::string& 
     if (publicKeyFile.empty()) {
         return "no package key is set (PackageKey): " + file + " is not run";
     }
-    const PKeyPtr key = ReadPublicKey(publicKeyFile);
+    std::string keyProblem;
+    const PKeyPtr key = ReadPublicKey(publicKeyFile, &keyProblem);
     if (!key) {
-        return "the package key " + publicKeyFile + " is no Ed25519 public key: " + file + " is not run";
+        return keyProblem + ": " + file + " is not run";
     }
     const auto signature = platform::ReadFileContents(file + ".sig");
     if (!signature || signature->size() < kSignatureBytes) {

@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <thread>
 
+#include "platform/PrivateFiles.h"
 #include "platform/TickCount.h"
 #include "recorder/IMirco2Mp4Video_Sink.h"
 #include "recorder/audio/IAudioRecord.h"
@@ -91,8 +92,10 @@ bool CMirco2Mp4Video::setUpOutput() {
         SCRIVO_ERROR("the output file '" << path << "' takes neither picture nor sound");
         return false;
     }
+    // The lesson is the teacher's alone: the file is made 0600 before the
+    // muxer opens it (an existing file keeps its mode).
     if (!(formatContext_->oformat->flags & AVFMT_NOFILE) &&
-        avio_open(&formatContext_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        (!platform::CreatePrivateFile(path) || avio_open(&formatContext_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)) {
         std::fprintf(stderr, "Could not open '%s'\n", path.c_str());
         SCRIVO_ERROR("Could not open '" << path << "'");
         return false;

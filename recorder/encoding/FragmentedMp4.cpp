@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@ extern "C" {
 #include <system_error>
 #include <vector>
 
+#include "platform/PrivateFiles.h"
 #include "recorder/base/RecorderLog.h"
 
 namespace scrivo::FragmentedMp4 {
@@ -78,7 +80,7 @@ int remux(const std::string& path, const std::string& target, int64_t soundLeadI
         stream->time_base = in->streams[i]->time_base;
     }
     step = "create";
-    ret = avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE);
+    ret = platform::CreatePrivateFile(target) ? avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE) : AVERROR(errno);
     if (ret < 0) {
         return ret;
     }

@@ -2,6 +2,7 @@
 
 #include <lame/lame.h>
 
+#include "platform/PrivateFiles.h"
 #include "recorder/audio/IAudioRecord.h"
 #include "recorder/base/RecorderLog.h"
 
@@ -21,7 +22,7 @@ int Mp3SideFile::open(const std::string& path) {
         close();
         return -1;
     }
-    file_ = std::fopen(path.c_str(), "wb+");
+    file_ = platform::CreatePrivateFile(path) ? std::fopen(path.c_str(), "wb+") : nullptr;
     if (file_ == nullptr) {
         SCRIVO_ERROR("cannot open the MP3 file " << path);
         lame_close(lame_);

@@ -34,8 +34,11 @@ std::string ProgramCacheFolder() {
     GetModuleDirA(folder);
     folder += "lumodata";
     SetCacheDirInRegistry(folder);
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    try {
+        platform::CreatePrivateFolders(folder);  // the teacher's lessons are theirs alone
+    } catch (const std::system_error& e) {
+        ServiceLog::Error("cannot make ", folder, ": ", e.what());
+    }
     return folder;
 }
 

@@ -144,6 +144,37 @@ void UploadServerPeer::Stall(const std::string& path, int ms) {
     _stalls[path] = ms;
 }
 
+void UploadServerPeer::AnswerBeforeBody(const std::string& path, int times) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _early[path] = times;
+}
+
+bool UploadServerPeer::AnsweredEarly(HttpPeer::Request& request, HttpPeer::Response& response, Call& call) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        const auto found = _early.find(call.path);
+        if (found == _early.end()) {
+            return false;
+        }
+        if (--found->second <= 0) {
+            _early.erase(found);
+        }
+    }
+    const std::string answer = R"({"length":10485760,"msg":"upload success","token":"peer-secret-token"})";
+    response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
+    response.setContentType("application/json");
+    response.setContentLength(static_cast<std::streamsize>(answer.size()));
+    std::ostream& out = response.send();
+    out << answer;
+    out.flush();
+    Body ignored;
+    ReadBody(request, call.path, &ignored);
+    call.complete = false;
+    call.ended = std::chrono::steady_clock::now();
+    Record(call);
+    return true;
+}
+
 void UploadServerPeer::Discard(bool on) {
     std::lock_guard<std::mutex> lock(_mutex);
     _discard = on;
@@ -280,6 +311,9 @@ void UploadServerPeer::Serve(HttpPeer::Request& request, HttpPeer::Response& res
     call.path = uri.getPath();
     for (const auto& [name, value] : request) {
         call.headers[name] = value;
+    }
+    if (AnsweredEarly(request, response, call)) {
+        return;
     }
     Body body;
     call.complete = ReadBody(request, call.path, &body);

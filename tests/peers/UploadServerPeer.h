@@ -66,6 +66,11 @@ public:
     // The next `times` calls of the route read `bytes` of their body and
     // then reset the connection (an RST, no answer).
     void ResetMidBody(const std::string& path, std::int64_t bytes, int times);
+    // The next `times` calls of the route are answered with success (and
+    // a token, "peer-secret-token") at once, before their body is read; the
+    // body is then read and thrown away (such a call counts as not
+    // complete: nothing was stored).
+    void AnswerBeforeBody(const std::string& path, int times);
     // Calls of the route read their whole body and then hold the answer
     // for `ms` (or until the peer ends): a server that falls silent.
     void Stall(const std::string& path, int ms);
@@ -106,6 +111,8 @@ private:
     // the client went away first or the route resets the connection.
     bool ReadBody(HttpPeer::Request& request, const std::string& path, Body* body);
     void Record(const Call& call);
+    // Answers the call at once when the route is to answer before the body.
+    bool AnsweredEarly(HttpPeer::Request& request, HttpPeer::Response& response, Call& call);
 
     struct Override {
         int times;  // -1: always
@@ -131,6 +138,7 @@ private:
     std::map<std::string, Slow> _slow;
     std::map<std::string, Reset> _resets;
     std::map<std::string, int> _stalls;
+    std::map<std::string, int> _early;
     bool _discard = false;
     bool _ending = false;
     std::condition_variable _ended;  // with _mutex: the peer ends

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/peers/HttpPeer.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TestFolders.h"
 #include "transfer/tests/TrabexHost.h"
 
@@ -255,6 +256,21 @@ TEST_F(TrabexDownload, BodyWithoutLengthCompletesAtItsEnd) {
     EXPECT_EQ(FileSha256(target), Sha256(data_));
 }
 
+// What is downloaded is the user's alone, on the way and once in place.
+TEST_F(TrabexDownload, ADownloadIsTheUsersAlone) {
+    FileOptions held;
+    held.pauseAfter = kCut;
+    peer_.route("/held", peer_.serveFile(data_, held));
+    fs::path target = Target("private.bin");
+    uint32_t id = trb_create_download(peer_.url("/held").c_str(), target.c_str(), nullptr, 1);
+    WaitForTempSize(target.string() + ".itmp", kCut);
+    EXPECT_EQ(lumo::test::FileMode(target.string() + ".itmp"), 0600);
+    peer_.release();
+    host_.waitState(id, TRB_STAT_COMPLETED);
+    EXPECT_EQ(FileSha256(target), Sha256(data_));
+    EXPECT_EQ(lumo::test::FileMode(target), 0600);
+}
+
 // A name in use, on disk or by another task, gets the first free "(N)".
 TEST_F(TrabexDownload, NameInUseGetsANumber) {
     peer_.route("/f", peer_.serveFile(data_));
@@ -285,9 +301,15 @@ TEST_F(TrabexDownload, NameInUseGetsANumber) {
 // temporary file; a folder that took the file's place is never removed.
 TEST_F(TrabexDownload, DeleteCleansUpFilesButNeverAFolder) {
     peer_.route("/f", peer_.serveFile(data_));
-    FileOptions failing;
-    failing.length = FileOptions::Length::kWrong;
-    peer_.route("/bad", peer_.serveFile(data_, failing));
+    // Cut off, then unavailable: a failure that a later start could resume,
+    // so its temporary file stays until the task is deleted.
+    FileOptions cutOff;
+    cutOff.dropAfter = kCut;
+    HttpPeer::Handler first = peer_.serveFile(data_, cutOff);
+    HttpPeer::Handler unavailable = peer_.status(503);
+    peer_.route("/bad", [first, unavailable](auto& request, auto& response, auto& record, int hit) {
+        (hit == 0 ? first : unavailable)(request, response, record, hit);
+    });
 
     uint32_t done = trb_create_download(peer_.url("/f").c_str(), Target("done.bin").c_str(), nullptr, 1);
     host_.waitState(done, TRB_STAT_COMPLETED);

@@ -93,6 +93,16 @@ TEST(TrabexHostileServer, EveryBadAnswerEndsFailed) {
          "Exception: Response head longer than 65536 bytes.", 1},
         {"100 Continue slowly without end", raw([](Socket& s) { dribble(s, kContinue, 100ms); }),
          "Exception: No response head within 1 s.", 1},
+        {"a coding the client cannot undo before chunked",
+         raw([](Socket& s) { send(s, kOk + "Transfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"); }),
+         "Exception: Unsupported Transfer-Encoding.", 3},
+        {"a coding in a second Transfer-Encoding field", raw([](Socket& s) {
+             send(s, kOk + "Transfer-Encoding: chunked\r\nTransfer-Encoding: br\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+         }),
+         "Exception: Unsupported Transfer-Encoding.", 3},
+        {"two different lengths",
+         raw([](Socket& s) { send(s, kOk + "Content-Length: 5\r\nContent-Length: 11\r\n\r\nhello world"); }),
+         "Exception: Conflicting Content-Length.", 3},
     };
     TrabexHost host;
     for (const Case& c : cases) {
@@ -108,6 +118,9 @@ TEST(TrabexHostileServer, EveryBadAnswerEndsFailed) {
             EXPECT_NE(status.stat, TRB_STAT_COMPLETED);
         }
         EXPECT_EQ(fs::file_size(target), 0u);
+        // None of these servers serves ranges: the part fetched cannot be
+        // resumed and is not left lying on the disk.
+        EXPECT_FALSE(fs::exists(target.string() + ".itmp"));
         EXPECT_EQ(trb_delete_download(id), 0);
     }
 }

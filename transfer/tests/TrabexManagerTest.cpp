@@ -10,6 +10,7 @@
 
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 #include "transfer/tests/TrabexHost.h"
 
 namespace trabex::test {
@@ -141,6 +142,12 @@ TEST(TrabexManager, AnEndedTaskIsToldAtOnce) {
         uint32_t id = trb_create_download(peer.url(path).c_str(), Target("told").c_str(), nullptr, 1);
         Status ended =
             host.waitFor(id, [](const Status& s) { return s.stat == TRB_STAT_COMPLETED || s.stat == TRB_STAT_FAILED; });
+        // The peer notes its answer once its handler has returned, which
+        // can be after the client has read the whole answer.
+        const auto noted = [&] {
+            return peer.requestsTo(path).back().answered != std::chrono::steady_clock::time_point{};
+        };
+        ASSERT_TRUE(lumo::test::WaitUntil(noted, std::chrono::seconds(10)));
         auto answered = peer.requestsTo(path).back().answered;
         EXPECT_EQ(peer.requestsTo(path).size(), asked + (path == std::string("/f") ? 1 : 3));
         EXPECT_LT(ended.arrived - answered, std::chrono::milliseconds(400));

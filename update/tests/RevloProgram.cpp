@@ -44,9 +44,9 @@ RevloProgram::RevloProgram(const std::string& variant) : _variant(variant), _fol
              (_folder / "package.pem").string()});
 }
 
-void RevloProgram::writeIni(const std::string& settingsLines) const {
+void RevloProgram::writeIni(const std::string& settingsLines, const std::string& key) const {
     std::ofstream(_folder / "revlo.ini") << "[Product]\nName=Lumora\nTitle=Lumora\n"
-                                         << "[Settings]\nPackageKey=package.pem\n"
+                                         << "[Settings]\nPackageKey=" << key << "\n"
                                          << settingsLines << "\n[Local]\nServerUrl=" << _server.url("/check") << "\n";
 }
 

@@ -23,9 +23,11 @@ public:
 
     lumo::test::HttpPeer& server() { return _server; }
     const std::filesystem::path& folder() const { return _folder; }
-    // revlo.ini: the server's "/check", the key, and these further lines
-    // of [Settings].
-    void writeIni(const std::string& settingsLines = "") const;
+    // revlo.ini: the server's "/check", the key as `key` names it, and these
+    // further lines of [Settings].
+    void writeIni(const std::string& settingsLines = "", const std::string& key = "package.pem") const;
+    // The public half of the packages' key.
+    std::filesystem::path publicKey() const { return _folder / "package.pem"; }
 
     // A package script, served at "/pkg/NAME" with "/pkg/NAME.sig".
     enum class Signature { kValid, kNone, kTampered };

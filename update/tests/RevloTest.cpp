@@ -6,11 +6,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileContents.h"
+#include "tests/support/FileMode.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
 #include "update/tests/RevloProgram.h"
 
@@ -137,6 +141,29 @@ TEST(Revlo, TheDownloadModeLeavesTheInstallRecordOfAllPackages) {
               "{\"1.0.10.0\":\"a.sh\",\"1.0.2.0\":\"b.sh\",\"1.0.3.0\":\"c.sh\"}\r\n");
     EXPECT_TRUE(program.installers().empty());
     EXPECT_TRUE(fs::exists(program.folder() / "temp" / "Update" / "a.sh.sig"));
+    // The packages are the user's alone.
+    EXPECT_EQ(lumo::test::FileMode(program.folder() / "temp" / "Update"), 0700);
+    EXPECT_EQ(lumo::test::FileMode(program.folder() / "temp" / "Update" / "a.sh"), 0600);
+}
+
+// A new record replaces the old one whole: the old file is never cut and
+// written over in place, so a crash meanwhile leaves one or the other.
+TEST(Revlo, TheInstallRecordIsReplacedNeverWrittenOverInPlace) {
+    RevloProgram program;
+    program.writeIni();
+    const std::string old = "{\"0.9.0.0\":\"old.sh\"}\r\n";
+    std::ofstream(program.folder() / "info.json") << old;
+    // A second name of the old file shows whether its bytes were written over.
+    fs::create_hard_link(program.folder() / "info.json", program.folder() / "old-record");
+    program.answer(200, Answer({{"1.0.2.0", program.servePackage("a.sh", 0)}}));
+    auto revlo = program.start({"download"});
+    EXPECT_EQ(revlo->wait(kEndMs), 0) << program.log();
+    EXPECT_EQ(platform::ReadFileContents(program.folder() / "info.json").value_or(""), "{\"1.0.2.0\":\"a.sh\"}\r\n");
+    EXPECT_EQ(platform::ReadFileContents(program.folder() / "old-record").value_or(""), old);
+    EXPECT_EQ(lumo::test::FileMode(program.folder() / "info.json"), 0600);
+    for (const auto& entry : fs::directory_iterator(program.folder())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 // From the record, silently and in version order: an unsigned and a
@@ -172,6 +199,99 @@ TEST(Revlo, TheRecordIsInstalledSilentlyInVersionOrderAndOnlySignedPackagesRun) 
         EXPECT_EQ(program.installers(), expected) << program.log();
         EXPECT_EQ(fs::exists(program.folder() / "info.json"), c.recordKept);
         EXPECT_TRUE(program.server().requestsTo("/pkg/a.sh").empty());
+    }
+}
+
+// The package key where the administrator names it: an absolute path as it
+// stands, a relative one from the program's folder; a key that is missing,
+// unreadable or no key says so in the log, and nothing runs.
+TEST(Revlo, ThePackageKeyIsReadWhereTheSettingNamesIt) {
+    const fs::path keys = lumo::test::TestRoot() / "etc" / "lumo";
+    fs::create_directories(keys);
+    const struct {
+        const char* name;
+        std::function<std::string(const RevloProgram&)> key;  // places the key, gives the setting
+        bool installed;
+        std::string logged;  // what the log says of the key
+    } cases[] = {
+        {"absolute",
+         [&](const RevloProgram& p) {
+             fs::copy_file(p.publicKey(), keys / "key.pem", fs::copy_options::overwrite_existing);
+             return (keys / "key.pem").string();
+         },
+         true, ""},
+        {"relative",
+         [](const RevloProgram& p) {
+             fs::create_directories(p.folder() / "keys");
+             fs::copy_file(p.publicKey(), p.folder() / "keys" / "key.pem");
+             return std::string("keys/key.pem");
+         },
+         true, ""},
+        {"missing", [&](const RevloProgram&) { return (keys / "none.pem").string(); }, false,
+         "the package key " + (keys / "none.pem").string() + " does not exist"},
+        {"unreadable",
+         [&](const RevloProgram&) {
+             fs::create_directories(keys / "folder.pem");
+             return (keys / "folder.pem").string();
+         },
+         false, "the package key " + (keys / "folder.pem").string() + " cannot be read"},
+        {"malformed",
+         [&](const RevloProgram&) {
+             std::ofstream(keys / "bad.pem") << "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n";
+             return (keys / "bad.pem").string();
+         },
+         false, "the package key " + (keys / "bad.pem").string() + " is no Ed25519 public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevloProgram program;
+        program.writeIni("UpdateMode=1", c.key(program));
+        program.placePackage("a.sh", 0);
+        std::ofstream(program.folder() / "info.json") << "{\"1.0.2.0\":\"a.sh\"}\r\n";
+        program.answer(200, Answer({{"1.0.2.0", program.packageUrl("a.sh")}}));
+        auto revlo = program.start();
+        EXPECT_EQ(revlo->wait(kEndMs), 0) << program.log();
+        const std::vector<std::string> ran{(program.folder() / "temp" / "Update" / "a.sh").string() + " /S"};
+        EXPECT_EQ(program.installers(), c.installed ? ran : std::vector<std::string>{}) << program.log();
+        if (!c.logged.empty()) {
+            EXPECT_NE(program.log().find(c.logged), std::string::npos) << program.log();
+        }
+    }
+}
+
+// The silent variant ends on any answer it cannot use, however it is made:
+// one nested deeper than a reader goes, or one that never finishes coming.
+TEST(Revlo, TheSilentVariantEndsOnAnAnswerItCannotUse) {
+    const std::string nested = std::string(5000, '[') + std::string(5000, ']');
+    const struct {
+        const char* name;
+        lumo::test::HttpPeer::Handler answer;
+    } cases[] = {
+        {"nested",
+         [&](auto&, auto& response, auto&, int) {
+             response.setContentType("application/json");
+             response.setContentLength(static_cast<std::streamsize>(nested.size()));
+             response.send() << nested;
+         }},
+        {"trickled", lumo::test::HttpPeer::raw([](Poco::Net::StreamSocket& socket) {
+             const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n[";
+             socket.sendBytes(head.data(), static_cast<int>(head.size()));
+             // A byte now and then, for longer than the check may take.
+             for (int i = 0; i < 600; ++i) {
+                 std::this_thread::sleep_for(200ms);
+                 socket.sendBytes(" ", 1);
+             }
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevloProgram program("LUMO_REVLOUNUI_UPDATE_1");
+        program.writeIni();
+        program.server().route("/check", c.answer);
+        auto revlo = program.start();
+        EXPECT_EQ(revlo->wait(90000), 0) << program.log();
+        EXPECT_NE(program.log().find("Revlo ends: " + kNoAnswer), std::string::npos) << program.log();
+        EXPECT_TRUE(program.installers().empty());
     }
 }
 

@@ -152,7 +152,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
         clearFlags();
         job->status = 0;
         job->nTransState = 1;
-        WriteLogLine(2, "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + body +
+        WriteLogLine(2, "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + MaskedLogText(body) +
                             "服务端处理zip包异常返回微课videoid空");
         return kPackageFailed;
     }

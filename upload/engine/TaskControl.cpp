@@ -18,6 +18,7 @@ void fileupload::ControlTask(int controltype, std::string path) {
     if (path.empty() || controltype < 0) {
         return;
     }
+    ClearFailedPasses();  // the teacher asks now: no wait left from earlier failures
     SetPausedPath(controltype == kControlPause ? path : "");
     SetProgressQuiet(path, true);  // no final notice for a lesson the user steered
 

@@ -159,6 +159,11 @@ void fileupload::RunFetchedTask() {
 }
 
 void fileupload::FinishPass(UploadTaskInfo& job, int result) {
+    if (result == kLessonUploaded || result == kPassDone) {
+        ClearFailedPasses();
+    } else {
+        NoteFailedPass();
+    }
     if (result == kLessonUploaded) {
         platform::DebugOutput::write("success to upload path : ");
         WriteLogLine(8, "success to upload path:" + job.path);

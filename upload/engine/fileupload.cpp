@@ -2,6 +2,7 @@
 
 #include <Poco/UUIDGenerator.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -62,6 +63,31 @@ void fileupload::Stop() {
 
 bool fileupload::WaitRunning(int ms) { return !_stopping.wait(ms); }
 
+namespace {
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void fileupload::NoteFailedPass() {
+    const int failures = ++_failedPasses;
+    const std::int64_t doubled = static_cast<std::int64_t>(_setup.failedPassDelayMs) << std::min(failures - 1, 20);
+    const std::int64_t delayMs = std::min<std::int64_t>(doubled, _setup.failedPassDelayCapMs);
+    _nextPassMs = SteadyMs() + delayMs;
+    WriteLogLine(4, std::to_string(failures) + " failed upload passes in a row: next pass in " +
+                        std::to_string(delayMs) + " ms");
+}
+
+void fileupload::ClearFailedPasses() {
+    _failedPasses = 0;
+    _nextPassMs = 0;
+}
+
+bool fileupload::PassDue() const { return SteadyMs() >= _nextPassMs; }
+
 void fileupload::Notify(const UdpJsonMessage& message) const {
     if (_setup.send) {
         _setup.send->Send(message);
@@ -69,6 +95,7 @@ void fileupload::Notify(const UdpJsonMessage& message) const {
 }
 
 void fileupload::AddTask(std::string path) {
+    ClearFailedPasses();
     std::lock_guard<std::mutex> lock(_lessonQueueMutex);
     _lessonQueue.push_back(std::move(path));
 }
@@ -111,7 +138,7 @@ void fileupload::DispatchThread() {
             user.clear();
         }
         SetCurUser(user);
-        if ((user.empty() && _store->get_counts(user) == 0) || !_setup.procedure) {
+        if ((user.empty() && _store->get_counts(user) == 0) || !_setup.procedure || !PassDue()) {
             --_curThreads;
             WaitRunning(1000);
             continue;

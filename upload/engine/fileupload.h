@@ -64,6 +64,11 @@ public:
         std::function<std::string(const std::string& key)> uploadConfig;
         // The sleep before each further attempt at a failed chunk.
         int chunkRetryDelayMs = 5000;
+        // The wait before the next pass after a failed one, doubled after
+        // each further failure in a row up to the cap: a broken server is
+        // not asked again every few seconds.
+        int failedPassDelayMs = 2000;
+        int failedPassDelayCapMs = 120000;
     };
 
     // How a fetch of the next job went.
@@ -230,6 +235,11 @@ private:
     void ReportUserList(const std::string& userId);
     // Sleeps up to the time; false when the engine stops meanwhile.
     bool WaitRunning(int ms);
+    // After failed passes in a row the next one waits, ever longer; a
+    // teacher's control or a new lesson ends the wait.
+    void NoteFailedPass();
+    void ClearFailedPasses();
+    bool PassDue() const;
     void Notify(const UdpJsonMessage& message) const;
     // Trackers of lessons other than this one are dropped without a notice:
     // they belong to passes that ended with their lesson still waiting.
@@ -310,6 +320,8 @@ private:
     int _maxThreads = 1;
     std::atomic<int> _curThreads{0};
     std::thread _taskThread;
+    std::atomic<int> _failedPasses{0};         // in a row
+    std::atomic<std::int64_t> _nextPassMs{0};  // steady clock; 0: at once
 
     std::mutex _lessonQueueMutex;
     std::list<std::string> _lessonQueue;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "common/log/Log.h"
+#include "common/runtime/JsonFile.h"
 #include "platform/Waitable.h"
 #include "upload/engine/fileupload.h"
 #include "upload/net/HttpMultiClient.h"
@@ -90,13 +91,19 @@ int Transfer(fileupload& engine, std::string* outBody, std::string* outEtag, con
     const HttpResponse response = send(std::move(request));
     *outBody = response.body;
     *outEtag = response.etag;
-    if (response.Succeeded()) {
+    if (response.Succeeded() && response.AnsweredAfterWholeBody()) {
         return 0;
     }
     WriteLogLine(2, "fail to upload file:" + label + " to url:" + url);
     WriteLogLine(2, "server response http code:" + std::to_string(response.httpStatus) + " err[" +
                         std::to_string(response.curlCode) + "]:" + CurlErrorText(response.curlCode));
-    WriteLogLine(2, "server response body:" + response.body);
+    if (response.Succeeded()) {
+        // A success said before the server had all the bytes is not a
+        // success for them: nothing counts as stored.
+        WriteLogLine(2, "server answered after " + std::to_string(response.sentBeforeAnswer) + " of " +
+                            std::to_string(response.requestBytes) + " bytes: not stored");
+    }
+    WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
     return 2;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/log/Log.h"
 #include "platform/UniqueFd.h"
 #include "upload/net/HttpMultiClient.h"
 
@@ -82,10 +83,16 @@ int SeekSlice(void* data, curl_off_t offset, int origin) {
 struct Transfer {
     HttpRequest* request;
     HttpResponse* response;
+    CURL* easy;
 };
 
 size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->response->body.size() + size * count > HttpClient::kMaxAnswerBytes) {
+        LogLine(LogSink::Instance(), 2).GetStream() << "answer of " << transfer->request->url << " cut: longer than "
+                                                    << HttpClient::kMaxAnswerBytes << " bytes" << std::endl;
+        return 0;  // the library ends the transfer with its write error
+    }
     transfer->response->body.append(data, size * count);
     if (transfer->request->mayGoOn && !transfer->request->mayGoOn(kGateWaitMs)) {
         std::cout << "curl回调中遇到终止命令" << std::endl;
@@ -97,9 +104,21 @@ size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user) {
 // Keeps the header lines; a strong ETag's value, lower case and without its
 // quotes, is the file's digest as the storage computed it.
 size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<HttpResponse*>(user);
+    auto* transfer = static_cast<Transfer*>(user);
+    HttpResponse* response = transfer->response;
     const std::string line(data, size * count);
     response->headers += line;
+    if (line.starts_with("HTTP/")) {
+        // A final answer (not "100 Continue"): how much of the body had gone
+        // out by now tells whether the server can have read it all.
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos && line.compare(space + 1, 1, "1") != 0) {
+            curl_off_t sent = -1;
+            curl_easy_getinfo(transfer->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            response->sentBeforeAnswer = sent;
+        }
+        return size * count;
+    }
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || colon != 4 || strncasecmp(line.c_str(), "etag", 4) != 0) {
         return size * count;
@@ -154,7 +173,7 @@ struct Call {
     // The address, the body sink, the header list and the options every
     // transfer gets.
     void Common(HttpRequest& request, HttpResponse& response, bool small) {
-        transfer = Transfer{&request, &response};
+        transfer = Transfer{&request, &response, easy.get()};
         const std::string url = request.query.empty() ? request.url : request.url + "?" + request.query;
         Set(CURLOPT_URL, url.c_str());
         for (const std::string& line : request.headers) {
@@ -166,7 +185,7 @@ struct Call {
         Set(CURLOPT_WRITEFUNCTION, &WriteBodyCallback);
         Set(CURLOPT_WRITEDATA, &transfer);
         Set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
-        Set(CURLOPT_HEADERDATA, &response);
+        Set(CURLOPT_HEADERDATA, &transfer);
         const HttpLimits limits = HttpClient::Limits();
         Set(CURLOPT_PROTOCOLS_STR, "http,https");
         Set(CURLOPT_NOSIGNAL, 1L);
@@ -206,6 +225,9 @@ struct Call {
             return response;
         }
         response.curlCode = result;
+        curl_off_t bodyBytes = -1;
+        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_UPLOAD_T, &bodyBytes);
+        response.requestBytes = bodyBytes;
         if (result == CURLE_OK) {
             long status = 0;
             curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);

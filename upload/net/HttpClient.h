@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,12 +76,19 @@ struct HttpRequest {
 struct HttpResponse {
     int curlCode = 0;      // the first refused option's result, else the transfer's
     int httpStatus = 200;  // the answer's status after a transfer that ended well, else 200
-    std::string body;
-    std::string headers;  // every header line as received
-    std::string etag;     // lower case, without quotes
+    std::string body;      // at most HttpClient::kMaxAnswerBytes: a longer answer fails the transfer
+    std::string headers;   // every header line as received
+    std::string etag;      // lower case, without quotes
+    // The request body's length as sent, and how much of it had gone out
+    // when the final answer's status line came (-1: unknown, no answer).
+    std::int64_t requestBytes = -1;
+    std::int64_t sentBeforeAnswer = -1;
 
     // The transfer ended and the status is from 200 to 300.
     bool Succeeded() const { return curlCode == 0 && httpStatus >= 200 && httpStatus <= 300; }
+    // The whole request body had gone out before the server answered: only
+    // then can the answer speak of the bytes sent.
+    bool AnsweredAfterWholeBody() const { return requestBytes >= 0 && sentBeforeAnswer == requestBytes; }
 };
 
 // How long a transfer may be slow: below `lowSpeedBytes` a second for
@@ -95,6 +103,10 @@ struct HttpLimits {
 
 class HttpClient {
 public:
+    // The answers of the servers are short JSON texts; a longer answer is
+    // no answer of theirs and ends the transfer.
+    static constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
+
     HttpClient();
 
     HttpResponse Get(HttpRequest request);

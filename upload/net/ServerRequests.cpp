@@ -46,7 +46,7 @@ int TakeContext(const HttpResponse& response, std::string* contextId, UploadPara
         *contextId = answer["contextId"].asString();
         return 0;
     }
-    WriteLogLine(2, "fail to parser contextId server response body:" + response.body);
+    WriteLogLine(2, "fail to parser contextId server response body:" + MaskedLogText(response.body));
     return 3;
 }
 
@@ -95,7 +95,7 @@ void fileupload::GetServerTime(std::int64_t* timeMs) {
     const HttpResponse response = client.Get(Request(_setup.clockAddress));
     if (!response.Succeeded()) {
         WriteLogLine(2, "fail to get server time http code:" + TransportFailure(response));
-        WriteLogLine(2, "server response body:" + response.body);
+        WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
         return;
     }
     Json::Value answer;
@@ -103,8 +103,8 @@ void fileupload::GetServerTime(std::int64_t* timeMs) {
         *timeMs = static_cast<std::int64_t>(answer["time"].asDouble());
         return;
     }
-    WriteLogLine(
-        2, "fail to parser server time http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
+    WriteLogLine(2, "fail to parser server time http code:" + std::to_string(response.httpStatus) +
+                        " body:" + MaskedLogText(response.body));
 }
 
 int fileupload::GetAppKey(std::string* appKey) {
@@ -112,7 +112,7 @@ int fileupload::GetAppKey(std::string* appKey) {
     const HttpResponse response = client.Get(Request(_setup.apiBaseUrl + "getAppkey.action"));
     if (!response.Succeeded()) {
         WriteLogLine(2, "fail to get appkey server response http code:" + TransportFailure(response));
-        WriteLogLine(2, "server response body:" + response.body);
+        WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
         return FailureCode(response);
     }
     Json::Value answer;
@@ -120,8 +120,8 @@ int fileupload::GetAppKey(std::string* appKey) {
         *appKey = answer["appkey"].asString();
         return 0;
     }
-    WriteLogLine(2,
-                 "fail to parser appkey http code:" + std::to_string(response.httpStatus) + " body:" + response.body);
+    WriteLogLine(2, "fail to parser appkey http code:" + std::to_string(response.httpStatus) +
+                        " body:" + MaskedLogText(response.body));
     return 3;
 }
 

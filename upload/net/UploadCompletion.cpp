@@ -24,11 +24,11 @@ int fileupload::NotifyFileServer(const std::string& method, const ParamList& sig
     // Only an answer that succeeded counts, whatever its body says.
     if (response.Succeeded() && ParseJsonText(response.body, answer) && answer.isObject() &&
         answer.isMember("contextId")) {
-        LogLine(LogSink::Instance(), 8).GetStream() << successLine << response.body << std::endl;
+        LogLine(LogSink::Instance(), 8).GetStream() << successLine << MaskedLogText(response.body) << std::endl;
         return 0;
     }
     LogLine(LogSink::Instance(), 2).GetStream()
-        << "fail to notigy fileserver response body:" << response.body << std::endl;
+        << "fail to notigy fileserver response body:" << MaskedLogText(response.body) << std::endl;
     return 3;
 }
 

@@ -171,7 +171,8 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
         if (const auto end = Interrupted(job, 'C', isVideo, last)) {
             return Attempt{*end, true};
         }
-        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url + " invalid resp:" + *outBody);
+        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url +
+                            " invalid resp:" + MaskedLogText(*outBody));
         return Attempt{last, false};
     }
     if (send.checkPaused && PausedPath() == job->path) {

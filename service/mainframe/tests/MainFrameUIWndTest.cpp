@@ -126,10 +126,12 @@ TEST_F(MainFrameTest, TheLocalDataFolder) {
     }
 }
 
-// The list names the user's data folders: it is the user's alone.
+// The list names the user's data folders, and the folder beside the program
+// holds the lessons: both are the user's alone.
 TEST_F(MainFrameTest, ANewLocalDataListIsTheUsersAlone) {
     MainFrameUIWnd window{StartupParams()};
     EXPECT_EQ(lumo::test::FileMode(program.file("lumodata/local.dat")), 0600);
+    EXPECT_EQ(lumo::test::FileMode(program.file("lumodata")), 0700);
 }
 
 TEST_F(MainFrameTest, RunsUntilDestroyedAndDispatchesMeanwhile) {

@@ -23,6 +23,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/tests/TestWindows.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/TestFolders.h"
@@ -242,6 +243,9 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     const lumo::test::MediaInfo side = lumo::test::Probe(mp3);
     ASSERT_EQ(1u, side.streams.size());
     EXPECT_EQ("mp3", side.streams[0].codec);
+    // A teacher's lesson is theirs alone.
+    EXPECT_EQ(0600, lumo::test::FileMode(file));
+    EXPECT_EQ(0600, lumo::test::FileMode(mp3));
 }
 
 TEST_F(RecordHostTest, TheMicrophoneLevelReachesTheToolbarsMemory) {

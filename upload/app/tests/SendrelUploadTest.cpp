@@ -287,6 +287,56 @@ TEST_F(SendrelUpload, KilledMidVideoResumesOnRestart) {
     EXPECT_TRUE(WaitUntil([&] { return StoredJobRow(db, lesson).nTransState == -1; }, std::chrono::seconds(5)));
 }
 
+// "Stored" said before the chunk's bytes arrived stores nothing, so the
+// chunk goes again; the failure's body, with its token, reaches the log only
+// masked. The lesson completes with every chunk
+// answered after its last byte.
+TEST_F(SendrelUpload, ChunksCountAsStoredOnlyWhenAnsweredAfterTheirBytes) {
+    peer.AnswerBeforeBody("/up/1/upload", 2);
+    auto sendrel = Start();
+    lesson = Lesson(25 * 1024 * 1024);
+    ExpectWholeVideo(3);
+    EXPECT_EQ(Chunk(0).size(), 1u);
+    ASSERT_EQ(Chunk(1).size(), 3u);
+    EXPECT_FALSE(Chunk(1)[0].complete);
+    EXPECT_FALSE(Chunk(1)[1].complete);
+    const std::string log = Log();
+    EXPECT_NE(log.find("bytes: not stored"), std::string::npos) << log;
+    EXPECT_NE(log.find("server response body:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("peer-secret-token"), std::string::npos) << log;
+}
+
+// An answer far longer than any answer of the servers is cut and fails its
+// request, said in the log; nothing is sent on its strength.
+TEST_F(SendrelUpload, AnOverlongAnswerIsCut) {
+    const std::string padding(2 * 1024 * 1024, 'x');
+    peer.AnswerAlways("/up/prepare", 200, R"({"contextId":"ctx-long","storageType":4,"pad":")" + padding + R"("})");
+    auto sendrel = Start();
+    lesson = Lesson(15 * 1024 * 1024);
+    ASSERT_TRUE(WaitUntil([&] { return peer.CallsTo("/up/prepare").size() >= 2; }, std::chrono::seconds(60))) << Log();
+    EXPECT_NE(Log().find("cut: longer than 1048576 bytes"), std::string::npos) << Log();
+    EXPECT_TRUE(Chunk(0).empty());
+}
+
+// A server that keeps failing is asked again ever later, not every few
+// seconds.
+TEST_F(SendrelUpload, FailedPassesBackOff) {
+    peer.AnswerAlways("/up/prepare", 500, R"({"msg":"busy"})");
+    auto sendrel = Start();
+    lesson = Lesson(15 * 1024 * 1024);
+    ASSERT_TRUE(WaitUntil([&] { return peer.CallsTo("/up/prepare").size() >= 4; }, std::chrono::seconds(90))) << Log();
+    const auto calls = peer.CallsTo("/up/prepare");
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < 4; ++i) {
+        gaps.push_back(Seconds(calls[i].ended - calls[i - 1].ended));
+    }
+    // Waits of 2, 4 and 8 seconds come on top of what a pass takes; the
+    // next pass starts within a second of its wait's end.
+    EXPECT_GE(gaps[0], 2.0);
+    EXPECT_GE(gaps[1], gaps[0] + 0.5);
+    EXPECT_GE(gaps[2], gaps[1] + 2.5);
+}
+
 // A login while a chunk is on its way: "preparelist" -1, the transfer is
 // dropped, the user's list follows, and the upload goes on by itself.
 TEST_F(SendrelUpload, LoginDuringAnUpload) {
