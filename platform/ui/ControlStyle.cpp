@@ -87,6 +87,9 @@ std::unique_ptr<const ControlStyle> ControlStyle::parse(const Control& control) 
     style->disabledImage = ImageOf(control, "disabledimage", folder);
     style->selectedImage = ImageOf(control, "selectedimage", folder);
     style->foreImage = ImageOf(control, "foreimage", folder);
+    style->icon = ImageOf(control, "icon", folder);
+    const auto iconSize = FourOf(control, "iconsize");
+    style->iconSize = {iconSize[0], iconSize[1]};
     style->font = NumberOf(control, "font", -1);
     PlaceText(control, *style);
     style->lineType = control.attribute("linetype") == "true";

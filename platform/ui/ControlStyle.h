@@ -37,6 +37,10 @@ struct ControlStyle {
     bool wrap = false;
     gfx::Insets textPadding;
 
+    // A menu item's icon, drawn at "iconsize" (its own size when none).
+    std::optional<StyleImage> icon;
+    std::array<int, 2> iconSize{0, 0};
+
     bool lineType = false;  // a menu separator
     int min = 0, max = 100, value = 0;
 

@@ -110,9 +110,16 @@ void PaintMenuElement(Painter& painter, const Control& control, const ControlSty
         }
         return;
     }
-    // The items' text keeps off the menu's edge by half the item height.
+    // The items' icon and text keep off the menu's edge by half the item height.
     const int indent = area.height / 2;
-    PaintText(painter, control, style, Rect{area.x + indent, area.y, area.width - 2 * indent, area.height});
+    int textLeft = area.x + indent;
+    if (style.icon) {
+        const int width = style.iconSize[0] > 0 ? style.iconSize[0] : style.icon->image->width();
+        const int height = style.iconSize[1] > 0 ? style.iconSize[1] : style.icon->image->height();
+        DrawImage(painter, style.icon, Rect{textLeft, area.y + (area.height - height) / 2, width, height});
+        textLeft += width + indent / 2;
+    }
+    PaintText(painter, control, style, Rect{textLeft, area.y, area.x + area.width - indent - textLeft, area.height});
     PaintBorder(painter, style, area);
 }
 

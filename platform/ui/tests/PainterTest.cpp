@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include <cstdlib>
-#include <functional>
 
 #include "platform/gfx/ImageCache.h"
+#include "platform/ui/MenuWnd.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/ui/UIWindow.h"
@@ -50,6 +50,20 @@ protected:
 
 private:
     std::string _file;
+};
+
+// A menu of the real skin, sized by its items as the program shows it.
+class SkinMenu : public platform::ui::MenuWnd {
+public:
+    using MenuWnd::MenuWnd;
+    ~SkinMenu() override {
+        if (exists()) destroy();
+    }
+    std::unique_ptr<Canvas> paintAll() {
+        auto canvas = std::make_unique<Canvas>(rect().width, rect().height);
+        paint(canvas->target(), Rect{0, 0, rect().width, rect().height});
+        return canvas;
+    }
 };
 
 // A decoded skin image drawn 1:1 on a canvas of its size, to read its pixels.
@@ -305,25 +319,26 @@ TEST_F(PainterTest, EveryLayoutOfTheSkinPaints) {
     int layouts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(lumo::test::SourceDir() / "skin")) {
         if (entry.path().extension() != ".xml") continue;
-        SkinWindow window(entry.path().filename().string());
-        window.create(0, entry.path().stem().string());
-        Control* root = window.root();
-        // Part layouts and menus size themselves by their content.
-        int width = window.rect().width, height = window.rect().height;
-        if (width == 0) width = root->fixedWidth() > 0 ? root->fixedWidth() : 400;
-        if (height == 0) {
-            height = root->fixedHeight();
-            std::function<int(const Control&)> stacked = [&](const Control& c) {
-                int sum = 0;
-                for (const auto& child : c.children()) {
-                    if (child->isVisible()) sum += child->fixedHeight() > 0 ? child->fixedHeight() : stacked(*child);
-                }
-                return sum;
-            };
-            if (height == 0) height = std::max(stacked(*root), 40);
+        const std::string file = entry.path().filename().string();
+        std::unique_ptr<Canvas> picture;
+        if (file.starts_with("menu")) {
+            SkinMenu menu(file);
+            menu.Init(0, 0, 0, SkinMenu::kLeft | SkinMenu::kTop);
+            picture = menu.paintAll();
+        } else {
+            SkinWindow window(file);
+            window.create(0, entry.path().stem().string());
+            Control* root = window.root();
+            // Part layouts (list rows) have no Window size: their own, else a row's.
+            const int width = window.rect().width > 0  ? window.rect().width
+                              : root->fixedWidth() > 0 ? root->fixedWidth()
+                                                       : 400;
+            const int height = window.rect().height > 0  ? window.rect().height
+                               : root->fixedHeight() > 0 ? root->fixedHeight()
+                                                         : 60;
+            window.resizeClient(width, height);
+            picture = window.paintAll();
         }
-        window.resizeClient(width, height);
-        auto picture = window.paintAll();
         ++layouts;
         if (folder != nullptr) {
             std::filesystem::create_directories(folder);
