@@ -58,6 +58,15 @@ void Paint(benchmark::State& state, BenchWindow* window) {
 void CairoCopy(benchmark::State& state, int width, int height) {
     cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // Pixels of its own: Cairo skips copying a surface it knows is clear.
+    cairo_surface_flush(source);
+    unsigned char* data = cairo_image_surface_get_data(source);
+    const int stride = cairo_image_surface_get_stride(source);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = 0xFF000000u | (x * 7 + y * 13);
+    }
+    cairo_surface_mark_dirty(source);
     cairo_t* cr = cairo_create(target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     Timed(state, [&] {

@@ -6,22 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/TextLayouts.h"
+
 namespace platform::gfx {
 namespace {
 
 void SetColor(cairo_t* cr, Color color) {
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
-}
-
-PangoAlignment PangoAlign(TextStyle::Align align) {
-    switch (align) {
-        case TextStyle::Align::Center:
-            return PANGO_ALIGN_CENTER;
-        case TextStyle::Align::End:
-            return PANGO_ALIGN_RIGHT;
-        default:
-            return PANGO_ALIGN_LEFT;
-    }
 }
 
 // One cell of a nine-slice picture: the source part stretched over dest.
@@ -195,23 +186,7 @@ void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& 
     if (text.empty() || area.width <= 0 || area.height <= 0) {
         return;
     }
-    PangoLayout* layout = pango_cairo_create_layout(_cr);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, style.family.c_str());
-    pango_font_description_set_absolute_size(font, style.pixelSize * PANGO_SCALE);
-    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    pango_layout_set_width(layout, area.width * PANGO_SCALE);
-    pango_layout_set_alignment(layout, PangoAlign(style.horizontal));
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    if (style.wrap) {
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_height(layout, area.height * PANGO_SCALE);
-    } else {
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-    }
+    PangoLayout* layout = TextLayouts::ofThisThread().layout(text, style, area.width, area.height);
     int textWidth = 0, textHeight = 0;
     pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
     int y = area.y;
@@ -227,7 +202,6 @@ void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& 
     cairo_move_to(_cr, area.x, y);
     pango_cairo_show_layout(_cr, layout);
     cairo_restore(_cr);
-    g_object_unref(layout);
 }
 
 Color Canvas::pixel(int x, int y) const {
