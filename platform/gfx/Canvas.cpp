@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "platform/gfx/TextLayouts.h"
 
@@ -46,6 +48,33 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
     cairo_surface_destroy(part);
 }
 
+// A rectangle with quarter ellipses of the given size at its corners, as a
+// rounded-rectangle region has them.
+void RoundedPath(cairo_t* cr, const Rect& area, int roundWidth, int roundHeight) {
+    const double rx = std::min(roundWidth / 2.0, area.width / 2.0);
+    const double ry = std::min(roundHeight / 2.0, area.height / 2.0);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        return;
+    }
+    const double x = area.x, y = area.y, w = area.width, h = area.height;
+    cairo_new_sub_path(cr);
+    const struct {
+        double cx, cy, from;
+    } corners[] = {{x + w - rx, y + ry, -M_PI / 2},
+                   {x + w - rx, y + h - ry, 0},
+                   {x + rx, y + h - ry, M_PI / 2},
+                   {x + rx, y + ry, M_PI}};
+    for (const auto& c : corners) {
+        cairo_save(cr);
+        cairo_translate(cr, c.cx, c.cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, c.from, c.from + M_PI / 2);
+        cairo_restore(cr);
+    }
+    cairo_close_path(cr);
+}
+
 }  // namespace
 
 Canvas::Canvas(const PaintTarget& target)
@@ -72,35 +101,9 @@ PaintTarget Canvas::target() const {
                        cairo_image_surface_get_stride(_surface)};
 }
 
-void Canvas::path(const Rect& area, int roundWidth, int roundHeight) {
-    const double rx = std::min(roundWidth / 2.0, area.width / 2.0);
-    const double ry = std::min(roundHeight / 2.0, area.height / 2.0);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
-        return;
-    }
-    // Quarter ellipses at the corners, as a rounded-rectangle region has them.
-    const double x = area.x, y = area.y, w = area.width, h = area.height;
-    cairo_new_sub_path(_cr);
-    const struct {
-        double cx, cy, from;
-    } corners[] = {{x + w - rx, y + ry, -M_PI / 2},
-                   {x + w - rx, y + h - ry, 0},
-                   {x + rx, y + h - ry, M_PI / 2},
-                   {x + rx, y + ry, M_PI}};
-    for (const auto& c : corners) {
-        cairo_save(_cr);
-        cairo_translate(_cr, c.cx, c.cy);
-        cairo_scale(_cr, rx, ry);
-        cairo_arc(_cr, 0, 0, 1, c.from, c.from + M_PI / 2);
-        cairo_restore(_cr);
-    }
-    cairo_close_path(_cr);
-}
-
 Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHeight) : _cr(canvas._cr) {
     cairo_save(_cr);
-    canvas.path(area, roundWidth, roundHeight);
+    RoundedPath(canvas._cr, area, roundWidth, roundHeight);
     cairo_clip(_cr);
 }
 
@@ -116,7 +119,7 @@ void Canvas::clear(const Rect& area) {
 
 void Canvas::fill(const Rect& area, Color color, int roundWidth, int roundHeight) {
     SetColor(_cr, color);
-    path(area, roundWidth, roundHeight);
+    RoundedPath(_cr, area, roundWidth, roundHeight);
     cairo_fill(_cr);
 }
 
@@ -141,9 +144,59 @@ void Canvas::stroke(const Rect& area, Color color, int width, int roundWidth, in
     cairo_set_line_width(_cr, width);
     cairo_save(_cr);
     cairo_translate(_cr, half, half);
-    path(Rect{area.x, area.y, area.width - width, area.height - width}, roundWidth, roundHeight);
+    RoundedPath(_cr, Rect{area.x, area.y, area.width - width, area.height - width}, roundWidth, roundHeight);
     cairo_restore(_cr);
     cairo_stroke(_cr);
+}
+
+void Canvas::cutCorners(const Rect& area, int roundWidth, int roundHeight, const Rect& within) {
+    const int rx = std::min((roundWidth + 1) / 2, area.width / 2),
+              ry = std::min((roundHeight + 1) / 2, area.height / 2);
+    if (rx <= 0 || ry <= 0) {
+        return;
+    }
+    // The top-left corner's coverage, rasterised once per size and thread;
+    // the other corners are its mirror images.
+    thread_local std::map<std::pair<int, int>, std::unique_ptr<Image>> masks;
+    std::unique_ptr<Image>& mask = masks[{roundWidth, roundHeight}];
+    if (!mask) {
+        mask = std::make_unique<Image>(cairo_image_surface_create(CAIRO_FORMAT_A8, rx, ry));
+        cairo_t* cr = cairo_create(mask->surface());
+        RoundedPath(cr, Rect{0, 0, 2 * rx + 2, 2 * ry + 2}, roundWidth, roundHeight);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask->surface());
+    }
+    const unsigned char* coverage = cairo_image_surface_get_data(mask->surface());
+    const int coverageStride = cairo_image_surface_get_stride(mask->surface());
+    cairo_surface_flush(_surface);
+    unsigned char* pixels = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    // Premultiplied pixels scale as a whole by the coverage; only pixels
+    // painted afresh (inside `within`) are cut, so no pixel is cut twice.
+    for (int my = 0; my < ry; ++my) {
+        for (int mx = 0; mx < rx; ++mx) {
+            const unsigned cover = coverage[my * coverageStride + mx];
+            if (cover == 255) continue;
+            const int xs[2] = {area.x + mx, area.x + area.width - 1 - mx};
+            const int ys[2] = {area.y + my, area.y + area.height - 1 - my};
+            for (const int y : ys) {
+                for (const int x : xs) {
+                    if (x < within.x || y < within.y || x >= within.x + within.width || y >= within.y + within.height ||
+                        x < 0 || y < 0 || x >= _width || y >= _height) {
+                        continue;
+                    }
+                    auto* pixel = reinterpret_cast<std::uint32_t*>(pixels + y * stride) + x;
+                    std::uint32_t cut = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        cut |= ((((*pixel >> shift) & 0xFF) * cover + 127) / 255) << shift;
+                    }
+                    *pixel = cut;
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(_surface);
 }
 
 void Canvas::line(int x0, int y0, int x1, int y1, Color color, int width) {

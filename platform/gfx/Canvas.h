@@ -53,6 +53,11 @@ public:
     void fillGradient(const Rect& area, Color top, Color bottom);
     // A border of `width` pixels inside the area.
     void stroke(const Rect& area, Color color, int width, int roundWidth = 0, int roundHeight = 0);
+    // Makes what lies outside the round corners of the area transparent
+    // (corners of the given ellipse size), for the pixels inside `within`
+    // only: those just painted. Cheaper than clipping everything drawn to a
+    // rounded shape.
+    void cutCorners(const Rect& area, int roundWidth, int roundHeight, const Rect& within);
     void line(int x0, int y0, int x1, int y1, Color color, int width = 1);
     // The image, or the part `spec.source` names, stretched over `dest`;
     // `spec.corner` keeps the corners at their size (nine-slice) and
@@ -66,8 +71,6 @@ public:
     bool writePng(const std::filesystem::path& file) const;
 
 private:
-    void path(const Rect& area, int roundWidth, int roundHeight);
-
     cairo_surface_t* _surface;
     cairo_t* _cr;
     int _width;

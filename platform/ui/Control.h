@@ -124,6 +124,7 @@ public:
 
 private:
     friend class UIWindow;
+    friend class Painter;  // reads the places of a layout it has just made sure of
 
     bool flag(const std::string& name, bool otherwise) const;
     void setFlag(const std::string& name, bool value) { setAttribute(name, value ? "true" : "false"); }

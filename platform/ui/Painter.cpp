@@ -163,7 +163,7 @@ void Painter::paint(const Control& control, const Rect& dirty) {
     if (!control.isVisible()) {
         return;
     }
-    const Rect area = control.rect();
+    const Rect& area = control._rect;
     if (area.width <= 0 || area.height <= 0 || !Meets(area, dirty)) {
         return;
     }

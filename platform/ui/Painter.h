@@ -17,7 +17,8 @@ class Painter {
 public:
     Painter(gfx::Canvas& canvas, const UIWindow& window) : _canvas(canvas), _window(window) {}
 
-    // The control and its subtree, where they meet `dirty`.
+    // The control and its subtree, where they meet `dirty`; the window's
+    // layout must be up to date.
     void paint(const Control& control, const Rect& dirty);
 
     // For the paint functions.

@@ -103,6 +103,8 @@ void UIWindow::build() {
     _root = std::move(layout.root);
     _root->attach(this);
     int width, height;
+    _roundCorner = {0, 0};
+    ParsePair(windowAttribute("roundcorner"), _roundCorner[0], _roundCorner[1]);
     if (ParsePair(windowAttribute("size"), width, height)) {
         resizeClient(width, height);
     }
@@ -183,10 +185,8 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
     if (!_root) {
         return;
     }
-    int roundWidth = 0, roundHeight = 0;
-    ParsePair(windowAttribute("roundcorner"), roundWidth, roundHeight);
-    gfx::Canvas::Clip round(canvas, Rect{0, 0, target.width, target.height}, roundWidth, roundHeight);
     Painter(canvas, *this).paint(*_root, area);
+    canvas.cutCorners(Rect{0, 0, target.width, target.height}, _roundCorner[0], _roundCorner[1], area);
 }
 
 void UIWindow::damageControl(const Control* control) {

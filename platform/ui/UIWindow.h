@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;
     std::map<int, LayoutFont> _fonts;
+    std::array<int, 2> _roundCorner{0, 0};  // the layout's "roundcorner"
     Control* _hot = nullptr;
     Control* _pressed = nullptr;
     std::vector<Rect> _damage;
