@@ -161,6 +161,13 @@ TEST_F(PainterTest, RoundCornersOfTheWindowAreLeftTransparent) {
     for (const auto& [x, y] : {std::pair{w / 2, 0}, {0, h / 2}, {w - 1, h / 2}, {w / 2, h - 1}, {6, 6}}) {
         EXPECT_EQ(picture->pixel(x, y).argb >> 24, 0xFFu) << "edge pixel " << x << "," << y;
     }
+    // Painting a part again that crosses a corner gives the same corner pixels.
+    bar.paintOver(*picture, Rect{3, 3, 10, 10});
+    bar.paintOver(*picture, Rect{0, 0, 5, 5});
+    auto whole = bar.paintAll();
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(picture->pixel(x, y), whole->pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(PainterTest, VisibleTextHasGlyphsInsideItsRectangleOnly) {
