@@ -263,14 +263,7 @@ Color Canvas::pixel(int x, int y) const {
     }
     cairo_surface_flush(_surface);
     const auto* row = cairo_image_surface_get_data(_surface) + y * cairo_image_surface_get_stride(_surface);
-    const std::uint32_t premultiplied = reinterpret_cast<const std::uint32_t*>(row)[x];
-    const std::uint32_t a = premultiplied >> 24;
-    if (a == 0) {
-        return Color{0};
-    }
-    auto undo = [a](std::uint32_t c) { return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255); };
-    return Color{(a << 24) | (undo((premultiplied >> 16) & 0xFF) << 16) | (undo((premultiplied >> 8) & 0xFF) << 8) |
-                 undo(premultiplied & 0xFF)};
+    return Unpremultiply(reinterpret_cast<const std::uint32_t*>(row)[x]);
 }
 
 bool Canvas::writePng(const std::filesystem::path& file) const {

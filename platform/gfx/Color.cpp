@@ -1,8 +1,19 @@
 #include "platform/gfx/Color.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace platform::gfx {
+
+Color Unpremultiply(std::uint32_t premultiplied) {
+    const std::uint32_t a = premultiplied >> 24;
+    if (a == 0) {
+        return Color{0};
+    }
+    auto undo = [a](std::uint32_t c) { return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255); };
+    return Color{(a << 24) | (undo((premultiplied >> 16) & 0xFF) << 16) | (undo((premultiplied >> 8) & 0xFF) << 8) |
+                 undo(premultiplied & 0xFF)};
+}
 
 std::optional<Color> ParseColor(std::string_view text) {
     std::string_view digits;

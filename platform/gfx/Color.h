@@ -18,6 +18,10 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
+// A premultiplied ARGB32 pixel (Cairo's) with its alpha undone; fully
+// transparent pixels come out as 0.
+Color Unpremultiply(std::uint32_t premultiplied);
+
 // "#AARRGGBB", "#RRGGBB" (opaque) and "0xAARRGGBB"; nothing for any other
 // text, so that a misspelt colour paints nothing rather than black.
 std::optional<Color> ParseColor(std::string_view text);

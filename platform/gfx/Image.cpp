@@ -23,4 +23,12 @@ int Image::width() const { return cairo_image_surface_get_width(_surface); }
 
 int Image::height() const { return cairo_image_surface_get_height(_surface); }
 
+bool Image::hasAlpha() const { return cairo_image_surface_get_format(_surface) == CAIRO_FORMAT_ARGB32; }
+
+std::uint32_t Image::pixel(int x, int y) const {
+    const unsigned char* row = cairo_image_surface_get_data(_surface) + y * cairo_image_surface_get_stride(_surface);
+    const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return hasAlpha() ? value : (value | 0xFF000000u);
+}
+
 }  // namespace platform::gfx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ public:
 
     int width() const;
     int height() const;
+    // Whether the picture has an alpha channel (a PNG with one).
+    bool hasAlpha() const;
+    // A pixel, premultiplied ARGB32 (opaque for a picture without alpha).
+    std::uint32_t pixel(int x, int y) const;
     cairo_surface_t* surface() const { return _surface; }
 
 private:

@@ -37,8 +37,9 @@ void TextLayouts::clear() {
 }
 
 PangoLayout* TextLayouts::layout(std::string_view text, const TextStyle& style, int width, int height) {
-    Key key{std::string(text), style.family, style.pixelSize,        style.bold, static_cast<int>(style.horizontal),
-            style.wrap,        width,        style.wrap ? height : 0};
+    Key key{std::string(text), style.family,    style.pixelSize,
+            style.bold,        style.underline, static_cast<int>(style.horizontal),
+            style.wrap,        width,           style.wrap ? height : 0};
     auto it = _layouts.find(key);
     if (it != _layouts.end()) {
         return it->second;
@@ -54,6 +55,12 @@ PangoLayout* TextLayouts::layout(std::string_view text, const TextStyle& style, 
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (style.underline) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_alignment(layout, PangoAlign(style.horizontal));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);

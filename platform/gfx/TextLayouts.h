@@ -29,7 +29,7 @@ private:
     TextLayouts();
     void clear();
 
-    using Key = std::tuple<std::string, std::string, int, bool, int, bool, int, int>;
+    using Key = std::tuple<std::string, std::string, int, bool, bool, int, bool, int, int>;
     static constexpr std::size_t kCapacity = 512;
 
     PangoContext* _context;

@@ -15,6 +15,7 @@ struct TextStyle {
     std::string family = kDefaultFamily;
     int pixelSize = 12;
     bool bold = false;
+    bool underline = false;
     Color color{0xFF000000};
     Align horizontal = Align::Start;
     Align vertical = Align::Center;
