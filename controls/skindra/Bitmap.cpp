@@ -4,6 +4,9 @@
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
+#include "platform/gfx/Color.h"
+#include "platform/gfx/ImageCache.h"
+
 namespace skindra {
 
 Rect Rect::intersect(const Rect& o) const {
@@ -26,9 +29,30 @@ Bitmap::Bitmap(int width, int height, Pixel fill)
       _height(std::max(0, height)),
       _pixels(static_cast<std::size_t>(_width) * _height, fill) {}
 
+namespace {
+
+// A PNG through the process's image cache (decoded once), its premultiplied
+// pixels turned back into the straight ones a bitmap holds.
+Bitmap LoadPng(const std::filesystem::path& file) {
+    const auto image = platform::gfx::ImageCache::shared().load(file);
+    if (!image) return {};
+    Bitmap bitmap(image->width(), image->height());
+    bitmap.setHasAlpha(image->hasAlpha());
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x)
+            bitmap.set(x, y, platform::gfx::Unpremultiply(image->pixel(x, y)).argb);
+    }
+    return bitmap;
+}
+
+}  // namespace
+
 Bitmap Bitmap::load(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return {};
+    if (file.extension() == ".png") {
+        return LoadPng(file);
+    }
     const cv::Mat image = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
     if (image.empty() || image.depth() != CV_8U) {
         return {};

@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <set>
 
+#include "platform/ui/ControlStyle.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform::ui {
@@ -56,7 +58,7 @@ void Control::setAttribute(const std::string& name, const std::string& value) {
         return;
     }
     _attributes[name] = value;
-    changed();
+    changed(name);
 }
 
 std::string Control::attribute(const std::string& name) const {
@@ -120,7 +122,7 @@ Control* Control::add(std::unique_ptr<Control> child, std::size_t index) {
     _children.insert(
         index >= _children.size() ? _children.end() : _children.begin() + static_cast<std::ptrdiff_t>(index),
         std::move(child));
-    changed();
+    changed("children");
     return added;
 }
 
@@ -133,13 +135,13 @@ std::unique_ptr<Control> Control::remove(Control* child) {
     _children.erase(it);
     removed->_parent = nullptr;
     removed->attach(nullptr);
-    changed();
+    changed("children");
     return removed;
 }
 
 void Control::removeAll() {
     _children.clear();
-    changed();
+    changed("children");
 }
 
 int Control::indexOf(const Control* child) const {
@@ -180,12 +182,35 @@ Control* Control::controlAt(int x, int y) {
 
 void Control::attach(UIWindow* window) {
     _window = window;
+    _style.reset();
     for (auto& child : _children) child->attach(window);
 }
 
-void Control::changed() {
-    if (_window != nullptr) {
-        _window->invalidateLayout();
+bool Control::ChangesLayout(const std::string& attribute) {
+    static const std::set<std::string> kGeometry = {
+        "pos",     "width",    "height",     "padding",  "visible",  "float",    "inset",     "childpadding",
+        "columns", "itemsize", "selectedid", "children", "minwidth", "maxwidth", "minheight", "maxheight",
+    };
+    return kGeometry.count(attribute) > 0;
+}
+
+const ControlStyle& Control::style() const {
+    if (!_style) {
+        _style = ControlStyle::parse(*this);
+    }
+    return *_style;
+}
+
+void Control::changed(const std::string& attribute) {
+    _style.reset();
+    if (_window == nullptr) {
+        return;
+    }
+    if (ChangesLayout(attribute)) {
+        _window->relayout();
+    } else if (_window->layoutIsValid() && isShown()) {
+        // While a layout is pending the whole window is painted anyway.
+        _window->damage(_rect);
     }
 }
 

@@ -11,6 +11,7 @@
 namespace platform::ui {
 
 class UIWindow;
+struct ControlStyle;
 
 // One control of an XML-described window: its type (the layout's element
 // name: "Button", "Label", "VerticalLayout" ...), its attributes as the
@@ -29,6 +30,11 @@ class UIWindow;
 // parent; "Container" lays every child over its whole area; "TabLayout"
 // shows only its "selectedid" child; "TileLayout" fills rows of "columns"
 // cells (or cells of "itemsize").
+//
+// A change of an attribute that moves or sizes controls ("pos", "width",
+// "visible" ...) lays the window out again and repaints all of it; any
+// other change ("text", images, colours, "value" ...) repaints only the
+// control's own rectangle.
 class Control {
 public:
     // How a control places its children.
@@ -107,17 +113,24 @@ public:
     Control* controlAt(int x, int y);
 
     UIWindow* window() const { return _window; }
+    // False for the pages of a TabLayout other than the selected one.
+    bool showsChild(const Control* child) const;
+
+    // What the painter reads of the attributes (colours, images, text
+    // placement), parsed on first use after a change.
+    const ControlStyle& style() const;
+    // Whether a change of the attribute moves or sizes controls.
+    static bool ChangesLayout(const std::string& attribute);
 
 private:
     friend class UIWindow;
+    friend class Painter;  // reads the places of a layout it has just made sure of
 
-    // False for the pages of a TabLayout other than the selected one.
-    bool showsChild(const Control* child) const;
     bool flag(const std::string& name, bool otherwise) const;
     void setFlag(const std::string& name, bool value) { setAttribute(name, value ? "true" : "false"); }
     int number(const std::string& name) const;
     void attach(UIWindow* window);
-    void changed();
+    void changed(const std::string& attribute);
     // Places this control at `area` and its children inside it.
     void arrange(const Rect& area);
     void arrangeFloating(Control& child, const Rect& area);
@@ -130,6 +143,7 @@ private:
     UIWindow* _window = nullptr;
     std::uintptr_t _tag = 0;
     Rect _rect;
+    mutable std::unique_ptr<const ControlStyle> _style;
 };
 
 }  // namespace platform::ui

@@ -8,6 +8,7 @@
 #include <Poco/DOM/Node.h>
 #include <Poco/Exception.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "platform/FileContents.h"
@@ -47,6 +48,12 @@ public:
             const std::string& name = element.nodeName();
             if (name == "Default") {
                 _defaults[element.getAttribute("name")] = element.getAttribute("value");
+            } else if (name == "Font") {
+                LayoutFont font;
+                font.name = element.getAttribute("name");
+                font.size = element.hasAttribute("size") ? std::atoi(element.getAttribute("size").c_str()) : font.size;
+                font.bold = element.getAttribute("bold") == "true";
+                layout.fonts[std::atoi(element.getAttribute("id").c_str())] = font;
             } else if (kSkippedElements.count(name) == 0) {
                 if (layout.root) {
                     throw LayoutError(_file.string() + ": more than one control at the top of the window");

@@ -11,6 +11,13 @@
 
 namespace platform::ui {
 
+// A "Font" entry of a layout: controls name it by its id in "font".
+struct LayoutFont {
+    std::string name;
+    int size = 12;  // pixels
+    bool bold = false;
+};
+
 // A layout file that cannot be read or holds no control.
 class LayoutError : public std::runtime_error {
 public:
@@ -23,14 +30,15 @@ public:
 // layout (a list row) may also be a control tree alone. Elements of types
 // the library does not know go to `factory` (the window's own controls);
 // when it makes none they are kept as plain controls, with a log line, so
-// no state of the file is lost. "Font", "Image" and "Include" elements are
-// for the drawing and are skipped.
+// no state of the file is lost. "Font" elements are kept for the painter;
+// "Image" and "Include" elements are skipped.
 class LayoutBuilder {
 public:
     using Factory = std::function<std::unique_ptr<Control>(const std::string& type)>;
 
     struct Layout {
         std::map<std::string, std::string> windowAttributes;
+        std::map<int, LayoutFont> fonts;  // by id
         std::unique_ptr<Control> root;
     };
 

@@ -57,6 +57,23 @@ std::string SkinFiles::variantName(const std::string& baseName, const std::strin
     return baseName.substr(0, dot) + suffix + baseName.substr(dot);
 }
 
+double SkinFiles::layoutScale(const std::string& fileName) {
+    const std::size_t at = fileName.rfind('@');
+    if (at == std::string::npos) {
+        return 1.0;
+    }
+    // "15" is 1.5 and "25" 2.5: the digits before the X are tenths when two.
+    int digits = 0, value = 0;
+    for (std::size_t i = at + 1; i < fileName.size() && std::isdigit(static_cast<unsigned char>(fileName[i])); ++i) {
+        value = value * 10 + (fileName[i] - '0');
+        ++digits;
+    }
+    if (value == 0) {
+        return 1.0;
+    }
+    return digits >= 2 ? value / 10.0 : value;
+}
+
 std::filesystem::path SkinFiles::layoutPath(const std::string& skinFolder, const std::string& fileName) {
     const auto folder = instanceFolder() / skinFolder;
     const auto path = folder / fileName;

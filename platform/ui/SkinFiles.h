@@ -26,6 +26,10 @@ public:
     // "FloatUI.xml" with "@2X" gives "FloatUI@2X.xml".
     static std::string variantName(const std::string& baseName, const std::string& suffix);
 
+    // The scale a layout's name says: "FloatUI@15X.xml" 1.5, "rename@2x.xml"
+    // 2, "FloatUI@2X_Sub.xml" 2, "menu.xml" 1.
+    static double layoutScale(const std::string& fileName);
+
     // The file of a layout in a skin folder. A scale variant that is
     // missing falls back to its base layout, with a line in the log.
     static std::filesystem::path layoutPath(const std::string& skinFolder, const std::string& fileName);

@@ -2,9 +2,12 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/WindowTrace.h"
 
@@ -18,7 +21,7 @@ std::string ShownImage(const Control& control) {
     return normal.empty() ? control.bkImage() : normal;
 }
 
-Json::Value ControlJson(const Control& control) {
+Json::Value ControlJson(const Control& control, const Control* hot, const Control* pushed) {
     Json::Value json(Json::objectValue);
     json["type"] = control.type();
     json["name"] = control.name();
@@ -27,6 +30,8 @@ Json::Value ControlJson(const Control& control) {
     json["visible"] = control.isVisible();
     json["enabled"] = control.isEnabled();
     json["shown"] = control.isShown();
+    json["hot"] = &control == hot;
+    json["pushed"] = &control == pushed;
     Json::Value& attributes = json["attributes"] = Json::Value(Json::objectValue);
     for (const auto& [name, value] : control.attributes()) {
         attributes[name] = value;
@@ -40,7 +45,7 @@ Json::Value ControlJson(const Control& control) {
     if (control.isContainer()) {
         Json::Value& children = json["children"] = Json::Value(Json::arrayValue);
         for (const auto& child : control.children()) {
-            children.append(ControlJson(*child));
+            children.append(ControlJson(*child, hot, pushed));
         }
     }
     return json;
@@ -49,6 +54,26 @@ Json::Value ControlJson(const Control& control) {
 bool ParsePair(const std::string& text, int& first, int& second) {
     return std::sscanf(text.c_str(), "%d,%d", &first, &second) == 2;
 }
+
+bool Holds(const Rect& outer, const Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
+}
+
+Rect Bounds(const Rect& a, const Rect& b) {
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return Rect{left, top, right - left, bottom - top};
+}
+
+// Marks kept apart before they are merged into one box.
+constexpr std::size_t kDamageRects = 16;
 
 }  // namespace
 
@@ -74,9 +99,12 @@ void UIWindow::build() {
     const auto path = SkinFiles::layoutPath(skinFolder(), skinFile());
     auto layout = LayoutBuilder::build(path, [this](const std::string& type) { return createControl(type); });
     _windowAttributes = std::move(layout.windowAttributes);
+    _fonts = std::move(layout.fonts);
     _root = std::move(layout.root);
     _root->attach(this);
     int width, height;
+    _roundCorner = {0, 0};
+    ParsePair(windowAttribute("roundcorner"), _roundCorner[0], _roundCorner[1]);
     if (ParsePair(windowAttribute("size"), width, height)) {
         resizeClient(width, height);
     }
@@ -115,6 +143,76 @@ void UIWindow::centerIn(const Rect& area) {
     setRect(place);
 }
 
+std::filesystem::path UIWindow::skinDirectory() const { return SkinFiles::instanceFolder() / skinFolder(); }
+
+double UIWindow::layoutScale() const { return SkinFiles::layoutScale(skinFile()); }
+
+void UIWindow::relayout() {
+    invalidateLayout();
+    const Rect place = rect();
+    damage(Rect{0, 0, place.width, place.height});
+}
+
+void UIWindow::damage(const Rect& area) {
+    if (area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    for (Rect& marked : _damage) {
+        if (Holds(marked, area)) return;
+        if (Holds(area, marked)) marked = Rect{};
+    }
+    std::erase_if(_damage, [](const Rect& r) { return r.width == 0; });
+    _damage.push_back(area);
+    if (_damage.size() > kDamageRects) {
+        Rect all = _damage.front();
+        for (const Rect& r : _damage) all = Bounds(all, r);
+        _damage.assign(1, all);
+    }
+    invalidate(area);
+}
+
+std::vector<Rect> UIWindow::takeDamage() { return std::exchange(_damage, {}); }
+
+void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
+    const Rect area = Intersection(dirty, Rect{0, 0, target.width, target.height});
+    if (area.width == 0) {
+        return;
+    }
+    ensureLayout();
+    gfx::Canvas canvas(target);
+    gfx::Canvas::Clip clip(canvas, area);
+    canvas.clear(area);
+    if (!_root) {
+        return;
+    }
+    Painter(canvas, *this).paint(*_root, area);
+    canvas.cutCorners(Rect{0, 0, target.width, target.height}, _roundCorner[0], _roundCorner[1], area);
+}
+
+void UIWindow::damageControl(const Control* control) {
+    if (control != nullptr && holds(control) && control->isShown()) {
+        damage(control->rect());
+    }
+}
+
+void UIWindow::setHot(Control* control) {
+    if (control == _hot) {
+        return;
+    }
+    damageControl(_hot);
+    _hot = control;
+    damageControl(_hot);
+}
+
+void UIWindow::setPressed(Control* control) {
+    if (control == _pressed) {
+        return;
+    }
+    damageControl(_pressed);
+    _pressed = control;
+    damageControl(_pressed);
+}
+
 void UIWindow::ensureLayout() {
     const Rect place = rect();
     if (!_root || (_layoutValid && _laidOutWidth == place.width && _laidOutHeight == place.height)) {
@@ -149,7 +247,7 @@ void UIWindow::describe(Json::Value& state) const {
         attributes[name] = value;
     }
     if (_root) {
-        state["root"] = ControlJson(*_root);
+        state["root"] = ControlJson(*_root, _hot, pushedControl());
     }
 }
 
@@ -160,8 +258,15 @@ void UIWindow::notify(Notification& notification) {
 }
 
 bool UIWindow::holds(const Control* control) const {
-    for (const Control* c = control; c != nullptr; c = c->parent()) {
-        if (c == _root.get()) return true;
+    if (control == nullptr || !_root) {
+        return false;
+    }
+    std::vector<const Control*> pending{_root.get()};
+    while (!pending.empty()) {
+        const Control* c = pending.back();
+        pending.pop_back();
+        if (c == control) return true;
+        for (const auto& child : c->children()) pending.push_back(child.get());
     }
     return false;
 }
@@ -198,12 +303,27 @@ void UIWindow::activateControl(Control* control) {
 
 LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
-        case WM_LBUTTONDOWN:
-            _pressed = controlAt(PointParamX(lParam), PointParamY(lParam));
-            return 0;
-        case WM_LBUTTONUP: {
-            Control* pressed = std::exchange(_pressed, nullptr);
+        case WM_MOUSEMOVE: {
             Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            // While a button is held only the pressed control can be hot.
+            setHot(_pressed == nullptr || hit == _pressed ? hit : nullptr);
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            setHot(nullptr);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            setHot(hit);
+            setPressed(hit);
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            Control* pressed = _pressed;
+            setPressed(nullptr);
+            Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            setHot(hit);
             if (hit != nullptr && hit == pressed) {
                 activateControl(hit);
             }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/LayoutBuilder.h"
@@ -24,8 +27,11 @@ struct Notification {
 // WindowImplBase that the windows use): created with a class name, it
 // builds its layout from the skin file it names, keeps the state of every
 // control, turns mouse clicks on its controls into notifications and can
-// show all of it as JSON. Nothing is drawn yet; positions and sizes come
-// from the layout rules of Control.
+// show all of it as JSON. Positions and sizes come from the layout rules of
+// Control; paint draws the tree (see Painter). The pointer's messages keep
+// two states of the tree: the hot control under the pointer and the
+// pressed one between button down and up, which the painter shows with
+// their "hotimage" and "pushedimage".
 //
 // A concrete window overrides windowClassName, skinFile and, as it needs,
 // initWindow, notify / onClick, createControl and handleMessage (ending
@@ -65,7 +71,26 @@ public:
 
     // For Control: the layout is computed again when next asked for.
     void invalidateLayout() { _layoutValid = false; }
+    bool layoutIsValid() const { return _layoutValid; }
     void ensureLayout();
+    // For Control: a new layout and a paint of the whole window.
+    void relayout();
+    // For Control: a paint of a client rectangle.
+    void damage(const Rect& area);
+    // The rectangles marked for painting since the last call, merged where
+    // one holds another (what the next paint must cover).
+    std::vector<Rect> takeDamage();
+
+    // Where the window's images are.
+    std::filesystem::path skinDirectory() const;
+    // The layout's Font entries by id.
+    const std::map<int, LayoutFont>& fonts() const { return _fonts; }
+    // The scale its layout was made for (1 for "x.xml", 2 for "x@2X.xml").
+    double layoutScale() const;
+    // The control under the pointer, and the one pressed while the pointer
+    // is on it; null when none.
+    const Control* hotControl() const { return _hot; }
+    const Control* pushedControl() const { return _pressed != nullptr && _pressed == _hot ? _pressed : nullptr; }
 
 protected:
     virtual std::string windowClassName() const = 0;
@@ -82,19 +107,33 @@ protected:
     }
 
     LResult handleMessage(MessageId id, WParam wParam, LParam lParam) override;
+    // Lays the window out when it must, then paints its controls clipped to
+    // `dirty` and to the layout's "roundcorner"; nothing of the window is
+    // left outside the controls' own pixels (transparent).
+    void paint(const PaintTarget& target, const Rect& dirty) override;
     // The dump adds the layout's Window attributes to "window" and the
     // controls under "root": for each its type, name, text, image, whether
-    // visible, enabled and shown, its place, tag, attributes and children.
+    // visible, enabled, shown, hot and pushed, its place, tag, attributes and
+    // children.
     void describe(Json::Value& state) const override;
 
 private:
     void build();
     void activateControl(Control* control);
+    // Whether the control is (still) in the tree; a control that a handler
+    // removed may be gone, so it is compared, never read.
     bool holds(const Control* control) const;
+    void setHot(Control* control);
+    void setPressed(Control* control);
+    void damageControl(const Control* control);
 
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;
+    std::map<int, LayoutFont> _fonts;
+    std::array<int, 2> _roundCorner{0, 0};  // the layout's "roundcorner"
+    Control* _hot = nullptr;
     Control* _pressed = nullptr;
+    std::vector<Rect> _damage;
     bool _layoutValid = false;
     int _laidOutWidth = 0;
     int _laidOutHeight = 0;

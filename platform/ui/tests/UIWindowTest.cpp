@@ -169,6 +169,12 @@ TEST_F(UIWindowTest, ScaleVariantIsChosenByFileNameAndFallsBackToTheBase) {
     } bands[] = {{95, ""},     {96, ""},     {97, "@15X"},  {144, "@15X"},
                  {145, "@2X"}, {192, "@2X"}, {240, "@25X"}, {241, "@3X"}};
     for (const auto& b : bands) EXPECT_EQ(SkinFiles::dpiBandSuffix(b.dpi), b.suffix) << b.dpi;
+    struct Scale {
+        const char* file;
+        double scale;
+    } scales[] = {{"menu.xml", 1},       {"FloatUI@15X.xml", 1.5}, {"rename@2x.xml", 2}, {"FloatUI@2X_Sub.xml", 2},
+                  {"menu@25X.xml", 2.5}, {"CheckItem@3X.xml", 3},  {"odd@.xml", 1}};
+    for (const auto& s : scales) EXPECT_EQ(SkinFiles::layoutScale(s.file), s.scale) << s.file;
 
     SampleWindow doubled(SkinFiles::variantName("SampleUI.xml", "@2X"));
     doubled.create(0, "doubled");

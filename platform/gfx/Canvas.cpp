@@ -1,0 +1,274 @@
+#include "platform/gfx/Canvas.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/gfx/TextLayouts.h"
+
+namespace platform::gfx {
+namespace {
+
+void SetColor(cairo_t* cr, Color color) {
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+}
+
+// One cell of a nine-slice picture: the source part stretched over dest.
+void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rect& dest, double alpha) {
+    if (source.width <= 0 || source.height <= 0 || dest.width <= 0 || dest.height <= 0) {
+        return;
+    }
+    // A part of its own, so that stretching pads with the part's own edge
+    // instead of blending in the neighbouring cell.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(image, source.x, source.y, source.width, source.height);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, static_cast<double>(source.width) / dest.width,
+                            static_cast<double>(source.height) / dest.height);
+    cairo_matrix_translate(&matrix, -dest.x, -dest.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    const bool unscaled = source.width == dest.width && source.height == dest.height;
+    cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    if (alpha >= 1.0) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(part);
+}
+
+// A rectangle with quarter ellipses of the given size at its corners, as a
+// rounded-rectangle region has them.
+void RoundedPath(cairo_t* cr, const Rect& area, int roundWidth, int roundHeight) {
+    const double rx = std::min(roundWidth / 2.0, area.width / 2.0);
+    const double ry = std::min(roundHeight / 2.0, area.height / 2.0);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        return;
+    }
+    const double x = area.x, y = area.y, w = area.width, h = area.height;
+    cairo_new_sub_path(cr);
+    const struct {
+        double cx, cy, from;
+    } corners[] = {{x + w - rx, y + ry, -M_PI / 2},
+                   {x + w - rx, y + h - ry, 0},
+                   {x + rx, y + h - ry, M_PI / 2},
+                   {x + rx, y + ry, M_PI}};
+    for (const auto& c : corners) {
+        cairo_save(cr);
+        cairo_translate(cr, c.cx, c.cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, c.from, c.from + M_PI / 2);
+        cairo_restore(cr);
+    }
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+Canvas::Canvas(const PaintTarget& target)
+    : _surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels), CAIRO_FORMAT_ARGB32,
+                                                   target.width, target.height, target.stride)),
+      _cr(cairo_create(_surface)),
+      _width(target.width),
+      _height(target.height) {}
+
+Canvas::Canvas(int width, int height)
+    : _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      _cr(cairo_create(_surface)),
+      _width(width),
+      _height(height) {}
+
+Canvas::~Canvas() {
+    cairo_destroy(_cr);
+    cairo_surface_destroy(_surface);
+}
+
+PaintTarget Canvas::target() const {
+    cairo_surface_flush(_surface);
+    return PaintTarget{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(_surface)), _width, _height,
+                       cairo_image_surface_get_stride(_surface)};
+}
+
+Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHeight) : _cr(canvas._cr) {
+    cairo_save(_cr);
+    RoundedPath(canvas._cr, area, roundWidth, roundHeight);
+    cairo_clip(_cr);
+}
+
+Canvas::Clip::~Clip() { cairo_restore(_cr); }
+
+void Canvas::clear(const Rect& area) {
+    cairo_save(_cr);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
+    cairo_fill(_cr);
+    cairo_restore(_cr);
+}
+
+void Canvas::fill(const Rect& area, Color color, int roundWidth, int roundHeight) {
+    SetColor(_cr, color);
+    RoundedPath(_cr, area, roundWidth, roundHeight);
+    cairo_fill(_cr);
+}
+
+void Canvas::fillGradient(const Rect& area, Color top, Color bottom) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, area.y, 0, area.y + area.height);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, top.red(), top.green(), top.blue(), top.alpha());
+    cairo_pattern_add_color_stop_rgba(gradient, 1, bottom.red(), bottom.green(), bottom.blue(), bottom.alpha());
+    cairo_set_source(_cr, gradient);
+    cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
+    cairo_fill(_cr);
+    cairo_pattern_destroy(gradient);
+}
+
+void Canvas::stroke(const Rect& area, Color color, int width, int roundWidth, int roundHeight) {
+    if (width <= 0) {
+        return;
+    }
+    // The line's middle runs half a width inside the area, so the whole
+    // border lies inside it.
+    const double half = width / 2.0;
+    SetColor(_cr, color);
+    cairo_set_line_width(_cr, width);
+    cairo_save(_cr);
+    cairo_translate(_cr, half, half);
+    RoundedPath(_cr, Rect{area.x, area.y, area.width - width, area.height - width}, roundWidth, roundHeight);
+    cairo_restore(_cr);
+    cairo_stroke(_cr);
+}
+
+void Canvas::cutCorners(const Rect& area, int roundWidth, int roundHeight, const Rect& within) {
+    const int rx = std::min((roundWidth + 1) / 2, area.width / 2),
+              ry = std::min((roundHeight + 1) / 2, area.height / 2);
+    if (rx <= 0 || ry <= 0) {
+        return;
+    }
+    // The top-left corner's coverage, rasterised once per size and thread;
+    // the other corners are its mirror images.
+    thread_local std::map<std::pair<int, int>, std::unique_ptr<Image>> masks;
+    std::unique_ptr<Image>& mask = masks[{roundWidth, roundHeight}];
+    if (!mask) {
+        mask = std::make_unique<Image>(cairo_image_surface_create(CAIRO_FORMAT_A8, rx, ry));
+        cairo_t* cr = cairo_create(mask->surface());
+        RoundedPath(cr, Rect{0, 0, 2 * rx + 2, 2 * ry + 2}, roundWidth, roundHeight);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask->surface());
+    }
+    const unsigned char* coverage = cairo_image_surface_get_data(mask->surface());
+    const int coverageStride = cairo_image_surface_get_stride(mask->surface());
+    cairo_surface_flush(_surface);
+    unsigned char* pixels = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    // Premultiplied pixels scale as a whole by the coverage; only pixels
+    // painted afresh (inside `within`) are cut, so no pixel is cut twice.
+    for (int my = 0; my < ry; ++my) {
+        for (int mx = 0; mx < rx; ++mx) {
+            const unsigned cover = coverage[my * coverageStride + mx];
+            if (cover == 255) continue;
+            const int xs[2] = {area.x + mx, area.x + area.width - 1 - mx};
+            const int ys[2] = {area.y + my, area.y + area.height - 1 - my};
+            for (const int y : ys) {
+                for (const int x : xs) {
+                    if (x < within.x || y < within.y || x >= within.x + within.width || y >= within.y + within.height ||
+                        x < 0 || y < 0 || x >= _width || y >= _height) {
+                        continue;
+                    }
+                    auto* pixel = reinterpret_cast<std::uint32_t*>(pixels + y * stride) + x;
+                    std::uint32_t cut = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        cut |= ((((*pixel >> shift) & 0xFF) * cover + 127) / 255) << shift;
+                    }
+                    *pixel = cut;
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(_surface);
+}
+
+void Canvas::line(int x0, int y0, int x1, int y1, Color color, int width) {
+    SetColor(_cr, color);
+    cairo_set_line_width(_cr, width);
+    // Pixel centres, so that a one-pixel line covers one row of pixels.
+    const double offset = width % 2 == 1 ? 0.5 : 0.0;
+    cairo_move_to(_cr, x0 + (y0 == y1 ? 0.0 : offset), y0 + (y0 == y1 ? offset : 0.0));
+    cairo_line_to(_cr, x1 + (y0 == y1 ? 0.0 : offset), y1 + (y0 == y1 ? offset : 0.0));
+    cairo_stroke(_cr);
+}
+
+void Canvas::drawImage(const Image& image, const Rect& dest, const ImageSpec& spec) {
+    Rect source = spec.source.value_or(Rect{0, 0, image.width(), image.height()});
+    source.width = std::min(source.width, image.width() - source.x);
+    source.height = std::min(source.height, image.height() - source.y);
+    if (source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0) {
+        return;
+    }
+    // Corners larger than the picture or the place shrink to fit.
+    const int left = std::clamp(spec.corner.left, 0, std::min(source.width, dest.width));
+    const int right = std::clamp(spec.corner.right, 0, std::min(source.width, dest.width) - left);
+    const int top = std::clamp(spec.corner.top, 0, std::min(source.height, dest.height));
+    const int bottom = std::clamp(spec.corner.bottom, 0, std::min(source.height, dest.height) - top);
+    const int sx[4] = {source.x, source.x + left, source.x + source.width - right, source.x + source.width};
+    const int sy[4] = {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height};
+    const int dx[4] = {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width};
+    const int dy[4] = {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height};
+    const double alpha = spec.fade / 255.0;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            DrawCell(_cr, image.surface(),
+                     Rect{sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]},
+                     Rect{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]}, alpha);
+        }
+    }
+}
+
+void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& style) {
+    if (text.empty() || area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    PangoLayout* layout = TextLayouts::ofThisThread().layout(text, style, area.width, area.height);
+    int textWidth = 0, textHeight = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+    int y = area.y;
+    if (style.vertical == TextStyle::Align::Center) {
+        y += (area.height - textHeight) / 2;
+    } else if (style.vertical == TextStyle::Align::End) {
+        y += area.height - textHeight;
+    }
+    cairo_save(_cr);
+    cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
+    cairo_clip(_cr);
+    SetColor(_cr, style.color);
+    cairo_move_to(_cr, area.x, y);
+    pango_cairo_show_layout(_cr, layout);
+    cairo_restore(_cr);
+}
+
+Color Canvas::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return Color{0};
+    }
+    cairo_surface_flush(_surface);
+    const auto* row = cairo_image_surface_get_data(_surface) + y * cairo_image_surface_get_stride(_surface);
+    return Unpremultiply(reinterpret_cast<const std::uint32_t*>(row)[x]);
+}
+
+bool Canvas::writePng(const std::filesystem::path& file) const {
+    cairo_surface_flush(_surface);
+    return cairo_surface_write_to_png(_surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageSpec.h"
+#include "platform/gfx/TextStyle.h"
+#include "platform/window/PaintTarget.h"
+#include "platform/window/WindowPlacement.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::gfx {
+
+// Drawing on a pixel buffer (a window's PaintTarget, or a surface of its
+// own) with Cairo, and text with Pango. Coordinates are the buffer's
+// pixels. Everything drawn stays inside the clip, which Clip narrows for
+// its lifetime.
+class Canvas {
+public:
+    // Draws into the caller's pixels, which must outlive the canvas.
+    explicit Canvas(const PaintTarget& target);
+    // A transparent buffer of its own.
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    PaintTarget target() const;
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+    // Narrows the clip to a rectangle (with round corners of the given
+    // ellipse size, as the UI library's roundcorner gives them) until it
+    // goes out of scope.
+    class Clip {
+    public:
+        Clip(Canvas& canvas, const Rect& area, int roundWidth = 0, int roundHeight = 0);
+        ~Clip();
+        Clip(const Clip&) = delete;
+        Clip& operator=(const Clip&) = delete;
+
+    private:
+        cairo_t* _cr;
+    };
+
+    // Makes the area fully transparent.
+    void clear(const Rect& area);
+    void fill(const Rect& area, Color color, int roundWidth = 0, int roundHeight = 0);
+    // From `top` at the upper edge to `bottom` at the lower edge.
+    void fillGradient(const Rect& area, Color top, Color bottom);
+    // A border of `width` pixels inside the area.
+    void stroke(const Rect& area, Color color, int width, int roundWidth = 0, int roundHeight = 0);
+    // Makes what lies outside the round corners of the area transparent
+    // (corners of the given ellipse size), for the pixels inside `within`
+    // only: those just painted. Cheaper than clipping everything drawn to a
+    // rounded shape.
+    void cutCorners(const Rect& area, int roundWidth, int roundHeight, const Rect& within);
+    void line(int x0, int y0, int x1, int y1, Color color, int width = 1);
+    // The image, or the part `spec.source` names, stretched over `dest`;
+    // `spec.corner` keeps the corners at their size (nine-slice) and
+    // `spec.fade` sets the opacity.
+    void drawImage(const Image& image, const Rect& dest, const ImageSpec& spec);
+    void drawText(std::string_view text, const Rect& area, const TextStyle& style);
+
+    // The straight ARGB of a pixel (alpha undone), for checks.
+    Color pixel(int x, int y) const;
+    // Writes the buffer as PNG; false when the file cannot be written.
+    bool writePng(const std::filesystem::path& file) const;
+
+private:
+    cairo_surface_t* _surface;
+    cairo_t* _cr;
+    int _width;
+    int _height;
+};
+
+}  // namespace platform::gfx

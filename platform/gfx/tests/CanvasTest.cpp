@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <vector>
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ImageCache.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+using platform::PaintTarget;
+using platform::Rect;
+using platform::gfx::Canvas;
+using platform::gfx::Color;
+using platform::gfx::ImageCache;
+using platform::gfx::ImageSpec;
+using platform::gfx::TextStyle;
+
+constexpr Color kRed{0xFFFF0000}, kGreen{0xFF00FF00}, kBlue{0xFF0000FF}, kWhite{0xFFFFFFFF};
+
+// A 30 x 30 nine-slice picture: red 10 x 10 corners, green edges, a blue middle.
+std::filesystem::path NineSlicePicture() {
+    Canvas picture(30, 30);
+    picture.fill(Rect{0, 0, 30, 30}, kGreen);
+    picture.fill(Rect{10, 10, 10, 10}, kBlue);
+    for (const auto& corner : {Rect{0, 0, 10, 10}, Rect{20, 0, 10, 10}, Rect{0, 20, 10, 10}, Rect{20, 20, 10, 10}}) {
+        picture.fill(corner, kRed);
+    }
+    const auto file = lumo::test::TestRoot() / "nine.png";
+    EXPECT_TRUE(picture.writePng(file));
+    return file;
+}
+
+// The box around the pixels that are not transparent; width 0 when none.
+Rect InkBox(const Canvas& canvas) {
+    int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if ((canvas.pixel(x, y).argb >> 24) == 0) continue;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(GfxCanvas, DrawsIntoTheCallersPixelsInsideTheClip) {
+    std::vector<std::uint32_t> pixels(40 * 20, 0);
+    {
+        Canvas canvas(PaintTarget{pixels.data(), 40, 20, 40 * 4});
+        Canvas::Clip clip(canvas, Rect{10, 5, 20, 10});
+        canvas.fill(Rect{0, 0, 40, 20}, Color{0x80FF0000});
+    }
+    EXPECT_EQ(pixels[0], 0u) << "outside the clip";
+    EXPECT_EQ(pixels[7 * 40 + 15] >> 24, 0x80u) << "premultiplied ARGB32 inside the clip";
+    EXPECT_EQ(pixels[7 * 40 + 15] & 0xFFFFFF, 0x800000u);
+    EXPECT_EQ(pixels[15 * 40 + 15], 0u) << "the clip's bottom edge";
+}
+
+TEST(GfxCanvas, NineSliceKeepsTheCornersAndStretchesTheRest) {
+    auto image = ImageCache::shared().load(NineSlicePicture());
+    ASSERT_TRUE(image);
+    Canvas canvas(120, 70);
+    canvas.drawImage(*image, Rect{5, 5, 110, 60}, *ImageSpec::parse("file='nine.png' corner='10,10,10,10'"));
+    struct Probe {
+        int x, y;
+        Color expected;
+    } probes[] = {
+        {5, 5, kRed},    {14, 14, kRed},    {105, 5, kRed},   {114, 64, kRed},     {5, 55, kRed},
+        {15, 5, kGreen}, {104, 14, kGreen}, {5, 15, kGreen},  {114, 54, kGreen},   {15, 15, kBlue},
+        {60, 35, kBlue}, {104, 54, kBlue},  {4, 4, Color{0}}, {115, 65, Color{0}},
+    };
+    for (const auto& p : probes) {
+        EXPECT_EQ(canvas.pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+    }
+
+    // Without corners the whole picture stretches: the red corner grows.
+    Canvas stretched(60, 60);
+    stretched.drawImage(*image, Rect{0, 0, 60, 60}, *ImageSpec::parse("nine.png"));
+    EXPECT_EQ(stretched.pixel(17, 17), kRed);
+}
+
+TEST(GfxCanvas, SourcePartAndFade) {
+    auto image = ImageCache::shared().load(NineSlicePicture());
+    ASSERT_TRUE(image);
+    Canvas canvas(20, 20);
+    canvas.drawImage(*image, Rect{0, 0, 20, 20}, *ImageSpec::parse("file='nine.png' source='10,10,20,20' fade='128'"));
+    const Color c = canvas.pixel(10, 10);
+    EXPECT_NEAR(c.argb >> 24, 128u, 1u);
+    EXPECT_EQ(c.argb & 0xFFFFFF, 0x0000FFu) << "only the blue middle was taken";
+    EXPECT_EQ(canvas.pixel(0, 0).argb & 0xFFFFFF, 0x0000FFu) << "its edge pads, no red bleeds in";
+}
+
+TEST(GfxImageCache, DecodesEachFileOnceAndRemembersMissingOnes) {
+    const auto file = NineSlicePicture();
+    auto first = ImageCache::shared().load(file);
+    const auto count = ImageCache::shared().decodedCount();
+    auto again = ImageCache::shared().load(file.parent_path() / "." / file.filename());
+    EXPECT_EQ(first.get(), again.get());
+    EXPECT_EQ(ImageCache::shared().decodedCount(), count);
+
+    const auto missing = lumo::test::TestRoot() / "missing.png";
+    EXPECT_FALSE(ImageCache::shared().load(missing));
+    EXPECT_FALSE(ImageCache::shared().load(missing));
+    EXPECT_EQ(ImageCache::shared().decodedCount(), count + 1);
+}
+
+TEST(GfxCanvas, TheDefaultFamilyHasTheChineseGlyphs) {
+    Canvas canvas(10, 10);
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string(TextStyle::kDefaultFamily);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, "开始录制 暂停录制 故障检测", -1);
+    EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(context);
+}
+
+TEST(GfxCanvas, TextStaysInItsRectangleAsAlignedAndWrapped) {
+    struct Case {
+        const char* what;
+        TextStyle::Align horizontal;
+        TextStyle::Align vertical;
+        bool wrap;
+    } cases[] = {
+        {"start, centre", TextStyle::Align::Start, TextStyle::Align::Center, false},
+        {"centre, top", TextStyle::Align::Center, TextStyle::Align::Start, false},
+        {"end, bottom", TextStyle::Align::End, TextStyle::Align::End, false},
+    };
+    const Rect area{20, 10, 160, 40};
+    for (const auto& c : cases) {
+        Canvas canvas(200, 60);
+        TextStyle style;
+        style.color = kWhite;
+        style.pixelSize = 16;
+        style.horizontal = c.horizontal;
+        style.vertical = c.vertical;
+        canvas.drawText("开始录制", area, style);
+        const Rect ink = InkBox(canvas);
+        ASSERT_GT(ink.width, 30) << c.what << ": glyphs drawn";
+        EXPECT_GE(ink.x, area.x) << c.what;
+        EXPECT_LE(ink.x + ink.width, area.x + area.width) << c.what;
+        EXPECT_GE(ink.y, area.y) << c.what;
+        EXPECT_LE(ink.y + ink.height, area.y + area.height) << c.what;
+        const int middleX = ink.x + ink.width / 2, middleY = ink.y + ink.height / 2;
+        if (c.horizontal == TextStyle::Align::Start) {
+            EXPECT_LT(ink.x, area.x + 4) << c.what;
+        }
+        if (c.horizontal == TextStyle::Align::Center) {
+            EXPECT_NEAR(middleX, area.x + area.width / 2, 4) << c.what;
+        }
+        if (c.horizontal == TextStyle::Align::End) {
+            EXPECT_GT(ink.x + ink.width, area.x + area.width - 4) << c.what;
+        }
+        if (c.vertical == TextStyle::Align::Start) {
+            EXPECT_LT(ink.y, area.y + 8) << c.what;
+        }
+        if (c.vertical == TextStyle::Align::Center) {
+            EXPECT_NEAR(middleY, area.y + area.height / 2, 4) << c.what;
+        }
+        if (c.vertical == TextStyle::Align::End) {
+            EXPECT_GT(ink.y + ink.height, area.y + area.height - 8) << c.what;
+        }
+    }
+
+    // A long text: one line cut with an ellipsis, or several wrapped lines.
+    const std::string longText = "当前没有文件上传哦，请稍后再试一次，或者检查网络连接是否正常";
+    Canvas single(200, 100), wrapped(200, 100);
+    TextStyle style;
+    style.pixelSize = 14;
+    single.drawText(longText, Rect{0, 0, 120, 100}, style);
+    style.wrap = true;
+    wrapped.drawText(longText, Rect{0, 0, 120, 100}, style);
+    EXPECT_LE(InkBox(single).height, 20) << "one line";
+    EXPECT_LE(InkBox(single).x + InkBox(single).width, 120);
+    EXPECT_GT(InkBox(wrapped).height, 40) << "several lines";
+    EXPECT_LE(InkBox(wrapped).x + InkBox(wrapped).width, 120);
+}
+
+}  // namespace

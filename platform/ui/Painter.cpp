@@ -1,0 +1,177 @@
+#include "platform/ui/Painter.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/ControlStyle.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform::ui {
+namespace {
+
+using PaintFunction = void (*)(Painter&, const Control&, const ControlStyle&, const Rect&);
+
+bool Meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const Rect& area) {
+    if (image) painter.canvas().drawImage(*image->image, area, image->spec);
+}
+
+void PaintBackground(Painter& painter, const ControlStyle& style, const Rect& area) {
+    if (style.bkColor && style.bkColor2) {
+        painter.canvas().fillGradient(area, *style.bkColor, *style.bkColor2);
+    } else if (style.bkColor) {
+        painter.canvas().fill(area, *style.bkColor, style.borderRound[0], style.borderRound[1]);
+    }
+    DrawImage(painter, style.bkImage, area);
+}
+
+void PaintBorder(Painter& painter, const ControlStyle& style, const Rect& area) {
+    if (style.borderColor && style.borderSize > 0) {
+        painter.canvas().stroke(area, *style.borderColor, style.borderSize, style.borderRound[0], style.borderRound[1]);
+    }
+}
+
+void PaintText(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    const std::string text = control.text();
+    const gfx::Insets& pad = style.textPadding;
+    const Rect inner{area.x + pad.left, area.y + pad.top, area.width - pad.left - pad.right,
+                     area.height - pad.top - pad.bottom};
+    painter.canvas().drawText(text, inner, painter.textStyle(control));
+}
+
+// Control and the containers: background and border.
+void PaintPlain(Painter& painter, const Control&, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    PaintBorder(painter, style, area);
+}
+
+// Label, Text and Edit: their text over the background.
+void PaintLabel(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    PaintText(painter, control, style, area);
+    PaintBorder(painter, style, area);
+}
+
+// The state image of a button: disabled, pushed, hot, else normal.
+void PaintButtonState(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    if (!control.isEnabled() && style.disabledImage) {
+        DrawImage(painter, style.disabledImage, area);
+    } else if (painter.isPushed(control) && style.pushedImage) {
+        DrawImage(painter, style.pushedImage, area);
+    } else if (painter.isHot(control) && style.hotImage) {
+        DrawImage(painter, style.hotImage, area);
+    } else {
+        DrawImage(painter, style.normalImage, area);
+    }
+}
+
+void PaintButton(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    PaintButtonState(painter, control, style, area);
+    PaintText(painter, control, style, area);
+    PaintBorder(painter, style, area);
+}
+
+// Option and CheckBox: a selected one shows its "selectedimage" instead.
+void PaintOption(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    if (control.isSelected() && style.selectedImage) {
+        DrawImage(painter, style.selectedImage, area);
+    } else {
+        PaintButtonState(painter, control, style, area);
+    }
+    PaintText(painter, control, style, area);
+    PaintBorder(painter, style, area);
+}
+
+// Progress: the fore image over the part of the width that the value fills.
+void PaintProgress(Painter& painter, const Control&, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    if (style.foreImage && style.max > style.min) {
+        const int value = std::clamp(style.value, style.min, style.max);
+        const int filled =
+            static_cast<int>(static_cast<long long>(area.width) * (value - style.min) / (style.max - style.min));
+        gfx::Canvas::Clip clip(painter.canvas(), Rect{area.x, area.y, filled, area.height});
+        DrawImage(painter, style.foreImage, area);
+    }
+    PaintBorder(painter, style, area);
+}
+
+// A menu item: its text at the left, or a separator line across its middle.
+void PaintMenuElement(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    if (style.lineType) {
+        if (style.lineColor) {
+            const int y = area.y + area.height / 2;
+            painter.canvas().line(area.x, y, area.x + area.width, y, *style.lineColor);
+        }
+        return;
+    }
+    // The items' icon and text keep off the menu's edge by half the item height.
+    const int indent = area.height / 2;
+    int textLeft = area.x + indent;
+    if (style.icon) {
+        const int width = style.iconSize[0] > 0 ? style.iconSize[0] : style.icon->image->width();
+        const int height = style.iconSize[1] > 0 ? style.iconSize[1] : style.icon->image->height();
+        DrawImage(painter, style.icon, Rect{textLeft, area.y + (area.height - height) / 2, width, height});
+        textLeft += width + indent / 2;
+    }
+    PaintText(painter, control, style, Rect{textLeft, area.y, area.x + area.width - indent - textLeft, area.height});
+    PaintBorder(painter, style, area);
+}
+
+PaintFunction PaintFunctionOf(const std::string& type) {
+    static const std::map<std::string, PaintFunction> kFunctions = {
+        {"Label", PaintLabel},       {"Text", PaintLabel},
+        {"Edit", PaintLabel},        {"Button", PaintButton},
+        {"Option", PaintOption},     {"CheckBox", PaintOption},
+        {"Progress", PaintProgress}, {"MenuElement", PaintMenuElement},
+    };
+    auto it = kFunctions.find(type);
+    return it == kFunctions.end() ? PaintPlain : it->second;
+}
+
+}  // namespace
+
+bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }
+
+bool Painter::isPushed(const Control& control) const { return _window.pushedControl() == &control; }
+
+gfx::TextStyle Painter::textStyle(const Control& control) const {
+    const ControlStyle& style = control.style();
+    gfx::TextStyle text;
+    // The layouts name Windows fonts; the CJK family stands in for them.
+    text.pixelSize = static_cast<int>(12 * _window.layoutScale() + 0.5);
+    auto font = _window.fonts().find(style.font);
+    if (font != _window.fonts().end()) {
+        text.family = font->second.name + "," + gfx::TextStyle::kDefaultFamily;
+        text.pixelSize = font->second.size;
+        text.bold = font->second.bold;
+    }
+    const auto color = !control.isEnabled() && style.disabledTextColor ? style.disabledTextColor : style.textColor;
+    text.color = color.value_or(gfx::Color{0xFF000000});
+    text.horizontal = style.horizontal;
+    text.vertical = style.vertical;
+    text.wrap = style.wrap;
+    return text;
+}
+
+void Painter::paint(const Control& control, const Rect& dirty) {
+    if (!control.isVisible()) {
+        return;
+    }
+    const Rect& area = control._rect;
+    if (area.width <= 0 || area.height <= 0 || !Meets(area, dirty)) {
+        return;
+    }
+    gfx::Canvas::Clip clip(_canvas, area);
+    PaintFunctionOf(control.type())(*this, control, control.style(), area);
+    for (const auto& child : control.children()) {
+        if (control.showsChild(child.get())) paint(*child, dirty);
+    }
+}
+
+}  // namespace platform::ui

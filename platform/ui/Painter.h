@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/Control.h"
+
+namespace platform::ui {
+
+class UIWindow;
+
+// Draws a window's control tree on a canvas, in the UI library's order:
+// each shown control clipped to its rectangle (and its parent's), its
+// background colour, background image, state image, text and border, then
+// its children, later ones over earlier ones. One paint function per
+// control type reads the control's parsed style; types it does not know
+// are drawn as plain controls (background and border).
+class Painter {
+public:
+    Painter(gfx::Canvas& canvas, const UIWindow& window) : _canvas(canvas), _window(window) {}
+
+    // The control and its subtree, where they meet `dirty`; the window's
+    // layout must be up to date.
+    void paint(const Control& control, const Rect& dirty);
+
+    // For the paint functions.
+    gfx::Canvas& canvas() { return _canvas; }
+    bool isHot(const Control& control) const;
+    bool isPushed(const Control& control) const;
+    gfx::TextStyle textStyle(const Control& control) const;
+
+private:
+    gfx::Canvas& _canvas;
+    const UIWindow& _window;
+};
+
+}  // namespace platform::ui
