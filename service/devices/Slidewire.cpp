@@ -77,6 +77,8 @@ public:
             std::thread stopped = std::move(_thread);
             guard.unlock();
             stopped.join();
+            guard.lock();
+            if (_thread.joinable()) return;  // started again meanwhile: the connection is the new reader's
         }
         std::lock_guard<std::mutex> lock(_lineMutex);
         _line.reset();
