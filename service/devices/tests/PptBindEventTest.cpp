@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <regex>
@@ -235,6 +236,11 @@ TEST_F(SlideShowBinding, AFailedPictureStillRaisesTheEventAndLongNamesAreCut) {
     EXPECT_EQ(named->fullName, longName.substr(0, 252));
 }
 
+// The threads of this process.
+std::size_t ThreadCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
 // The control stopped from its own listener, as a listener that gives up
 // following does: however it is started again, one reader stays, on one
 // connection to the application.
@@ -265,6 +271,7 @@ TEST(SlideShowControl, StoppedFromItsListenerAndStartedAgainItReadsOnOneConnecti
         ListenerStop::restartHere = restartHere;
         ListenerStop::stopped = false;
         ListenerStop::release = false;
+        const std::size_t threads = ThreadCount();
         ASSERT_TRUE(PptControlInit());
         RegisterMessageListener(&ListenerStop::Listener);
         ASSERT_TRUE(show.nextWith("connected", 10000));
@@ -288,6 +295,8 @@ TEST(SlideShowControl, StoppedFromItsListenerAndStartedAgainItReadsOnOneConnecti
         EXPECT_EQ(gone, 1);
         EXPECT_EQ(connected, 1);
         EXPECT_FALSE(show.nextWith("connected", 2000)) << "a second reader connected beside it";
+        EXPECT_TRUE(lumo::test::WaitUntil([&] { return ThreadCount() == threads + 1; }, 10s))
+            << ThreadCount() - threads << " readers";
         RegisterMessageListener(&ListenerStop::Listener);
         show.tell("slide 2 0 1 a.pptx");
         EXPECT_TRUE(lumo::test::WaitUntil([] { return ListenerStop::heard.load() == 2; }, 10s));
@@ -295,6 +304,7 @@ TEST(SlideShowControl, StoppedFromItsListenerAndStartedAgainItReadsOnOneConnecti
         EXPECT_EQ(ListenerStop::heard.load(), 2) << "the slide was heard once";
         PptControlUnInit();
         EXPECT_TRUE(show.nextWith("gone", 10000));
+        EXPECT_EQ(ThreadCount(), threads) << "a reader outlived the stop";
     }
 }
 
