@@ -27,9 +27,15 @@ inline SentMessage::Task ClickTask(std::string controlName) {
 inline SentMessage::Task ArrangeTask(std::string arrangement) {
     return [how = std::move(arrangement)](Window& window, std::string&) -> LResult {
         if (how.size() != 1) return 0;
-        if (static_cast<Arrangement>(how[0]) != Arrangement::Foreground) return 0;
-        window.activate();
-        return 1;
+        switch (static_cast<Arrangement>(how[0])) {
+            case Arrangement::Foreground:
+                window.activate();
+                return 1;
+            case Arrangement::Hide:
+                window.show(false);
+                return 1;
+        }
+        return 0;
     };
 }
 

@@ -487,6 +487,8 @@ SendStatus Window::setForegroundOf(WindowHandle window, int timeoutMs) {
     return Arrange(window, Arrangement::Foreground, timeoutMs);
 }
 
+SendStatus Window::hideOf(WindowHandle window, int timeoutMs) { return Arrange(window, Arrangement::Hide, timeoutMs); }
+
 SendStatus Window::setTopmostOf(WindowHandle window, bool topmost, int timeoutMs) {
     return positionWindow(
         window, PositionChange{{}, false, false, topmost ? ZOrderChange::Topmost : ZOrderChange::NoTopmost}, timeoutMs);

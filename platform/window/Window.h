@@ -23,9 +23,9 @@ namespace platform {
 class SentMessage;
 struct PositionChange;
 
-// What another thread or process may do to a window's place in the stack.
-// (Its place and band go by positionWindow.)
-enum class Arrangement : char { Foreground = 'f' };
+// What another thread or process may do to a window's place in the stack
+// and its showing. (Its place and band go by positionWindow.)
+enum class Arrangement : char { Foreground = 'f', Hide = 'h' };
 
 // A window: a class name, a title and a handler of messages, owned by the
 // thread that created it, whose loop runs the handler. Other threads and
@@ -178,6 +178,9 @@ public:
     // window's thread and waited for up to the time-out.
     static SendStatus setForegroundOf(WindowHandle window, int timeoutMs = kCrossProcessSendTimeoutMs);
     static SendStatus setTopmostOf(WindowHandle window, bool topmost, int timeoutMs = kCrossProcessSendTimeoutMs);
+    // ShowWindow(SW_HIDE) on any window of the user, done on the window's
+    // thread and waited for up to the time-out.
+    static SendStatus hideOf(WindowHandle window, int timeoutMs = kCrossProcessSendTimeoutMs);
 
 protected:
     virtual LResult handleMessage(MessageId id, WParam wParam, LParam lParam);

@@ -1,6 +1,7 @@
 #include "service/devices/Slidewire.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -34,31 +35,50 @@ public:
         return control;
     }
 
+    ~SlideControl() { Stop(); }
+
     bool Start() {
-        std::lock_guard<std::mutex> guard(_threadMutex);
-        if (_thread.joinable()) return true;
-        {
-            std::lock_guard<std::mutex> lock(_stateMutex);
-            _stopping = false;
+        std::unique_lock<std::mutex> guard(_threadMutex);
+        if (_thread.joinable()) {
+            if (!*_stop) return true;
+            if (_thread.get_id() == std::this_thread::get_id()) {
+                // Started again by the listener that stopped it: this reader
+                // goes on and connects anew.
+                *_stop = false;
+                return true;
+            }
+            // Stopped by its listener: the reader ends once the listener is back.
+            std::thread stopped = std::move(_thread);
+            guard.unlock();
+            stopped.join();
+            guard.lock();
+            if (_thread.joinable()) return true;  // another start came meanwhile
         }
-        _thread = std::thread([this] { Run(); });
+        // Each reader has its own stop flag, so a reader that was stopped
+        // stays stopped whatever comes after.
+        _stop = std::make_shared<std::atomic<bool>>(false);
+        _thread = std::thread([this, stop = _stop] { Run(*stop); });
         return true;
     }
 
     void Stop() {
-        std::lock_guard<std::mutex> guard(_threadMutex);
+        std::unique_lock<std::mutex> guard(_threadMutex);
+        *_stop = true;
         {
             std::lock_guard<std::mutex> lock(_stateMutex);
-            _stopping = true;
             _listener = nullptr;
         }
         _wake.notify_all();
-        if (_thread.joinable()) {
-            if (_thread.get_id() == std::this_thread::get_id()) {
-                _thread.detach();  // stopped from the listener: the loop ends after it
-            } else {
-                _thread.join();
-            }
+        // A reader stopped from its own listener cannot wait for itself: it
+        // ends after the listener, and the next Start or Stop joins it. The
+        // join runs unlocked, so that a listener that starts or stops the
+        // control meanwhile does not wait for its own end.
+        if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) {
+            std::thread stopped = std::move(_thread);
+            guard.unlock();
+            stopped.join();
+            guard.lock();
+            if (_thread.joinable()) return;  // started again meanwhile: the connection is the new reader's
         }
         std::lock_guard<std::mutex> lock(_lineMutex);
         _line.reset();
@@ -107,10 +127,10 @@ public:
     }
 
 private:
-    void Run() {
+    void Run(const std::atomic<bool>& stop) {
         const std::string path = SocketPath();
         bool saidAbsent = false;
-        while (!Stopping()) {
+        while (!stop) {
             if (!Connected()) {
                 auto line = std::make_unique<platform::UnixLineConnection>(path);
                 if (line->connected()) {
@@ -123,7 +143,7 @@ private:
                     if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
                     saidAbsent = true;
                     std::unique_lock<std::mutex> lock(_stateMutex);
-                    _wake.wait_for(lock, std::chrono::milliseconds(kReconnectMs), [this] { return _stopping; });
+                    _wake.wait_for(lock, std::chrono::milliseconds(kReconnectMs), [&stop] { return stop.load(); });
                     continue;
                 }
             }
@@ -148,10 +168,6 @@ private:
     bool Connected() {
         std::lock_guard<std::mutex> lock(_lineMutex);
         return _line != nullptr;
-    }
-    bool Stopping() {
-        std::lock_guard<std::mutex> lock(_stateMutex);
-        return _stopping;
     }
 
     void Handle(const std::string& text) {
@@ -185,12 +201,12 @@ private:
         if (listener != nullptr) listener(message.data());
     }
 
-    std::mutex _threadMutex;  // Start and Stop
+    std::mutex _threadMutex;  // guards _thread and _stop
     std::thread _thread;
+    std::shared_ptr<std::atomic<bool>> _stop = std::make_shared<std::atomic<bool>>(true);  // the reader's
 
     std::mutex _stateMutex;
     std::condition_variable _wake;
-    bool _stopping = false;                    // guarded by _stateMutex
     SlideMessageListener _listener = nullptr;  // guarded by _stateMutex
     std::string _fullName;                     // guarded by _stateMutex
 

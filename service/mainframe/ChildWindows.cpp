@@ -97,6 +97,14 @@ void ChildWindows::ShowCountdown(int x, int y, int width, int height) const {
 
 void ChildWindows::EndCountdown() const { PostTo(_countdownHandle, CTimeWnd::kEnd, 0); }
 
+void ChildWindows::SetCountdownRecorderStarted() const {
+    if (_countdownHandle != 0) _countdown->SetRecorderStarted(1);
+}
+
+void ChildWindows::SetCountdownNoRing() const {
+    if (_countdownHandle != 0) _countdown->SetNoRing(1);
+}
+
 bool ChildWindows::OnVolumeAnimationStatus(const UDPEventArgs& args) const {
     const Poco::JSON::Object data = ParseCommandData(args.GetData());
     const int isShow = data.has("isShow") ? data.get("isShow").convert<int>() : 0;

@@ -50,6 +50,10 @@ public:
     // The countdown centred in the area (screen coordinates), and its end.
     void ShowCountdown(int x, int y, int width, int height) const;
     void EndCountdown() const;
+    // The countdown's marks: the recorder host started, and no ring wanted
+    // after the pictures (the recording runs).
+    void SetCountdownRecorderStarted() const;
+    void SetCountdownNoRing() const;
     // The countdown's tip of a recording hot key (CTimeWnd::SetHotKey).
     void SetHotKey(int kind, const std::string& text, bool ok) const;
 

@@ -67,7 +67,9 @@ void LessonNaming::Shake() const {
 }
 
 bool LessonNaming::OnRenameShake(const UDPEventArgs&) {
-    Shake();
+    // Only a dialog that waits for a name comes forward and shakes: a
+    // hidden one stays hidden.
+    if (!_namingClosed) Shake();
     return true;
 }
 

@@ -83,7 +83,8 @@ void MainFrameUIWnd::InitApp() {
                                 [this] { childWindows.CloseSoundCheck(); }});
     recordStart.SetCountdown(
         {[this](int x, int y, int width, int height) { childWindows.ShowCountdown(x, y, width, height); },
-         [this] { childWindows.EndCountdown(); }});
+         [this] { childWindows.EndCountdown(); }, [this] { childWindows.SetCountdownRecorderStarted(); },
+         [this] { childWindows.SetCountdownNoRing(); }});
     ServiceLog::Info("create children windows end");
     mq.Start();
     ServiceRecognizer = &recognizer;

@@ -235,6 +235,7 @@ void RecordStart::PrepareCaptions(const std::string& data, bool area) {
     NotifyPeer(WebClientPort, "EngineType", 60001, engine);
     GetPersistentTopicMsgs("lumo-pavo-course");
     if (!area) _host.StartRecorderHost(false);
+    if (_countdown.recorderStarted) _countdown.recorderStarted();
     const std::int64_t left = kCountdownMs - (MonotonicMs() - t0);
     if (left > 0 && _preparations.WaitForStop(static_cast<int>(left))) return;
     _captions.GetRecognizer().SetAudioEnabled(true);

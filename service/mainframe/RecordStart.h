@@ -48,11 +48,19 @@ public:
     // The countdown as the preparation drives it: shown centred in the
     // recorded rectangle (screen coordinates) and ended once the client may
     // start. Set before the first start.
+    // The countdown is also told when the recorder host has been started
+    // and when the ring after its pictures is no longer wanted.
     struct Countdown {
         std::function<void(int x, int y, int width, int height)> show;
         std::function<void()> end;
+        std::function<void()> recorderStarted;
+        std::function<void()> noRing;
     };
     void SetCountdown(Countdown countdown) { _countdown = std::move(countdown); }
+    // The recording runs: no ring after the countdown's pictures.
+    void RecordingRuns() const {
+        if (_countdown.noRing) _countdown.noRing();
+    }
 
     bool OnStartConditionReady(const UDPEventArgs& args);     // "startConditionReady"
     bool OnRemixType(const UDPEventArgs& args);               // "remixType"

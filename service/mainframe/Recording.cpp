@@ -3,6 +3,9 @@
 #include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 
+#include <chrono>
+#include <future>
+
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/runtime/JsonFile.h"
@@ -13,6 +16,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/devices/DeviceManager.h"
+#include "service/devices/DeviceQueryWorker.h"
 #include "service/devices/VadFolder.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
@@ -256,7 +260,24 @@ int Recording::StartRecord(int maxTimeMs, int recordScreenNum, bool isFollowPpt,
     }
     if (_slideHooks.capturePicture) _slideHooks.capturePicture();
     StartProcess(ProgramCommandLine(L"./Sondrel.exe", SourceFlag(_session.WynMode())), kShowNormal);
+    _recordStart.RecordingRuns();
+    if (_recordStart.GetRemixType() != 2) CheckMicrophoneAccess();
     return 0;
+}
+
+void Recording::CheckMicrophoneAccess() {
+    constexpr std::uint32_t kAccessDenied = 0x80070005;
+    std::future<std::uint32_t> check = std::async(std::launch::async, &CheckDefaultMicrophone);
+    while (check.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    }
+    if (check.get() != kAccessDenied) return;
+    // The recording stays started: the toolbar's stop and the reminder make
+    // the web-page client end it.
+    ServiceLog::Info("the microphone is denied to the service: the recording is stopped");
+    _clientCommands.OnClientCommand(kStopCommand);
+    Poco::JSON::Object remind;
+    remind.set("remindType", "MicPrivacy");
+    NotifyPeer(WebClientPort, "strongRemind", 60009, remind);
 }
 
 void Recording::SetNamingHook(std::function<bool(const std::string& proposedName)> askForName) {

@@ -123,6 +123,10 @@ private:
     // Starts the recording the request asks for and writes the lesson's
     // record; true when the host records. `courseId` takes "weikeId".
     bool StartFromRequest(const Poco::JSON::Object& data, std::string& courseId);
+    // A microphone that the sound server denies to the service stops the
+    // recording and tells the web-page client why ("strongRemind"
+    // "MicPrivacy").
+    void CheckMicrophoneAccess();
     // Writes the lesson's record at its start.
     void WriteCourseInfo(const Poco::JSON::Object& data, std::string& courseId);
     // Completes the lesson's record at the stop.

@@ -43,6 +43,8 @@ public:
     // and never fails: IsConnected tells.
     virtual std::unique_ptr<APIClient> Create(const std::string& target, int kind) = 0;
     // Fetches an access token from the token service at the address: 1
-    // obtained, 0 not.
+    // obtained, 0 not. A stream's token is kept fresh until the stream
+    // ends; a check's is not.
     virtual int RequestToken(const std::string& address) = 0;
+    virtual int RequestCheckToken(const std::string& address) = 0;
 };

@@ -85,9 +85,11 @@ std::optional<std::uint32_t> AccessTokenClient::RefreshDelay(std::int64_t lifeti
     return static_cast<std::uint32_t>(std::min(delay, kLongest));
 }
 
-int AccessTokenClient::RequestToken(const std::string& address) { return Request(address, false); }
+int AccessTokenClient::RequestToken(const std::string& address) { return Request(address, true); }
 
-int AccessTokenClient::Request(const std::string& address, bool fromRefresher) {
+int AccessTokenClient::RequestOnce(const std::string& address) { return Request(address, false); }
+
+int AccessTokenClient::Request(const std::string& address, bool keepFresh) {
     TokenState& state = State();
     {
         std::lock_guard lock(state.mutex);
@@ -133,7 +135,7 @@ int AccessTokenClient::Request(const std::string& address, bool fromRefresher) {
         std::lock_guard lock(state.mutex);
         if (token) state.token = *token;
         if (lifetime) state.lifetime = *lifetime;
-        if (!fromRefresher && !state.started && !state.stop) {
+        if (keepFresh && !state.started && !state.stop) {
             state.started = true;
             state.refresher = std::thread(&AccessTokenClient::Refresh, ++state.generation);
         }
@@ -155,7 +157,7 @@ void AccessTokenClient::Refresh(std::uint64_t generation) {
         if (delay && platform::TickCount::now() - start > *delay) {
             const std::string address = state.address;
             lock.unlock();
-            Request(address, true);
+            Request(address, false);
             start = platform::TickCount::now();
             lock.lock();
             continue;

@@ -17,6 +17,8 @@ public:
     // success while no refresher runs starts one, unless a stop is pending
     // (ClearStop).
     static int RequestToken(const std::string& address);
+    // The same, never starting a refresher: for a check that opens no stream.
+    static int RequestOnce(const std::string& address);
     // Stops and joins the refresher; never from the refresher itself.
     static void Stop();
     // Lets the next successful request start a refresher again.
@@ -34,6 +36,7 @@ public:
     static std::optional<std::uint32_t> RefreshDelay(std::int64_t lifetimeSeconds);
 
 private:
-    static int Request(const std::string& address, bool fromRefresher);
+    // `keepFresh`: a success may start the refresher.
+    static int Request(const std::string& address, bool keepFresh);
     static void Refresh(std::uint64_t generation);
 };

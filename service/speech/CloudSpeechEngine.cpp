@@ -23,7 +23,6 @@ constexpr int kLast = kFin | WebSocket::FRAME_OP_CONT;       // 0x80
 constexpr int kWholeText = kFin | WebSocket::FRAME_OP_TEXT;  // 0x81
 
 constexpr char kEndMarker[] = R"({"end": true})";
-constexpr int kReportEveryMs = 1000;
 
 }  // namespace
 
@@ -126,14 +125,12 @@ void CloudSpeechEngine::ReceiveLoop() {
 }
 
 void CloudSpeechEngine::ReportBroken() {
-    // A restart may be refused (too soon after the last one): the request
-    // comes again every second until the engine is closed, without reading
-    // the dead socket in a loop.
-    while (!_closing) {
-        CaptionForwarding::PostRecognizerCode(10);
-        std::unique_lock lock(_closingMutex);
-        _closingChanged.wait_for(lock, std::chrono::milliseconds(kReportEveryMs), [this] { return _closing.load(); });
-    }
+    // One request: a restart asked too soon after the last one waits for
+    // its turn instead of being dropped. The thread then waits for the
+    // close without reading the dead socket in a loop.
+    CaptionForwarding::PostRecognizerCode(10);
+    std::unique_lock lock(_closingMutex);
+    _closingChanged.wait(lock, [this] { return _closing.load(); });
 }
 
 void CloudSpeechEngine::OnWebsocketFrame(const char* bytes, int flags, int length) {

@@ -16,8 +16,7 @@ class WebSocket;
 // Engine kind 1: the cloud speech service's websocket. Audio goes up as
 // binary frames; the receive thread turns the service's text messages into
 // results for the forwarding thread (5026) and reports a broken connection
-// as code 10 (5025), once a second until the restart closes the engine and
-// makes a new connection.
+// once as code 10 (5025), which restarts the engine.
 //
 // The socket is released only after the receive thread has been joined.
 class CloudSpeechEngine : public SpeechEngine {
@@ -44,7 +43,7 @@ public:
 
 private:
     void ReceiveLoop();
-    // The connection broke: asks for a restart, once a second, until closed.
+    // The connection broke: asks once for a restart, then waits for the close.
     void ReportBroken();
     void SetClosing();
     void PostText(const char* bytes, std::size_t length);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "service/speech/APIClient.h"
+#include "service/speech/AccessTokenClient.h"
 
 namespace grpc {
 class Channel;
@@ -77,4 +78,5 @@ class GrpcAPIClientMaker : public APIClientMaker {
 public:
     std::unique_ptr<APIClient> Create(const std::string& target, int kind) override;
     int RequestToken(const std::string& address) override { return GrpcAPIClient::RequestToken(address); }
+    int RequestCheckToken(const std::string& address) override { return AccessTokenClient::RequestOnce(address); }
 };

@@ -56,10 +56,7 @@ MscRecognizer* MscRecognizer::GetInstance() {
     return instance;
 }
 
-MscRecognizer::MscRecognizer() : _library(std::make_unique<Library>()) {
-    // The recognizer lives as long as the process, and so does its thread.
-    std::thread(&MscRecognizer::EventThread, this).detach();
-}
+MscRecognizer::MscRecognizer() : _library(std::make_unique<Library>()) {}
 
 MscRecognizer::SessionParams MscRecognizer::ReadSessionParams() {
     return {lumo::app::GetServiceConfigStringOr("SdkAppId", "q7Rm2K"),
@@ -131,6 +128,7 @@ int MscRecognizer::SessionEnd() {
 }
 
 int MscRecognizer::Start(RecognizerStartParams) {
+    StartEventThread();
     ServiceLog::Info(L"start listen\n");
     const int result = SessionStart();
     if (result != 0) ServiceLog::Error("start listen failed = ", result);
@@ -150,6 +148,7 @@ int MscRecognizer::Stop(bool) {
     }
     _started = false;
     _paused = false;
+    StopEventThread();
     return result;
 }
 
@@ -242,9 +241,42 @@ void MscRecognizer::OnSessionId(const char* id) { ServiceLog::Info("qorv_Velmaro
 void MscRecognizer::Raise(std::unique_ptr<RecognizerResultEventArgs> record) {
     {
         std::lock_guard lock(_eventMutex);
+        if (_eventsStopping) return;
         _events.push_back(std::move(record));
     }
     _eventReady.notify_one();
+}
+
+void MscRecognizer::StartEventThread() {
+    std::lock_guard threadLock(_eventThreadMutex);
+    if (_eventThread.joinable()) {
+        const bool ownThread = _eventThread.get_id() == std::this_thread::get_id();
+        std::lock_guard lock(_eventMutex);
+        if (!_eventsStopping) return;
+        if (ownThread) {
+            // Started again by a handler that stopped it: this thread goes on.
+            _eventsStopping = false;
+            return;
+        }
+    }
+    if (_eventThread.joinable()) _eventThread.join();
+    {
+        std::lock_guard lock(_eventMutex);
+        _events.clear();
+        _eventsStopping = false;
+    }
+    _eventThread = std::thread(&MscRecognizer::EventThread, this);
+}
+
+void MscRecognizer::StopEventThread() {
+    std::lock_guard threadLock(_eventThreadMutex);
+    {
+        std::lock_guard lock(_eventMutex);
+        _eventsStopping = true;
+        _events.clear();
+    }
+    _eventReady.notify_all();
+    if (_eventThread.joinable() && _eventThread.get_id() != std::this_thread::get_id()) _eventThread.join();
 }
 
 void MscRecognizer::EventThread() {
@@ -252,7 +284,8 @@ void MscRecognizer::EventThread() {
         std::unique_ptr<RecognizerResultEventArgs> record;
         {
             std::unique_lock lock(_eventMutex);
-            _eventReady.wait(lock, [this] { return !_events.empty(); });
+            _eventReady.wait(lock, [this] { return !_events.empty() || _eventsStopping; });
+            if (_eventsStopping) return;
             record = std::move(_events.front());
             _events.pop_front();
         }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "service/events/EventArgs.h"
 #include "service/speech/OfflineAudioFile.h"
@@ -23,7 +24,8 @@
 // The SDK calls back on a thread of its own: the callbacks only queue their
 // records for the recognizer's event thread, which raises the events, so a
 // restart (which destroys and initializes the SDK again) never runs on the
-// SDK's thread.
+// SDK's thread. The event thread lives from Start to Stop: what a stopped
+// session still reports is dropped.
 class MscRecognizer : public Recognizer {
 public:
     static MscRecognizer* GetInstance();
@@ -64,6 +66,11 @@ private:
     static void OnResult(const char* text);
     static void OnSessionId(const char* id);
     void Raise(std::unique_ptr<RecognizerResultEventArgs> record);
+    void StartEventThread();
+    // Joins the event thread, unless called on it (a handler that stops
+    // the recognizer): that one ends after its handler, and the next start
+    // joins it.
+    void StopEventThread();
     void EventThread();
 
     std::unique_ptr<Library> _library;
@@ -73,7 +80,10 @@ private:
     std::ofstream _raw;                           // "rec.pcm", when the debug setting asks for it
     OfflineAudioFile _offline;
 
-    std::mutex _eventMutex;  // guards _events
+    std::mutex _eventThreadMutex;  // guards _eventThread
+    std::thread _eventThread;
+    std::mutex _eventMutex;  // guards _events and _eventsStopping
     std::condition_variable _eventReady;
     std::deque<std::unique_ptr<RecognizerResultEventArgs>> _events;
+    bool _eventsStopping = true;
 };

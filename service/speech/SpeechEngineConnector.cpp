@@ -172,7 +172,8 @@ int SpeechEngineConnector::CheckEngine(int kind) {
     std::string target = Setting(kind == 2 ? "CenterServerIP" : "ServerIP");
     if (target.empty()) target = kDefaultEngineTarget;
     if (kind == 2) {
-        if (_maker->RequestToken(Setting("CenterAuthorServerIP")) == 0) {
+        // The check opens no stream, so nothing keeps this token fresh.
+        if (_maker->RequestCheckToken(Setting("CenterAuthorServerIP")) == 0) {
             // The restart this asks for does the waiting; the command thread
             // that asked goes on at once.
             ServiceLog::Error("obtain author false");

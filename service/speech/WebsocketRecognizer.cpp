@@ -1,6 +1,7 @@
 #include "service/speech/WebsocketRecognizer.h"
 
 #include <Poco/RunnableAdapter.h>
+#include <Poco/Util/TimerTaskAdapter.h>
 
 #include <chrono>
 #include <thread>
@@ -167,6 +168,7 @@ void WebsocketRecognizer::AbandonStart() {
 
 int WebsocketRecognizer::Stop(bool restart) {
     std::lock_guard session(_sessionMutex);
+    _restartPending = false;
     ServiceLog::Info("m_isOffLineRecord:", _offlineOnly ? 1 : 0, "  m_connectStatus", _micConnected ? 1 : 0);
     if (_offlineOnly) {
         if (_audioRecord && _audioRecord->IsStarted() && _audioRecord->Stop() != 0) {
@@ -216,32 +218,59 @@ bool WebsocketRecognizer::RestartSession(int error, int) {
     }
     if (!_started || _paused) return false;
     const std::uint32_t now = platform::TickCount::now();
-    if (_lastRestartTime == 0) {
-        _lastRestartTime = now;
-    } else {
+    if (_lastRestartTime != 0) {
         if (CaptionState::offlineRecording) return false;
-        if (now - _lastRestartTime < 2000) return false;
-        _lastRestartTime = now;
+        const std::uint32_t since = now - _lastRestartTime;
+        if (since < kRestartSpacingMs) {
+            // Too soon after the last one: the restart waits for the spacing
+            // on the timer's thread (never here, where results wait), so
+            // the engine needs to ask only once. A connection error outranks
+            // another error that came meanwhile.
+            if (!_restartPending || IsConnectionError(error)) _pendingRestartError = error;
+            if (!_restartPending) {
+                _restartPending = true;
+                const Poco::Util::TimerTask::Ptr task = new Poco::Util::TimerTaskAdapter<WebsocketRecognizer>(
+                    *this, &WebsocketRecognizer::RunPendingRestart);
+                _restartTimer.schedule(
+                    task, Poco::Clock() + static_cast<Poco::Clock::ClockDiff>((kRestartSpacingMs - since) * 1000));
+            }
+            return true;
+        }
     }
-    if (IsConnectionError(error)) {
-        _paused = true;
-        StopSendThread();
-        StopReceiveThread();
-        RecognizerAudio::Clear();
-        CloseEngineConnection();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ConnectEngine();
-        _paused = false;
-        StartSendThread();
-        StartReceiveThread();
-    }
+    _lastRestartTime = now;
+    if (IsConnectionError(error)) Reconnect();
     return true;
+}
+
+void WebsocketRecognizer::RunPendingRestart(Poco::Util::TimerTask&) {
+    std::lock_guard session(_sessionMutex);
+    if (!_restartPending) return;  // a stop or pause came first
+    _restartPending = false;
+    if ((_audioRecord && !_audioRecord->IsStarted()) || !_started || _paused || CaptionState::offlineRecording) {
+        return;
+    }
+    _lastRestartTime = platform::TickCount::now();
+    if (IsConnectionError(_pendingRestartError)) Reconnect();
+}
+
+void WebsocketRecognizer::Reconnect() {
+    _paused = true;
+    StopSendThread();
+    StopReceiveThread();
+    RecognizerAudio::Clear();
+    CloseEngineConnection();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ConnectEngine();
+    _paused = false;
+    StartSendThread();
+    StartReceiveThread();
 }
 
 bool WebsocketRecognizer::HandleError(int error) { return RestartSession(error, ++_restartCounter); }
 
 void WebsocketRecognizer::Pause() {
     std::lock_guard session(_sessionMutex);
+    _restartPending = false;
     if (_offlineOnly) {
         if (_audioRecord) _audioRecord->SetPaused(true);
         _paused = true;

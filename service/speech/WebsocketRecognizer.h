@@ -4,6 +4,8 @@
 #include <Poco/Runnable.h>
 #include <Poco/ThreadPool.h>
 #include <Poco/Timer.h>
+#include <Poco/Util/Timer.h>
+#include <Poco/Util/TimerTask.h>
 
 #include <atomic>
 #include <memory>
@@ -23,10 +25,14 @@
 // Threads: the command thread (Start, Stop, Pause, Resume, the setters), the
 // source's capture thread (OnRecognizerAudio), the send dispatcher, which
 // hands a send task to a pool every 30 ms, and the forwarding thread, where
-// HandleError and so RestartSession run. One object for the process, never
-// destroyed.
+// HandleError and so RestartSession run; a restart asked too soon after the
+// last one runs later on the restart timer's thread. One object for the
+// process, never destroyed.
 class WebsocketRecognizer : public Recognizer {
 public:
+    // Restarts are at least this far apart.
+    static constexpr std::uint32_t kRestartSpacingMs = 2000;
+
     static WebsocketRecognizer* GetInstance();
 
     int Init(int strategy) override;
@@ -76,6 +82,10 @@ private:
     bool MayReportUnusable();
     void ConnectEngine();
     void CloseEngineConnection();
+    // The engine connection made anew; under _sessionMutex.
+    void Reconnect();
+    // A restart that waited for the spacing (the restart timer's thread).
+    void RunPendingRestart(Poco::Util::TimerTask& task);
     // A start that failed half-way: back to stopped, the engine released.
     void AbandonStart();
     std::shared_ptr<SpeechEngine> Engine();
@@ -87,7 +97,13 @@ private:
     // and the send dispatcher.
     std::mutex _sessionMutex;
     std::atomic<int> _restartCounter{0};
-    std::uint32_t _lastRestartTime = 0;  // the forwarding thread's; 0 never
+    // Guarded by _sessionMutex: when the last restart ran (0 never), and a
+    // restart asked within the spacing, kept for the restart timer with the
+    // error it is for.
+    std::uint32_t _lastRestartTime = 0;
+    bool _restartPending = false;
+    int _pendingRestartError = 0;
+    Poco::Util::Timer _restartTimer;
     std::atomic<bool> _offlineOnly{false};
     std::atomic<bool> _micConnected{false};
     std::atomic<int> _audioSourceType{0};

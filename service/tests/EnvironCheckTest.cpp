@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <regex>
 #include <thread>
 
@@ -181,6 +182,30 @@ TEST_F(EnvironCheck, EncheckShowsTheWindowAndAFullRunEndsAtHundredPercentOnItsLa
     }
     EXPECT_EQ(site.requestsTo("/speed").size(), 1u);
     EXPECT_EQ(speech.upgrades().size(), 1u);
+}
+
+// The test recording shipped beside the service, streamed to a speech
+// service that recognizes its reference text: the transcription passes.
+TEST_F(EnvironCheck, TheShippedRecordingIsStreamedWholeAndItsRecognitionPasses) {
+    SetClockSkew(0);
+    site.route("/speed", HttpPeer::sink());
+    Configure(site.url("/time"), site.url("/speed"), speech.host());
+    program.install(lumo::test::BinDir() / "test.pcm", "test.pcm");
+    const auto size = static_cast<long long>(fs::file_size(program.file("test.pcm")));
+    // 16 kHz mono 16-bit: whole samples, and the hundred characters take
+    // well over ten seconds to say.
+    EXPECT_EQ(size % 2, 0);
+    EXPECT_GT(size, 10 * 16000 * 2);
+    ASSERT_EQ(startService(), "") << program.log();
+    client.send("lumo", Request("encheck", 1, "{}"));
+    const Json::Value dump = WaitFinished();
+    ASSERT_TRUE(Finished(dump));
+    EXPECT_EQ(RowTexts(dump).back(), "当前环境转写正常");
+    EXPECT_TRUE(program.waitLog("speech test: score 99, 0 of ")) << program.log();
+    const std::vector<int> frames = speech.frameSizes();
+    EXPECT_EQ(static_cast<long long>(frames.size()), (size + 1279) / 1280);
+    EXPECT_EQ(std::accumulate(frames.begin(), frames.end(), 0LL), size);
+    EXPECT_TRUE(speech.gotEndMarker());
 }
 
 TEST_F(EnvironCheck, AClockOffShowsOnTheTranscriptionRowAndSixteenDaysAddTheirRow) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,11 @@
 #include "platform/window/Window.h"
 #include "tests/peers/PeeredService.h"
 #include "tests/peers/SocketPeerProcess.h"
+#include "tests/support/DeniedSoundServer.h"
 #include "tests/support/Lwin.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
@@ -77,6 +80,12 @@ std::string LwinOutput(const std::vector<std::string>& args) {
 Json::Value ToolbarDump() { return lumo::test::ParseDump(LwinOutput({"dump", "FloatUIWnd"})); }
 bool ToolbarClockRuns() { return ToolbarDump()["window"]["timers"].isMember("1013"); }
 std::string ToolbarTime() { return lumo::test::ControlOf(ToolbarDump(), "time_single")["text"].asString(); }
+
+// The left edge of a window, as its placement tells without asking its thread.
+int DialogX(platform::WindowHandle window) {
+    platform::WindowPlacement placement;
+    return platform::Window::placementOf(window, placement) == platform::SendStatus::Ok ? placement.rect.x : -1;
+}
 
 // The one course folder (named by its start's local time) under the root.
 fs::path CourseFolder(const fs::path& root) {
@@ -198,6 +207,49 @@ TEST_F(RecordingRoad, FromTheStartConditionToTheLessonFolderInTheUploadPipe) {
     EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 10s));
 }
 
+// A full-screen start counts down in the middle of the recorded monitor
+// (640 x 360 here): three pictures, the recorder host's start marked, and
+// once the client may start the countdown goes; the recording that then
+// runs wants no ring.
+TEST_F(RecordingRoad, AFullScreenStartCountsDownInTheMiddleOfTheMonitor) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    client.send("lumo", Request("startConditionReady", 80, "{}"));
+    std::vector<std::string> pictures;
+    Json::Value shown;
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            const Json::Value state = lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}));
+            if (!state["window"]["visible"].asBool()) return false;
+            shown = state;
+            const std::string picture =
+                lumo::test::ControlOf(state, "vlayout_background")["attributes"]["bkimage"].asString();
+            if (!picture.empty() && (pictures.empty() || pictures.back() != picture)) pictures.push_back(picture);
+            return pictures.size() == 3;
+        },
+        30s, 50ms))
+        << testing::PrintToString(pictures) << program.log();
+    EXPECT_EQ(shown["window"]["x"].asInt(), 320 - 106);
+    EXPECT_EQ(shown["window"]["y"].asInt(), 180 - 106);
+    EXPECT_TRUE(shown["window"]["topmost"].asBool());
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"file='image\\t_0.png'", "file='image\\t_1.png'", "file='image\\t_2.png'"}));
+    ASSERT_TRUE(client.nextWith("\"waitStart\"", 30000)) << program.log();
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [] {
+            return !lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}))["window"]["visible"].asBool();
+        },
+        10s));
+    Json::Value countdown = lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}))["countdown"];
+    EXPECT_EQ(countdown["recorderStarted"], 1);
+    EXPECT_EQ(countdown["noRing"], 0);
+
+    StartRecording(81, "0");
+    countdown = lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}))["countdown"];
+    EXPECT_EQ(countdown["noRing"], 1);
+    client.send("lumo", Request("stoprecorder", 82, R"({"duration":1})"));
+    EXPECT_TRUE(pipe.receive(60000)) << program.log();
+}
+
 TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes) {
     // At 192 dpi the service has its toolbar, whose record time follows the recording.
     const fs::path resources = TestRoot() / "resources";
@@ -276,6 +328,23 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
     EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
               R"({"data":{"enable":0},"id":1102,"req":"record_enable"})");
 
+    // "renameshake": the waiting dialog comes to the front and shakes 3
+    // pixels to the right and back, ending where it began.
+    const platform::WindowHandle dialog = platform::Window::findByTitle("微课命名");
+    ASSERT_NE(dialog, 0u);
+    const int x = DialogX(dialog);
+    client.send("lumo", Request("renameshake", 63, "{}"));
+    std::set<int> places;
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            places.insert(DialogX(dialog));
+            return places.count(x + 3) == 1;
+        },
+        10s, 5ms));
+    EXPECT_TRUE(
+        lumo::test::WaitUntil([&] { return DialogX(dialog) == x && platform::Window::foreground() == dialog; }, 10s));
+    for (const int place : places) EXPECT_TRUE(place == x || place == x + 3) << place;
+
     LwinOutput({"copydata", "RenameUIWnd", "a$b"});
     LwinOutput({"click", "RenameUIWnd", "confirm"});
     EXPECT_TRUE(lumo::test::WaitUntil(
@@ -295,6 +364,39 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
     EXPECT_EQ(Text(client.nextWith("\"record_enable\"", 10000)),
               R"({"data":{"enable":1},"id":1102,"req":"record_enable"})");
     EXPECT_FALSE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
+    // Named: a shake asked for now shows nothing.
+    client.send("lumo", Request("renameshake", 64, "{}"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
+}
+
+// The sound server denies the microphone (the system's privacy setting):
+// the recording started is stopped through the toolbar's stop, and the
+// client hears why.
+TEST_F(RecordingRoad, AMicrophoneDeniedToTheServiceStopsTheRecordingAndSaysWhy) {
+    lumo::test::DeniedSoundServer denied;
+    lumo::test::ScopedEnv server("PULSE_SERVER", denied.serverAddress());
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    PrepareStart();
+    client.send("lumo",
+                Request("startrecorder", 71, R"({"datapath":")" + UrlEncoded(root.string()) + R"(","maxtime":0})"));
+    // Both notices come while the start is answered.
+    std::vector<std::string> heard;
+    while (heard.empty() || heard.back().find(R"("id":71,"rsp":200)") == std::string::npos) {
+        const auto datagram = client.next(60000);
+        if (!datagram) break;
+        heard.push_back(*datagram);
+    }
+    const auto at = [&heard](const std::string& text) { return std::find(heard.begin(), heard.end(), text); };
+    const auto stop = at(R"({"data":{"cmdtype":"c2nw_recordstop"},"id":60009,"req":"clientcmd"})");
+    const auto remind = at(R"({"data":{"remindType":"MicPrivacy"},"id":60009,"req":"strongRemind"})");
+    EXPECT_NE(stop, heard.end()) << testing::PrintToString(heard);
+    EXPECT_NE(remind, heard.end()) << testing::PrintToString(heard);
+    EXPECT_LT(stop, remind);
+    EXPECT_GE(denied.denied(), 1);
+    // The client ends the recording as asked.
+    client.send("lumo", Request("stoprecorder", 72, R"({"duration":1})"));
+    EXPECT_TRUE(pipe.receive(60000)) << program.log();
 }
 
 TEST_F(RecordingRoad, AnAreaStartWithoutAnAreaIsGivenUpAndTheStopComesAtOnce) {

@@ -209,8 +209,7 @@ protected:
         std::ofstream(staged) << "#!/bin/sh\necho started >> '" << program.file("started").string() << "'\n";
         server.route("/fw/" + name, server.serveFile(platform::ReadFileContents(staged).value_or("")));
         if (signed_) {
-            Openssl({"pkeyutl", "-sign", "-rawin", "-inkey", _privateKey.string(), "-in", staged.string(), "-out",
-                     staged.string() + ".sig"});
+            Sign(staged);
             server.route("/fw/" + name + ".sig",
                          server.serveFile(platform::ReadFileContents(staged.string() + ".sig").value_or("")));
         }
@@ -229,10 +228,27 @@ protected:
         return value.isString() ? value.asString() : value.toStyledString();
     }
     std::size_t Starts() const { return LineCount(program.file("started")); }
+    // A signed package that opens a window of its own (window_peer, shown).
+    std::string ServeWindowed(const std::string& name, const std::string& title) {
+        const fs::path staged = lumo::test::TestRoot() / "served" / name;
+        fs::create_directories(staged.parent_path());
+        std::ofstream(staged) << "#!/bin/sh\nexec '" << (BinDir() / "window_peer").string()
+                              << "' --class FirmwareSetup --title '" << title << "'\n";
+        Sign(staged);
+        server.route("/fw/" + name, server.serveFile(platform::ReadFileContents(staged).value_or("")));
+        server.route("/fw/" + name + ".sig",
+                     server.serveFile(platform::ReadFileContents(staged.string() + ".sig").value_or("")));
+        return server.url("/fw/" + name);
+    }
 
     lumo::test::HttpPeer server;
 
 private:
+    void Sign(const fs::path& staged) const {
+        Openssl({"pkeyutl", "-sign", "-rawin", "-inkey", _privateKey.string(), "-in", staged.string(), "-out",
+                 staged.string() + ".sig"});
+    }
+
     fs::path _privateKey;
 };
 
@@ -278,6 +294,41 @@ TEST_F(ReleaseUpdateTest, ASignedPackageStartsOnceAnUnsignedOneNever) {
     EXPECT_EQ(server.requestsTo("/fw/signed.bin").size(), 1u);
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
     EXPECT_EQ(Starts(), 1u);
+}
+
+// The package is started with its windows hidden: the one it shows is hidden.
+TEST_F(ReleaseUpdateTest, TheStartedPackagesWindowIsHidden) {
+    StartService();
+    const std::string title = "固件安装程序";
+    Release(1, ServeWindowed("setup.bin", title), "setup.bin");
+    platform::WindowHandle window = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (window = platform::Window::findByTitle(title)) != 0; }, 30s)) << program.log();
+    const auto visible = [&] {
+        platform::WindowPlacement placement;
+        return platform::Window::placementOf(window, placement) == platform::SendStatus::Ok && placement.visible;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !visible(); }, 30s)) << program.log();
+    EXPECT_TRUE(program.waitLog("release package windows hidden: 1")) << program.log();
+    EXPECT_FALSE(visible());
+    platform::Window::postMessage(window, platform::WM_CLOSE);
+    EXPECT_TRUE(WaitUntil([&] { return platform::Window::findByTitle(title) == 0; }, 30s));
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+// A server that sends the package a byte a second has stalled: the
+// download is given up, the window goes back to idle and nothing is run.
+TEST_F(ReleaseUpdateTest, AStalledDownloadIsGivenUp) {
+    lumo::test::FileOptions trickle;
+    trickle.trickleBytes = 1;
+    trickle.trickleMillis = 1000;
+    server.route("/fw/slow.bin", server.serveFile(std::string(2000, 'x'), trickle));
+    StartService();
+    Release(1, server.url("/fw/slow.bin"), "slow.bin");
+    ASSERT_TRUE(program.waitLog("release downdload failed :: 28", 120000)) << program.log();
+    EXPECT_TRUE(WaitUntil([&] { return WindowControl("btn_close", "visible") == "true\n"; }, 30s));
+    EXPECT_FALSE(fs::exists(program.file("slow.bin")));
+    EXPECT_FALSE(fs::exists(program.file("slow.bin.download")));
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
 
 TEST_F(ReleaseUpdateTest, AnUncheckedPackageLeavesTheProgramsFileOfItsNameAlone) {

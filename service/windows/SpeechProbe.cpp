@@ -20,10 +20,6 @@
 
 using Poco::Net::WebSocket;
 
-const char* const SpeechProbe::kReferenceText =
-    "商业模式最简单的理解就是商业是做生意做营销模式就是模型把简单的东西简单化通俗一点来讲你的公司通过什么来赚钱所以商业"
-    "模式就是你赚钱的模式但是有很多老板看了很多的文章也学了一些商业模式可就是不知道怎么落地";
-
 namespace {
 
 // Connecting, the upgrade's answer and the opening frame each get this long.

@@ -1,5 +1,7 @@
 #include "service/windows/TimeWnd.h"
 
+#include <json/json.h>
+
 #include "service/floatbar/HotKeyTipUIWnd.h"
 #include "service/log/ServiceLog.h"
 
@@ -17,6 +19,14 @@ void CTimeWnd::initWindow() {
         // The countdown goes on without its strip.
         ServiceLog::Error("no hot-key tip: ", e.what());
     }
+}
+
+void CTimeWnd::describe(Json::Value& state) const {
+    UIWindow::describe(state);
+    Json::Value& countdown = state["countdown"];
+    countdown["step"] = _step;
+    countdown["noRing"] = _noRing.load();
+    countdown["recorderStarted"] = _recorderStarted.load();
 }
 
 void CTimeWnd::SetArea(int x, int y, int width, int height) {

@@ -27,6 +27,8 @@ public:
     // Any thread; read at the next start.
     void SetArea(int x, int y, int width, int height);
     void SetNoRing(int noRing) { _noRing = noRing; }
+    // The recorder host was started for the coming recording.
+    void SetRecorderStarted(int value) { _recorderStarted = value; }
     // The text of a recording hot key for the strip beside the countdown:
     // kind 1 start and stop, 0 pause and resume; a key that did not
     // register (`ok` false) shows no text. Other kinds change nothing.
@@ -37,6 +39,8 @@ protected:
     std::string windowClassName() const override { return "DUIMainFrame"; }
     std::string skinFile() const override { return "TimeCount.xml"; }
     void initWindow() override;
+    // The state beside the controls: "countdown" {"step", "noRing", "recorderStarted"}.
+    void describe(Json::Value& state) const override;
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
 
 private:
@@ -47,6 +51,7 @@ private:
     int _step = -1;
     std::atomic<int> _x{0}, _y{0}, _width{0}, _height{0};
     std::atomic<int> _noRing{0};
+    std::atomic<int> _recorderStarted{0};
     const int _dpi;
     // Made by initWindow, before the window can be found.
     std::unique_ptr<HotKeyTipUIWnd> _hotKeyTip;

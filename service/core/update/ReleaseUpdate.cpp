@@ -4,20 +4,29 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "common/app/ConfigFile.h"
 #include "common/app/ModulePath.h"
 #include "common/app/PackageSignature.h"
+#include "common/net/CurlSetup.h"
+#include "platform/Process.h"
+#include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
+#include "service/speech/ProcessWindows.h"
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
+// A firmware package is small: a download that has not ended in half an
+// hour will not.
+constexpr lumo::net::CurlLimits kLimits{10, 1024, 20, 1800};
 // A signature is 64 bytes; a few more allow a line end.
 constexpr curl_off_t kMaxSignatureBytes = 4096;
 
@@ -51,13 +60,10 @@ int Transfer(const std::string& url, const std::string& localPath, const Runnabl
     }
     std::unique_ptr<CURL, CurlCloser> curl(curl_easy_init());
     if (!curl) return -1;
+    if (lumo::net::SetUpCurl(curl.get(), kLimits) != CURLE_OK) return -1;
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
     if (maxBytes > 0) curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, maxBytes);
@@ -69,6 +75,35 @@ int Transfer(const std::string& url, const std::string& localPath, const Runnabl
     const CURLcode result = curl_easy_perform(curl.get());
     if (std::fflush(file.get()) != 0) return -1;
     return static_cast<int>(result);
+}
+
+// The package runs with its windows hidden: those it has 300 ms after its
+// start, and those it shows later while it starts up (a slow start would
+// otherwise show them), until the watch ends or the package does.
+constexpr auto kFirstLook = std::chrono::milliseconds(300);
+constexpr auto kWatch = std::chrono::seconds(10);
+constexpr auto kLookEvery = std::chrono::milliseconds(100);
+
+void HidePackageWindows(platform::ProcessId package, const RunnableBase& owner) {
+    std::this_thread::sleep_for(kFirstLook);
+    const auto end = std::chrono::steady_clock::now() + kWatch;
+    int hidden = 0;
+    for (;;) {
+        std::vector<platform::WindowHandle> windows;
+        FindProcessWindows(static_cast<std::uint32_t>(package), &windows);
+        for (const platform::WindowHandle window : windows) {
+            platform::WindowPlacement placement;
+            if (platform::Window::placementOf(window, placement) == platform::SendStatus::Ok && placement.visible &&
+                platform::Window::hideOf(window) == platform::SendStatus::Ok) {
+                ++hidden;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end || !owner.IsRunning() || !platform::Process::isAlive(package)) {
+            break;
+        }
+        std::this_thread::sleep_for(kLookEvery);
+    }
+    ServiceLog::Info("release package windows hidden: ", hidden);
 }
 
 std::string SignatureUrl(const std::string& url) {
@@ -149,7 +184,8 @@ void ReleaseUpdateRunnable::run() {
         ReleaseUpdateEventArgs complete(size, size);
         EventHub::Instance()->ReleaseUpdateEvent().notify(nullptr, complete);
         ::chmod(_localPath.c_str(), 0700);
-        StartProcess("\"" + _localPath + "\"", kShowHidden);
+        const platform::ProcessId package = StartProcess("\"" + _localPath + "\"", kShowHidden);
+        if (package != 0) HidePackageWindows(package, *this);
     } catch (const std::exception& e) {
         ServiceLog::Error("release update: ", e.what());
         if (_failed) _failed();

@@ -4,9 +4,12 @@
 
 #include <memory>
 
-#include "service/core/web/CurlOptions.h"
+#include "common/net/CurlSetup.h"
 
 namespace {
+
+// A whole lesson file goes up in one POST at 512000 bytes a second at most.
+constexpr lumo::net::CurlLimits kLimits{5, 1024, 20, 7200};
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -70,7 +73,7 @@ CURLcode Perform(CURL* easy, const CurlRequest& request, long maxSendSpeed, Curl
     if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CurlProgressCallback);
     if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
     if (code == CURLE_OK) {
-        code = SetCommonCurlOptions(easy, CurlHttpClient::kConnectTimeoutSeconds, CurlHttpClient::kStallSeconds);
+        code = lumo::net::SetUpCurl(easy, kLimits);
     }
     if (code == CURLE_OK) code = curl_easy_perform(easy);
     if (code == CURLE_OK) {

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/net/CurlSetup.h"
 #include "service/core/web/CurlOptions.h"
 
 namespace {
 
-// A long stall of the speed test ends it as a failure, like a refused one.
-constexpr long kStallSeconds = 30;
+// A stall of the site probe or the speed test ends it as a failure, like a
+// refused connection.
+constexpr lumo::net::CurlLimits kLimits{CurlUploader::kConnectTimeoutSeconds, 1024, 20, 120};
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -54,7 +56,7 @@ int CurlUploader::Get(std::string url, std::string* text) {
                                : curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
     }
     if (code == CURLE_OK && text != nullptr) code = curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, text);
-    if (code == CURLE_OK) code = SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
+    if (code == CURLE_OK) code = lumo::net::SetUpCurl(easy.get(), kLimits);
     if (code == CURLE_OK) code = WatchStop(easy.get(), _stop);
     if (code == CURLE_OK) code = curl_easy_perform(easy.get());
     if (code != CURLE_OK) {
@@ -83,7 +85,7 @@ int CurlUploader::PostZip(std::string url, std::string filePath) {
         }
         if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_MIMEPOST, mime);
         if (code == CURLE_OK) {
-            SetCommonCurlOptions(easy.get(), kConnectTimeoutSeconds, kStallSeconds);
+            lumo::net::SetUpCurl(easy.get(), kLimits);
             curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardCurlBody);
             code = WatchStop(easy.get(), _stop);
             if (code == CURLE_OK) code = curl_easy_perform(easy.get());

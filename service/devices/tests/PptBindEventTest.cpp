@@ -5,12 +5,16 @@
 #include <Poco/Delegate.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <future>
+#include <iterator>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <regex>
+#include <thread>
 
 #include "platform/Registry.h"
 #include "service/core/paths/DataPaths.h"
@@ -230,6 +234,78 @@ TEST_F(SlideShowBinding, AFailedPictureStillRaisesTheEventAndLongNamesAreCut) {
     const auto named = NextEvent();
     ASSERT_TRUE(named);
     EXPECT_EQ(named->fullName, longName.substr(0, 252));
+}
+
+// The threads of this process.
+std::size_t ThreadCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The control stopped from its own listener, as a listener that gives up
+// following does: however it is started again, one reader stays, on one
+// connection to the application.
+struct ListenerStop {
+    static inline std::atomic<int> heard{0};
+    static inline std::atomic<bool> restartHere{false};
+    static inline std::atomic<bool> stopped{false};
+    static inline std::atomic<bool> release{false};
+
+    static void Listener(const unsigned char*) {
+        if (heard++ != 0) return;
+        PptControlUnInit();
+        stopped = true;
+        if (restartHere) {
+            PptControlInit();
+            return;
+        }
+        // The test starts it again from its own thread while this listener runs.
+        lumo::test::WaitUntil([] { return release.load(); }, 30s);
+    }
+};
+
+TEST(SlideShowControl, StoppedFromItsListenerAndStartedAgainItReadsOnOneConnection) {
+    for (const bool restartHere : {true, false}) {
+        SCOPED_TRACE(restartHere ? "started again by the listener" : "started again by another thread");
+        lumo::test::SlideShowPeer show;
+        ListenerStop::heard = 0;
+        ListenerStop::restartHere = restartHere;
+        ListenerStop::stopped = false;
+        ListenerStop::release = false;
+        const std::size_t threads = ThreadCount();
+        ASSERT_TRUE(PptControlInit());
+        RegisterMessageListener(&ListenerStop::Listener);
+        ASSERT_TRUE(show.nextWith("connected", 10000));
+        show.tell("slide 1 0 1 a.pptx");
+        ASSERT_TRUE(lumo::test::WaitUntil([] { return ListenerStop::stopped.load(); }, 10s));
+        if (!restartHere) {
+            auto started = std::async(std::launch::async, [] { return PptControlInit(); });
+            std::this_thread::sleep_for(200ms);
+            ListenerStop::release = true;
+            EXPECT_TRUE(started.get());
+        }
+        // The stop closed the connection and the start made a new one, in
+        // whichever order the application hears of them.
+        int gone = 0, connected = 0;
+        while (gone == 0 || connected == 0) {
+            const auto line = show.nextWith("", 10000);
+            if (!line) break;
+            gone += *line == "gone";
+            connected += *line == "connected";
+        }
+        EXPECT_EQ(gone, 1);
+        EXPECT_EQ(connected, 1);
+        EXPECT_FALSE(show.nextWith("connected", 2000)) << "a second reader connected beside it";
+        EXPECT_TRUE(lumo::test::WaitUntil([&] { return ThreadCount() == threads + 1; }, 10s))
+            << ThreadCount() - threads << " readers";
+        RegisterMessageListener(&ListenerStop::Listener);
+        show.tell("slide 2 0 1 a.pptx");
+        EXPECT_TRUE(lumo::test::WaitUntil([] { return ListenerStop::heard.load() == 2; }, 10s));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(ListenerStop::heard.load(), 2) << "the slide was heard once";
+        PptControlUnInit();
+        EXPECT_TRUE(show.nextWith("gone", 10000));
+        EXPECT_EQ(ThreadCount(), threads) << "a reader outlived the stop";
+    }
 }
 
 TEST(PptRegEdit, ChecksAndRepairsTheRegistration) {

@@ -90,7 +90,9 @@ TEST_F(RecordStartTest, AFullScreenStartCountsDownOnTheRecordedMonitor) {
                             note(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
                                  std::to_string(height));
                         },
-                        [&] { note("end"); }});
+                        [&] { note("end"); },
+                        {},
+                        {}});
     struct Case {
         const char* recordWnd;
         const char* shown;

@@ -228,6 +228,7 @@ public:
         return std::make_unique<FakeStreamingClient>();
     }
     int RequestToken(const std::string&) override { return 1; }
+    int RequestCheckToken(const std::string&) override { return 1; }
 };
 // The caption windows on a UI thread of their own, as the main window's
 // thread holds them in the service. Made once; they live as long as the

@@ -304,6 +304,9 @@ TEST_F(CloudCaptionTest, AResetReconnectsAndASecondResetSoonAfterWaitsForTheSpac
     // Restarts are at least 2000 ms apart: the second one waited although
     // its reset came 500 ms after the first reconnect.
     EXPECT_GE(times[2] - times[1], 1500ms);
+    // It waited as asked for once: no request was turned down to be asked
+    // again.
+    EXPECT_EQ(Log().find("recognizer code 10 left without a caption"), std::string::npos) << Log();
     Run("stop");
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/speech/tests/CaptionHostFixture.h"
@@ -116,6 +117,32 @@ TEST_F(GrpcCaptionTest, OnlyAnAnswerOfUsableLetsTheLocalEngineBeUsed) {
         host.reset();
         status.release();
     }
+}
+
+// Asking whether the center engine is usable takes a token but opens no
+// stream: nothing renews that token afterwards.
+TEST_F(GrpcCaptionTest, ACheckOfTheCenterLeavesNoTokenRenewalBehind) {
+    TokenAuthority authority;
+    authority.key = "center-key-for-tests";
+    authority.expiresIn = 2;  // a stream's token would be renewed every 1.3 s
+    HttpPeer auth;
+    auth.route("/v1/token", authority.route());
+    Json::Value config;
+    Json::Value& service = config["VELMARO_CONFIG"];
+    service["CenterServerIP"] = engine.target();
+    service["CenterAuthorServerIP"] = "127.0.0.1:" + std::to_string(auth.port());
+    service["CenterAuthorKey"] = authority.key;
+    service["MuEngineEnable"] = 1;
+    service["EngineRange"] = "2";
+    service["IgnoreVirtualMachine"] = 1;
+    StartHost(JsonEventChild::compact(config));
+
+    Json::Value check = Command("check-usable");
+    check["kind"] = 2;
+    EXPECT_EQ(Run(check)["result"], 1);
+    EXPECT_EQ(authority.issued.load(), 1);
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(authority.issued.load(), 1) << "the token is renewed without a stream";
 }
 
 TEST_F(GrpcCaptionTest, TheCenterFoundThroughTheDnsServerTakesTheTokenAndItsEndRestartsTheStream) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DeniedSoundServer.h"
 #include "tests/support/PulseServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -82,6 +84,20 @@ TEST(PulseServer, TonesReachTheSystemSoundMonitorAndTheMicrophone) {
         const Heard silence = Listen(pulse.serverAddress(), lumo::test::PulseServer::kSystemSoundMonitor, 1);
         EXPECT_LT(silence.rms, 0.01);
     }
+}
+
+// A stream on the denying server fails as a denied microphone does.
+TEST(DeniedSoundServer, ARecordStreamIsRefusedWithAccessDenied) {
+    lumo::test::DeniedSoundServer denied;
+    lumo::test::ScopedEnv server("PULSE_SERVER", denied.serverAddress());
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 16000, 1};
+    int error = 0;
+    pa_simple* stream =
+        pa_simple_new(nullptr, "test", PA_STREAM_RECORD, nullptr, "denied", &format, nullptr, nullptr, &error);
+    EXPECT_EQ(stream, nullptr);
+    if (stream != nullptr) pa_simple_free(stream);
+    EXPECT_EQ(error, PA_ERR_ACCESS) << pa_strerror(error);
+    EXPECT_EQ(denied.denied(), 1);
 }
 
 }  // namespace

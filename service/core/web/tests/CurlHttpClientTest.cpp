@@ -127,6 +127,34 @@ TEST(CurlHttpClient, RefusedAndCancelledTransfersGiveTheirCodes) {
     stopper.join();
 }
 
+// A server that sends a byte a second has stalled: the transfer ends with
+// libcurl's time-out instead of holding its worker for ever. Only http and
+// https are spoken.
+TEST(CurlHttpClient, AStalledServerOrAnotherProtocolEndsTheTransfer) {
+    HttpPeer peer;
+    lumo::test::FileOptions trickle;
+    trickle.trickleBytes = 1;
+    trickle.trickleMillis = 1000;
+    peer.route("/slow", peer.serveFile(std::string(600, 'x'), trickle));
+    const fs::path local = WriteFile("local.txt", 10);
+    struct Case {
+        std::string url;
+        CURLcode code;
+    } const cases[] = {
+        {peer.url("/slow"), CURLE_OPERATION_TIMEDOUT},
+        {"file://" + local.string(), CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CurlRequest request;
+        request.SetUrl(c.url);
+        request.SetBody("a=1");
+        const CurlResponse response = CurlHttpClient().Post(request);
+        EXPECT_EQ(response.Code(), c.code);
+        EXPECT_NE(response.Body(), "abcdefghij");
+    }
+}
+
 TEST(CurlUploader, StatusesAndFailures) {
     HttpPeer peer;
     struct Case {
