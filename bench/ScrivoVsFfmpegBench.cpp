@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ struct Result {
     double frames = 0;
     double expected = 0;
     double peakMb = 0;
+    bool secondSlot = false;  // the slot right after the start holds a picture of its own
 };
 // What the screen does while a pair records.
 std::atomic<bool> busyScreen{true};
@@ -81,6 +83,8 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
         const double seconds = video ? video->duration : 0;
         r.cpuPerSecond = seconds > 0 ? r.cpuPerSecond / seconds : 0;
         r.frames = video ? video->frames : 0;
+        const std::vector<lumo::test::StoredPicture> pictures = lumo::test::StoredPictures(file);
+        r.secondSlot = pictures.size() >= 2 && std::abs(pictures[1].seconds * fps - 1) < 1e-3;
         r.expected = kSeconds * fps;
         results[name] = r;
         state.counters["cpu_s_per_s"] = r.cpuPerSecond;
@@ -229,15 +233,17 @@ int main(int argc, char** argv) {
     stop = true;
     animator.join();
 
-    std::printf("\n%-14s %10s %10s %10s %16s %12s\n", "Scrivo/ffmpeg", "Scrivo", "ffmpeg", "CPU ratio", "pictures",
-                "peak memory");
-    std::printf("%-14s %10s %10s %10s %16s %12s\n", "", "CPU s/s", "CPU s/s", "", "Scrivo/ffmpeg", "ratio");
+    std::printf("\n%-14s %10s %10s %10s %16s %12s %14s\n", "Scrivo/ffmpeg", "Scrivo", "ffmpeg", "CPU ratio", "pictures",
+                "peak memory", "slot 1 held");
+    std::printf("%-14s %10s %10s %10s %16s %12s %14s\n", "", "CPU s/s", "CPU s/s", "", "Scrivo/ffmpeg", "ratio",
+                "Scrivo/ffmpeg");
     for (const Case& c : kCases) {
         const Result& s = results[std::string("scrivo ") + c.name];
         const Result& f = results[std::string("ffmpeg ") + c.name];
         if (f.cpuPerSecond > 0 && f.peakMb > 0) {
-            std::printf("%-14s %10.3f %10.3f %10.2f %8.0f/%-7.0f %12.2f\n", c.name, s.cpuPerSecond, f.cpuPerSecond,
-                        s.cpuPerSecond / f.cpuPerSecond, s.frames, f.frames, s.peakMb / f.peakMb);
+            std::printf("%-14s %10.3f %10.3f %10.2f %8.0f/%-7.0f %12.2f %7s/%-6s\n", c.name, s.cpuPerSecond,
+                        f.cpuPerSecond, s.cpuPerSecond / f.cpuPerSecond, s.frames, f.frames, s.peakMb / f.peakMb,
+                        s.secondSlot ? "yes" : "no", f.secondSlot ? "yes" : "no");
         }
     }
     return 0;
