@@ -96,9 +96,8 @@ protected:
     // first grab of a captor and the first encode are slow, and would cost the slots
     // after the start.
     void writeFirstPicture();
-    // Captures and encodes the picture of the frame slot that has come; the time in ms
-    // up to which the file now shows the screen, ScreenCopy::kMonitorGone, or another
-    // negative value. A screen that did not change is not encoded again: the picture
+    // Captures and encodes the picture of the frame slot that has come; the slot's time
+    // in ms, ScreenCopy::kMonitorGone, or another negative value. A screen that did not change is not encoded again: the picture
     // already written is shown longer (the file's frame rate is variable), except that
     // a key frame still comes at least every GOP size slots.
     int write_video_frame(int64_t elapsedMs);

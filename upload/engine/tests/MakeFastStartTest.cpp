@@ -254,7 +254,8 @@ std::string DecodedFrames(const fs::path& file) {
     return ReadAll(out);
 }
 
-// A 3 s recording as the recorder leaves it: H.264 and AAC, moov at the end.
+// An 8 s recording as the recorder leaves it: H.264 and AAC, moov at the end; over
+// 8 MiB, so that the copy goes to the disk in several blocks, the last one short.
 void Record(const fs::path& file) {
     ASSERT_EQ(RunProgram({"/usr/bin/ffmpeg",
                           "-v",
@@ -262,17 +263,19 @@ void Record(const fs::path& file) {
                           "-f",
                           "lavfi",
                           "-i",
-                          "testsrc=size=320x240:rate=25",
+                          "testsrc2=size=1280x720:rate=25",
                           "-f",
                           "lavfi",
                           "-i",
                           "sine=frequency=440:sample_rate=48000",
                           "-t",
-                          "3",
+                          "8",
                           "-c:v",
                           "libx264",
                           "-preset",
                           "ultrafast",
+                          "-qp",
+                          "0",
                           "-pix_fmt",
                           "yuv420p",
                           "-c:a",
@@ -281,6 +284,7 @@ void Record(const fs::path& file) {
                           file.string()}),
               0);
     ASSERT_EQ(TopLevel(ReadAll(file)).back(), "moov");
+    ASSERT_GT(fs::file_size(file), 8u << 20);
 }
 
 TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
