@@ -40,7 +40,9 @@ struct Result {
     double frames = 0;
     double expected = 0;
     double peakMb = 0;
-    bool secondSlot = false;  // the slot right after the start holds a picture of its own
+    // The slot right after the start holds a picture of its own (told for busy screens:
+    // a still one holds the first picture on).
+    bool secondSlot = false;
 };
 // What the screen does while a pair records.
 std::atomic<bool> busyScreen{true};
@@ -243,7 +245,12 @@ int main(int argc, char** argv) {
         if (f.cpuPerSecond > 0 && f.peakMb > 0) {
             std::printf("%-14s %10.3f %10.3f %10.2f %8.0f/%-7.0f %12.2f %7s/%-6s\n", c.name, s.cpuPerSecond,
                         f.cpuPerSecond, s.cpuPerSecond / f.cpuPerSecond, s.frames, f.frames, s.peakMb / f.peakMb,
-                        s.secondSlot ? "yes" : "no", f.secondSlot ? "yes" : "no");
+                        !c.busy        ? "-"
+                        : s.secondSlot ? "yes"
+                                       : "no",
+                        !c.busy        ? "-"
+                        : f.secondSlot ? "yes"
+                                       : "no");
         }
     }
     return 0;
