@@ -23,7 +23,9 @@ using mp4::Be64;
 using mp4::IsType;
 
 // The copy goes to the disk in blocks of this size.
-constexpr std::uint64_t kCopyBlockBytes = 8 << 20;
+constexpr std::uint64_t kCopyBlockBytes = 32 << 20;
+// How many blocks may be on their way to the disk while the next is copied.
+constexpr std::uint64_t kBlocksInFlight = 2;
 // How much of each track's first and last sample the read-back compares.
 constexpr std::uint64_t kCheckedSampleBytes = 4096;
 
@@ -198,8 +200,8 @@ CopyResult CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std:
         }
         const auto blockAt = static_cast<off_t>(to + written);
         sync_file_range(out, blockAt, static_cast<off_t>(block), SYNC_FILE_RANGE_WRITE);
-        if (written >= kCopyBlockBytes) {
-            const off_t before = blockAt - static_cast<off_t>(kCopyBlockBytes);
+        if (written >= kBlocksInFlight * kCopyBlockBytes) {
+            const off_t before = blockAt - static_cast<off_t>(kBlocksInFlight * kCopyBlockBytes);
             sync_file_range(out, before, static_cast<off_t>(kCopyBlockBytes),
                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             posix_fadvise(out, before, static_cast<off_t>(kCopyBlockBytes), POSIX_FADV_DONTNEED);

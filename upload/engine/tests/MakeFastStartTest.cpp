@@ -221,6 +221,25 @@ TEST(MakeFastStart, SyntheticFiles) {
     }
 }
 
+// The media data goes to the disk in blocks while the next one is copied: every byte
+// lands in its place, the last and short block too.
+TEST(MakeFastStart, MediaDataOfSeveralCopyBlocksArrivesWhole) {
+    std::string media((64u << 20) + 4099, '\0');
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        media[i] = static_cast<char>(i * 131 % 251);
+    }
+    const std::string mdat = Atom("mdat", media);
+    const std::vector<std::uint64_t> chunks = {kFtyp.size() + 8, kFtyp.size() + 8 + (40u << 20)};
+    const std::string moov = Moov(Trak(Stco(chunks)));
+    const fs::path in = lumo::test::TestRoot() / "video_.mp4";
+    const fs::path out = lumo::test::TestRoot() / "video.mp4";
+    WriteAll(in, kFtyp + mdat + moov);
+    const Outcome run = FastStart(in, out);
+    ASSERT_EQ(run.result, 0) << run.out << run.err;
+    EXPECT_FALSE(fs::exists(in));
+    EXPECT_TRUE(ReadAll(out) == kFtyp + Moov(Trak(Stco(chunks, moov.size()))) + mdat) << "the output differs";
+}
+
 TEST(MakeFastStart, RefusesBadPaths) {
     const fs::path in = lumo::test::TestRoot() / "video_.mp4";
     Outcome run = FastStart(in, in);
@@ -254,8 +273,7 @@ std::string DecodedFrames(const fs::path& file) {
     return ReadAll(out);
 }
 
-// An 8 s recording as the recorder leaves it: H.264 and AAC, moov at the end; over
-// 8 MiB, so that the copy goes to the disk in several blocks, the last one short.
+// A 3 s recording as the recorder leaves it: H.264 and AAC, moov at the end.
 void Record(const fs::path& file) {
     ASSERT_EQ(RunProgram({"/usr/bin/ffmpeg",
                           "-v",
@@ -263,19 +281,17 @@ void Record(const fs::path& file) {
                           "-f",
                           "lavfi",
                           "-i",
-                          "testsrc2=size=1280x720:rate=25",
+                          "testsrc=size=320x240:rate=25",
                           "-f",
                           "lavfi",
                           "-i",
                           "sine=frequency=440:sample_rate=48000",
                           "-t",
-                          "8",
+                          "3",
                           "-c:v",
                           "libx264",
                           "-preset",
                           "ultrafast",
-                          "-qp",
-                          "0",
                           "-pix_fmt",
                           "yuv420p",
                           "-c:a",
@@ -284,7 +300,6 @@ void Record(const fs::path& file) {
                           file.string()}),
               0);
     ASSERT_EQ(TopLevel(ReadAll(file)).back(), "moov");
-    ASSERT_GT(fs::file_size(file), 8u << 20);
 }
 
 TEST(MakeFastStart, RecordedVideoMatchesFfmpegFastStart) {
