@@ -144,9 +144,10 @@ enum class CopyResult { Done, ReadFailed, WriteFailed, NoMemory };
 
 // Copies `length` bytes at `from` of `in` to `to` of `out`, in the kernel where it can
 // (no trip through a buffer of ours). Each block is sent to the disk as soon as it
-// is written, and the block before it, by then on the disk, leaves the page cache:
-// the copy never piles up dirty pages that the kernel would throttle it for and that
-// the closing fsync would have to write all at once. errno tells what failed.
+// is written; once kBlocksInFlight more are written, it is waited for and leaves the
+// page cache. So the copy never piles up dirty pages that the kernel would throttle
+// it for and that the closing fsync would have to write all at once, while the disk
+// always has the next blocks to write. errno tells what failed.
 CopyResult CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64_t length) {
     std::unique_ptr<std::uint8_t[]> buffer;  // only where the kernel cannot copy
     bool inKernel = true;
