@@ -335,9 +335,15 @@ int CH264WindowRecorder::write_video_frame(int64_t elapsedMs) {
     if (captured < 0) {
         return captured;
     }
-    if (captured == ScreenCopy::kUnchanged && lastEncodedSlot_ >= 0 && slot - lastKeySlot_ < active_.gopSize) {
-        nextFrameIndex_ = slot + 1;
-        return static_cast<int>(slot * 1000 / active_.frameRate);
+    if (captured == ScreenCopy::kUnchanged && lastEncodedSlot_ >= 0) {
+        const int64_t keyDue = lastKeySlot_ + active_.gopSize;
+        if (slot < keyDue) {
+            nextFrameIndex_ = slot + 1;
+            return static_cast<int>(slot * 1000 / active_.frameRate);
+        }
+        // The screen has shown this picture since before the key frame was due: it
+        // takes that slot, also when the loop came late.
+        return encodeVideo(picture_, std::max(keyDue, lastEncodedSlot_ + 1));
     }
     return encodeVideo(picture_, slot);
 }
