@@ -97,9 +97,10 @@ protected:
     // after the start.
     void writeFirstPicture();
     // Captures and encodes the picture of the frame slot that has come; the slot's time
-    // in ms, ScreenCopy::kMonitorGone, or another negative value. A screen that did not change is not encoded again: the picture
-    // already written is shown longer (the file's frame rate is variable), except that
-    // a key frame still comes at least every GOP size slots.
+    // in ms, ScreenCopy::kMonitorGone, or another negative value. A screen that did not
+    // change is not encoded again: the picture already written is shown longer (the
+    // file's frame rate is variable), except that a key frame still comes at least
+    // every GOP size slots.
     int write_video_frame(int64_t elapsedMs);
     // Ends the pictures at the slot of `elapsedMs`: the last picture, when it was held
     // without being encoded again, is written once more there, so that the pictures
