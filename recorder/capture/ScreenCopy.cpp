@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -33,7 +31,7 @@ int scaleCoord(int v, int from, int to) { return from > 0 ? int(int64_t(v) * to 
 
 ScreenCopy::ScreenCopy(ServiceReporter& reporter) : reporter_(reporter) { captor_ = createScreenCaptor(connection_); }
 
-ScreenCopy::~ScreenCopy() { sws_freeContext(scaler_); }
+ScreenCopy::~ScreenCopy() = default;
 
 bool ScreenCopy::plan(const CaptureState::Values& state, const std::vector<Rect>& monitors, AVFrame* picture,
                       Plan& out) {
@@ -103,7 +101,7 @@ int ScreenCopy::capture(AVFrame* picture) {
     const bool layoutChanged = !(p.target == lastTarget_);
     if (size == 0) {
         if (havePicture_ && !layoutChanged && !overlaysChanged()) {
-            return 0;
+            return kUnchanged;
         }
         // The captor's pixels may carry the last overlays: take the screen afresh.
         if (!captor_->grab(p.source, image)) {
@@ -122,31 +120,9 @@ int ScreenCopy::capture(AVFrame* picture) {
                             picture->height);
         lastTarget_ = p.target;
     }
-    scaler_ =
-        sws_getCachedContext(scaler_, image.width, image.height, AV_PIX_FMT_BGR0, p.target.width(), p.target.height(),
-                             AVPixelFormat(picture->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (scaler_ == nullptr) {
-        SCRIVO_ERROR("no scaler for " << image.width << "x" << image.height);
+    if (!converter_.convert(image, p.target, picture)) {
         return -1;
     }
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
-    uint8_t* target[4] = {};
-    for (int plane = 0; plane < 4 && picture->data[plane] != nullptr; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        const int x = chroma ? p.target.left >> desc->log2_chroma_w : p.target.left;
-        const int y = chroma ? p.target.top >> desc->log2_chroma_h : p.target.top;
-        // Interleaved chroma (NV12) holds two bytes per sample.
-        int step = 1;
-        for (int c = desc->nb_components - 1; c >= 0; --c) {
-            if (desc->comp[c].plane == plane) {
-                step = desc->comp[c].step;
-            }
-        }
-        target[plane] = picture->data[plane] + ptrdiff_t(y) * picture->linesize[plane] + ptrdiff_t(x) * step;
-    }
-    const uint8_t* const source[4] = {image.pixels, nullptr, nullptr, nullptr};
-    const int sourceStride[4] = {image.stride, 0, 0, 0};
-    sws_scale(scaler_, source, sourceStride, 0, image.height, target, picture->linesize);
     havePicture_ = true;
     return 0;
 }

@@ -6,10 +6,10 @@
 #include "recorder/capture/CaptureState.h"
 #include "recorder/capture/Geometry.h"
 #include "recorder/capture/IPictureOverlay.h"
+#include "recorder/capture/PictureConverter.h"
 #include "recorder/capture/ScreenGrab.h"
 
 struct AVFrame;
-struct SwsContext;
 
 namespace scrivo {
 
@@ -23,6 +23,8 @@ class ServiceReporter;
 class ScreenCopy {
 public:
     static constexpr int kMonitorGone = -12345;
+    // The encoder picture already holds what the screen shows.
+    static constexpr int kUnchanged = 1;
 
     explicit ScreenCopy(ServiceReporter& reporter);
     ~ScreenCopy();
@@ -33,8 +35,9 @@ public:
     void addOverlay(std::unique_ptr<IPictureOverlay> overlay) { overlays_.push_back(std::move(overlay)); }
     const X11Connection& connection() const { return connection_; }
 
-    // 0 with a new picture, -1 when this picture was skipped, kMonitorGone when the
-    // selected monitor went away (reported to the service).
+    // 0 with a new picture, kUnchanged when the encoder picture was kept as it is, -1
+    // when this picture was skipped, kMonitorGone when the selected monitor went away
+    // (reported to the service).
     int capture(AVFrame* picture);
 
     const char* captorName() const { return captor_ ? captor_->name() : "none"; }
@@ -54,7 +57,7 @@ private:
     std::vector<std::unique_ptr<IPictureOverlay>> overlays_;
     bool havePicture_ = false;  // the encoder picture holds the last picture
     int monitorCountSeen_ = -1;
-    SwsContext* scaler_ = nullptr;
+    PictureConverter converter_;
     Rect lastTarget_;
 };
 

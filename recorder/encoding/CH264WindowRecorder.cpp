@@ -319,7 +319,15 @@ AVStream* CH264WindowRecorder::add_video_stream(AVFormatContext* context, AVCode
     return stream;
 }
 
+void CH264WindowRecorder::writeFirstPicture() {
+    if (av_frame_make_writable(picture_) >= 0 && screenCopy_->capture(picture_) == 0) {
+        encodeVideo(picture_, 0);
+    }
+}
+
 int CH264WindowRecorder::write_video_frame(int64_t elapsedMs) {
+    // The slot of the frame grid that has come; never one already used.
+    const int64_t slot = std::max<int64_t>(active_.frameRate * elapsedMs / 1000, nextFrameIndex_);
     if (av_frame_make_writable(picture_) < 0) {
         return -1;
     }
@@ -327,14 +335,33 @@ int CH264WindowRecorder::write_video_frame(int64_t elapsedMs) {
     if (captured < 0) {
         return captured;
     }
-    // The slot of the frame grid that has come; never one already used.
-    const int64_t timestamp = std::max<int64_t>(active_.frameRate * elapsedMs / 1000, nextFrameIndex_);
-    return encodeVideo(picture_, timestamp);
+    if (captured == ScreenCopy::kUnchanged && lastEncodedSlot_ >= 0) {
+        const int64_t keyDue = lastKeySlot_ + active_.gopSize;
+        if (slot < keyDue) {
+            nextFrameIndex_ = slot + 1;
+            return static_cast<int>(slot * 1000 / active_.frameRate);
+        }
+        // The screen has shown this picture since before the key frame was due: it
+        // takes that slot, also when the loop came late.
+        return encodeVideo(picture_, std::max(keyDue, lastEncodedSlot_ + 1));
+    }
+    return encodeVideo(picture_, slot);
+}
+
+int CH264WindowRecorder::endPictures(int64_t elapsedMs) {
+    const int64_t slot = std::max<int64_t>(active_.frameRate * elapsedMs / 1000, nextFrameIndex_ - 1);
+    if (lastEncodedSlot_ < 0 || slot <= lastEncodedSlot_ || av_frame_make_writable(picture_) < 0) {
+        return -1;
+    }
+    return encodeVideo(picture_, slot);
 }
 
 int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
     if (picture != nullptr) {
         picture->pts = timestamp;
+        // Seeking lands on key frames: one at least every GOP size slots of time, also
+        // where the pictures in between were held rather than encoded.
+        picture->pict_type = timestamp - lastKeySlot_ >= active_.gopSize ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     }
     int ret = avcodec_send_frame(videoCodec_, picture);
     if (ret < 0) {
@@ -346,10 +373,14 @@ int CH264WindowRecorder::encodeVideo(AVFrame* picture, int64_t timestamp) {
     }
     if (picture != nullptr) {
         nextFrameIndex_ = timestamp + 1;
+        lastEncodedSlot_ = timestamp;
     }
     int result = -1;
     while ((ret = avcodec_receive_packet(videoCodec_, packet_)) >= 0) {
         const int64_t packetMs = packet_->pts * 1000 / active_.frameRate;
+        if (packet_->flags & AV_PKT_FLAG_KEY) {
+            lastKeySlot_ = packet_->pts;
+        }
         // One slot of the frame grid: the last picture of the file keeps it, and
         // is shown, instead of ending the video as it starts.
         if (packet_->duration <= 0) {

@@ -92,9 +92,20 @@ protected:
     // text drawn into its pictures.
     std::unique_ptr<ScreenCopy> makeScreenCopy();
     AVStream* add_video_stream(AVFormatContext* context, AVCodecID codecId, const char* name);
-    // Captures and encodes the picture of the frame slot that has come; the packet time
-    // in ms, ScreenCopy::kMonitorGone, or another negative value.
+    // Writes the first picture of a recording (slot 0) before its clock starts: the
+    // first grab of a captor and the first encode are slow, and would cost the slots
+    // after the start.
+    void writeFirstPicture();
+    // Captures and encodes the picture of the frame slot that has come; the slot's time
+    // in ms, ScreenCopy::kMonitorGone, or another negative value. A screen that did not
+    // change is not encoded again: the picture already written is shown longer (the
+    // file's frame rate is variable), except that a key frame still comes at least
+    // every GOP size slots.
     int write_video_frame(int64_t elapsedMs);
+    // Ends the pictures at the slot of `elapsedMs`: the last picture, when it was held
+    // without being encoded again, is written once more there, so that the pictures
+    // cover the whole recording.
+    int endPictures(int64_t elapsedMs);
     // Sends one picture (null: drain) and writes what the encoder gives back.
     int encodeVideo(AVFrame* picture, int64_t timestamp);
     // Writes the packet in packet_, taken from `codec`, to `stream`. False after a write
@@ -120,6 +131,8 @@ protected:
     std::unique_ptr<ScreenCopy> screenCopy_;
     std::atomic<int64_t> pausedTotal_{0};
     int64_t nextFrameIndex_ = 0;
+    int64_t lastEncodedSlot_ = -1;
+    int64_t lastKeySlot_ = 0;
     int writeError_ = 0;  // the first failed write of the running recording, or 0
     // The file is written in fragments until the stop, packets as they come.
     bool fragmented_ = false;

@@ -255,7 +255,8 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
     const int64_t setUpStart = steadyMs();
     active_ = takeSettings();
     reporter_.reset();
-    audioFramesWritten_ = nextFrameIndex_ = nextAudioPts_ = pcmConsumed_ = 0;
+    audioFramesWritten_ = nextFrameIndex_ = nextAudioPts_ = pcmConsumed_ = lastKeySlot_ = 0;
+    lastEncodedSlot_ = -1;
     writeError_ = 0;
     if (!setUpOutput()) {
         closeAudio();
@@ -270,6 +271,9 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
                               << (screenCopy_ ? screenCopy_->captorName() : "none") << ", set up in "
                               << steadyMs() - setUpStart << " ms");
 
+    if (screenCopy_) {
+        writeFirstPicture();
+    }
     const int fps = active_.frameRate;
     const int64_t start = steadyMs();
     soundCheck_->begin(platform::TickCount::now());
@@ -347,12 +351,15 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
         }
         sink->onTick();
     }
-    return finish(sink, videoTime) ? 0 : -1;
+    return finish(sink, videoTime, steadyMs() - pausedTotal_ - start) ? 0 : -1;
 }
 
-bool CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs) {
+bool CMirco2Mp4Video::finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs, int64_t elapsedMs) {
     SCRIVO_INFO("begin flush data");
     if (videoStream_ != nullptr && writeError_ == 0) {
+        if (const int end = endPictures(elapsedMs); end >= 0) {
+            videoTimeMs = end;
+        }
         const int last = encodeVideo(nullptr, 0);
         if (last >= 0) {
             videoTimeMs = last;

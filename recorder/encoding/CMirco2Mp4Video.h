@@ -37,9 +37,9 @@ private:
     // flushing, where an empty queue ends the sound); 0 or -1.
     int write_audio_frame2(bool flush);
     int writeAudioPackets(const AVFrame* frame);
-    // Drains the encoders and completes the file; false when it could not be written
-    // or made a regular MP4.
-    bool finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs);
+    // Ends the pictures at `elapsedMs`, drains the encoders and completes the file;
+    // false when it could not be written or made a regular MP4.
+    bool finish(IMirco2Mp4Video_Sink* sink, int64_t videoTimeMs, int64_t elapsedMs);
     void closeAudio();
     double audioSeconds() const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -146,7 +147,13 @@ TEST_F(PictureRecordingTest, TheOverlayTextIsDrawnHalfOpaque) {
     EXPECT_GT(reddish, 40) << "half of red over black";
 }
 
-TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
+// A still screen is not encoded again and again: its picture is shown for longer (the
+// file's frame rate is variable), with a key frame at least every GOP (12 slots) so
+// that seeking stays as fine; the pictures cover the whole recording, and a change
+// shows from the slot it was made in.
+TEST_F(PictureRecordingTest, AStillScreenIsHeldWithItsKeyFramesAndAChangeComesThrough) {
+    constexpr double kSlot = 1.0 / kFps;
+    constexpr double kGop = 12 * kSlot;
     const std::string path = file("still.mp4");
     Recorder recorder(create_screen_record(nullptr));
     recorder->setOutputFile(path.c_str());
@@ -156,12 +163,39 @@ TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
     const lumo::test::Moment change = lumo::test::Moment::Around([&] { display_.fill(100, 100, 200, 100, kWhite); });
     const lumo::test::Span changedAt = lumo::test::Span::Between(started, change);
     std::this_thread::sleep_for(1500ms);
-    recorder->stop();
+    const lumo::test::Moment stop = lumo::test::Moment::Around([&] { recorder->stop(); });
     recorder.reset();
-    int pictures = 0;
+
+    EXPECT_TRUE(lumo::test::LastsAsRecorded(path, lumo::test::Span::Between(started, stop)));
+    const lumo::test::MediaInfo info = lumo::test::Probe(path);
+    const lumo::test::StreamInfo* video = info.find("video");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ("20/1", lumo::test::DeclaredFrameRate(path)) << "the capture rate stays the file's nominal rate";
+    const std::vector<lumo::test::StoredPicture> pictures = lumo::test::StoredPictures(path);
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_NEAR(0, pictures.front().seconds, 1e-3);
+    EXPECT_TRUE(pictures.front().key);
+    double keyAt = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const lumo::test::StoredPicture& p = pictures[i];
+        EXPECT_GT(p.duration, 0) << p.seconds;
+        EXPECT_NEAR(std::round(p.seconds * kFps), p.seconds * kFps, 1e-3) << p.seconds << " is off the frame grid";
+        if (i + 1 < pictures.size()) {
+            EXPECT_NEAR(p.seconds + p.duration, pictures[i + 1].seconds, 1e-3) << "a gap after " << p.seconds;
+        }
+        if (p.key) {
+            EXPECT_LE(p.seconds - keyAt, kGop + 1e-3) << "key frames at " << keyAt << " and " << p.seconds;
+            keyAt = p.seconds;
+        }
+    }
+    EXPECT_LE(pictures.back().seconds - keyAt, kGop + 1e-3);
+    const double end = pictures.back().seconds + pictures.back().duration;
+    EXPECT_NEAR(video->duration, end, 0.01) << "the pictures cover the whole video";
+    EXPECT_TRUE(lumo::test::Span::Between(started, stop).Widened(1500, 500).Holds(end * 1000));
+    EXPECT_LT(double(pictures.size()), end / kSlot / 3) << "the still screen was encoded slot after slot";
+
     double firstWhite = -1;
     lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
-        ++pictures;
         if (firstWhite < 0 && lumo::test::ColoursNear(p.at(200, 150), kWhite)) {
             firstWhite = p.seconds;
         }
@@ -172,9 +206,11 @@ TEST_F(PictureRecordingTest, AStillScreenKeepsItsPaceAndAChangeComesThrough) {
         }
         return true;
     });
-    EXPECT_GE(pictures, int(3 * kFps * 0.2)) << "a still screen still gives its pictures";
-    EXPECT_GT(firstWhite, 0) << "the change never came";
-    EXPECT_LT(firstWhite * 1000, changedAt.most + 3000.0 / kFps + 200);
+    ASSERT_GT(firstWhite, 0) << "the change never came";
+    // The file's time starts when its first picture was in hand, after the file was
+    // set up (RecordingStarted), within LastsAsRecorded's allowance for the set-up.
+    EXPECT_LT(firstWhite * 1000, changedAt.most + 3000 * kSlot + 200);
+    EXPECT_GT(firstWhite * 1000, changedAt.least - 1500 - 1000 * kSlot);
 }
 
 }  // namespace

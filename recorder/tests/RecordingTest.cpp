@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,38 @@ using test::Span;
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
 using Recorder = std::unique_ptr<IRecordMp4>;
+
+// Keeps a band of the screen changing, so that every slot of a recording has a new
+// picture.
+class BusyScreen {
+public:
+    explicit BusyScreen(test::XvfbDisplay& x)
+        : painter_([this, &x] {
+              for (uint32_t n = 0; !stop_; ++n) {
+                  x.fill(0, 0, x.width(), x.height() / 2, n * 0x010203 & 0xFFFFFF);
+                  std::this_thread::sleep_for(2ms);
+              }
+          }) {}
+    ~BusyScreen() {
+        stop_ = true;
+        painter_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread painter_;
+};
+
+// Every picture of the file starts on the frame grid of `fps`.
+::testing::AssertionResult OnTheFrameGrid(const std::string& path, int fps) {
+    for (const test::StoredPicture& p : test::StoredPictures(path)) {
+        const double slot = p.seconds * fps;
+        if (std::abs(slot - std::round(slot)) > 1e-3) {
+            return ::testing::AssertionFailure() << "a picture at " << p.seconds << " s is off the grid of " << fps;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class RecordingTest : public ::testing::Test {
 protected:
@@ -99,11 +133,11 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ("yuv420p", video->pixelFormat);
     EXPECT_EQ(1920, video->width);
     EXPECT_EQ(1080, video->height);
-    EXPECT_EQ("20/1", video->frameRate);
-    // A loaded machine skips slots of the frame grid rather than drifting; how many a
-    // quiet one keeps is the benchmark's matter, this only guards against a stall
-    // (a heavily loaded machine keeps well under half of them at 1440p).
-    EXPECT_GE(video->frames, int(video->duration * 20 * 0.2)) << "frames dropped";
+    EXPECT_EQ("20/1", test::DeclaredFrameRate(path));
+    EXPECT_TRUE(OnTheFrameGrid(path, 20));
+    // The still screen is held, with a key frame at least every 12 slots; this only
+    // guards against a stall (a heavily loaded machine reaches fewer slots).
+    EXPECT_GE(video->frames, int(video->duration * 20 / 12 * 0.5)) << "frames dropped";
     EXPECT_NEAR(info.duration, video->duration, 0.5);
     // Every stored picture is shown, the last one too.
     EXPECT_EQ(video->packets, video->frames);
@@ -119,12 +153,37 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ(1, audio->channels);
     EXPECT_EQ("", test::DecodeErrors(path));
 
-    const test::RgbPicture picture = test::DecodePicture(path, 20);
+    const test::RgbPicture picture = test::DecodePicture(path, 5);
     EXPECT_TRUE(ColoursNear(kRed, picture.at(480, 270)));
     EXPECT_TRUE(ColoursNear(kGreen, picture.at(1440, 270)));
     EXPECT_TRUE(ColoursNear(kBlue, picture.at(480, 810)));
     EXPECT_TRUE(ColoursNear(kWhite, picture.at(1440, 810)));
     EXPECT_TRUE(reported().empty());
+}
+
+// The first grab of a screen is slow; it happens before the recording's clock starts,
+// so the slots right after the start hold pictures of their own on a busy screen.
+TEST_F(RecordingTest, ABusyScreenHasAPictureInTheSlotsRightAfterItsStart) {
+    constexpr int kFps = 30;
+    test::XvfbDisplay x(1920, 1080);
+    const std::string path = output("busy.mp4");
+    {
+        const BusyScreen busy(x);
+        Recorder recorder(create_screen_record(nullptr));
+        recorder->setQualityLevel(1, 0);
+        recorder->selectScreen(1);
+        recorder->setFrameRate(kFps);
+        recorder->setOutputFile(path.c_str());
+        recorder->start();
+        test::RecordingStarted(path);
+        std::this_thread::sleep_for(2s);
+        recorder->stop();
+    }
+    const std::vector<test::StoredPicture> pictures = test::StoredPictures(path);
+    ASSERT_GE(pictures.size(), 2u);
+    EXPECT_NEAR(0, pictures[0].seconds, 1e-3);
+    EXPECT_NEAR(1.0 / kFps, pictures[1].seconds, 1e-3) << "the slot after the start holds no picture";
+    EXPECT_EQ("30/1", test::Probe(path).find("video")->frameRate);
 }
 
 TEST_F(RecordingTest, QualityLevelsAndAreasGiveTheirSizesAndRates) {
@@ -338,12 +397,13 @@ TEST_F(RecordingTest, MonitorsAreReadWhenTheyChangeNotForEachPicture) {
     const test::MediaInfo info = test::Probe(path);
     const test::StreamInfo* video = info.find("video");
     ASSERT_NE(nullptr, video);
-    EXPECT_GE(video->frames, 20) << "pictures were taken meanwhile";
+    EXPECT_GE(video->frames, 3) << "pictures (the still screen's key frames) were taken meanwhile";
     EXPECT_TRUE(reported().empty());
 }
 
 TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
     test::XvfbDisplay x(1280, 720);
+    const BusyScreen busy(x);
     std::ofstream(lumo::test::TestRoot() / "Velmaro.json") << R"({"VELMARO_CONFIG": {"framerate": 10}})";
     const std::string path = output("ten.mp4");
     Recorder recorder(create_screen_record(nullptr));
@@ -361,6 +421,7 @@ TEST_F(RecordingTest, TheConfiguredFrameRateIsHonoured) {
     EXPECT_EQ("10/1", video->frameRate);
     EXPECT_LE(video->frames, int(video->duration * 10) + 1);
     EXPECT_GE(video->frames, int(video->duration * 10 * 0.2)) << "a stall";
+    EXPECT_TRUE(OnTheFrameGrid(path, 10));
 }
 
 // A configured "framerate" counts first, then the rate asked for (the host's "fps"),

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/rational.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -11,6 +12,7 @@ extern "C" {
 #include <json/reader.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +181,36 @@ void EachPicture(const std::string& path, const std::function<bool(const TimedPi
         return onPicture(picture);
     });
     sws_freeContext(sws);
+}
+
+std::vector<StoredPicture> StoredPictures(const std::string& path) {
+    Decoder decoder(path, AVMEDIA_TYPE_VIDEO);
+    const AVRational timeBase = decoder.format->streams[decoder.stream]->time_base;
+    std::vector<StoredPicture> pictures;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(decoder.format, packet) >= 0) {
+        if (packet->stream_index == decoder.stream) {
+            pictures.push_back({double(packet->pts) * av_q2d(timeBase), double(packet->duration) * av_q2d(timeBase),
+                                (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return pictures;
+}
+
+std::string DeclaredFrameRate(const std::string& path) {
+    Decoder decoder(path, AVMEDIA_TYPE_VIDEO);
+    AVRational rate{0, 1};
+    decoder.each([&](AVFrame*) {
+        rate = decoder.codec->framerate;
+        return false;
+    });
+    if (rate.num <= 0 || rate.den <= 0) {
+        return "";
+    }
+    av_reduce(&rate.num, &rate.den, rate.num, rate.den, INT_MAX);
+    return std::to_string(rate.num) + "/" + std::to_string(rate.den);
 }
 
 RgbPicture DecodePicture(const std::string& path, int index) {

@@ -57,6 +57,19 @@ struct TimedPicture : RgbPicture {
 };
 void EachPicture(const std::string& path, const std::function<bool(const TimedPicture&)>& onPicture);
 
+// One stored picture of the file's video, in the order stored: when it starts and
+// how long it is shown (seconds), and whether decoding can start there (key frame).
+struct StoredPicture {
+    double seconds = 0;
+    double duration = 0;
+    bool key = false;
+};
+std::vector<StoredPicture> StoredPictures(const std::string& path);
+// The frame rate the video stream itself declares (H.264: the timing of its sequence
+// header), e.g. "20/1"; the rate a file of variable frame rate was captured at, where
+// ffprobe's r_frame_rate only guesses from the pictures' spacing. Empty when none.
+std::string DeclaredFrameRate(const std::string& path);
+
 // Colours 0xRRGGBB within a tolerance per channel.
 bool ColoursNear(uint32_t a, uint32_t b, int tolerance = 40);
 

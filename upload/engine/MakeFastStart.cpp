@@ -22,7 +22,10 @@ using mp4::Be32;
 using mp4::Be64;
 using mp4::IsType;
 
-constexpr std::uint64_t kCopyBufferBytes = 33554432;
+// The copy goes to the disk in blocks of this size.
+constexpr std::uint64_t kCopyBlockBytes = 32 << 20;
+// How many blocks may be on their way to the disk while the next is copied.
+constexpr std::uint64_t kBlocksInFlight = 2;
 // How much of each track's first and last sample the read-back compares.
 constexpr std::uint64_t kCheckedSampleBytes = 4096;
 
@@ -135,6 +138,78 @@ bool HasStrayTable(const std::vector<std::uint8_t>& moov, const std::vector<mp4:
 bool ReadAt(FILE* file, std::uint64_t offset, std::uint64_t length, std::vector<std::uint8_t>& out) {
     out.assign(length, 0);
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(out.data(), 1, length, file) == length;
+}
+
+enum class CopyResult { Done, ReadFailed, WriteFailed, NoMemory };
+
+// Copies `length` bytes at `from` of `in` to `to` of `out`, in the kernel where it can
+// (no trip through a buffer of ours). Each block is sent to the disk as soon as it
+// is written; once kBlocksInFlight more are written, it is waited for and leaves the
+// page cache. So the copy never piles up dirty pages that the kernel would throttle
+// it for and that the closing fsync would have to write all at once, while the disk
+// always has the next blocks to write. errno tells what failed.
+CopyResult CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64_t length) {
+    std::unique_ptr<std::uint8_t[]> buffer;  // only where the kernel cannot copy
+    bool inKernel = true;
+    std::uint64_t written = 0;
+    while (written < length) {
+        const std::size_t block = static_cast<std::size_t>(std::min(length - written, kCopyBlockBytes));
+        std::size_t done = 0;
+        while (done < block) {
+            auto inAt = static_cast<off_t>(from + written + done);
+            auto outAt = static_cast<off_t>(to + written + done);
+            ssize_t n = -1;
+            if (inKernel) {
+                n = copy_file_range(in, &inAt, out, &outAt, block - done, 0);
+                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                    inKernel = false;  // another file system, or none that can: through memory
+                    continue;
+                }
+                if (n < 0 && errno != EINTR) {
+                    return CopyResult::WriteFailed;
+                }
+                if (n == 0) {
+                    errno = EIO;  // the input ended early
+                    return CopyResult::ReadFailed;
+                }
+            } else {
+                if (!buffer) {
+                    buffer.reset(new (std::nothrow) std::uint8_t[kCopyBlockBytes]);
+                    if (!buffer) {
+                        return CopyResult::NoMemory;
+                    }
+                }
+                n = pread(in, buffer.get(), block - done, inAt);
+                if (n == 0) {
+                    errno = EIO;
+                }
+                if (n <= 0) {
+                    if (n < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    return CopyResult::ReadFailed;
+                }
+                for (ssize_t put = 0; put < n;) {
+                    const ssize_t w = pwrite(out, buffer.get() + put, static_cast<std::size_t>(n - put), outAt + put);
+                    if (w < 0 && errno != EINTR) {
+                        return CopyResult::WriteFailed;
+                    }
+                    put += std::max<ssize_t>(w, 0);
+                }
+            }
+            done += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        }
+        const auto blockAt = static_cast<off_t>(to + written);
+        sync_file_range(out, blockAt, static_cast<off_t>(block), SYNC_FILE_RANGE_WRITE);
+        if (written >= kBlocksInFlight * kCopyBlockBytes) {
+            const off_t before = blockAt - static_cast<off_t>(kBlocksInFlight * kCopyBlockBytes);
+            sync_file_range(out, before, static_cast<off_t>(kCopyBlockBytes),
+                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            posix_fadvise(out, before, static_cast<off_t>(kCopyBlockBytes), POSIX_FADV_DONTNEED);
+        }
+        written += block;
+    }
+    return CopyResult::Done;
 }
 
 // The output's temp file: created beside it, removed unless committed.
@@ -312,10 +387,7 @@ int MakeFastStart(std::string input, std::string output, std::string* reason) {
     }
 
     const std::uint64_t copyFrom = ftyp.size();
-    std::uint64_t remaining = moovOffset > copyFrom ? moovOffset - copyFrom : 0;
-    if (fseeko(in.get(), static_cast<off_t>(copyFrom), SEEK_SET) != 0) {
-        return report.FailOn(input);
-    }
+    const std::uint64_t rest = moovOffset > copyFrom ? moovOffset - copyFrom : 0;
     TempOutput out(output);
     if (out.file() == nullptr) {
         return report.FailOn(output);
@@ -330,26 +402,19 @@ int MakeFastStart(std::string input, std::string output, std::string* reason) {
     if (std::fwrite(moov.data(), 1, moov.size(), out.file()) != moov.size()) {
         return report.FailOn(output);
     }
-    const std::uint64_t bufferBytes = std::min(remaining, kCopyBufferBytes);
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(bufferBytes, 1)]);
-    if (!buffer) {
-        std::printf("could not allocate %d bytes for copy_buffer\n", static_cast<int>(bufferBytes));
+    report.Step("copying rest of file...");
+    if (std::fflush(out.file()) != 0) {
+        return report.FailOn(output);
+    }
+    const CopyResult copied =
+        CopyRange(fileno(in.get()), copyFrom, fileno(out.file()), ftyp.size() + moov.size(), rest);
+    if (copied == CopyResult::NoMemory) {
+        std::printf("could not allocate %d bytes for copy_buffer\n", static_cast<int>(kCopyBlockBytes));
         report.Keep("could not allocate the copy buffer");
         return 1;
     }
-    report.Step("copying rest of file...");
-    while (remaining > 0) {
-        const std::size_t block = static_cast<std::size_t>(std::min(remaining, bufferBytes));
-        if (std::fread(buffer.get(), 1, block, in.get()) != block) {
-            return report.FailOn(input);
-        }
-        if (std::fwrite(buffer.get(), 1, block, out.file()) != block) {
-            return report.FailOn(output);
-        }
-        remaining -= block;
-    }
-    if (std::fflush(out.file()) != 0) {
-        return report.FailOn(output);
+    if (copied != CopyResult::Done) {
+        return report.FailOn(copied == CopyResult::ReadFailed ? input : output);
     }
 
     // The input goes only when the output's tables lead to the same samples.

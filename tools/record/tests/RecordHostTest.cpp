@@ -197,7 +197,7 @@ TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
     EXPECT_EQ("h264", video->codec);
     EXPECT_EQ(1920, video->width);
     EXPECT_EQ(1080, video->height);
-    EXPECT_EQ("20/1", video->frameRate);
+    EXPECT_EQ("20/1", lumo::test::DeclaredFrameRate(file));
     const lumo::test::StreamInfo* audio = info.find("audio");
     ASSERT_NE(nullptr, audio);
     EXPECT_EQ("aac", audio->codec);
@@ -238,7 +238,7 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, stop) - paused));
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     EXPECT_EQ(1280, info.find("video")->width) << "quality 0 on a 720p monitor";
-    EXPECT_EQ("15/1", info.find("video")->frameRate) << "the rate of command 0 over the quality's own";
+    EXPECT_EQ("15/1", lumo::test::DeclaredFrameRate(file)) << "the rate of command 0 over the quality's own";
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
     const lumo::test::MediaInfo side = lumo::test::Probe(mp3);
     ASSERT_EQ(1u, side.streams.size());

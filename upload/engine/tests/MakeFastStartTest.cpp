@@ -221,6 +221,25 @@ TEST(MakeFastStart, SyntheticFiles) {
     }
 }
 
+// The media data goes to the disk in blocks while the next one is copied: every byte
+// lands in its place, the last and short block too.
+TEST(MakeFastStart, MediaDataOfSeveralCopyBlocksArrivesWhole) {
+    std::string media((64u << 20) + 4099, '\0');
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        media[i] = static_cast<char>(i * 131 % 251);
+    }
+    const std::string mdat = Atom("mdat", media);
+    const std::vector<std::uint64_t> chunks = {kFtyp.size() + 8, kFtyp.size() + 8 + (40u << 20)};
+    const std::string moov = Moov(Trak(Stco(chunks)));
+    const fs::path in = lumo::test::TestRoot() / "video_.mp4";
+    const fs::path out = lumo::test::TestRoot() / "video.mp4";
+    WriteAll(in, kFtyp + mdat + moov);
+    const Outcome run = FastStart(in, out);
+    ASSERT_EQ(run.result, 0) << run.out << run.err;
+    EXPECT_FALSE(fs::exists(in));
+    EXPECT_TRUE(ReadAll(out) == kFtyp + Moov(Trak(Stco(chunks, moov.size()))) + mdat) << "the output differs";
+}
+
 TEST(MakeFastStart, RefusesBadPaths) {
     const fs::path in = lumo::test::TestRoot() / "video_.mp4";
     Outcome run = FastStart(in, in);
