@@ -1,10 +1,13 @@
 #include "service/devices/Slidewire.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+
 #include <array>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,14 +16,20 @@
 #include <thread>
 
 #include "common/runtime/TextConversion.h"
+#include "platform/UniqueFd.h"
 #include "platform/UnixLineConnection.h"
 #include "platform/UserFolders.h"
+#include "platform/Waker.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
 
 constexpr int kReadSliceMs = 200;
+// A socket that is there but does not answer yet (its program is starting)
+// is tried again this soon; an absent one when its folder changes, or at
+// the latest after kAbsentRetryMs.
 constexpr int kReconnectMs = 500;
+constexpr int kAbsentRetryMs = 5000;
 
 std::string SocketPath() {
     if (const char* path = std::getenv("LUMO_SLIDESHOW_SOCKET"); path != nullptr && *path != '\0') return path;
@@ -41,6 +50,7 @@ public:
             std::lock_guard<std::mutex> lock(_stateMutex);
             _stopping = false;
         }
+        _stopWake.drain();
         _thread = std::thread([this] { Run(); });
         return true;
     }
@@ -52,7 +62,7 @@ public:
             _stopping = true;
             _listener = nullptr;
         }
-        _wake.notify_all();
+        _stopWake.signal();
         if (_thread.joinable()) {
             if (_thread.get_id() == std::this_thread::get_id()) {
                 _thread.detach();  // stopped from the listener: the loop ends after it
@@ -122,8 +132,7 @@ private:
                 } else {
                     if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
                     saidAbsent = true;
-                    std::unique_lock<std::mutex> lock(_stateMutex);
-                    _wake.wait_for(lock, std::chrono::milliseconds(kReconnectMs), [this] { return _stopping; });
+                    WaitForTheSocket(path);
                     continue;
                 }
             }
@@ -143,6 +152,20 @@ private:
             }
             if (text) Handle(*text);
         }
+    }
+
+    // Until the socket may answer: its folder changed (the slide show's
+    // program made it), a stop came, or a retry is due. An absent slide show
+    // thus costs no wake-ups.
+    void WaitForTheSocket(const std::string& path) {
+        const std::filesystem::path socket(path);
+        platform::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        const bool watching = watch && ::inotify_add_watch(watch.get(), socket.parent_path().c_str(),
+                                                           IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF) >= 0;
+        std::error_code error;
+        const int waitMs = !watching || std::filesystem::exists(socket, error) ? kReconnectMs : kAbsentRetryMs;
+        pollfd waits[2] = {{_stopWake.fd(), POLLIN, 0}, {watch.get(), POLLIN, 0}};
+        if (!Stopping()) ::poll(waits, watching ? 2 : 1, waitMs);
     }
 
     bool Connected() {
@@ -189,7 +212,7 @@ private:
     std::thread _thread;
 
     std::mutex _stateMutex;
-    std::condition_variable _wake;
+    platform::Waker _stopWake;                 // ends the wait for the socket
     bool _stopping = false;                    // guarded by _stateMutex
     SlideMessageListener _listener = nullptr;  // guarded by _stateMutex
     std::string _fullName;                     // guarded by _stateMutex
