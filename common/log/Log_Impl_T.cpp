@@ -38,7 +38,17 @@ const char* Format(const char* format, va_list args) {
     thread_local std::vector<char> buf(kLineChars + 4);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(buf.data(), buf.size(), format, copy);
+    int n = 0;
+    if (std::strcmp(format, "%s") == 0) {
+        // The handlers' one format: the text is copied as it is.
+        const char* text = va_arg(copy, const char*);
+        text = text != nullptr ? text : "(null)";
+        n = static_cast<int>(::strnlen(text, buf.size() - 1));
+        std::memcpy(buf.data(), text, static_cast<std::size_t>(n));
+        buf[static_cast<std::size_t>(n)] = '\0';
+    } else {
+        n = std::vsnprintf(buf.data(), buf.size(), format, copy);
+    }
     va_end(copy);
     if (n < 0) {
         return "";
@@ -97,6 +107,8 @@ struct Ids {
     unsigned forks = ~0u;
     unsigned pid = 0;
     unsigned tid = 0;
+    char process[24] = "";  // "[Px%04x]"
+    char thread[24] = "";   // "[Tx%04x]"
 };
 
 const Ids& CurrentIds() {
@@ -104,7 +116,11 @@ const Ids& CurrentIds() {
     (void)registered;
     thread_local Ids ids;
     if (const unsigned forks = g_forks.load(std::memory_order_relaxed); ids.forks != forks) {
-        ids = {forks, static_cast<unsigned>(::getpid()), static_cast<unsigned>(::gettid())};
+        ids.forks = forks;
+        ids.pid = static_cast<unsigned>(::getpid());
+        ids.tid = static_cast<unsigned>(::gettid());
+        std::snprintf(ids.process, sizeof ids.process, "[Px%04x]", ids.pid);
+        std::snprintf(ids.thread, sizeof ids.thread, "[Tx%04x]", ids.tid);
     }
     return ids;
 }
@@ -306,7 +322,6 @@ int Log_Impl_T::log_msg_w(int level, const wchar_t* text) { return log_msg_i_w(n
 int Log_Impl_T::log_msg(int level, const char* text) { return log_msg_i(nullptr, level, 0, text); }
 
 void Log_Impl_T::append_prefixes(std::string& out, int level, int style, const std::string& subject) {
-    char buf[200];
     char time[128];
     if (style & LOG_STYLE_LONG_TIME) {
         out += '[';
@@ -323,12 +338,10 @@ void Log_Impl_T::append_prefixes(std::string& out, int level, int style, const s
         out += ']';
     }
     if (style & LOG_STYLE_PROCESS) {
-        std::snprintf(buf, sizeof buf, "[Px%04x]", CurrentIds().pid);
-        out += buf;
+        out += CurrentIds().process;
     }
     if (style & LOG_STYLE_THREAD) {
-        std::snprintf(buf, sizeof buf, "[Tx%04x]", CurrentIds().tid);
-        out += buf;
+        out += CurrentIds().thread;
     }
     if ((style & LOG_STYLE_SUBJECT) && !subject.empty()) {
         out += subject;
@@ -674,12 +687,28 @@ const char* Log_Impl_T::time_str(char* buf, bool file_form, bool short_form) {
     if (file_form) {
         std::snprintf(buf, 128, "%04d-%02d-%02d_%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                       local.tm_hour, local.tm_min, local.tm_sec);
-    } else if (short_form) {
-        std::snprintf(buf, 128, "%02d:%02d:%02d %03u", local.tm_hour, local.tm_min, local.tm_sec, millis);
-    } else {
-        std::snprintf(buf, 128, "%02d/%02d/%02d-%02d:%02d:%02d %03u", local.tm_year % 100, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+        return buf;
     }
+    // The seconds' text is made once per second and form; the milliseconds
+    // follow it.
+    thread_local std::int64_t textSeconds = -1;
+    thread_local bool textShort = false;
+    thread_local char text[64];
+    thread_local std::size_t textLength = 0;
+    if (seconds != textSeconds || short_form != textShort) {
+        const int n =
+            short_form ? std::snprintf(text, sizeof text, "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec)
+                       : std::snprintf(text, sizeof text, "%02d/%02d/%02d-%02d:%02d:%02d ", local.tm_year % 100,
+                                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        textLength = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1));
+        textSeconds = seconds;
+        textShort = short_form;
+    }
+    std::memcpy(buf, text, textLength);
+    buf[textLength] = static_cast<char>('0' + millis / 100);
+    buf[textLength + 1] = static_cast<char>('0' + millis / 10 % 10);
+    buf[textLength + 2] = static_cast<char>('0' + millis % 10);
+    buf[textLength + 3] = '\0';
     return buf;
 }
 
