@@ -9,6 +9,7 @@
 // {"event":"ready","port":P,"pid":N} and serves until its standard input ends.
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/read.hpp>
 #include <cstdio>
 #include <iostream>
@@ -112,31 +113,36 @@ void Connection::read() {
                             });
 }
 
-// Frames by magic and length field; bytes that form none are dropped.
+// Frames by magic and length field; bytes that form none are dropped. What
+// was taken is erased once, at the end.
 void Connection::cut() {
+    std::size_t at = 0;
     for (;;) {
-        const std::size_t start = _input.find(kMagic);
+        const std::size_t start = _input.find(kMagic, at);
         if (start == std::string::npos) {
-            _input.erase(0, _input.size() > 5 ? _input.size() - 5 : 0);
-            return;
+            at = std::max(at, _input.size() > 5 ? _input.size() - 5 : 0);
+            break;
         }
-        _input.erase(0, start);
-        if (_input.size() < kLengthHeader) return;
-        const int length = ZELK::getFrameLength(std::string_view(_input).substr(0, kLengthHeader));
+        at = start;
+        if (_input.size() - at < kLengthHeader) break;
+        const std::string_view rest = std::string_view(_input).substr(at);
+        const int length = ZELK::getFrameLength(rest.substr(0, kLengthHeader));
         if (length <= ZELK::zelk_requestMsg::kHeaderSize || length >= kLargestFrame) {
-            _input.erase(0, 1);
+            ++at;
             continue;
         }
-        if (_input.size() < static_cast<std::size_t>(length)) return;
+        if (rest.size() < static_cast<std::size_t>(length)) break;
+        const std::string frame(rest.substr(0, static_cast<std::size_t>(length)));
+        at += frame.size();
         ZELK::zelk_requestMsg message;
-        if (ZELK::zelk_requestMsg::toMsg(_input.substr(0, static_cast<std::size_t>(length)), message) == 0) {
+        if (ZELK::zelk_requestMsg::toMsg(frame, message) == 0) {
             handle(message);
             if (message.getMsgType() >= 100 && message.getMsgType() <= 999) {
-                _broker.deliver(this, message.getTopic(), _input.substr(0, static_cast<std::size_t>(length)));
+                _broker.deliver(this, message.getTopic(), frame);
             }
         }
-        _input.erase(0, static_cast<std::size_t>(length));
     }
+    _input.erase(0, at);
 }
 
 void Connection::handle(const ZELK::zelk_requestMsg& message) {
