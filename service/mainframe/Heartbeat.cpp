@@ -28,7 +28,7 @@ constexpr std::uint32_t kKeepAliveLimitMs = 10000;
 constexpr int kPassMs = 100;
 // The longest wait of an idle heartbeat: the tick count may be set apart
 // from the waiting clock (as tests do), so the loss is looked for again.
-constexpr int kIdlePassMs = 1000;
+constexpr int kIdlePassMs = 5000;
 
 }  // namespace
 
