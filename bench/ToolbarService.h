@@ -57,6 +57,7 @@ public:
     const std::filesystem::path& root() const { return _root; }
     const std::string& outputFile() const { return _options.stdoutFile; }
     platform::WindowHandle toolbar() const { return _toolbar; }
+    pid_t servicePid() const { return _service ? _service->pid() : -1; }
 
     // Starts Velmaro and shows its toolbar in `state`; false, with a line
     // on standard error, when it does not come.

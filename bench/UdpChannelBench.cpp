@@ -4,7 +4,8 @@
 // dispatcher's thread the way the answering branches do (data parsed,
 // UdpJsonResponse to the sender through a UDPSender), each beside a plain
 // UDP loop on loopback in the same run, and the cost of the same-user check
-// alone. Latency percentiles come out as the counters p50_us and p99_us.
+// alone. Latency percentiles come out as the counters p50_us and p99_us;
+// the run ends with ours, the plain loop's and the ratio of each.
 //
 //   build/bench/udp_channel_bench [--benchmark_min_time=2]
 #include <Poco/Delegate.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReport.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/UdpSenderCheck.h"
 #include "service/events/EventHub.h"
@@ -196,8 +198,9 @@ int main(int argc, char** argv) {
     const lumo::test::TempRoot root("lumo-udp-bench");
     std::filesystem::create_directories(root.path() / "data" / "lumo");
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumo::bench::RunWithRatios(
+        argc, argv,
+        {{"BM_ServiceReceiveParseDispatch/real_time", "BM_PlainUdpReceive/real_time", "items_per_second"},
+         {"BM_ServiceRoundTripAnswered/real_time", "BM_PlainUdpEchoRoundTrip/real_time", "p50_us"},
+         {"BM_ServiceRoundTripAnswered/real_time", "BM_PlainUdpEchoRoundTrip/real_time", "p99_us"}});
 }

@@ -1,6 +1,8 @@
 // 200-byte messages through a broker and back, three ways in one run:
 //   Zelk:      this process's Zelkcli client -> the message-queue server
-//              stand-in (tests/peers/mq_server.py) -> zelk_host, which echoes
+//              stand-in (the benchmark's own C++ one, bench/ZelkBenchBroker,
+//              or with --broker=python the tests' tests/peers/mq_server.py,
+//              which costs more than the client) -> zelk_host, which echoes
 //              "ping" to "pong" and counts "flood" -> back here;
 //   Gateway:   a call of this process's Portaxe, over the same client and
 //              server, to the gateway module stand-in
@@ -11,9 +13,10 @@
 //              loopback port) -> mosquitto_sub | mosquitto_pub echoing "ping"
 //              to "pong" -> mosquitto_sub -> back here.
 // Round trips give p50/p99 in microseconds; floods give messages per second
-// from publisher to subscriber.
+// from publisher to subscriber; the run ends with Zelk's figures, mosquitto's
+// and the ratios. Without mosquitto (and its clients) it says so and stops.
 //
-//   build/bench/ZelkMqBench [--benchmark_filter=...]
+//   build/bench/ZelkMqBench [--broker=python] [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReport.h"
 #include "gateway/Portaxe.h"
 #include "mqclient/zelk_client.h"
 #include "tests/peers/JsonEventChild.h"
@@ -53,7 +57,22 @@ using lumo::test::JsonEventChild;
 constexpr size_t kMessageSize = 200;
 constexpr int kFloodBatch = 2000;
 
-fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin"; }
+fs::path benchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path binDir() { return benchDir().parent_path() / "bin"; }
+
+// The server stand-in: ours in C++ beside this benchmark, or the tests' Python one.
+fs::path g_broker = benchDir() / "zelk_broker" / "qorv.wyn.mq";
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', at), folders.size());
+        if (end > at && ::access((folders.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 // A 200-byte message that starts with its sequence number.
 std::string message(long sequence) {
@@ -172,8 +191,9 @@ private:
 class ZelkRoad {
 public:
     explicit ZelkRoad(const fs::path& root) : _config(writeConfig(root)) {
-        _peer =
-            std::make_unique<JsonEventChild>(std::vector<std::string>{(binDir() / "qorv.wyn.mq").string(), "--quiet"});
+        std::vector<std::string> server = {g_broker.string()};
+        if (g_broker.parent_path() == binDir()) server.push_back("--quiet");
+        _peer = std::make_unique<JsonEventChild>(server);
         const Json::Value ready = _peer->waitEvent("ready", std::chrono::seconds(30));
         require(!ready.isNull(), "server peer did not start");
         _serverPort = ready["port"].asInt();
@@ -441,7 +461,21 @@ BENCHMARK(BM_MosquittoFlood)->Iterations(5)->UseRealTime()->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--broker=python") {
+            g_broker = binDir() / "qorv.wyn.mq";
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            break;
+        }
+    }
+    for (const char* program : {"mosquitto", "mosquitto_pub", "mosquitto_sub"}) {
+        if (!onPath(program)) {
+            std::cerr << "ZelkMqBench: " << program
+                      << " is not installed (apt-get install mosquitto mosquitto-clients): nothing measured\n";
+            return 1;
+        }
+    }
     try {
         g_root = std::make_unique<lumo::test::TempRoot>("zelk-bench");
         setenv("LUMO_DEBUG_OUTPUT", (g_root->path() / "debug-output.txt").c_str(), 1);
@@ -450,9 +484,17 @@ int main(int argc, char** argv) {
         g_mosquitto = std::make_unique<MosquittoRoad>(g_root->path());
     } catch (const std::exception& error) {
         std::cerr << "ZelkMqBench: " << error.what() << "\n";
+        g_mosquitto.reset();
+        g_gateway.reset();
+        g_zelk.reset();
+        g_root.reset();
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    lumo::bench::RunWithRatios(
+        argc, argv,
+        {{"BM_ZelkRoundTrip/iterations:2000/real_time", "BM_MosquittoRoundTrip/iterations:2000/real_time", "p50_us"},
+         {"BM_ZelkRoundTrip/iterations:2000/real_time", "BM_MosquittoRoundTrip/iterations:2000/real_time", "p99_us"},
+         {"BM_ZelkFlood/iterations:5/real_time", "BM_MosquittoFlood/iterations:5/real_time", "items_per_second"}});
     g_mosquitto.reset();
     g_gateway.reset();
     g_zelk.reset();

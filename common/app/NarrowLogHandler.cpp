@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/log/LogSink.h"
 #include "common/log/LogStreamWrite.h"
 
 namespace lumo::app {
@@ -11,5 +12,13 @@ void NarrowLogHandler(int level, std::string text) {
     log_stream_write(level, text);
     std::cout << text;
 }
+
+namespace {
+
+// Installed by the programs' start-up, which also opens the module logger:
+// a statement that logger does not take is not built for this handler.
+const bool g_followsModuleLog = (LogSink::FollowModuleLog(NarrowLogHandler), true);
+
+}  // namespace
 
 }  // namespace lumo::app

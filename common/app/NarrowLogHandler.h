@@ -6,7 +6,9 @@ namespace lumo::app {
 
 // The programs' handler of narrow log statements: what the library's
 // log_stream_write does (levels 2, 4, 8, 16, 32 to the module logger, flushed
-// after 2, 4 and 8), and every text echoed as it came on std::cout.
+// after 2, 4 and 8), and every text echoed as it came on std::cout. While
+// the module logger is open, statements of levels its mask leaves out never
+// reach the handler: they are neither built, written nor echoed.
 //
 // Start-up installs it right after opening the module logger:
 //

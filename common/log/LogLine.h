@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -9,6 +10,9 @@
 // narrow handler as one piece, with the level, when the statement ends.
 //
 //     LogLine(LogSink::Instance(), 8).GetStream() << "port " << port << std::endl;
+//
+// A statement no handler takes (LogSink::TakesNarrow) streams into a stream
+// that is failed from the start, so its parts are never formatted.
 class LogLine {
 public:
     LogLine(LogSink* sink, int level);
@@ -16,12 +20,12 @@ public:
     LogLine(const LogLine&) = delete;
     LogLine& operator=(const LogLine&) = delete;
 
-    std::stringstream& GetStream() { return _stream; }
+    std::stringstream& GetStream();
 
 private:
     LogSink* _sink;
     int _level;
-    std::stringstream _stream;
+    std::optional<std::stringstream> _stream;
 };
 
 // One whole text as one narrow log line at `level`, on the module's sink.

@@ -32,19 +32,30 @@ const char* const kLevelNames[] = {"UNK", "CRT", "ERR", "WAN", "INF", "VBS", "DB
 const char kRule[] = "=============================================================\n";
 
 // The text of a printf-style call, cut to the line buffer at a character
-// boundary.
-std::string Format(const char* format, va_list args) {
+// boundary: the thread's buffer, valid until its next call.
+const char* Format(const char* format, va_list args) {
     // A few bytes beyond the limit show whether the cut splits a character.
     thread_local std::vector<char> buf(kLineChars + 4);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(buf.data(), buf.size(), format, copy);
+    int n = 0;
+    if (std::strcmp(format, "%s") == 0) {
+        // The handlers' one format: the text is copied as it is.
+        const char* text = va_arg(copy, const char*);
+        text = text != nullptr ? text : "(null)";
+        n = static_cast<int>(::strnlen(text, buf.size() - 1));
+        std::memcpy(buf.data(), text, static_cast<std::size_t>(n));
+        buf[static_cast<std::size_t>(n)] = '\0';
+    } else {
+        n = std::vsnprintf(buf.data(), buf.size(), format, copy);
+    }
     va_end(copy);
     if (n < 0) {
-        return {};
+        return "";
     }
     const std::string_view text(buf.data(), std::min(static_cast<std::size_t>(n), buf.size() - 1));
-    return std::string(text.substr(0, lumo::text::Utf8PrefixLength(text, kLineChars - 1)));
+    buf[lumo::text::Utf8PrefixLength(text, kLineChars - 1)] = '\0';
+    return buf.data();
 }
 
 std::wstring FormatWide(const wchar_t* format, va_list args) {
@@ -96,6 +107,8 @@ struct Ids {
     unsigned forks = ~0u;
     unsigned pid = 0;
     unsigned tid = 0;
+    char process[24] = "";  // "[Px%04x]"
+    char thread[24] = "";   // "[Tx%04x]"
 };
 
 const Ids& CurrentIds() {
@@ -103,7 +116,11 @@ const Ids& CurrentIds() {
     (void)registered;
     thread_local Ids ids;
     if (const unsigned forks = g_forks.load(std::memory_order_relaxed); ids.forks != forks) {
-        ids = {forks, static_cast<unsigned>(::getpid()), static_cast<unsigned>(::gettid())};
+        ids.forks = forks;
+        ids.pid = static_cast<unsigned>(::getpid());
+        ids.tid = static_cast<unsigned>(::gettid());
+        std::snprintf(ids.process, sizeof ids.process, "[Px%04x]", ids.pid);
+        std::snprintf(ids.thread, sizeof ids.thread, "[Tx%04x]", ids.tid);
     }
     return ids;
 }
@@ -278,6 +295,7 @@ int Log_Impl_T::open(const Log_Cfg_T* cfg, Log_IO* io, int mode) {
 }
 
 int Log_Impl_T::close() {
+    drain();
     if (_io != nullptr && _own_io) {
         Held held(_mutex);
         if (_cfg.head()) {
@@ -303,33 +321,31 @@ int Log_Impl_T::log_msg_w(int level, const wchar_t* text) { return log_msg_i_w(n
 
 int Log_Impl_T::log_msg(int level, const char* text) { return log_msg_i(nullptr, level, 0, text); }
 
-std::string Log_Impl_T::prefixes(int level, int style, const std::string& subject) {
-    std::string out;
-    char buf[200];
+void Log_Impl_T::append_prefixes(std::string& out, int level, int style, const std::string& subject) {
     char time[128];
     if (style & LOG_STYLE_LONG_TIME) {
-        std::snprintf(buf, sizeof buf, "[%s]", time_str(time, false, false));
-        out += buf;
+        out += '[';
+        out += time_str(time, false, false);
+        out += ']';
     } else if (style & LOG_STYLE_SHORT_TIME) {
-        std::snprintf(buf, sizeof buf, "[%s]", time_str(time, false, true));
-        out += buf;
+        out += '[';
+        out += time_str(time, false, true);
+        out += ']';
     }
     if (style & LOG_STYLE_LEVEL) {
-        std::snprintf(buf, sizeof buf, "[%s]", level_name(level));
-        out += buf;
+        out += '[';
+        out += level_name(level);
+        out += ']';
     }
     if (style & LOG_STYLE_PROCESS) {
-        std::snprintf(buf, sizeof buf, "[Px%04x]", CurrentIds().pid);
-        out += buf;
+        out += CurrentIds().process;
     }
     if (style & LOG_STYLE_THREAD) {
-        std::snprintf(buf, sizeof buf, "[Tx%04x]", CurrentIds().tid);
-        out += buf;
+        out += CurrentIds().thread;
     }
     if ((style & LOG_STYLE_SUBJECT) && !subject.empty()) {
         out += subject;
     }
-    return out;
 }
 
 int Log_Impl_T::log_msg_i(const char* subject, int level, int style, const char* text) {
@@ -347,7 +363,8 @@ int Log_Impl_T::log_msg_i(const char* subject, int level, int style, const char*
         return 0;
     }
     thread_local std::string line;
-    line = prefixes(level, style, subject != nullptr ? SubjectPrefix(subject) : std::string());
+    line.clear();
+    append_prefixes(line, level, style, subject != nullptr ? SubjectPrefix(subject) : std::string());
     if (!line.empty()) {
         line += ' ';
     }
@@ -357,7 +374,7 @@ int Log_Impl_T::log_msg_i(const char* subject, int level, int style, const char*
     if ((style & LOG_STYLE_NEWLINE) && (line.empty() || !EndsLine(line.back()))) {
         line += '\n';
     }
-    return emit(line, level, _cfg.title(), "log_msg_i");
+    return emit(line, level, _cfg.title());
 }
 
 int Log_Impl_T::log_msg_i_w(const wchar_t* subject, int level, int style, const wchar_t* text) {
@@ -368,8 +385,9 @@ int Log_Impl_T::log_msg_i_w(const wchar_t* subject, int level, int style, const 
     if (_cfg.output() == 0 || (level & _cfg.level()) == 0) {
         return 0;
     }
-    std::wstring line =
-        to_wide(prefixes(level, style, subject != nullptr ? WideSubjectPrefix(subject) : std::string()).c_str());
+    std::string prefix;
+    append_prefixes(prefix, level, style, subject != nullptr ? WideSubjectPrefix(subject) : std::string());
+    std::wstring line = to_wide(prefix.c_str());
     // The wide writer always separates prefixes and text by one blank.
     line += L' ';
     std::wstring_view body(text != nullptr ? text : L"");
@@ -377,32 +395,19 @@ int Log_Impl_T::log_msg_i_w(const wchar_t* subject, int level, int style, const 
     if ((style & LOG_STYLE_NEWLINE) && (line.empty() || (line.back() != L'\n' && line.back() != L'\r'))) {
         line += L'\n';
     }
-    return emit(to_narrow(line.c_str()), level, "Logger", "log_msg_i_w");
+    return emit(to_narrow(line.c_str()), level, "Logger");
 }
 
-int Log_Impl_T::emit(const std::string& line, int level, const char* caption, const char* writer) {
+int Log_Impl_T::emit(const std::string& line, int level, const char* caption) {
     const int output = _cfg.output();
-    if (output & LOG_OUT_FILE) {
-        Held held(_mutex);
-        try {
-            if (_io != nullptr) {
-                if (static_cast<unsigned long>(_io->size()) + line.size() > _cfg.maxsize()) {
-                    backup();
-                }
-                if (_cfg.scramble_key() != 0) {
-                    std::string bytes(line.c_str(), line.size() + 1);
-                    scramble(bytes.data(), static_cast<int>(bytes.size()));
-                    _io->write(bytes.data(), static_cast<int>(bytes.size()));
-                } else {
-                    // Wide and narrow lines both reach the file as UTF-8.
-                    _io->puts(line.c_str());
-                }
-                if (_cfg.flush()) {
-                    _io->flush();
-                }
-            }
-        } catch (...) {
-            std::printf("\nLog_Impl_T<IO, LOCK, CFG>::%s catch exception CATCHED.\n", writer);
+    if ((output & LOG_OUT_FILE) && _io != nullptr) {
+        if (_cfg.scramble_key() != 0) {
+            std::string bytes(line.c_str(), line.size() + 1);
+            scramble(bytes.data(), static_cast<int>(bytes.size()));
+            queue_for_file(bytes, line.size());
+        } else {
+            // Wide and narrow lines both reach the file as UTF-8.
+            queue_for_file(line, line.size());
         }
     }
     if ((output & LOG_OUT_CONSOLE) && (level & _cfg.console_level())) {
@@ -415,6 +420,81 @@ int Log_Impl_T::emit(const std::string& line, int level, const char* caption, co
         return MessageBox(line, caption, level);
     }
     return 0;
+}
+
+void Log_Impl_T::queue_for_file(const std::string& bytes, std::size_t length) {
+    {
+        std::lock_guard<std::mutex> guard(_pending_mutex);
+        _pending += bytes;
+        _pending_lines.push_back({_pending.size(), length});
+        if (_writing) {
+            return;
+        }
+        _writing = true;
+    }
+    write_pending();
+}
+
+void Log_Impl_T::write_pending() {
+    std::string bytes;
+    std::vector<PendingLine> lines;
+    std::unique_lock<std::mutex> guard(_pending_mutex);
+    while (!_pending_lines.empty()) {
+        bytes.swap(_pending);
+        lines.swap(_pending_lines);
+        guard.unlock();
+        try {
+            Held held(_mutex);
+            write_batch(bytes, lines);
+        } catch (...) {
+            std::printf("\nLog_Impl_T<IO, LOCK, CFG>::log_msg_i catch exception CATCHED.\n");
+        }
+        bytes.clear();
+        lines.clear();
+        guard.lock();
+    }
+    _writing = false;
+    _pending_done.notify_all();
+}
+
+void Log_Impl_T::write_batch(const std::string& bytes, const std::vector<PendingLine>& lines) {
+    if (_io == nullptr) {
+        return;
+    }
+    // The size once (other processes' lines count), then what this batch adds.
+    unsigned long size = static_cast<unsigned long>(_io->size());
+    std::size_t from = 0;
+    std::size_t start = 0;
+    for (const PendingLine& line : lines) {
+        if (size + line.length > _cfg.maxsize()) {
+            if (start > from) {
+                _io->write(bytes.data() + from, static_cast<int>(start - from));
+            }
+            backup();
+            size = static_cast<unsigned long>(_io->size());
+            from = start;
+        }
+        size += line.end - start;
+        start = line.end;
+    }
+    if (start > from) {
+        _io->write(bytes.data() + from, static_cast<int>(start - from));
+    }
+    if (_cfg.flush()) {
+        _io->flush();
+    }
+}
+
+void Log_Impl_T::drain() {
+    {
+        std::unique_lock<std::mutex> guard(_pending_mutex);
+        _pending_done.wait(guard, [this] { return !_writing; });
+        if (_pending_lines.empty()) {
+            return;
+        }
+        _writing = true;
+    }
+    write_pending();
 }
 
 int Log_Impl_T::log_raw(const void* data, unsigned size) {
@@ -607,12 +687,28 @@ const char* Log_Impl_T::time_str(char* buf, bool file_form, bool short_form) {
     if (file_form) {
         std::snprintf(buf, 128, "%04d-%02d-%02d_%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                       local.tm_hour, local.tm_min, local.tm_sec);
-    } else if (short_form) {
-        std::snprintf(buf, 128, "%02d:%02d:%02d %03u", local.tm_hour, local.tm_min, local.tm_sec, millis);
-    } else {
-        std::snprintf(buf, 128, "%02d/%02d/%02d-%02d:%02d:%02d %03u", local.tm_year % 100, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+        return buf;
     }
+    // The seconds' text is made once per second and form; the milliseconds
+    // follow it.
+    thread_local std::int64_t textSeconds = -1;
+    thread_local bool textShort = false;
+    thread_local char text[64];
+    thread_local std::size_t textLength = 0;
+    if (seconds != textSeconds || short_form != textShort) {
+        const int n =
+            short_form ? std::snprintf(text, sizeof text, "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec)
+                       : std::snprintf(text, sizeof text, "%02d/%02d/%02d-%02d:%02d:%02d ", local.tm_year % 100,
+                                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        textLength = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1));
+        textSeconds = seconds;
+        textShort = short_form;
+    }
+    std::memcpy(buf, text, textLength);
+    buf[textLength] = static_cast<char>('0' + millis / 100);
+    buf[textLength + 1] = static_cast<char>('0' + millis / 10 % 10);
+    buf[textLength + 2] = static_cast<char>('0' + millis % 10);
+    buf[textLength + 3] = '\0';
     return buf;
 }
 
@@ -635,10 +731,28 @@ int Log_Impl_T::check_cfg() {
 }
 
 void Log_Impl_T::flush() {
-    Held held(_mutex);
-    if (_io != nullptr) {
+    bool write = false;
+    {
+        std::lock_guard<std::mutex> guard(_pending_mutex);
+        // With a thread writing already, that thread takes what waits.
+        if (!_writing && !_pending_lines.empty()) {
+            _writing = write = true;
+        }
+    }
+    if (write) {
+        write_pending();
+    }
+    // The own file output has every write in the file already; an output
+    // given to open may keep what it was given.
+    if (!_own_io && _io != nullptr) {
+        Held held(_mutex);
         _io->flush();
     }
+}
+
+bool Log_Impl_T::takes(int level) {
+    check_cfg();
+    return _cfg.output() != 0 && (level & _cfg.level()) != 0;
 }
 
 void Log_Impl_T::write_level(int level, bool flush_after, const char* format, va_list args) {
@@ -648,8 +762,7 @@ void Log_Impl_T::write_level(int level, bool flush_after, const char* format, va
     if (_cfg.output() == 0) {
         return;
     }
-    const std::string text = (level & _cfg.level()) ? Format(format, args) : std::string();
-    log_msg_i(nullptr, level, 0, text.c_str());
+    log_msg_i(nullptr, level, 0, (level & _cfg.level()) ? Format(format, args) : "");
     if (flush_after) {
         flush();
     }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/log/Log_Cfg_T.h"
 #include "common/log/Log_IO.h"
@@ -30,6 +33,13 @@ enum : int {
 // word filter, prefixes it as the style asks and sends it to the log file
 // (rotating it by size), the console, the debug sink and the "message box".
 // Lines of processes that share a title are serialised by one named lock.
+//
+// File lines are written in batches: a line joins the lines waiting for the
+// file, and the thread that finds no other one writing takes the named lock
+// once, asks the file's size once and writes everything waiting (lines of
+// other threads that came meanwhile included) with one write per stretch
+// between rotations. A line is thus in the file when its call returns, or
+// is being written by another thread of this process.
 //
 // Any thread may write; open and close belong to one thread at a time.
 class Log_Impl_T {
@@ -71,7 +81,13 @@ public:
     // it changed, at most every 10 seconds.
     virtual int check_cfg();
 
+    // Writes what waits for the file; a line handed to a thread that is
+    // writing already is left to it.
     void flush();
+
+    // Whether a line of `level` is written at all (with the configuration
+    // brought up to date first). A statement that is not need not be built.
+    bool takes(int level);
 
     // printf-style writers at levels 2, 4, 8, 16 and 32; error and warning
     // lines are flushed. Wide formats follow glibc: "%ls" for wide strings.
@@ -94,9 +110,24 @@ private:
     void write_level(int level, bool flush_after, const char* format, va_list args);
     void write_level_w(int level, bool flush_after, const wchar_t* format, va_list args);
     // The channels of one finished line (UTF-8).
-    int emit(const std::string& line, int level, const char* caption, const char* writer);
-    // The prefixes the style selects; `subject` is the formatted subject prefix.
-    std::string prefixes(int level, int style, const std::string& subject);
+    int emit(const std::string& line, int level, const char* caption);
+    // Appends the prefixes the style selects; `subject` is the formatted
+    // subject prefix.
+    void append_prefixes(std::string& out, int level, int style, const std::string& subject);
+    // One line for the file: waits with the others and is written by this
+    // thread unless another one is writing.
+    void queue_for_file(const std::string& bytes, std::size_t length);
+    // As the one writer: writes what waits until nothing does.
+    void write_pending();
+    // Under the named lock: the lines in order, rotating before a line that
+    // would pass the maximum size.
+    struct PendingLine {
+        std::size_t end;     // where its bytes end in the batch
+        std::size_t length;  // what counts against the maximum size
+    };
+    void write_batch(const std::string& bytes, const std::vector<PendingLine>& lines);
+    // Waits for a writing thread to end, then writes what is left.
+    void drain();
     std::string backup_target();
     void delete_old_backup();
     int write_block(const std::string& block);
@@ -107,4 +138,10 @@ private:
     Log_Mutex* _mutex = nullptr;
     std::unique_ptr<Log_Win32_Process_Mutex> _own_mutex;
     std::atomic<std::int64_t> _last_check{0};
+
+    std::mutex _pending_mutex;
+    std::condition_variable _pending_done;    // a writer ended
+    std::string _pending;                     // guarded by _pending_mutex
+    std::vector<PendingLine> _pending_lines;  // guarded by _pending_mutex
+    bool _writing = false;                    // guarded by _pending_mutex
 };

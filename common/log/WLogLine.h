@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <sstream>
 
 #include "common/log/LogSink.h"
@@ -12,10 +13,10 @@ public:
     WLogLine(const WLogLine&) = delete;
     WLogLine& operator=(const WLogLine&) = delete;
 
-    std::wstringstream& GetStream() { return _stream; }
+    std::wstringstream& GetStream();
 
 private:
     LogSink* _sink;
     int _level;
-    std::wstringstream _stream;
+    std::optional<std::wstringstream> _stream;
 };

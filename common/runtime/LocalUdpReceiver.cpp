@@ -7,8 +7,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/log/LogLine.h"
@@ -21,15 +23,34 @@ constexpr auto kRepeatWindow = std::chrono::microseconds(100);
 
 void LogError(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
 
-UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender, ActionTable actions) {
-    Poco::JSON::Parser parser;
-    const Poco::JSON::Object::Ptr request = parser.parse(text).extract<Poco::JSON::Object::Ptr>();
-    // An object in "data" comes back as text written with an indent of 2.
-    return UDPEventArgs(request->get("req").convert<std::string>(), request->get("id").convert<int>(),
-                        request->get("data").convert<std::string>(), sender, actions);
-}
+// A batch of datagrams takes one system call; each sender's socket is looked
+// up once per batch, when all of that sender's datagrams in it were queued
+// already (as a lookup per datagram would find it too).
+constexpr unsigned kBatch = 8;
+
+// Why each sender of one batch is not trusted (empty: it is).
+class BatchVerdicts {
+public:
+    const std::string& For(const Poco::Net::SocketAddress& sender) {
+        for (const auto& [address, reason] : _verdicts) {
+            if (address == sender) return reason;
+        }
+        return _verdicts.emplace_back(sender, UntrustedSenderReason(sender)).second;
+    }
+
+private:
+    std::vector<std::pair<Poco::Net::SocketAddress, std::string>> _verdicts;
+};
 
 }  // namespace
+
+UDPEventArgs LocalUdpReceiver::ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender) {
+    _parser.reset();
+    const Poco::JSON::Object::Ptr request = _parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+    // An object in "data" comes back as text written with an indent of 2.
+    return UDPEventArgs(request->get("req").convert<std::string>(), request->get("id").convert<int>(),
+                        request->get("data").convert<std::string>(), sender, _actions);
+}
 
 LocalUdpReceiver::LocalUdpReceiver(int port, ActionTable actions, Poco::BasicEvent<UDPEventArgs>& event)
     : _port(port), _actions(actions), _event(event), _socket(Poco::Net::SocketAddress::IPv4) {
@@ -64,44 +85,64 @@ void LocalUdpReceiver::run() {
 }
 
 void LocalUdpReceiver::Receive() {
-    std::vector<char> buffer(kMaxDatagram + 1);
-    pollfd waits[2] = {{_socket.impl()->sockfd(), POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
+    std::vector<char> buffers(kBatch * (kMaxDatagram + 1));
+    std::array<sockaddr_storage, kBatch> senders{};
+    std::array<iovec, kBatch> parts{};
+    std::array<mmsghdr, kBatch> batch{};
+    for (unsigned i = 0; i < kBatch; ++i) {
+        parts[i] = {buffers.data() + i * (kMaxDatagram + 1), kMaxDatagram};
+        batch[i].msg_hdr.msg_iov = &parts[i];
+        batch[i].msg_hdr.msg_iovlen = 1;
+        batch[i].msg_hdr.msg_name = &senders[i];
+    }
+    const int fd = _socket.impl()->sockfd();
+    pollfd waits[2] = {{fd, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
     while (IsRunning()) {
         if (::poll(waits, 2, -1) < 0 || !IsRunning()) continue;
         if ((waits[0].revents & POLLIN) == 0) continue;
 
-        Poco::Net::SocketAddress sender;
-        int received = 0;
-        try {
-            // MSG_TRUNC: the datagram's whole length, so a longer one is seen as such.
-            received = _socket.receiveFrom(buffer.data(), kMaxDatagram, sender, MSG_TRUNC);
-        } catch (const Poco::Exception& e) {
-            LogError("UDP receive failed: " + e.displayText());
+        for (auto& message : batch) {
+            message.msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+        }
+        // MSG_TRUNC: each datagram's whole length, so a longer one is seen as such.
+        const int count = ::recvmmsg(fd, batch.data(), kBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (count < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                LogError(std::string("UDP receive failed: ") + std::strerror(errno));
+            }
             continue;
         }
-        const Clock::time_point arrived = Clock::now();
-        if (received <= 0) continue;
-        if (received > kMaxDatagram) {
-            LogError("Dropped a datagram of " + std::to_string(received) + " bytes from " + sender.toString() +
-                     ": longer than " + std::to_string(kMaxDatagram));
-            continue;
+        BatchVerdicts verdicts;
+        for (int i = 0; i < count && IsRunning(); ++i) {
+            const std::size_t received = batch[i].msg_len;
+            if (received == 0) continue;
+            const Poco::Net::SocketAddress sender(reinterpret_cast<const sockaddr*>(&senders[i]),
+                                                  batch[i].msg_hdr.msg_namelen);
+            if (received > kMaxDatagram) {
+                LogError("Dropped a datagram of " + std::to_string(received) + " bytes from " + sender.toString() +
+                         ": longer than " + std::to_string(kMaxDatagram));
+                continue;
+            }
+            if (const std::string& reason = verdicts.For(sender); !reason.empty()) {
+                LogError(reason);
+                continue;
+            }
+            const char* text = static_cast<const char*>(parts[i].iov_base);
+            // Taken as it is taken from the batch, as one receive at a time would.
+            Handle(std::string(text, ::strnlen(text, received)), sender, Clock::now());
         }
-        if (const std::string reason = UntrustedSenderReason(sender); !reason.empty()) {
-            LogError(reason);
-            continue;
-        }
-        Handle(std::string(buffer.data(), ::strnlen(buffer.data(), static_cast<std::size_t>(received))), sender,
-               arrived);
     }
 }
 
 void LocalUdpReceiver::Handle(const std::string& text, const Poco::Net::SocketAddress& sender,
                               Clock::time_point arrived) {
+    // A repeat is dropped before it is parsed: only a datagram that was
+    // handled can be repeated.
+    if (!_first && arrived - _lastHandled < kRepeatWindow && sender == _lastSender && text == _lastText) {
+        return;
+    }
     try {
-        UDPEventArgs args = ParseRequest(text, sender, _actions);
-        if (!_first && arrived - _lastHandled < kRepeatWindow && sender == _lastSender && text == _lastText) {
-            return;
-        }
+        UDPEventArgs args = ParseRequest(text, sender);
         _event.notify(this, args);
         _first = false;
         _lastSender = sender;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Poco/BasicEvent.h>
+#include <Poco/JSON/Parser.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
@@ -56,6 +57,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Receive();
+    UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender);
     void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
 
     int _port;
@@ -64,6 +66,7 @@ private:
     Poco::Net::DatagramSocket _socket;
     bool _bound = false;
     platform::Waker _wake;
+    Poco::JSON::Parser _parser;  // the receive thread's, reset for each datagram
 
     // The repeat filter: the last datagram handled, its sender and when.
     bool _first = true;

@@ -26,7 +26,7 @@ const std::vector<MonitorRect>& MonitorWatch::monitors() {
         note(event);
     }
     if (_stale) {
-        _list = ReadMonitors(_display);
+        _list = ReadMonitors(_display, &_primary);
         _stale = false;
     }
     return _list;
@@ -40,6 +40,28 @@ bool MonitorWatch::note(XEvent& event) {
     XRRUpdateConfiguration(&event);
     _stale = true;
     return true;
+}
+
+DisplayMonitors::DisplayMonitors() : _display(nullptr, XCloseDisplay) {}
+
+DisplayMonitors::~DisplayMonitors() = default;
+
+std::vector<MonitorRect> DisplayMonitors::monitors(std::size_t* primary) {
+    if (primary != nullptr) {
+        *primary = 0;
+    }
+    if (!_display) {
+        _display.reset(XOpenDisplay(nullptr));
+        if (!_display) {
+            return {};
+        }
+        _watch = std::make_unique<MonitorWatch>(_display.get());
+    }
+    std::vector<MonitorRect> list = _watch->monitors();
+    if (primary != nullptr) {
+        *primary = _watch->primary();
+    }
+    return list;
 }
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 #include "service/devices/Slidewire.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,14 +17,20 @@
 #include <thread>
 
 #include "common/runtime/TextConversion.h"
+#include "platform/UniqueFd.h"
 #include "platform/UnixLineConnection.h"
 #include "platform/UserFolders.h"
+#include "platform/Waker.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
 
 constexpr int kReadSliceMs = 200;
+// A socket that is there but does not answer yet (its program is starting)
+// is tried again this soon; an absent one when its folder changes, or at
+// the latest after kAbsentRetryMs.
 constexpr int kReconnectMs = 500;
+constexpr int kAbsentRetryMs = 5000;
 
 std::string SocketPath() {
     if (const char* path = std::getenv("LUMO_SLIDESHOW_SOCKET"); path != nullptr && *path != '\0') return path;
@@ -44,6 +53,7 @@ public:
             if (_thread.get_id() == std::this_thread::get_id()) {
                 // Started again by the listener that stopped it: this reader
                 // goes on and connects anew.
+                _stopWake.drain();
                 *_stop = false;
                 return true;
             }
@@ -56,6 +66,7 @@ public:
         }
         // Each reader has its own stop flag, so a reader that was stopped
         // stays stopped whatever comes after.
+        _stopWake.drain();
         _stop = std::make_shared<std::atomic<bool>>(false);
         _thread = std::thread([this, stop = _stop] { Run(*stop); });
         return true;
@@ -68,7 +79,7 @@ public:
             std::lock_guard<std::mutex> lock(_stateMutex);
             _listener = nullptr;
         }
-        _wake.notify_all();
+        _stopWake.signal();
         // A reader stopped from its own listener cannot wait for itself: it
         // ends after the listener, and the next Start or Stop joins it. The
         // join runs unlocked, so that a listener that starts or stops the
@@ -142,8 +153,7 @@ private:
                 } else {
                     if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
                     saidAbsent = true;
-                    std::unique_lock<std::mutex> lock(_stateMutex);
-                    _wake.wait_for(lock, std::chrono::milliseconds(kReconnectMs), [&stop] { return stop.load(); });
+                    WaitForTheSocket(path, stop);
                     continue;
                 }
             }
@@ -163,6 +173,20 @@ private:
             }
             if (text) Handle(*text);
         }
+    }
+
+    // Until the socket may answer: its folder changed (the slide show's
+    // program made it), a stop came, or a retry is due. An absent slide show
+    // thus costs no wake-ups.
+    void WaitForTheSocket(const std::string& path, const std::atomic<bool>& stop) {
+        const std::filesystem::path socket(path);
+        platform::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        const bool watching = watch && ::inotify_add_watch(watch.get(), socket.parent_path().c_str(),
+                                                           IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF) >= 0;
+        std::error_code error;
+        const int waitMs = !watching || std::filesystem::exists(socket, error) ? kReconnectMs : kAbsentRetryMs;
+        pollfd waits[2] = {{_stopWake.fd(), POLLIN, 0}, {watch.get(), POLLIN, 0}};
+        if (!stop) ::poll(waits, watching ? 2 : 1, waitMs);
     }
 
     bool Connected() {
@@ -206,7 +230,7 @@ private:
     std::shared_ptr<std::atomic<bool>> _stop = std::make_shared<std::atomic<bool>>(true);  // the reader's
 
     std::mutex _stateMutex;
-    std::condition_variable _wake;
+    platform::Waker _stopWake;                 // ends the wait for the socket
     SlideMessageListener _listener = nullptr;  // guarded by _stateMutex
     std::string _fullName;                     // guarded by _stateMutex
 

@@ -8,8 +8,7 @@ bool Holds(const MonitorRect& m, int x, int y) { return m.left <= x && x < m.rig
 
 void MonitorTable::Refresh() {
     std::size_t primary = 0;
-    const auto monitors = EnumMonitors(&primary);
-    Assign({monitors.begin(), monitors.end()}, primary);
+    Assign(_display.monitors(&primary), primary);
 }
 
 void MonitorTable::Assign(const std::vector<MonitorRect>& monitors, std::size_t primary) {

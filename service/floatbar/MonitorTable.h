@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/display/MonitorWatch.h"
 #include "platform/window/WindowPlacement.h"
 #include "service/core/Monitors.h"
 
@@ -11,6 +12,10 @@
 // larger set are left out), in the order the system lists them, and the
 // index of the primary monitor. A point is on a monitor when left <= x <
 // right and top <= y < bottom.
+//
+// The toolbar refreshes its table on every 500 ms timer: the monitors are
+// read over one kept connection, from the server only after it told of a
+// change. Belongs to the UI thread.
 class MonitorTable {
 public:
     static constexpr std::size_t kCapacity = 10;
@@ -36,6 +41,7 @@ public:
     int IndexHolding(const platform::Rect& window) const;
 
 private:
+    platform::DisplayMonitors _display;
     std::vector<MonitorRect> _monitors;
     std::size_t _primary = 0;
 };

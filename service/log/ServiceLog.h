@@ -14,10 +14,8 @@
 //     ServiceLog::Debug("接收命令:", command, "处理结束");
 //     ServiceLog::Error(L"qorv_Velmaro::nw lost connection!");  // wide text: a wide line
 //
-// The text is built only when a handler takes the line. Which levels reach
-// the log file is the level mask's business; the service's handlers echo
-// every level on standard output, so while they are installed every level
-// is taken.
+// The text is built only when a handler takes the line: with the service's
+// handlers, only a level the log's mask takes.
 namespace ServiceLog {
 
 enum class Level : int { Error = 2, Warning = 4, Info = 8, Verbose = 16, Debug = 32 };
@@ -35,11 +33,11 @@ template <class First, class... Rest>
 void Write(Level level, const First& first, const Rest&... rest) {
     LogSink* const sink = LogSink::Instance();
     if constexpr (detail::kWide<First>) {
-        if (sink->wideHandler() == nullptr) return;
+        if (!sink->TakesWide(static_cast<int>(level))) return;
         WLogLine line(sink, static_cast<int>(level));
         ((line.GetStream() << first) << ... << rest) << L'\n';
     } else {
-        if (sink->narrowHandler() == nullptr) return;
+        if (!sink->TakesNarrow(static_cast<int>(level))) return;
         LogLine line(sink, static_cast<int>(level));
         ((line.GetStream() << first) << ... << rest) << '\n';
     }

@@ -1,5 +1,6 @@
 #include "service/mainframe/Heartbeat.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/runtime/UDPSender.h"
@@ -25,6 +26,9 @@ constexpr platform::MessageId kHideCaptionMessage = 2030;
 // Silence longer than this is a lost client.
 constexpr std::uint32_t kKeepAliveLimitMs = 10000;
 constexpr int kPassMs = 100;
+// The longest wait of an idle heartbeat: the tick count may be set apart
+// from the waiting clock (as tests do), so the loss is looked for again.
+constexpr int kIdlePassMs = 5000;
 
 }  // namespace
 
@@ -41,7 +45,14 @@ void Heartbeat::Start() {
     _thread.Start([this] { UIBeatThread(); });
 }
 
-void Heartbeat::Stop() { _thread.Stop(); }
+void Heartbeat::Stop() {
+    {
+        std::lock_guard lock(_keepAliveMutex);
+        _stopping = true;
+    }
+    _keepAliveQueued.notify_all();
+    _thread.Stop();
+}
 
 bool Heartbeat::OnKeepAlive(const UDPEventArgs& args) {
     if (const platform::WindowHandle splash = platform::Window::findByClass("lumo_launcher")) {
@@ -73,6 +84,7 @@ bool Heartbeat::OnKeepAlive(const UDPEventArgs& args) {
         _keepAliveOverflow = false;
     }
     _keepAliveQueue.push_back({1, args.GetId(), args.GetSender()});
+    _keepAliveQueued.notify_one();
     return true;
 }
 
@@ -108,9 +120,25 @@ void Heartbeat::UIBeatThread() {
         } catch (const std::exception& e) {
             ServiceLog::Error("UIBeatThread: ", e.what());
         }
-        if (_thread.WaitForStop(kPassMs)) break;
+        if (WaitForNextPass(received, lastKeepAlive)) break;
         lastRound = platform::TickCount::now();
     }
+}
+
+bool Heartbeat::WaitForNextPass(bool received, std::uint32_t lastKeepAlive) {
+    int waitMs = kIdlePassMs;
+    if (_session.IsRecording()) {
+        waitMs = kPassMs;
+    } else if (received) {
+        const std::uint32_t silent = platform::TickCount::now() - lastKeepAlive;
+        if (silent <= kKeepAliveLimitMs) {
+            waitMs = std::min(waitMs, static_cast<int>(kKeepAliveLimitMs - silent) + 1);
+        }
+    }
+    std::unique_lock lock(_keepAliveMutex);
+    _keepAliveQueued.wait_for(lock, std::chrono::milliseconds(waitMs),
+                              [this] { return _stopping || !_keepAliveQueue.empty(); });
+    return _stopping;
 }
 
 void Heartbeat::AnswerKeepAlive(const KeepAliveEntry& request) {

@@ -2,7 +2,9 @@
 
 #include <Poco/Net/SocketAddress.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -54,6 +56,11 @@ private:
     };
 
     void UIBeatThread();
+    // Waits for the next pass: a keep-alive to answer, the moment the client
+    // counts as lost, and while recording the disk guard's 100 ms; true when
+    // the thread is to end. An idle service is thus not woken ten times a
+    // second for nothing.
+    bool WaitForNextPass(bool received, std::uint32_t lastKeepAlive);
     void AnswerKeepAlive(const KeepAliveEntry& request);
     void HandOverStartOperation();
     void OnWebClientLost();
@@ -67,5 +74,7 @@ private:
     std::mutex _keepAliveMutex;
     std::list<KeepAliveEntry> _keepAliveQueue;  // guarded by _keepAliveMutex
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex
+    bool _stopping = false;                     // guarded by _keepAliveMutex
+    std::condition_variable _keepAliveQueued;   // a keep-alive, or the stop
     WorkerThreads _thread;
 };

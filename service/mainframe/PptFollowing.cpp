@@ -5,7 +5,6 @@
 
 #include <array>
 #include <filesystem>
-#include <optional>
 
 #include "common/app/CodePage.h"
 #include "service/core/paths/DataPaths.h"
@@ -42,6 +41,11 @@ void PptFollowing::Start() {
 }
 
 void PptFollowing::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(_queueMutex);
+        _stopping = true;
+    }
+    _queued.notify_all();
     _thread.Stop();
     if (_subscribed) {
         EventHub::Instance()->PptEvent() -= Poco::delegate(this, &PptFollowing::OnPptEvent);
@@ -53,6 +57,7 @@ void PptFollowing::Stop() {
 void PptFollowing::QueueFollow(bool follow) {
     std::lock_guard<std::mutex> guard(_queueMutex);
     _pptQueryQueue.push_back(follow);
+    _queued.notify_one();
 }
 
 void PptFollowing::QueryCurrentNow() { PptBindEvent::Instance().QueryCurrentPpt(true); }
@@ -60,20 +65,18 @@ void PptFollowing::QueryCurrentNow() { PptBindEvent::Instance().QueryCurrentPpt(
 void PptFollowing::PPTEventThread() {
     ServiceLog::Info("PPTEventThread");
     PptBindEvent::Instance().Init();
-    do {
-        std::optional<bool> follow;
+    for (;;) {
+        bool follow = false;
         {
-            std::lock_guard<std::mutex> guard(_queueMutex);
-            if (!_pptQueryQueue.empty()) {
-                follow = _pptQueryQueue.front();
-                _pptQueryQueue.pop_front();
-            }
+            std::unique_lock<std::mutex> guard(_queueMutex);
+            _queued.wait(guard, [this] { return _stopping || !_pptQueryQueue.empty(); });
+            if (_stopping) return;
+            follow = _pptQueryQueue.front();
+            _pptQueryQueue.pop_front();
         }
-        if (follow) {
-            ServiceLog::Info("PPTEventThread follow ", *follow ? 1 : 0);
-            PptBindEvent::Instance().QueryCurrentPpt(*follow);
-        }
-    } while (!_thread.WaitForStop(kPassMs));
+        ServiceLog::Info("PPTEventThread follow ", follow ? 1 : 0);
+        PptBindEvent::Instance().QueryCurrentPpt(follow);
+    }
 }
 
 void PptFollowing::OnPptEvent(const void*, PptEventArgs& args) {

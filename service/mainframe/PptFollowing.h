@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,8 +28,6 @@ public:
         std::function<PptBindEvent::CaptureSettings()> captureSettings;
     };
 
-    static constexpr int kPassMs = 200;
-
     explicit PptFollowing(Hooks hooks);
     ~PptFollowing();
     PptFollowing(const PptFollowing&) = delete;
@@ -52,6 +51,9 @@ private:
     const Hooks _hooks;
     std::mutex _queueMutex;
     std::deque<bool> _pptQueryQueue;  // guarded by _queueMutex
+    bool _stopping = false;           // guarded by _queueMutex
+    // A request queued, or the stop: the thread waits for nothing else.
+    std::condition_variable _queued;
     bool _subscribed = false;
     WorkerThreads _thread;
 };

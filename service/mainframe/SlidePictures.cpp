@@ -50,6 +50,11 @@ void SlidePictures::Start() {
 
 void SlidePictures::Stop() {
     _input.reset();
+    {
+        std::lock_guard<std::mutex> guard(_queueMutex);
+        _stopping = true;
+    }
+    _queued.notify_all();
     _filterThread.Stop();
 }
 
@@ -74,6 +79,7 @@ void SlidePictures::OnCapturePicture() {
     if (!CaptureVadThumbnail()) return;
     std::lock_guard<std::mutex> guard(_queueMutex);
     _imageFilterQueue.push_back(0);
+    _queued.notify_one();
 }
 
 bool SlidePictures::OnCaptureScreen(const UDPEventArgs&) {
@@ -86,6 +92,7 @@ void SlidePictures::OnSlideShown() {
     _session.imageTriggered = true;
     std::lock_guard<std::mutex> guard(_queueMutex);
     _imageFilterQueue.push_back(1);
+    _queued.notify_one();
 }
 
 bool SlidePictures::CaptureVadThumbnail() {
@@ -119,9 +126,16 @@ void SlidePictures::FilterThread() {
         _imageFilterQueue.clear();
     };
     while (!_filterThread.Stopping()) {
-        if (!_session.recordRunning) {
+        {
+            // Nothing to filter: nothing to do until something comes.
+            std::unique_lock<std::mutex> guard(_queueMutex);
+            _queued.wait(guard, [this] { return _stopping || !_imageFilterQueue.empty(); });
+            if (_stopping) break;
+        }
+        // What comes while no recording runs is dropped unless one starts
+        // within a second.
+        if (!_session.recordRunning && (_filterThread.WaitForStop(1000) || !_session.recordRunning)) {
             dropQueue();
-            _filterThread.WaitForStop(1000);
             continue;
         }
         std::optional<int> entry;

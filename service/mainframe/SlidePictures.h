@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -82,6 +83,8 @@ private:
 
     std::mutex _queueMutex;
     std::deque<int> _imageFilterQueue;  // guarded by _queueMutex: 1 a slide was shown, 0 a picture was taken
+    bool _stopping = false;             // guarded by _queueMutex
+    std::condition_variable _queued;    // an entry, or the stop: the filter waits for nothing else
 
     std::unique_ptr<platform::RawInputWatcher> _input;
     WorkerThreads _filterThread;

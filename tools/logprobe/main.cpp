@@ -10,7 +10,9 @@
 //   msg LEVEL STYLE SUBJECT TEXT         log_msg_i ("-" for no subject)
 //   stream LEVEL TEXT                    a LogLine statement
 //   print LEVEL TEXT                     log_print
-//   lines COUNT LEVEL [WIDTH]            COUNT lines "<pid> <n> xxx…" (WIDTH x, 40)
+//   lines COUNT LEVEL [WIDTH [THREADS]]  COUNT lines "<pid> <n> xxx…" (WIDTH x, 40)
+//                                        from each of THREADS threads (1), whose
+//                                        numbers follow on from one another
 //   sleep MS
 //   close                                log_flush_close
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/log/Log.h"
 #include "common/log/LogText.h"
@@ -141,12 +144,22 @@ int Run(int argc, char** argv) {
             int count = 0;
             int lvl = 0;
             int width = 40;
+            int threads = 1;
             in >> count >> lvl;
-            in >> width;
+            in >> width >> threads;
             const std::string padding(static_cast<std::size_t>(std::max(width, 0)), 'x');
-            for (int n = 0; n < count; ++n) {
-                log->log_msg_i(nullptr, lvl, 0,
-                               (std::to_string(::getpid()) + " " + std::to_string(n) + " " + padding).c_str());
+            auto write = [&](int first) {
+                for (int n = first; n < first + count; ++n) {
+                    log->log_msg_i(nullptr, lvl, 0,
+                                   (std::to_string(::getpid()) + " " + std::to_string(n) + " " + padding).c_str());
+                }
+            };
+            std::vector<std::thread> writers;
+            for (int t = 0; t < std::max(threads, 1); ++t) {
+                writers.emplace_back(write, t * count);
+            }
+            for (auto& writer : writers) {
+                writer.join();
             }
         } else {
             Level(log, word, Rest(in));

@@ -100,7 +100,10 @@ TEST(CodePage, Conversions) {
     EXPECT_EQ(AnsiToUtf8(std::string("cut\0here", 8)), "cut");
 }
 
-TEST(NarrowLogHandler, LogsByLevelAndEchoesEverything) {
+// Statements of levels the log's mask takes are written and echoed; the
+// others never reach the handler (their parts go to a failed stream), so
+// nothing is echoed for them either; once the log is closed everything is.
+TEST(NarrowLogHandler, LogsAndEchoesWhatTheMaskTakesAndBuildsNothingElse) {
     const auto file = lumo::test::TestRoot() / "log" / "qorv_Velmaro.log";
     Log_Cfg_T cfg(file.c_str(), "Velmaro", 0);
     cfg.set_level(15);
@@ -113,8 +116,8 @@ TEST(NarrowLogHandler, LogsByLevelAndEchoesEverything) {
     LogLine(LogSink::Instance(), 64).GetStream() << "sixty-four" << std::endl;
     LogLine(LogSink::Instance(), 2).GetStream() << std::endl;
     log_flush_close();
-    LogLine(LogSink::Instance(), 2).GetStream() << "after close" << std::endl;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "接收命令:12\nverbose\nsixty-four\n\nafter close\n");
+    LogLine(LogSink::Instance(), 16).GetStream() << "after close" << std::endl;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "接收命令:12\n\nafter close\n");
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("[INF][Px"), std::string::npos);

@@ -69,7 +69,10 @@ TEST_F(LogModuleTest, StatementsReachTheLoggerOnlyWithAHandler) {
     LogLine(LogSink::Instance(), 64).GetStream() << "level 64" << std::endl;
     testing::internal::CaptureStdout();
     WLogLine(LogSink::Instance(), 8).GetStream() << L"宽 " << 7 << std::endl;
-    WLogLine(LogSink::Instance(), 64).GetStream() << L"echo only" << std::endl;
+    // A statement of a level the log does not take never reaches the handler;
+    // the handler itself echoes whatever it is given.
+    WLogLine(LogSink::Instance(), 64).GetStream() << L"not built" << std::endl;
+    log_stream_write_w(64, L"echo only\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "宽 7\necho only\n");
     const std::string text = ReadFile(logFile("s.log"));
     EXPECT_EQ(text.find("dropped"), std::string::npos);

@@ -219,38 +219,77 @@ void Collect(const std::string& text, Collected& out) {
     }
 }
 
-TEST(LogProbe, FourProcessesWithOneTitleWriteWholeLinesThroughRotations) {
-    const fs::path dir = lumo::test::TestRoot() / "log";
-    const fs::path ini = lumo::test::TestRoot() / "log.ini";
-    // About seven rotations, several within one second; no backup deleted.
-    WriteIni(ini, "[logger]\nmaxsize=1000000\nmaxcount=0\n");
+// What rotation left behind: every backup was cut before the line that
+// would have passed the maximum size (`longest` bytes at most), so without
+// its closing block it holds at most that size and is no line short of it.
+void ExpectRotatedAtTheSize(const std::map<std::string, std::string>& files, std::size_t maxsize, std::size_t longest) {
+    int backups = 0;
+    for (const auto& [name, text] : files) {
+        if (!std::regex_match(name, kBackupName)) continue;
+        ++backups;
+        // The closing block is the last four lines: rule, "Continue" line, PID line, rule.
+        std::size_t end = text.size();
+        for (int i = 0; i < 5 && end > 0; ++i) end = text.rfind('\n', end - 1);
+        const std::size_t body = end + 1;
+        EXPECT_LE(body, maxsize) << name;
+        EXPECT_GT(body + longest, maxsize) << name;
+    }
+    EXPECT_GT(backups, 0);
+}
+
+void WriteFromProbes(const fs::path& dir, const fs::path& ini, int processes, const std::string& command) {
     std::vector<std::unique_ptr<Probe>> probes;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < processes; ++i) {
         probes.push_back(std::make_unique<Probe>(std::vector<std::string>{
             "--file", (dir / "app.log").string(), "--title", "Shared Title", "--ini", ini.string()}));
     }
     std::vector<std::thread> drivers;
     for (auto& probe : probes) {
-        drivers.emplace_back([&probe] {
-            probe->run("lines 20000 2", 120000);
+        drivers.emplace_back([&probe, &command] {
+            probe->run(command, 120000);
             probe->finish();
         });
     }
     for (auto& t : drivers) t.join();
+}
 
+void ExpectEveryLineOnce(const fs::path& dir, int processes, int linesEach) {
     Collected all;
-    int files = 0;
-    for (const auto& [name, text] : BackupsIn(dir)) {
-        ++files;
-        Collect(text, all);
-    }
-    EXPECT_GT(files, 4);
-    EXPECT_EQ(all.data, 80000);
+    for (const auto& [name, text] : BackupsIn(dir)) Collect(text, all);
+    EXPECT_EQ(all.data, processes * linesEach);
     EXPECT_TRUE(all.broken.empty()) << all.broken.size() << " broken lines, first: " << all.broken.front();
-    ASSERT_EQ(all.numbers.size(), 4u);
+    ASSERT_EQ(all.numbers.size(), static_cast<std::size_t>(processes));
     for (const auto& [pid, numbers] : all.numbers) {
-        EXPECT_EQ(numbers.size(), 20000u) << pid;
+        EXPECT_EQ(numbers.size(), static_cast<std::size_t>(linesEach)) << pid;
     }
+}
+
+// Each line: the long prefix (about 45 bytes with a pid of 7 digits), pid,
+// number and 40 x.
+constexpr std::size_t kLongestDataLine = 120;
+
+TEST(LogProbe, FourProcessesWithOneTitleWriteWholeLinesThroughRotations) {
+    const fs::path dir = lumo::test::TestRoot() / "log";
+    const fs::path ini = lumo::test::TestRoot() / "log.ini";
+    // About seven rotations, several within one second; no backup deleted.
+    WriteIni(ini, "[logger]\nmaxsize=1000000\nmaxcount=0\n");
+    WriteFromProbes(dir, ini, 4, "lines 20000 2");
+    EXPECT_GT(BackupsIn(dir).size(), 4u);
+    ExpectEveryLineOnce(dir, 4, 20000);
+    ExpectRotatedAtTheSize(BackupsIn(dir), 1000000, kLongestDataLine);
+}
+
+// Lines of several threads go to the file in batches: two processes of four
+// writing threads each still lose no line, split none and rotate where a
+// single writer would.
+TEST(LogProbe, TwoProcessesOfFourThreadsWriteEveryLineWholeThroughRotations) {
+    const fs::path dir = lumo::test::TestRoot() / "log";
+    const fs::path ini = lumo::test::TestRoot() / "log.ini";
+    WriteIni(ini, "[logger]\nmaxsize=500000\nmaxcount=0\n");
+    WriteFromProbes(dir, ini, 2, "lines 10000 2 40 4");
+    EXPECT_GT(BackupsIn(dir).size(), 4u);
+    ExpectEveryLineOnce(dir, 2, 40000);
+    ExpectRotatedAtTheSize(BackupsIn(dir), 500000, kLongestDataLine);
 }
 
 TEST(LogProbe, ChangedConfigurationIsPickedUpWithinTheReadInterval) {

@@ -4,6 +4,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,74 @@ TEST_F(LocalUdpReceiverTest, ADatagramWhoseSocketIsGoneIsDropped) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].id, 82);
     EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
+}
+
+// Datagrams queued while the loop is busy are taken together; each sender
+// among them is judged on its own, and every datagram of a trusted one is
+// served in order.
+TEST_F(LocalUdpReceiverTest, QueuedDatagramsOfSeveralSendersAreEachJudgedOnTheirOwn) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    subscriber.action = [released](const UDPEventArgs& args) {
+        if (args.GetId() == 90) released.wait();
+    };
+    send(R"({"req":"pause","id":90,"data":{}})");
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    Poco::Net::DatagramSocket other(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    for (int id = 91; id <= 96; ++id) {
+        const std::string text = R"({"req":"pause","id":)" + std::to_string(id) + R"(,"data":{}})";
+        if (id == 93) {
+            Poco::Net::DatagramSocket gone(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+            gone.sendTo(text.data(), static_cast<int>(text.size()), _target);
+        } else if (id % 2 == 0) {
+            other.sendTo(text.data(), static_cast<int>(text.size()), _target);
+        } else {
+            send(text);
+        }
+    }
+    release.set_value();
+    const auto got = waitFor(6);
+    ASSERT_EQ(got.size(), 6u);
+    const int expected[] = {90, 91, 92, 94, 95, 96};
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].id, expected[i]) << i;
+    EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
+}
+
+// A port this user's program sent from and gave up, taken by another user:
+// what came from it before counts for nothing.
+TEST_F(LocalUdpReceiverTest, APortTakenOverByAnotherUserIsNotTrusted) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    Poco::UInt16 port = 0;
+    {
+        Poco::Net::DatagramSocket mine(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+        port = mine.address().port();
+        const std::string text = R"({"req":"pause","id":100,"data":{}})";
+        mine.sendTo(text.data(), static_cast<int>(text.size()), _target);
+        ASSERT_EQ(waitFor(1).size(), 1u);
+    }
+    const std::string text = R"({"req":"pause","id":101,"data":{}})";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in same{};
+        same.sin_family = AF_INET;
+        same.sin_port = htons(port);
+        same.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&same), sizeof same) != 0) ::_exit(3);
+        ::sendto(fd, text.data(), text.size(), 0, _target.addr(), _target.length());
+        ::sleep(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    send(R"({"req":"resume","id":102,"data":{}})");
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].id, 102);
+    EXPECT_TRUE(log.contains("Dropped a datagram from another user's socket 127.0.0.1:" + std::to_string(port)))
+        << log.text();
 }
 
 TEST(LocalUdpReceiver, AStopWakesTheLoopAtOnce) {

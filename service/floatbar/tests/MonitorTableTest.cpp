@@ -1,7 +1,9 @@
 // The toolbar's monitor table: its bound and which monitor holds a point or a window.
 #include <gtest/gtest.h>
 
+#include "platform/display/Monitors.h"
 #include "service/floatbar/MonitorTable.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -30,16 +32,32 @@ TEST(MonitorTable, PointsAndWindowsOnMonitors) {
     EXPECT_EQ(table.IndexHoldingHorizontally({1870, -500, 40, 60}), 1);
 }
 
-TEST(MonitorTable, ReadsXrandrsMonitorsAndItsPrimary) {
+// The toolbar refreshes its table every half second: the server is asked
+// for the list once, and again only after it told of a change.
+TEST(MonitorTable, ReadsXrandrsMonitorsAndItsPrimaryOnceAndAfterAChange) {
     lumo::test::XvfbDisplay display(1920, 1080);
     MonitorTable table;
-    table.Refresh();
+    const unsigned long before = platform::MonitorListRequests();
+    for (int i = 0; i < 50; ++i) table.Refresh();
+    EXPECT_EQ(platform::MonitorListRequests() - before, 1u);
     EXPECT_EQ(table.Count(), 1);
     EXPECT_EQ(table.At(0), (MonitorRect{0, 0, 1920, 1080}));
     ASSERT_EQ(display.run({"xrandr", "--setmonitor", "left", "960/254x1080/286+0+0", "none"}), 0);
     ASSERT_EQ(display.run({"xrandr", "--setmonitor", "*right", "960/254x1080/286+960+0", "none"}), 0);
-    table.Refresh();
-    EXPECT_EQ(table.Count(), 3);
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            table.Refresh();
+            return table.Count() == 3;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(table.At(table.Primary()), (MonitorRect{960, 0, 1920, 1080}));
+    ASSERT_EQ(display.run({"xrandr", "--delmonitor", "left"}), 0);
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            table.Refresh();
+            return table.Count() == 2;
+        },
+        std::chrono::seconds(10)));
     EXPECT_EQ(table.At(table.Primary()), (MonitorRect{960, 0, 1920, 1080}));
 }
 

@@ -4,8 +4,11 @@
 
 #include <ostream>
 
+#include "common/log/LogModule.h"
+#include "common/log/LogStreamWrite.h"
 #include "service/log/ServiceLog.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -60,6 +63,24 @@ TEST(ServiceLog, BuildsNoTextWithoutAHandler) {
     }
     LogSink::SetNarrowHandler(narrow);
     LogSink::SetWideHandler(wide);
+}
+
+// With the module logger open behind the handler, a level its mask leaves
+// out costs no text at all.
+TEST(ServiceLog, BuildsNoTextForALevelTheLogLeavesOut) {
+    const LogSink::NarrowHandler narrow = LogSink::Instance()->narrowHandler();
+    Log_Cfg_T cfg((lumo::test::TestRoot() / "log" / "service.log").c_str(), "Service Log Test", 0);
+    cfg.set_level(15);
+    ASSERT_EQ(log_open_cfg(&cfg), 0);
+    LogSink::SetNarrowHandler(log_stream_write);
+    int streamed = 0;
+    ServiceLog::Debug("x", Counted{&streamed});
+    ServiceLog::Verbose("x", Counted{&streamed});
+    EXPECT_EQ(streamed, 0);
+    ServiceLog::Info("x", Counted{&streamed});
+    EXPECT_EQ(streamed, 1);
+    log_close();
+    LogSink::SetNarrowHandler(narrow);
 }
 
 }  // namespace
