@@ -308,12 +308,17 @@ TEST_F(PainterTest, ProgressShowsItsForeImageUpToItsValue) {
     Control* bar = box.findControl("Progress");
     ASSERT_NE(bar, nullptr);
     bar->setVisible(true);
-    bar->setAttribute("bkcolor", "#FF0000FF");
-    bar->setAttribute("foreimage", "S20/hottip.png");
     bar->setAttribute("value", "25");
     auto picture = box.paintAll();
     const Rect r = bar->rect();
     ASSERT_GT(r.width, 40);
+    // The skin's bar: blue where filled, the light grey track beyond.
+    EXPECT_EQ(picture->pixel(r.x + r.width / 8, r.y + r.height / 2), Color{0xFF52C6F9}) << "filled";
+    EXPECT_EQ(picture->pixel(r.x + r.width / 2, r.y + r.height / 2), Color{0xFFDDDDDD}) << "not yet filled";
+    bar->setAttribute("bkimage", "");
+    bar->setAttribute("bkcolor", "#FF0000FF");
+    bar->setAttribute("foreimage", "S20/hottip.png");
+    picture = box.paintAll();
     EXPECT_NE(picture->pixel(r.x + r.width / 8, r.y + r.height / 2), Color{0xFF0000FF}) << "filled";
     EXPECT_EQ(picture->pixel(r.x + r.width / 2, r.y + r.height / 2), Color{0xFF0000FF}) << "not yet filled";
 }
