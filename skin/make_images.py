@@ -61,19 +61,19 @@ def rounded_rect(cr, x, y, w, h, r):
     cr.close_path()
 
 
-# Title-bar buttons (24 units): white glyphs for the dark title bars.
+# Title-bar buttons (24 units): grey glyphs, seen on the dark title bars and on the white ones.
 def close_glyph(cr):
     cr.move_to(7, 7)
     cr.line_to(17, 17)
     cr.move_to(17, 7)
     cr.line_to(7, 17)
-    stroke(cr, WHITE, 2)
+    stroke(cr, GREY, 2)
 
 
 def min_glyph(cr):
     cr.move_to(7, 12)
     cr.line_to(17, 12)
-    stroke(cr, WHITE, 2)
+    stroke(cr, GREY, 2)
 
 
 # Check results (24 units): a coloured disc with a white mark.
