@@ -268,4 +268,55 @@ TEST_F(UploadListTest, RemindersReachTheClient) {
     }
 }
 
+// The disk-space note of the log-in's check is seen above the task bar for
+// six seconds; its buttons put it away, "设置" asking the client for the
+// cache settings.
+TEST_F(UploadListTest, TheDiskSpaceNoteIsSeenAndItsButtonsAct) {
+    ASSERT_TRUE(service.client.nextWith("diskSpaceNotEnough", 10000));
+    const auto note = [] { return Dump("DiskSpaceUIWnd"); };
+    const std::string prefix = "文件缓存磁盘空间剩余";
+    Json::Value shown;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = note())["window"]["visible"].asBool(); }, 10s));
+    EXPECT_TRUE(ControlOf(shown, "diskspace")["visible"].asBool());
+    EXPECT_EQ(ControlOf(shown, "diskspace")["text"].asString().rfind(prefix, 0), 0u);
+    EXPECT_EQ(shown["window"]["x"].asInt(), 1920 - 346);
+    EXPECT_EQ(shown["window"]["y"].asInt(), 1080 - 134);
+    EXPECT_TRUE(shown["window"]["topmost"].asBool());
+    // The sixth tick of its one-second timer puts it away.
+    EXPECT_TRUE(WaitUntil([&] { return !note()["window"]["visible"].asBool(); }, 30s));
+    EXPECT_EQ(ControlOf(note(), "diskspace")["text"].asString(), "");
+
+    struct Case {
+        const char* megabytes;
+        const char* text;
+        const char* button;
+        const char* sent;  // null: nothing
+    } cases[] = {
+        {"812", "812MB, 为保证软\n件正常运行，请清理磁盘或更换缓存位置。", "btn_set",
+         R"({"data":{},"id":60009,"req":"setdiskcache"})"},
+        {"2048", "2G, 为保证软件\n正常运行，请清理磁盘或更换缓存位置。", "btn_min", nullptr},
+        {"1023", "1023MB, 为保证软\n件正常运行，请清理磁盘或更换缓存位置。", "btn_close", nullptr},
+        {"1024", "1G, 为保证软件\n正常运行，请清理磁盘或更换缓存位置。", "btn_cancel", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.megabytes);
+        ASSERT_EQ(RunLwin({"post", "DiskSpaceUIWnd", "1626", c.megabytes}).exitCode, 0);
+        ASSERT_TRUE(service.client.nextWith("diskSpaceNotEnough", 10000));
+        ASSERT_TRUE(WaitUntil([&] { return (shown = note())["window"]["visible"].asBool(); }, 10s));
+        EXPECT_EQ(ControlOf(shown, "diskspace")["text"].asString(), prefix + c.text);
+        EXPECT_EQ(Click("DiskSpaceUIWnd", c.button), 0);
+        EXPECT_TRUE(WaitUntil([&] { return !note()["window"]["visible"].asBool(); }, 10s));
+        const Json::Value after = note();
+        EXPECT_EQ(ControlOf(after, "diskspace")["text"].asString(), "");
+        EXPECT_FALSE(ControlOf(after, "diskspace")["visible"].asBool());
+        const auto asked = service.client.nextWith("setdiskcache", c.sent != nullptr ? 10000 : 300);
+        if (c.sent != nullptr) {
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->text, c.sent);
+        } else {
+            EXPECT_FALSE(asked);
+        }
+    }
+}
+
 }  // namespace

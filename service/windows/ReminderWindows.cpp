@@ -1,5 +1,7 @@
 #include "service/windows/ReminderWindows.h"
 
+#include "service/core/LocalNotice.h"
+#include "service/core/processes/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 #include "service/windows/StrongRemind.h"
 
@@ -44,9 +46,44 @@ DiskSpaceUIWnd::DiskSpaceUIWnd(int value) : _value(value) {
 }
 
 void DiskSpaceUIWnd::initWindow() {
+    _text = findControl("diskspace");
     const platform::Rect own = rect();
     setRect(AboveTaskBar(own.width, own.height));
     setTopmost(true);
+}
+
+void DiskSpaceUIWnd::ShowFreeSpace(int megabytes) {
+    if (_text != nullptr) {
+        const std::string amount =
+            megabytes >= 1024 ? std::to_string(megabytes / 1024) + "G, 为保证软件\n正常运行，请清理磁盘或更换缓存位置。"
+                              : std::to_string(megabytes) + "MB, 为保证软\n件正常运行，请清理磁盘或更换缓存位置。";
+        _text->setText("文件缓存磁盘空间剩余" + amount);
+        _text->setVisible(true);
+    }
+    const platform::Rect own = rect();
+    setRect(AboveTaskBar(own.width, own.height));
+    setTopmost(true);
+    show(true);
+    _ticks = 0;
+    setTimer(kShownTimer, 1000);
+}
+
+void DiskSpaceUIWnd::Dismiss() {
+    killTimer(kShownTimer);
+    if (_text != nullptr) {
+        _text->setText("");
+        _text->setVisible(false);
+    }
+    show(false);
+}
+
+void DiskSpaceUIWnd::onClick(platform::ui::Notification& notification) {
+    const std::string name = notification.sender->name();
+    if (name != "btn_close" && name != "btn_cancel" && name != "btn_min" && name != "btn_set") return;
+    // The task bar button would bring a minimised note back; there is none, so
+    // minimising hides it as the other buttons do.
+    if (name == "btn_set") NotifyPeer(WebClientPort, "setdiskcache", 60009, Poco::JSON::Object());
+    Dismiss();
 }
 
 platform::LResult DiskSpaceUIWnd::handleMessage(platform::MessageId id, platform::WParam wParam,
@@ -56,6 +93,10 @@ platform::LResult DiskSpaceUIWnd::handleMessage(platform::MessageId id, platform
         Poco::JSON::Object data;
         data.set("data", std::to_string(static_cast<int>(wParam)));
         SendStrongRemind("diskSpaceNotEnough", data);
+        ShowFreeSpace(static_cast<int>(wParam));
+    } else if (id == platform::WM_TIMER && wParam == kShownTimer) {
+        if (++_ticks >= 6) Dismiss();
+        return 0;
     } else if (id == platform::WM_CLOSE) {
         show(false);
         return 0;

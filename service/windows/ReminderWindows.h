@@ -5,14 +5,18 @@
 
 #include "platform/ui/UIWindow.h"
 
-// The hidden windows through which the main window's checks reach the
-// teacher: each message becomes one "strongRemind" to the web-page client,
-// which shows it. They stay hidden; closing one only hides it.
+// The windows through which the main window's checks reach the teacher:
+// each message becomes one "strongRemind" to the web-page client, which
+// shows it. The recording and sound reminders stay hidden; closing a window
+// only hides it.
 
-// The cache drive runs low: 1626 with the free megabytes in wParam.
+// The cache drive runs low: 1626 with the free megabytes in wParam. Besides
+// the reminder, the window shows the free space above the task bar for six
+// seconds (timer 1625), without taking the focus.
 class DiskSpaceUIWnd : public platform::ui::UIWindow {
 public:
     static constexpr platform::MessageId kFreeSpaceLow = 1626;
+    static constexpr platform::TimerId kShownTimer = 1625;
 
     explicit DiskSpaceUIWnd(int value);
 
@@ -22,11 +26,18 @@ protected:
     std::string windowClassName() const override { return "diskspaceUIWnd"; }
     std::string skinFile() const override { return "diskspace.xml"; }
     void initWindow() override;
+    void onClick(platform::ui::Notification& notification) override;
     platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
 
 private:
+    void ShowFreeSpace(int megabytes);
+    // Empties and hides the text, hides the window and stops its timer.
+    void Dismiss();
+
     const int _value;  // kept as given
     std::atomic<int> _freeMegabytes{0};
+    platform::ui::Control* _text = nullptr;
+    int _ticks = 0;
 };
 
 // The recording's reminders: 1263 with the kind 1-5, 4025 (the microphone

@@ -308,14 +308,39 @@ TEST_F(PainterTest, ProgressShowsItsForeImageUpToItsValue) {
     Control* bar = box.findControl("Progress");
     ASSERT_NE(bar, nullptr);
     bar->setVisible(true);
-    bar->setAttribute("bkcolor", "#FF0000FF");
-    bar->setAttribute("foreimage", "S20/hottip.png");
     bar->setAttribute("value", "25");
     auto picture = box.paintAll();
     const Rect r = bar->rect();
     ASSERT_GT(r.width, 40);
+    // The skin's bar: blue where filled, the light grey track beyond.
+    EXPECT_EQ(picture->pixel(r.x + r.width / 8, r.y + r.height / 2), Color{0xFF52C6F9}) << "filled";
+    EXPECT_EQ(picture->pixel(r.x + r.width / 2, r.y + r.height / 2), Color{0xFFDDDDDD}) << "not yet filled";
+    bar->setAttribute("bkimage", "");
+    bar->setAttribute("bkcolor", "#FF0000FF");
+    bar->setAttribute("foreimage", "S20/hottip.png");
+    picture = box.paintAll();
     EXPECT_NE(picture->pixel(r.x + r.width / 8, r.y + r.height / 2), Color{0xFF0000FF}) << "filled";
     EXPECT_EQ(picture->pixel(r.x + r.width / 2, r.y + r.height / 2), Color{0xFF0000FF}) << "not yet filled";
+}
+
+// An upload row's bar at every scale: blue up to the value, the grey track beyond.
+TEST_F(PainterTest, TheUploadRowShowsItsProgressAtEveryScale) {
+    for (const char* suffix : {"", "@15X", "@2X", "@25X", "@3X"}) {
+        const std::string file = std::string("Item_load") + suffix + ".xml";
+        SCOPED_TRACE(file);
+        SkinWindow row(file);
+        row.create(0, "row");
+        const double scale = SkinFiles::layoutScale(file);
+        row.resizeClient(static_cast<int>(600 * scale), static_cast<int>(64 * scale));
+        Control* bar = row.findControl("progress");
+        ASSERT_NE(bar, nullptr);
+        bar->setAttribute("value", "50");
+        auto picture = row.paintAll();
+        const Rect r = bar->rect();
+        ASSERT_GT(r.width, 100);
+        EXPECT_EQ(picture->pixel(r.x + r.width / 4, r.y + r.height / 2), Color{0xFF52C6F9}) << "filled";
+        EXPECT_EQ(picture->pixel(r.x + r.width * 3 / 4, r.y + r.height / 2), Color{0xFFDDDDDD}) << "not yet filled";
+    }
 }
 
 // The painted picture of every layout of the skin, at every scale it has:

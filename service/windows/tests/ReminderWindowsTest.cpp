@@ -1,6 +1,6 @@
 // The reminder windows: each message becomes one "strongRemind" to the
 // web-page client on loopback, the others send nothing, and closing a
-// window only hides it.
+// window only hides it; the disk-space note is seen for six seconds.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -70,7 +70,8 @@ TEST_F(ReminderWindowsTest, EachKindIsOneReminderOfItsWord) {
         } else {
             EXPECT_EQ(webClient.next(200ms), std::nullopt);
         }
-        EXPECT_FALSE(c.window.isVisible());
+        // Only the disk-space note shows itself; the others stay hidden.
+        EXPECT_EQ(c.window.isVisible(), &c.window == &disk && c.sent != nullptr);
     }
     EXPECT_EQ(disk.LastFreeMegabytes(), 0);
 

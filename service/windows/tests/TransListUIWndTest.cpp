@@ -318,4 +318,32 @@ TEST_F(TransListTest, TheCoverClosesWithoutEndingTheLoop) {
     EXPECT_TRUE(Pump([&] { return list.isVisible(); }, 3s));
 }
 
+// Each DPI band has its own list and row layouts: the window, its rows and
+// their buttons at the band's scale, the images of the band's size.
+TEST_F(TransListTest, EachDpiBandHasItsOwnListAndRowLayouts) {
+    struct Band {
+        int dpi;
+        double scale;
+        const char* suffix;
+    } bands[] = {{96, 1, ""}, {144, 1.5, "@15x"}, {192, 2, "@2x"}, {240, 2.5, "@25x"}, {288, 3, "@3x"}};
+    for (const Band& band : bands) {
+        SCOPED_TRACE(band.dpi);
+        list.DestroyWnd();
+        list.CreateWnd(owner.handle(), band.dpi);
+        list.SetUserId("u1");
+        Add(Task("/lessons/a"));
+        const auto scaled = [&](int size) { return static_cast<int>(size * band.scale); };
+        const Json::Value dump = Dump();
+        EXPECT_EQ(dump["window"]["width"].asInt(), scaled(600));
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["height"].asInt(), scaled(64));
+        const Json::Value& pause = Child(rows[0], UploadRow::kPause);
+        EXPECT_EQ(pause["width"].asInt(), scaled(20));
+        EXPECT_EQ(pause["attributes"]["normalimage"], std::string("S10/pause") + band.suffix + ".png");
+        EXPECT_EQ(lumo::test::ControlOf(dump, "btn_close")["attributes"]["normalimage"],
+                  std::string("S10/close") + band.suffix + ".png");
+    }
+}
+
 }  // namespace
