@@ -1,28 +1,50 @@
 #include "recorder/capture/PictureConverter.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
-#include <libyuv/convert_from_argb.h>
+#include <opencv2/imgproc.hpp>
 
 #include "recorder/base/RecorderLog.h"
 
 namespace scrivo {
+namespace {
+
+void CopyPlane(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(to + ptrdiff_t(row) * toStride, from + ptrdiff_t(row) * fromStride, size_t(width));
+    }
+}
+
+}  // namespace
 
 PictureConverter::~PictureConverter() { sws_freeContext(scaler_); }
 
 bool PictureConverter::convert(const GrabbedImage& image, const Rect& target, AVFrame* picture) {
     const AVPixelFormat format = AVPixelFormat(picture->format);
     if (format == AV_PIX_FMT_YUV420P && image.width == target.width() && image.height == target.height()) {
-        // libyuv's "ARGB" is BGRA in memory; both it and swscale give BT.601 studio range.
-        uint8_t* y = picture->data[0] + ptrdiff_t(target.top) * picture->linesize[0] + target.left;
-        uint8_t* u = picture->data[1] + ptrdiff_t(target.top / 2) * picture->linesize[1] + target.left / 2;
-        uint8_t* v = picture->data[2] + ptrdiff_t(target.top / 2) * picture->linesize[2] + target.left / 2;
-        return libyuv::ARGBToI420(image.pixels, image.stride, y, picture->linesize[0], u, picture->linesize[1], v,
-                                  picture->linesize[2], image.width, image.height) == 0;
+        // OpenCV's BGRA to I420 is SIMD and gives BT.601 studio range, as swscale does.
+        const cv::Mat source(image.height, image.width, CV_8UC4, const_cast<uint8_t*>(image.pixels), image.stride);
+        planar_.resize(size_t(image.width) * image.height * 3 / 2);
+        cv::Mat planar(image.height * 3 / 2, image.width, CV_8UC1, planar_.data());
+        cv::cvtColor(source, planar, cv::COLOR_BGRA2YUV_I420);
+        const uint8_t* y = planar_.data();
+        const uint8_t* u = y + ptrdiff_t(image.width) * image.height;
+        const uint8_t* v = u + ptrdiff_t(image.width / 2) * (image.height / 2);
+        CopyPlane(y, image.width, picture->data[0] + ptrdiff_t(target.top) * picture->linesize[0] + target.left,
+                  picture->linesize[0], image.width, image.height);
+        const int chromaLeft = target.left / 2;
+        const ptrdiff_t chromaTop = target.top / 2;
+        CopyPlane(u, image.width / 2, picture->data[1] + chromaTop * picture->linesize[1] + chromaLeft,
+                  picture->linesize[1], image.width / 2, image.height / 2);
+        CopyPlane(v, image.width / 2, picture->data[2] + chromaTop * picture->linesize[2] + chromaLeft,
+                  picture->linesize[2], image.width / 2, image.height / 2);
+        return true;
     }
     scaler_ = sws_getCachedContext(scaler_, image.width, image.height, AV_PIX_FMT_BGR0, target.width(), target.height(),
                                    format, SWS_BICUBIC, nullptr, nullptr, nullptr);

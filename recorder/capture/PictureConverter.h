@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "recorder/capture/Geometry.h"
 #include "recorder/capture/ScreenGrab.h"
 
@@ -10,7 +13,7 @@ namespace scrivo {
 
 // Turns grabbed BGRX pixels into the encoder picture's format, scaled into `target`
 // (a rectangle of the picture whose corners lie on even pixels). A picture of the
-// grab's own size in 4:2:0 takes libyuv's SIMD conversion, several times quicker
+// grab's own size in 4:2:0 takes OpenCV's SIMD conversion, several times quicker
 // than swscale's for these pixels (the bulk of a busy screen's cost); anything
 // scaled goes through swscale with bicubic filtering.
 class PictureConverter {
@@ -25,6 +28,7 @@ public:
 
 private:
     SwsContext* scaler_ = nullptr;
+    std::vector<std::uint8_t> planar_;  // the I420 picture before it is placed into the frame
 };
 
 }  // namespace scrivo
