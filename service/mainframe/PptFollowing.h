@@ -5,8 +5,8 @@
 #include <functional>
 #include <mutex>
 
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/devices/PptBindEvent.h"
-#include "service/mainframe/WorkerThreads.h"
 
 class PptEventArgs;
 

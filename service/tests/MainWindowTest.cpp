@@ -1,9 +1,7 @@
 // Velmaro's main window seen from outside: the guard handshake against the
 // guard peer, the programs it starts (argv recorded by argv_peer under
 // their names), the web-page client's keep-alive and its loss, the log-in
-// and log-out, the window messages of other programs and "appKill". The
-// service searches its port from 56789, so these tests hold the lock
-// "velmaro_ports".
+// and log-out, the window messages of other programs and "appKill".
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -213,6 +213,10 @@ TEST_F(MainFrameTest, ThePeerPortsFollowTheGuardAndTheClient) {
         bool ends;  // the frame's end line is written
     };
     const Step steps[] = {
+        {"upload tool from another sender", "queryportresponse", report("Sendrel.exe", 5650), other, 56800, 55885,
+         56500, false, false},
+        {"client change from another sender", "portchange", report("duzori.exe", 5650), other, 56800, 55885, 56500,
+         false, false},
         {"upload tool at 0", "queryportresponse", report("Sendrel.exe", 0), guard, 56800, 55885, 56500, false, false},
         {"client by the guard", "queryportresponse", report("duzori.exe", 5555), guard, 56800, 5555, 56500, false,
          true},
@@ -246,6 +250,8 @@ TEST_F(MainFrameTest, ThePeerPortsFollowTheGuardAndTheClient) {
     }
     EXPECT_TRUE(log.contains("duzori.exe的端口号已心跳中获取5700")) << log.text();
     EXPECT_TRUE(log.contains("ignored joinresponse from port 41001, the guard's port is 41000")) << log.text();
+    EXPECT_TRUE(log.contains("ignored queryportresponse from port 41001, the guard's port is 41000")) << log.text();
+    EXPECT_TRUE(log.contains("ignored portchange from port 41001, the guard's port is 41000")) << log.text();
 }
 
 TEST_F(MainFrameTest, KeepAlivesBeyondTheQueuesLimitDropTheOldest) {
