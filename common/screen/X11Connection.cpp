@@ -44,7 +44,9 @@ X11Connection::X11Connection() {
 }
 
 X11Connection::~X11Connection() {
-    if (display_ != nullptr) {
+    // A lost connection may stay locked by the thread that met the loss:
+    // closing it could wait for ever. Its memory goes with the process.
+    if (display_ != nullptr && !lost_) {
         XCloseDisplay(display_);
     }
 }

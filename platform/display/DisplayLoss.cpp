@@ -13,6 +13,10 @@ std::mutex g_handlerLock;
 std::function<void()> g_handler;  // guarded by g_handlerLock
 bool g_told = false;              // guarded by g_handlerLock
 
+// Xlib's own I/O error handler ends the process itself; this one only
+// returns, and Xlib then calls the connection's exit handler.
+int NoteIOError(Display*) { return 0; }
+
 // Called by Xlib after its I/O error handler, in place of exit(): the
 // connection stays marked broken and the call that met the break returns.
 void MarkLost(Display*, void* lost) {
@@ -30,7 +34,11 @@ void MarkLost(Display*, void* lost) {
 
 }  // namespace
 
-void DisplayLoss::watch(Display* display, std::atomic<bool>* lost) { XSetIOErrorExitHandler(display, MarkLost, lost); }
+void DisplayLoss::watch(Display* display, std::atomic<bool>* lost) {
+    static std::once_flag once;
+    std::call_once(once, [] { XSetIOErrorHandler(NoteIOError); });
+    XSetIOErrorExitHandler(display, MarkLost, lost);
+}
 
 void DisplayLoss::setHandler(std::function<void()> handler) {
     std::lock_guard lock(g_handlerLock);

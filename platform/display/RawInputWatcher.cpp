@@ -76,7 +76,9 @@ RawInputWatcher::~RawInputWatcher() {
         stop_->signal();
         thread_.join();
     }
-    if (display_ != nullptr) {
+    // A lost connection stays locked by the thread that met the loss: closing
+    // it here would wait for ever. Its memory goes with the process.
+    if (display_ != nullptr && !lost_) {
         XCloseDisplay(display_);
     }
 }
