@@ -38,12 +38,18 @@ TEST(Velmaro, SkipsHeldAndExcludedPortsAndServesOnTheOneItPublishes) {
     ServiceProgram program;
     program.write("Velmaro.json",
                   R"({"VELMARO_CONFIG":{"Export":"56790","ExportDuration":{"start1":56791,"end1":56795}}})");
+    // Held by the test itself: a service of another test holds it only for a while.
     Poco::Net::DatagramSocket held(Poco::Net::SocketAddress::IPv4);
-    try {
-        held.bind(Poco::Net::SocketAddress("127.0.0.1", 56789), false);
-    } catch (const Poco::Exception&) {
-        // Another program holds it already, which is what the test needs.
-    }
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            try {
+                held.bind(Poco::Net::SocketAddress("127.0.0.1", 56789), false);
+                return true;
+            } catch (const Poco::Exception&) {
+                return false;
+            }
+        },
+        std::chrono::seconds(60)));
     auto service = program.start();
     // Services of other tests may hold the ports after the excluded ones: the
     // search takes the next free one, as on a machine where other programs run.
