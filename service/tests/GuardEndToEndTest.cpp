@@ -77,7 +77,8 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
     stranger.setReceiveTimeout(Poco::Timespan(300 * 1000));
     char buffer[1024];
     EXPECT_THROW(stranger.receiveBytes(buffer, sizeof buffer), Poco::TimeoutException);
-    EXPECT_EQ(guardLog().substr(before), "");
+    // Services of tests beside this one may tell the guard's first port of their end; the word is not heard.
+    EXPECT_EQ(guardLog().substr(before).find("hello"), std::string::npos) << guardLog();
 
     // The upload tool beats: killed, it is started again once its beats stop.
     const std::vector<platform::ProcessId> uploadTools = platform::Process::findByName("Sendrel");
