@@ -348,9 +348,14 @@ TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
     // The query thread, left to itself, runs 2.7 s; how fast a stop wakes a
     // wait is the worker threads' own test.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the shutdown waited for the query thread";
-    // The end's own "quit", and the query that was 500 ms away never goes out.
-    EXPECT_EQ(guard.next(1000ms), R"({"data":{"processname":"Velmaro.exe"},"id":1102,"req":"quit"})");
-    EXPECT_EQ(guard.next(1000ms), std::nullopt);
+    // The end's own "quit", and the query that was 500 ms away never goes out
+    // (a datagram of a test beside this one may reach a port it used before).
+    bool quit = false;
+    while (const auto heard = guard.next(1000ms)) {
+        EXPECT_EQ(heard->find("\"queryport\""), std::string::npos) << *heard;
+        quit = quit || *heard == R"({"data":{"processname":"Velmaro.exe"},"id":1102,"req":"quit"})";
+    }
+    EXPECT_TRUE(quit);
 }
 
 // A program that waits under another name (a copy of sleep).
