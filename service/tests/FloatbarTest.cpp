@@ -199,8 +199,9 @@ TEST(FloatingToolbar, TheCaptionPanelButtonOfThe150PercentToolbar) {
     EXPECT_EQ(toolbar.Rect()["height"].asInt(), 346);
     ASSERT_TRUE(toolbar.Click("zmt"));
     EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_expandzm");
-    const Json::Value place = toolbar.Rect();
-    EXPECT_FALSE(place["visible"].asBool());
+    // The client is told first; the toolbar then hides on its own thread.
+    Json::Value place;
+    EXPECT_TRUE(WaitUntil([&] { return !(place = toolbar.Rect())["visible"].asBool(); }, 30s));
     EXPECT_EQ(place["width"].asInt(), 80);
     EXPECT_EQ(place["height"].asInt(), 90);
     EXPECT_EQ(place["x"].asInt(), 1840);
