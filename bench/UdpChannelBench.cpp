@@ -4,8 +4,10 @@
 // dispatcher's thread the way the answering branches do (data parsed,
 // UdpJsonResponse to the sender through a UDPSender), each beside a plain
 // UDP loop on loopback in the same run, and the cost of the same-user check
-// alone. Latency percentiles come out as the counters p50_us and p99_us;
-// the run ends with ours, the plain loop's and the ratio of each.
+// alone; and a mix of the web page's newer commands sent at 2,000 a second
+// without waiting, with the datagrams lost. Latency percentiles come out as
+// the counters p50_us and p99_us; the run ends with ours, the plain loop's
+// and the ratio of each.
 //
 //   build/bench/udp_channel_bench [--benchmark_min_time=2]
 #include <Poco/Delegate.h>
@@ -178,6 +180,43 @@ void BM_PlainUdpEchoRoundTrip(benchmark::State& state) {
     RoundTrips(state, loop.address());
 }
 BENCHMARK(BM_PlainUdpEchoRoundTrip)->UseRealTime();
+
+// The web page's newer commands sent at 2,000 datagrams a second without
+// waiting for the service, as a busy page does: "lost" counts the datagrams
+// that were never handled (the kernel drops what the receive loop does not
+// read in time).
+void BM_ServiceCommandMixAt2000PerSecond(benchmark::State& state) {
+    Service service;
+    const std::string mix[] = {
+        R"(cursorEffect","data":{"mousePoint":{"isShow":1,"mouseSize":"24x"},"clickEffect":{"isShow":1}}})",
+        R"(pptTop","data":{"bTop":1}})",
+        R"(CameStatus","data":{"type":1}})",
+        R"(supportPage","data":{"m_volumeAction":1}})",
+    };
+    constexpr long kCount = 10000;
+    constexpr auto kSpacing = std::chrono::microseconds(500);
+    Poco::Net::DatagramSocket client(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    long lost = 0;
+    for (auto _ : state) {
+        const long start = service.counter.handled.load();
+        auto next = Clock::now();
+        for (long i = 0; i < kCount; ++i) {
+            const std::string text = R"({"id":)" + std::to_string(i) + R"(,"req":")" + mix[i % 4];
+            client.sendTo(text.data(), static_cast<int>(text.size()), service.address);
+            next += kSpacing;
+            std::this_thread::sleep_until(next);
+        }
+        // Settled: nothing more handled for a second.
+        for (long seen = -1; seen != service.counter.handled.load();) {
+            seen = service.counter.handled.load();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        lost += kCount - (service.counter.handled.load() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["lost"] = static_cast<double>(lost);
+}
+BENCHMARK(BM_ServiceCommandMixAt2000PerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same-user check of one sender, which the receive loop makes for every
 // datagram (one question to the kernel's socket diagnostics).

@@ -35,12 +35,14 @@ function(lumo_include_root target)
 endfunction()
 
 # lumo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [LOCK <resource>]
-#               [TIMEOUT <seconds>])
+#               [SERIAL] [TIMEOUT <seconds>])
 # A GoogleTest executable whose cases each run with their own temp XDG folders
 # (see tests/support). LOCK names a resource that tests must not share at once
 # (fixed ports, design process names, ...), so ctest -j never runs them together.
+# SERIAL runs each case alone: for cases that stand in for a program on its fixed
+# port, where any program of another test could reach them.
 function(lumo_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LOCK" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   lumo_warnings(${name})
   lumo_include_root(${name} PRIVATE)
@@ -58,6 +60,9 @@ function(lumo_add_test name)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

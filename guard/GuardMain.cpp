@@ -1,11 +1,13 @@
 #include "guard/GuardMain.h"
 
 #include <Poco/Delegate.h>
+#include <Poco/Exception.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "common/app/ModulePath.h"
@@ -67,15 +69,14 @@ int GuardMain(int argc, char** argv) {
     AuthorizeFirewall();
 
     lumo::app::LoadPortExclusions();
-    const int guardPort = lumo::app::FindFreeUdpPort(lumo::app::kGuardFirstPort);
-    static UdpServerThread server(guardPort, GuardUdpActionNames, g_guardUdpEvent);
-    if (guardPort != 0) {
-        try {
-            server.Start();
-        } catch (const std::exception& e) {
-            WriteLogLine(8, "UDP port " + std::to_string(guardPort) + " cannot be bound: " + e.what());
-        }
-    }
+    // A port taken since the search (another program starting at once) moves the search on.
+    static std::unique_ptr<UdpServerThread> server;
+    const int guardPort = lumo::app::BindFreeUdpPort(lumo::app::kGuardFirstPort, [](int port) {
+        auto bound = std::make_unique<UdpServerThread>(port, GuardUdpActionNames, g_guardUdpEvent);
+        bound->Start();
+        server = std::move(bound);
+    });
+    if (!server) WriteLogLine(8, "no UDP port could be bound");
     lumo::app::WritePortValue("GUARDPORT", guardPort);
     WriteLogLine(8, "守护进程端口号：" + std::to_string(guardPort));
     WriteLogLine(8, std::to_string(argc));
@@ -84,7 +85,10 @@ int GuardMain(int argc, char** argv) {
     GuardUdpHandler::Context context;
     context.guardPort = guardPort;
     context.table = table;
-    context.send = [](int port, const std::string& text) { server.SendFrom(port, text); };
+    context.send = [](int port, const std::string& text) {
+        if (!server) throw Poco::IllegalStateException("UDP server not running");
+        server->SendFrom(port, text);
+    };
     context.startWebClient = StartWebClient;
     static GuardUdpHandler handler(std::move(context));
     g_guardUdpEvent += Poco::delegate(&handler, &GuardUdpHandler::OnGuardUdpEvent);

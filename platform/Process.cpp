@@ -39,7 +39,7 @@ std::filesystem::path ProcFile(ProcessId pid, const char* file) {
     return std::filesystem::path("/proc") / std::to_string(pid) / file;
 }
 
-std::optional<std::string> ExecutableName(ProcessId pid) {
+std::optional<std::string> ExecutablePath(ProcessId pid) {
     std::error_code error;
     std::string target = std::filesystem::read_symlink(ProcFile(pid, "exe"), error).string();
     if (error || target.empty()) {
@@ -49,7 +49,12 @@ std::optional<std::string> ExecutableName(ProcessId pid) {
     if (target.size() > deleted.size() && target.ends_with(deleted)) {
         target.resize(target.size() - deleted.size());
     }
-    return BaseName(target);
+    return target;
+}
+
+std::optional<std::string> ExecutableName(ProcessId pid) {
+    const auto path = ExecutablePath(pid);
+    return path ? std::optional<std::string>(BaseName(*path)) : std::nullopt;
 }
 
 std::vector<std::string> SplitNulls(const std::string& text) {
@@ -357,6 +362,11 @@ bool Process::isRunning(std::string_view name) { return !findByName(name).empty(
 std::string Process::nameOf(ProcessId pid) {
     const auto entry = pid > 0 ? ReadEntry(pid) : std::nullopt;
     return entry ? entry->name : std::string();
+}
+
+std::filesystem::path Process::executableOf(ProcessId pid) {
+    const auto path = pid > 0 ? ExecutablePath(pid) : std::nullopt;
+    return path ? std::filesystem::path(*path) : std::filesystem::path();
 }
 
 std::vector<std::string> Process::argumentsOf(ProcessId pid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ public:
     static bool isRunning(std::string_view name);
     // The executable's base name; empty when there is no such process.
     static std::string nameOf(ProcessId pid);
+    // The absolute path of the process's program file (also when the file
+    // was replaced since the start); empty when it cannot be read.
+    static std::filesystem::path executableOf(ProcessId pid);
     // The process's arguments; empty when it cannot be read.
     static std::vector<std::string> argumentsOf(ProcessId pid);
 

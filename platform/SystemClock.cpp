@@ -3,9 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/DebugOutput.h"
@@ -24,11 +22,6 @@ bool SystemClock::set(std::chrono::system_clock::time_point when) {
     }
     const auto since = when.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    if (const char* file = std::getenv("LUMO_SYSTEM_CLOCK_FILE"); file != nullptr && *file != '\0') {
-        std::ofstream out(file, std::ios::app);
-        out << seconds.count() << "\n";
-        return static_cast<bool>(out.flush());
-    }
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(seconds.count());
     ts.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());

@@ -8,9 +8,7 @@ namespace platform {
 
 // Setting the computer's clock (SetLocalTime). The system clock is set with
 // clock_settime where this process may (CAP_SYS_TIME); otherwise nothing
-// changes and the debug output says why. Tests put a setter of their own;
-// a program run by a test is given LUMO_SYSTEM_CLOCK_FILE, a file that takes
-// each time set (seconds since 1970, a line each) in place of the clock.
+// changes and the debug output says why. Tests put a setter of their own.
 class SystemClock {
 public:
     // True when the clock was set.

@@ -19,6 +19,7 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/startup/Firewall.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/core/startup/TestOptions.h"
 #include "service/devices/CAudioDelay.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -33,7 +34,7 @@ constexpr const char* kInstanceMutex = "Velmaro_C01B73DA-D806-498A-BF18-8C0B019F
 // Posted by a second instance to the running one's main window.
 constexpr platform::MessageId kSecondInstanceMessage = 0x506;
 // The signals that end the service in order.
-constexpr auto kEndSignals = {SIGTERM, SIGINT};
+constexpr auto kEndSignals = {SIGTERM, SIGINT, SIGHUP};
 
 std::string WholeCommandLine(const std::vector<std::string>& args) {
     std::string line;
@@ -66,7 +67,9 @@ void CloseRecorderWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv, argv + argc);
+    std::vector<std::string> args(argv, argv + argc);
+    const TestOptions testOptions = TakeTestOptions(args);
+    if (!testOptions.clockFile.empty()) RedirectClockToFile(testOptions.clockFile);
     platform::TerminationSignals::block(kEndSignals);
 
     // Held for the life of the process.
@@ -91,9 +94,13 @@ int main(int argc, char** argv) {
 
     FirewallThreadBody();
     lumo::app::LoadPortExclusions();
-    const int servicePort = lumo::app::FindFreeUdpPort(lumo::app::kServiceFirstPort);
-    auto server = std::make_unique<LocalUdpServer>(servicePort);
-    server->Start();
+    std::unique_ptr<LocalUdpServer> server;
+    const int servicePort = lumo::app::BindFreeUdpPort(lumo::app::kServiceFirstPort, [&server](int port) {
+        auto bound = std::make_unique<LocalUdpServer>(port);
+        bound->Start();
+        server = std::move(bound);
+    });
+    if (!server) ServiceLog::Error("no UDP port could be bound");
     lumo::app::WriteLumoPort(servicePort);
     ServicePort = servicePort;
     CloseRecorderWindow();
@@ -107,6 +114,7 @@ int main(int argc, char** argv) {
         ReadStartInfo(StartInfoPath(), *params);
     }
     params->servicePort = servicePort;
+    params->testCrashTrigger = testOptions.crashTrigger;
     params->systemDpi = systemDpi;
 
     auto window = std::make_unique<MainFrameUIWnd>(*params);

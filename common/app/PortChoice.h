@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -26,5 +27,11 @@ bool IsExcludedPort(int port);
 // to 65535 is free. The port is free again when this returns: the caller
 // binds it itself.
 int FindFreeUdpPort(int firstPort);
+
+// The search with the bind: `bind` binds the port found and throws when it
+// cannot, as when another program took the port since the search (two
+// programs that start at once): the search then goes on from the next
+// port. The port bound, or 0 when none was.
+int BindFreeUdpPort(int firstPort, const std::function<void(int port)>& bind);
 
 }  // namespace lumo::app

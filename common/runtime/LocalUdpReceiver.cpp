@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,50 @@ void LocalUdpReceiver::run() {
         LogError("UDP server cannot bind 127.0.0.1:" + std::to_string(_port) + ": " + e.displayText());
         return;
     }
+    {
+        std::lock_guard lock(_queueLock);
+        _receiving = true;
+    }
+    std::thread handler([this] { HandleQueued(); });
     Receive();
+    {
+        std::lock_guard lock(_queueLock);
+        _receiving = false;
+    }
+    _queued.notify_one();
+    handler.join();
+}
+
+void LocalUdpReceiver::Queue(Arrival arrival) {
+    {
+        std::lock_guard lock(_queueLock);
+        if (_queue.size() >= kQueueLimit) {
+            if (!_overflowing) {
+                LogError("Dropped a datagram from " + arrival.sender.toString() + ": " + std::to_string(kQueueLimit) +
+                         " requests wait already");
+            }
+            _overflowing = true;
+            return;
+        }
+        _overflowing = false;
+        _queue.push_back(std::move(arrival));
+    }
+    _queued.notify_one();
+}
+
+void LocalUdpReceiver::HandleQueued() {
+    for (;;) {
+        Arrival next;
+        {
+            std::unique_lock lock(_queueLock);
+            _queued.wait(lock, [this] { return !_queue.empty() || !_receiving; });
+            // A stop ends the handling; what still waits is not handled.
+            if (!_receiving) return;
+            next = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        Handle(next.text, next.sender, next.arrived);
+    }
 }
 
 void LocalUdpReceiver::Receive() {
@@ -128,8 +172,8 @@ void LocalUdpReceiver::Receive() {
                 continue;
             }
             const char* text = static_cast<const char*>(parts[i].iov_base);
-            // Taken as it is taken from the batch, as one receive at a time would.
-            Handle(std::string(text, ::strnlen(text, received)), sender, Clock::now());
+            // Stamped as it is taken from the batch, as one receive at a time would.
+            Queue({std::string(text, ::strnlen(text, received)), sender, Clock::now()});
         }
     }
 }

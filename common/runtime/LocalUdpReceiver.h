@@ -6,6 +6,9 @@
 #include <Poco/Net/SocketAddress.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "common/runtime/ActionTable.h"
@@ -15,9 +18,12 @@
 
 // The receive loop of a program's local UDP channel on 127.0.0.1. Each
 // datagram (at most 51199 bytes) whose sending socket this user still holds
-// is parsed as {"req","id","data"} and raised on the program's event, with
-// the word numbered by the program's action table, on this thread: requests
-// are handled one after the other in arrival order. A repeat of the same
+// is queued, then parsed as {"req","id","data"} and raised on the program's
+// event, with the word numbered by the program's action table, on a handler
+// thread of this loop: requests are handled one after the other in arrival
+// order, and a slow handler does not leave datagrams to the kernel's small
+// buffer. At most kQueueLimit requests wait; beyond that a datagram is
+// dropped with a log line. A repeat of the same
 // datagram from the same sender within 100 microseconds of the last one
 // handled is dropped. Longer datagrams, other users' datagrams, datagrams
 // that do not parse and failures of the handlers are logged (never with a
@@ -30,6 +36,7 @@
 class LocalUdpReceiver : public RunnableBase {
 public:
     static constexpr int kMaxDatagram = 51199;
+    static constexpr std::size_t kQueueLimit = 4096;
 
     LocalUdpReceiver(int port, ActionTable actions, Poco::BasicEvent<UDPEventArgs>& event);
 
@@ -56,7 +63,16 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct Arrival {
+        std::string text;
+        Poco::Net::SocketAddress sender;
+        Clock::time_point arrived;
+    };
+
     void Receive();
+    void Queue(Arrival arrival);
+    // Handles the queued requests until the receive loop has ended.
+    void HandleQueued();
     UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender);
     void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
 
@@ -66,7 +82,13 @@ private:
     Poco::Net::DatagramSocket _socket;
     bool _bound = false;
     platform::Waker _wake;
-    Poco::JSON::Parser _parser;  // the receive thread's, reset for each datagram
+    Poco::JSON::Parser _parser;  // the handler thread's, reset for each datagram
+
+    std::mutex _queueLock;
+    std::condition_variable _queued;
+    std::deque<Arrival> _queue;  // guarded by _queueLock
+    bool _receiving = false;     // guarded by _queueLock
+    bool _overflowing = false;   // guarded by _queueLock: the drop was logged
 
     // The repeat filter: the last datagram handled, its sender and when.
     bool _first = true;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/screen/ScreenLog.h"
+#include "platform/display/DisplayLoss.h"
 
 namespace lumo::screen {
 namespace {
@@ -35,6 +36,7 @@ X11Connection::X11Connection() {
         SCREEN_ERROR("cannot open the X display " << (XDisplayName(nullptr) ? XDisplayName(nullptr) : ""));
         return;
     }
+    platform::DisplayLoss::watch(display_, &lost_);
     if (!platform::HasMonitorList(display_)) {
         SCREEN_WARN("XRandR 1.5 missing: the whole screen is the only monitor");
     }
@@ -42,7 +44,9 @@ X11Connection::X11Connection() {
 }
 
 X11Connection::~X11Connection() {
-    if (display_ != nullptr) {
+    // A lost connection may stay locked by the thread that met the loss:
+    // closing it could wait for ever. Its memory goes with the process.
+    if (display_ != nullptr && !lost_) {
         XCloseDisplay(display_);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     X11Connection& operator=(const X11Connection&) = delete;
 
     bool isOpen() const { return display_ != nullptr; }
+    // The X server went away: every call on the connection fails from then on
+    // (platform::DisplayLoss), and the process goes on.
+    bool lost() const { return lost_; }
     Display* display() const { return display_; }
     Window root() const;
     Size screenSize() const;
@@ -33,6 +37,7 @@ public:
 
 private:
     Display* display_ = nullptr;
+    std::atomic<bool> lost_{false};
     std::unique_ptr<platform::MonitorWatch> monitors_;
 };
 

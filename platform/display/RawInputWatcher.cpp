@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/DebugOutput.h"
+#include "platform/display/DisplayLoss.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,9 @@ RawInputWatcher::~RawInputWatcher() {
         stop_->signal();
         thread_.join();
     }
-    if (display_ != nullptr) {
+    // A lost connection stays locked by the thread that met the loss: closing
+    // it here would wait for ever. Its memory goes with the process.
+    if (display_ != nullptr && !lost_) {
         XCloseDisplay(display_);
     }
 }
@@ -86,6 +89,7 @@ bool RawInputWatcher::listen(bool withKeys) {
         Log("input not watched: no X display");
         return false;
     }
+    DisplayLoss::watch(display_, &lost_);
     int firstEvent = 0, firstError = 0;
     // 2.1 and later deliver raw events also while another client grabs the pointer,
     // as a program under a press does.
@@ -113,6 +117,10 @@ void RawInputWatcher::run() {
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
         for (;;) {
             handleEvents();
+            if (lost_) {
+                Log("input watcher stopped: the X server is gone");
+                return;
+            }
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) {
                     continue;

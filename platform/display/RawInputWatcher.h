@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -20,7 +21,8 @@ namespace platform {
 // It listens on its own X connection and thread. The events are selected before the
 // constructor returns, so no input after it is missed; the destructor stops and joins
 // the thread, after which `forward` is never called again. Without an X display or
-// its XInput2 extension it logs one line and hands nothing on.
+// its XInput2 extension it logs one line and hands nothing on. When the X server goes
+// away the thread ends (DisplayLoss).
 class RawInputWatcher {
 public:
     using Forward = std::function<void(int message)>;
@@ -45,6 +47,7 @@ private:
     const Forward forward_;
     _XDisplay* display_ = nullptr;
     int xinputOpcode_ = 0;
+    std::atomic<bool> lost_{false};        // the X server went away
     std::optional<platform::Waker> stop_;  // wakes the thread to end
     std::thread thread_;
 };

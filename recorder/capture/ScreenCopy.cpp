@@ -71,6 +71,12 @@ bool ScreenCopy::plan(const CaptureState::Values& state, const std::vector<Rect>
 }
 
 int ScreenCopy::capture(AVFrame* picture) {
+    if (connection_.lost()) {
+        // Nothing more to read; the host ends the recording in order.
+        if (!lossLogged_) SCRIVO_ERROR("the X server is gone: no more pictures");
+        lossLogged_ = true;
+        return -1;
+    }
     const CaptureState::Values state = CaptureState::instance().get();
     const std::vector<Rect> monitors = connection_.monitors();
     const int count = static_cast<int>(monitors.size());

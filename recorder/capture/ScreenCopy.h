@@ -57,6 +57,7 @@ private:
     std::vector<std::unique_ptr<IPictureOverlay>> overlays_;
     bool havePicture_ = false;  // the encoder picture holds the last picture
     int monitorCountSeen_ = -1;
+    bool lossLogged_ = false;  // the loss of the X server was logged
     PictureConverter converter_;
     Rect lastTarget_;
 };

@@ -105,6 +105,8 @@ void ClientCommands::OnClientCommand(int id) {
     SendClientCommand(command->message);
 }
 
+void ClientCommands::Exit() { OnClientCommand(kExit); }
+
 void ClientCommands::OnHotKeyStartStop() {
     if (_session.GetUserId().empty()) return;
     if (_session.IsRecording() && _recordStart.GetAreaType() == 1 && ConfirmAreaInPicker()) return;

@@ -33,6 +33,8 @@ public:
 
     // A command id of the toolbar command table; other ids do nothing.
     void OnClientCommand(int id);
+    // The exit command's steps (the guard is told "quit", the client "c2nw_exit").
+    void Exit();
     // The start/stop and the pause/resume hot keys.
     void OnHotKeyStartStop();
     void OnHotKeyPauseResume();

@@ -52,6 +52,17 @@ Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
 
 void Ignored(const std::string& what) { ServiceLog::Warning("ignored ", what); }
 
+// The guard answers from the port it published; a datagram of the guard's
+// words from any other port is another program's.
+bool FromGuard(const UDPEventArgs& args, const char* word) {
+    const int registered = ReadGuardPort();
+    const int from = args.GetSender().port();
+    if (registered != 0 && from == registered) return true;
+    Ignored(std::string(word) + " from port " + std::to_string(from) + ", the guard's port is " +
+            std::to_string(registered));
+    return false;
+}
+
 struct PortReport {
     std::string name;  // ANSI code page
     int port;
@@ -140,13 +151,7 @@ void CompanionLink::QueryUploadToolPort() {
 bool CompanionLink::OnJoinResponse(const UDPEventArgs& args) {
     ServiceLog::Info("收到加入响应消息");
     const int port = ParseCommandData(args.GetData()).get("processport").convert<int>();
-    const int registered = ReadGuardPort();
-    const int from = args.GetSender().port();
-    if (registered == 0 || from != registered) {
-        Ignored("joinresponse from port " + std::to_string(from) + ", the guard's port is " +
-                std::to_string(registered));
-        return false;
-    }
+    if (!FromGuard(args, "joinresponse")) return false;
     if (port == 0) {
         Ignored("joinresponse with port 0");
         return false;
@@ -158,6 +163,7 @@ bool CompanionLink::OnJoinResponse(const UDPEventArgs& args) {
 
 bool CompanionLink::OnQueryPortResponse(const UDPEventArgs& args) {
     ServiceLog::Info("端口查询请求返回");
+    if (!FromGuard(args, "queryportresponse")) return false;
     const PortReport report = ReadPortReport(args);
     if (report.name == kUploadToolName) {
         if (report.port == 0) return false;
@@ -176,6 +182,7 @@ bool CompanionLink::OnQueryPortResponse(const UDPEventArgs& args) {
 
 bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
     ServiceLog::Info("端口改变消息回调");
+    if (!FromGuard(args, "portchange")) return false;
     const PortReport report = ReadPortReport(args);
     if ((report.name == kUploadToolName || report.name == kWebClientName) && report.port == 0) {
         Ignored("portchange of " + report.name + " to port 0");

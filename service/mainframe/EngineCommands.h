@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "common/runtime/UDPEventArgs.h"
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/mainframe/ClockCheck.h"
-#include "service/mainframe/WorkerThreads.h"
 
 class Recognizer;
 class SessionState;

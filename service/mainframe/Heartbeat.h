@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/mainframe/WorkerThreads.h"
+#include "service/core/tasks/WorkerThreads.h"
 
 class CompanionLink;
 class MqConnection;

@@ -10,6 +10,7 @@
 #include "platform/window/MessageQueue.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
+#include "service/core/processes/ProcessHelpers.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
@@ -167,7 +168,7 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             ShowTrayIcon(wParam != 0);
             break;
         case kEndServiceMessage:
-            destroy();
+            EndOnSignal();
             return 0;
         default:
             break;
@@ -239,6 +240,17 @@ void MainFrameUIWnd::AnnounceDataFolder() {
         SaveLocalDataPath(root);
     }
     killTimer(kDataFolderTimer);
+}
+
+// The end of the session (SIGTERM, SIGINT, SIGHUP): the exit command's
+// steps, so the guard hears "quit" and restarts nothing; the shutdown; then
+// the guard and the upload tool of this folder end with the service, so
+// that no program of ours outlives the session.
+void MainFrameUIWnd::EndOnSignal() {
+    clientCommands.Exit();
+    destroy();
+    KillOwnProgramByName("Wardel.exe");
+    KillOwnProgramByName("Sendrel.exe");
 }
 
 // The wyn client's quit: only for a service that the wyn product started.

@@ -2,7 +2,6 @@
 #include <Poco/Delegate.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/app/ConfigFile.h"
@@ -34,13 +33,6 @@ bool HasUnsentRecording() {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-// The crash handler's tests make the started service crash once the file
-// that LUMO_TEST_CRASH names appears.
-bool CrashRequested() {
-    const char* trigger = std::getenv("LUMO_TEST_CRASH");
-    return trigger != nullptr && std::filesystem::exists(trigger);
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ void MainFrameUIWnd::StartupThread() {
     try {
         ServiceLog::Info("init processID");
         // A recorder host left from an earlier run would hold the recorder.
-        RunCommand("taskkill /f /im record.exe", true);
+        KillOwnProgramByName("record.exe");
         while (!ready) {
             if (startupThread.WaitForStop(20)) return;
         }
@@ -124,8 +116,9 @@ void MainFrameUIWnd::StartupThread() {
         if (HasUnsentRecording()) {
             StartUploadTool();
         }
-        if (std::getenv("LUMO_TEST_CRASH") != nullptr) {
-            while (!CrashRequested()) {
+        // The crash handler's tests make the service crash once their trigger file appears.
+        if (const std::string trigger = session.GetStartParams().testCrashTrigger; !trigger.empty()) {
+            while (!std::filesystem::exists(trigger)) {
                 if (startupThread.WaitForStop(20)) return;
             }
             std::raise(SIGSEGV);
@@ -168,6 +161,7 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     ServiceLog::Info("StopMsc start");
     captions.StopMsc(false);
     recording.StopRecord();
+    recorderHost.EndHost();
     ServiceLog::Info("StopMsc end");
     ServiceLog::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();

@@ -99,6 +99,7 @@
 #include "platform/window/TrayIcon.h"
 #include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/devices/UsbHidDevice.h"
 #include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"
@@ -128,7 +129,6 @@
 #include "service/mainframe/UploadListCommands.h"
 #include "service/mainframe/UsageCollector.h"
 #include "service/mainframe/WindowCommands.h"
-#include "service/mainframe/WorkerThreads.h"
 #include "service/speech/RecognizerFactory.h"
 #include "service/windows/TransListUIWnd.h"
 
@@ -137,7 +137,8 @@ class UpdateEventArgs;
 class MainFrameUIWnd : public platform::ui::UIWindow {
 public:
     // Posted by the entry point when the process is told to end (SIGTERM,
-    // SIGINT): the window destroys itself, which runs the shutdown steps.
+    // SIGINT, SIGHUP): the exit command's steps, then the window destroys
+    // itself, which runs the shutdown steps.
     static constexpr platform::MessageId kEndServiceMessage = platform::WM_APP + 1;
     // The receiver or pen stayed away (DeviceEvents).
     static constexpr platform::TimerId kUsbRemovalTimer = 2001;
@@ -213,6 +214,7 @@ private:
     // Messages of the UI thread.
     void AnnounceDataFolder();
     void OnQuitRequestOfWyn();
+    void EndOnSignal();
     void ShowTrayIcon(bool show);
     // Message 1145: a name from the toolbar or a menu.
     void OnMenuItem(const std::string& name);

@@ -11,7 +11,7 @@
 
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/window/Messages.h"
-#include "service/mainframe/WorkerThreads.h"
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/messaging/MqConnection.h"
 
 class SessionState;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/devices/PptBindEvent.h"
-#include "service/mainframe/WorkerThreads.h"
 
 class PptEventArgs;
 

@@ -43,7 +43,7 @@ void RecordStart::Stop() {
 
 void RecordStart::CancelAreaStart() {
     if (_areaType != 1 || !_session.recordStarting) return;
-    RunCommand("taskkill /f /im record.exe", true);
+    KillOwnProgramByName("record.exe");
     SendAreaComplete("0");
     _session.recordStarting = false;
     _host.CancelWait();

@@ -8,7 +8,7 @@
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/Event.h"
 #include "service/core/Monitors.h"
-#include "service/mainframe/WorkerThreads.h"
+#include "service/core/tasks/WorkerThreads.h"
 
 class CaptionControl;
 class RecorderHost;

@@ -2,6 +2,9 @@
 
 #include <Poco/JSON/Object.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/runtime/JsonWire.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
@@ -136,3 +139,12 @@ bool RecorderHost::SendAreaQuery() {
 }
 
 void RecorderHost::CloseHost() const { CloseWindowByTitle(kWindowTitle); }
+
+void RecorderHost::EndHost() const {
+    CloseHost();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWaitMs);
+    while (!FindOwnProgramsByName("record.exe").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    KillOwnProgramByName("record.exe");
+}

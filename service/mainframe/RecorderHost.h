@@ -95,6 +95,11 @@ public:
     bool SendAreaQuery();
     // WM_CLOSE to the host's window: it finishes and ends.
     void CloseHost() const;
+    // At the service's end: the host is asked to close (a recording
+    // finishes its file first); a host of the service's folder still there
+    // after kEndWaitMs is ended.
+    void EndHost() const;
+    static constexpr int kEndWaitMs = 10000;
 
     // Milliseconds of the monotonic clock when command 2 was sent (0 after
     // command 3), and the time paused since.

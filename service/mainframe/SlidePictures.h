@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
+#include "service/core/tasks/WorkerThreads.h"
 #include "service/devices/VadImageFilter.h"
-#include "service/mainframe/WorkerThreads.h"
 
 class RecordStart;
 class RecorderHost;

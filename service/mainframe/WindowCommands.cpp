@@ -132,8 +132,14 @@ bool WindowCommands::OnCursorEffect(const UDPEventArgs& args) {
     // backslashes and the quote still closes.
     const std::size_t lastOther = settings.find_last_not_of('\\');
     settings.append(settings.size() - (lastOther == std::string::npos ? 0 : lastOther + 1), '\\');
-    StartProcess(ProgramCommandLine(L"./Pictrel.exe", SourceFlag(_session.WynMode()) + " \"--data=" + settings + "\""),
-                 kShowNormal);
+    // One image tool at a time: a start while it runs would only stack up programs.
+    if (IsProcessIdAlive(_imageTool)) {
+        ServiceLog::Info("the image tool runs: not started again");
+        return true;
+    }
+    _imageTool = StartProcess(
+        ProgramCommandLine(L"./Pictrel.exe", SourceFlag(_session.WynMode()) + " \"--data=" + settings + "\""),
+        kShowNormal);
     return true;
 }
 

@@ -49,4 +49,6 @@ private:
     Toolbars& _toolbars;
     ChildWindows& _childWindows;
     Hooks _hooks;
+    // The image tool of "cursorEffect" last started; 0 before the first.
+    std::atomic<int> _imageTool{0};
 };

@@ -1,5 +1,7 @@
 #include "service/messaging/LocalUdpServer.h"
 
+#include <memory>
+
 #include "service/log/ServiceLog.h"
 #include "service/messaging/UDPRunnable.h"
 
@@ -12,7 +14,9 @@ int LocalUdpServer::Start() {
     if (_thread && _state == kRunning) {
         return 0;
     }
-    _thread = std::make_unique<ThreadBase>(new UDPRunnable(this));
+    auto runnable = std::make_unique<UDPRunnable>(this);
+    runnable->Bind();
+    _thread = std::make_unique<ThreadBase>(runnable.release());
     _thread->Start();
     ServiceLog::Info(L"Starting UDP server, host: 0.0.0.0:", _port);
     _state = kRunning;

@@ -17,7 +17,8 @@ public:
     LocalUdpServer(const LocalUdpServer&) = delete;
     LocalUdpServer& operator=(const LocalUdpServer&) = delete;
 
-    // Starts the receive thread unless it runs; always 0.
+    // Binds 127.0.0.1 on the port and starts the receive thread unless it
+    // runs; always 0. Throws Poco::Exception when the port cannot be bound.
     int Start();
 
     int GetPort() const { return _port; }

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "tests/peers/ServiceProgram.h"
+#include "tests/peers/UdpPeer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
@@ -16,6 +17,7 @@
 namespace fs = std::filesystem;
 using lumo::test::BinDir;
 using lumo::test::ServiceProgram;
+using lumo::test::UdpPeer;
 using lumo::test::WaitUntil;
 using namespace std::chrono_literals;
 
@@ -25,8 +27,7 @@ TEST(ServiceCrash, TheReportIsWrittenTheRecorderStoppedAndTheUploaderStarted) {
     ServiceProgram program;
     program.install(BinDir() / "argv_peer", "Faultpost");
     const fs::path trigger = program.file("crash-now");
-    const lumo::test::ScopedEnv crash("LUMO_TEST_CRASH", trigger.string());
-    auto service = program.start();
+    auto service = program.start({"--test-crash=" + trigger.string()});
     ASSERT_TRUE(program.waitRunning()) << program.log();
     // After the start-up, which closes a recorder host left from before.
     ASSERT_TRUE(program.waitLog("init processID")) << program.log();
@@ -57,6 +58,25 @@ TEST(ServiceCrash, TheReportIsWrittenTheRecorderStoppedAndTheUploaderStarted) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], program.file("Faultpost").string());
     EXPECT_EQ(fs::path(lines[1]).filename(), "vad");
+}
+
+// The crash trigger is a test's explicit option: the environment of the
+// program a teacher runs cannot crash it.
+TEST(ServiceCrash, TheEnvironmentTriggersNoCrash) {
+    ServiceProgram program;
+    program.install(BinDir() / "argv_peer", "Faultpost");
+    const fs::path trigger = program.file("crash-now");
+    std::ofstream(trigger) << "now";
+    const lumo::test::ScopedEnv crash("LUMO_TEST_CRASH", trigger.string());
+    auto service = program.start();
+    ASSERT_TRUE(program.waitRunning()) << program.log();
+    ASSERT_TRUE(program.waitLog("init processID")) << program.log();
+    // Well past the moment the trigger was looked at: a request is served.
+    UdpPeer client("webclient_peer");
+    client.send("lumo", R"({"req":"nosuchword","id":1,"data":{}})");
+    ASSERT_TRUE(program.waitLog("接收命令:999处理结束")) << program.log();
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0) << program.log();
+    EXPECT_FALSE(fs::exists(program.file("Faultpost.argv")));
 }
 
 }  // namespace

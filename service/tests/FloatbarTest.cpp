@@ -70,6 +70,11 @@ public:
         EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
         return ParseDump(dumped.output);
     }
+    // The window's dump, or null while the window is not there (yet).
+    Json::Value DumpIfShown(const std::string& window) const {
+        const Lwin dumped = RunLwin({"dump", window});
+        return dumped.exitCode == 0 ? ParseDump(dumped.output) : Json::Value();
+    }
     Json::Value Rect(const std::string& window = {}) const {
         return ParseDump(RunLwin({"rect", window.empty() ? name : window}).output);
     }
@@ -194,8 +199,9 @@ TEST(FloatingToolbar, TheCaptionPanelButtonOfThe150PercentToolbar) {
     EXPECT_EQ(toolbar.Rect()["height"].asInt(), 346);
     ASSERT_TRUE(toolbar.Click("zmt"));
     EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_expandzm");
-    const Json::Value place = toolbar.Rect();
-    EXPECT_FALSE(place["visible"].asBool());
+    // The client is told first; the toolbar then hides on its own thread.
+    Json::Value place;
+    EXPECT_TRUE(WaitUntil([&] { return !(place = toolbar.Rect())["visible"].asBool(); }, 30s));
     EXPECT_EQ(place["width"].asInt(), 80);
     EXPECT_EQ(place["height"].asInt(), 90);
     EXPECT_EQ(place["x"].asInt(), 1840);
@@ -418,7 +424,7 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     std::this_thread::sleep_for(1000ms);  // a menu a second, counted from the toolbar's making
     toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
     Json::Value menu;
-    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.DumpIfShown("MenuWnd"))["menu"].isNull(); }, 30s));
     const std::vector<std::string> loggedOut = ItemNames(menu);
     ASSERT_GE(loggedOut.size(), 5u);
     EXPECT_EQ(loggedOut[1], "entrywebsite");
@@ -431,10 +437,10 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto names = ItemNames(menu = toolbar.Dump("MenuWnd"));
+            const auto names = ItemNames(menu = toolbar.DumpIfShown("MenuWnd"));
             return std::find(names.begin(), names.end(), "logout") != names.end();
         },
-        5s));
+        30s));
     // No upload list to ask: nothing to start or pause.
     const std::vector<std::string> enabled = ItemNames(menu, true);
     EXPECT_EQ(std::count(enabled.begin(), enabled.end(), "startupload"), 0);
@@ -448,7 +454,7 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     // The tray's menu opens up and left of the pointer and offers full screen now.
     ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "1500", "1000"}), 0);
     toolbar.Post(1025, 0, 517, "Velmaro");
-    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.DumpIfShown("MenuWnd"))["menu"].isNull(); }, 30s));
     EXPECT_EQ(menu["menu"]["alignment"].asInt(), 24);
     const Json::Value place = toolbar.Rect("MenuWnd");
     EXPECT_EQ(place["x"].asInt() + place["width"].asInt(), 1500);

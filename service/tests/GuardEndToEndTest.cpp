@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "tests/peers/ServiceProgram.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
 
@@ -76,7 +77,8 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
     stranger.setReceiveTimeout(Poco::Timespan(300 * 1000));
     char buffer[1024];
     EXPECT_THROW(stranger.receiveBytes(buffer, sizeof buffer), Poco::TimeoutException);
-    EXPECT_EQ(guardLog().substr(before), "");
+    // Services of tests beside this one may tell the guard's first port of their end; the word is not heard.
+    EXPECT_EQ(guardLog().substr(before).find("hello"), std::string::npos) << guardLog();
 
     // The upload tool beats: killed, it is started again once its beats stop.
     const std::vector<platform::ProcessId> uploadTools = platform::Process::findByName("Sendrel");
@@ -93,6 +95,36 @@ TEST(GuardEndToEnd, TheServiceStartsTheGuardAndTheProgramsFindEachOtherThroughIt
         std::chrono::milliseconds(10000)));
 
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+// The end of a session sends the service SIGTERM: it runs its exit steps
+// (the guard's "quit" among them, which the main window's own test hears)
+// and leaves no guard, upload tool or recorder host of its folder behind.
+TEST(GuardEndToEnd, ASigtermLeavesNoProgramOfTheFolderBehind) {
+    ServiceProgram program;
+    const CompanionsEnd companionsEnd;
+    program.install(lumo::test::BinDir() / "Wardel", "Wardel");
+    program.install(lumo::test::BinDir() / "Sendrel", "Sendrel");
+    program.install(lumo::test::BinDir() / "window_peer", "record");
+    platform::Registry().setText("Software\\lumoCache", "hasrecord", "1");  // the service starts the upload tool
+    auto service = program.start();
+    auto running = [](const char* name) { return !platform::Process::findByName(name).empty(); };
+    ASSERT_TRUE(WaitUntil([&] { return running("Wardel") && running("Sendrel"); }, std::chrono::milliseconds(30000)))
+        << program.log();
+    ASSERT_TRUE(program.waitLog("收到加入响应消息")) << program.log();
+    // After the start-up, which ends a recorder host left from before.
+    ASSERT_TRUE(program.waitLog("init processID")) << program.log();
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    lumo::test::ChildProcess recorder({program.file("record").string(), "--class", "Scrivo", "--title", "Scrivo"},
+                                      options);
+    ASSERT_EQ(recorder.readLine(30000).rfind("ready ", 0), 0u);
+
+    EXPECT_EQ(service->stop(SIGTERM, 30000), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !running("Wardel") && !running("Sendrel") && !running("record"); },
+                          std::chrono::milliseconds(10000)))
+        << program.log();
+    EXPECT_NE(program.log().find("DoEventBeforeExit end"), std::string::npos) << program.log();
 }
 
 }  // namespace

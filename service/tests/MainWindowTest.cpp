@@ -1,9 +1,7 @@
 // Velmaro's main window seen from outside: the guard handshake against the
 // guard peer, the programs it starts (argv recorded by argv_peer under
 // their names), the web-page client's keep-alive and its loss, the log-in
-// and log-out, the window messages of other programs and "appKill". The
-// service searches its port from 56789, so these tests hold the lock
-// "velmaro_ports".
+// and log-out, the window messages of other programs and "appKill".
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -128,6 +126,8 @@ TEST(MainWindow, StartsTheGuardWhenNoneRunsAndTheUploadToolForAnUnsentLesson) {
         fs::remove(program.file("Wardel.argv"));
         fs::remove(program.file("Sendrel.argv"));
         platform::Registry().setText("Software\\lumoCache", "hasrecord", "1");
+        // The port of this run, not of the one before.
+        platform::Registry().deleteValue("Software\\lumo", "LUMOPORT");
         auto service = wyn ? program.start({"--pp=wyn", "--from=toolbar"}) : program.start();
         const std::string port = std::to_string(program.waitLumoPort().value_or(0));
         const std::string source = wyn ? "--src=wyn" : "--src=lumo";
@@ -262,6 +262,8 @@ TEST(MainWindow, TheFirstKeepAliveClosesTheStartUpSplash) {
 
 TEST(MainWindow, LogInAndOutTellTheUploadToolAndMessagesGiveTheirResults) {
     ServiceProgram program;
+    // Publishes its port as the guard's: the peers' ports come only from there.
+    UdpPeer guard("guard_peer");
     auto service = program.start();
     ASSERT_TRUE(program.waitLog("begin CreateProcess end2")) << program.log();
     UdpPeer client("webclient_peer");
@@ -278,9 +280,9 @@ TEST(MainWindow, LogInAndOutTellTheUploadToolAndMessagesGiveTheirResults) {
     EXPECT_EQ(program.log(), before);
 
     // The upload tool's port from the guard's change notice; 0 changes nothing.
-    client.send("lumo", R"({"req":"portchange","id":1,"data":{"processname":"Sendrel.exe","processport":)" +
-                            std::to_string(uploadTool.port()) + "}}");
-    client.send("lumo", R"({"req":"portchange","id":2,"data":{"processname":"Sendrel.exe","processport":0}})");
+    guard.send("lumo", R"({"req":"portchange","id":1,"data":{"processname":"Sendrel.exe","processport":)" +
+                           std::to_string(uploadTool.port()) + "}}");
+    guard.send("lumo", R"({"req":"portchange","id":2,"data":{"processname":"Sendrel.exe","processport":0}})");
     client.send("lumo", R"({"req":"loginOut","id":3,"data":{}})");
     EXPECT_TRUE(program.waitLog("接收命令:17处理结束")) << program.log();
     EXPECT_EQ(uploadTool.next(1000), std::nullopt) << "no log-out before a log-in";

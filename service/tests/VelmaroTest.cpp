@@ -1,7 +1,7 @@
 // Velmaro seen from outside: the program started from a program folder of
 // the test's own, with the guard and the web-page client as peers on
-// loopback. The service searches its port from 56789, so these tests hold
-// the lock "velmaro_ports".
+// loopback. The service searches its port from 56789 and takes the next
+// free one, so tests run side by side.
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,11 +11,13 @@
 
 #include "platform/FirewallList.h"
 #include "platform/NamedMutex.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/peers/ServiceProgram.h"
-#include "tests/support/UdpPorts.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -36,23 +38,30 @@ TEST(Velmaro, SkipsHeldAndExcludedPortsAndServesOnTheOneItPublishes) {
     ServiceProgram program;
     program.write("Velmaro.json",
                   R"({"VELMARO_CONFIG":{"Export":"56790","ExportDuration":{"start1":56791,"end1":56795}}})");
+    // Held by the test itself: a service of another test holds it only for a while.
     Poco::Net::DatagramSocket held(Poco::Net::SocketAddress::IPv4);
-    try {
-        held.bind(Poco::Net::SocketAddress("127.0.0.1", 56789), false);
-    } catch (const Poco::Exception&) {
-        // Another program holds it already, which is what the test needs.
-    }
-    if (const std::string taken = lumo::test::WaitForFreeUdpPorts({56796}, 10000); !taken.empty()) {
-        GTEST_SKIP() << taken;
-    }
+    ASSERT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            try {
+                held.bind(Poco::Net::SocketAddress("127.0.0.1", 56789), false);
+                return true;
+            } catch (const Poco::Exception&) {
+                return false;
+            }
+        },
+        std::chrono::seconds(60)));
     auto service = program.start();
-    EXPECT_EQ(program.waitLumoPort(), 56796u);
+    // Services of other tests may hold the ports after the excluded ones: the
+    // search takes the next free one, as on a machine where other programs run.
+    const auto port = program.waitLumoPort();
+    ASSERT_TRUE(port);
+    EXPECT_GE(*port, 56796u);
     ASSERT_TRUE(program.waitRunning()) << program.log();
 
     UdpPeer client("webclient_peer");
     client.send("lumo", R"({"req":"nosuchword","id":7,"data":{}})");
     EXPECT_TRUE(program.waitLog("接收命令:999处理结束")) << program.log();
-    EXPECT_NE(program.log().find("port=56796"), std::string::npos);
+    EXPECT_NE(program.log().find("port=" + std::to_string(*port)), std::string::npos);
     EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
 
@@ -113,6 +122,84 @@ TEST(Velmaro, EndsInOrderOnSigtermAndSigint) {
         EXPECT_NE(log.find("DoEventBeforeExit end"), std::string::npos) << log;
         EXPECT_NE(log.find("End-Time"), std::string::npos) << log;
     }
+}
+
+// A leftover recorder host of its own folder is ended at start-up; a
+// program named "record" elsewhere is someone else's and goes on running.
+TEST(Velmaro, EndsOnlyTheRecorderHostsOfItsOwnFolder) {
+    ServiceProgram program;
+    const fs::path elsewhere = lumo::test::TestRoot() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(lumo::test::BinDir() / "window_peer", elsewhere / "record");
+    program.install(lumo::test::BinDir() / "window_peer", "record");
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    lumo::test::ChildProcess own({program.file("record").string(), "--class", "Own", "--title", "Own"}, options);
+    lumo::test::ChildProcess other({(elsewhere / "record").string(), "--class", "Other", "--title", "Other"}, options);
+    ASSERT_EQ(own.readLine(30000).rfind("ready ", 0), 0u);
+    ASSERT_EQ(other.readLine(30000).rfind("ready ", 0), 0u);
+
+    auto service = program.start();
+    ASSERT_TRUE(program.waitRunning()) << program.log();
+    EXPECT_TRUE(own.wait(30000).has_value()) << program.log();
+    EXPECT_FALSE(other.wait(0).has_value());
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+    EXPECT_FALSE(other.wait(0).has_value()) << "the end of the service left it too";
+}
+
+// Only the guard names the peers' ports: its words from any other local
+// port change nothing.
+TEST(Velmaro, TakesPortReportsOnlyFromTheGuardsPort) {
+    ServiceProgram program;
+    Poco::Net::DatagramSocket guard(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    Poco::Net::DatagramSocket stranger(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    platform::Registry().setDword("Software\\lumo", "GUARDPORT", guard.address().port());
+    auto service = program.start();
+    const auto port = program.waitLumoPort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(program.waitRunning()) << program.log();
+    const Poco::Net::SocketAddress to("127.0.0.1", static_cast<Poco::UInt16>(*port));
+    auto send = [&](Poco::Net::DatagramSocket& from, const std::string& word, int reported) {
+        const std::string text = R"({"req":")" + word +
+                                 R"(","id":1,"data":{"processname":"Sendrel.exe","processport":)" +
+                                 std::to_string(reported) + "}}";
+        from.sendTo(text.data(), static_cast<int>(text.size()), to);
+    };
+
+    send(stranger, "portchange", 5650);
+    send(stranger, "queryportresponse", 5651);
+    ASSERT_TRUE(program.waitLog("ignored queryportresponse from port")) << program.log();
+    EXPECT_TRUE(program.waitLog("ignored portchange from port")) << program.log();
+    EXPECT_EQ(program.log().find("Sendrel.exe返回的端口号"), std::string::npos) << program.log();
+    EXPECT_EQ(program.log().find("查询到Sendrel.exe端口号"), std::string::npos) << program.log();
+
+    send(guard, "portchange", 5652);
+    EXPECT_TRUE(program.waitLog("收到Sendrel.exe返回的端口号：5652")) << program.log();
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
+}
+
+// A burst of cursor settings starts the image tool once while it runs,
+// not once per datagram.
+TEST(Velmaro, ABurstOfCursorSettingsStartsOneImageTool) {
+    ServiceProgram program;
+    program.install(lumo::test::BinDir() / "window_peer", "Pictrel");
+    auto service = program.start();
+    ASSERT_TRUE(program.waitLumoPort());
+    ASSERT_TRUE(program.waitRunning()) << program.log();
+    UdpPeer client("webclient_peer");
+    constexpr int kBurst = 40;
+    for (int id = 1; id <= kBurst; ++id) {
+        client.send("lumo", R"({"req":"cursorEffect","id":)" + std::to_string(id) +
+                                R"(,"data":{"mousePoint":{"isShow":1,"mouseSize":"24x"}}})");
+    }
+    ASSERT_TRUE(
+        lumo::test::WaitUntil([&] { return ServiceProgram::count(program.log(), "接收命令:80处理结束") == kBurst; },
+                              std::chrono::seconds(60)))
+        << program.log();
+    const auto tools = platform::Process::findByName("Pictrel");
+    EXPECT_EQ(tools.size(), 1u);
+    for (const platform::ProcessId pid : tools) platform::Process::kill(pid);
+    EXPECT_EQ(service->stop(SIGTERM, 20000), 0);
 }
 
 TEST(Velmaro, TakesTheStartFileWithoutArgumentsAndDeletesIt) {

@@ -117,7 +117,9 @@ protected:
     }
 
     const fs::path clockFile = lumo::test::TestRoot() / "clock.txt";
-    lumo::test::ScopedEnv clockSetter{"LUMO_SYSTEM_CLOCK_FILE", clockFile.string()};
+    // The variable that once redirected the clock: the program a teacher runs no longer reads it.
+    const fs::path environmentClockFile = lumo::test::TestRoot() / "environment-clock.txt";
+    lumo::test::ScopedEnv environmentClock{"LUMO_SYSTEM_CLOCK_FILE", environmentClockFile.string()};
     lumo::test::HttpPeer server;
 };
 
@@ -129,12 +131,13 @@ TEST_F(ClockCheckOfTheService, TheClockIsSetOnlyFarFromTheServersTime) {
         // A run of its own: the end of a service ends its guard.
         lumo::test::PeeredService run;
         fs::remove_all(run.program.file("log"));
-        ASSERT_EQ(run.startService(), "");
+        ASSERT_EQ(run.startService({"--test-clock=" + clockFile.string()}), "");
         const long long before = static_cast<long long>(std::time(nullptr));
         run.client.send("lumo", Request("setTime", 3, "{}"));
         ASSERT_TRUE(run.program.waitLog("接收命令:78处理结束")) << run.program.log();
         const long long after = static_cast<long long>(std::time(nullptr));
         if (offset == 300) {
+            EXPECT_FALSE(fs::exists(environmentClockFile));
             const long long set = std::stoll(ReadFile(clockFile));
             EXPECT_GE(set, before + offset);
             EXPECT_LE(set, after + offset);
@@ -151,7 +154,7 @@ TEST_F(ClockCheckOfTheService, ASilentServerHoldsUpNoOtherRequest) {
     lumo::test::FileOptions silent;
     silent.pauseAfter = 0;
     server.route(kTimePath, server.serveFile("{}", silent));
-    ASSERT_EQ(peered.startService(), "");
+    ASSERT_EQ(peered.startService({"--test-clock=" + clockFile.string()}), "");
     Send("setTime", 3, "{}");
     ASSERT_TRUE(WaitUntil([&] { return server.requestsTo(kTimePath).size() == 1; }, 20s));
     peered.keepAlive(4);

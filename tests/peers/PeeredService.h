@@ -37,8 +37,8 @@ public:
 
     // Starts the service and plays the handshake; empty when it went
     // through, else the step that failed.
-    std::string startService() {
-        service = program.start();
+    std::string startService(const std::vector<std::string>& args = {}) {
+        service = program.start(args);
         if (!guard.nextWith("\"joinguard\"", 30000)) return "no joinguard";
         guard.send("lumo", Request("joinresponse", 1301,
                                    R"({"processname":"Wardel.exe","processpid":1,"processport":)" +

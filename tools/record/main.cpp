@@ -5,8 +5,8 @@
 //
 //   record [--recordType=full|area] [--src=lumo|wyn]
 //
-// SIGTERM, SIGINT and SIGHUP (a plain kill, Ctrl-C, the end of the session) close the
-// window as WM_CLOSE does, so a running recording is finished first.
+// SIGTERM, SIGINT and SIGHUP (a plain kill, Ctrl-C, the end of the session) and the loss
+// of the X server close the window as WM_CLOSE does, so a running recording is finished first.
 //
 // Exit codes: 0 after WM_CLOSE or one of those signals, 1 when the library cannot be loaded or the window not
 // made (the recording library itself ends the process with 1 when it has no encoder).
@@ -19,6 +19,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Module.h"
 #include "platform/TerminationSignals.h"
+#include "platform/display/DisplayLoss.h"
 #include "platform/window/MessageQueue.h"
 #include "tools/record/AreaPicker.h"
 #include "tools/record/RecorderCommands.h"
@@ -64,6 +65,8 @@ int Run(int argc, char** argv) {
         platform::DebugOutput::write("record: signal " + std::to_string(signal) + ": the recording ends");
         platform::Window::postMessage(window, platform::WM_CLOSE);
     });
+    // A lost X server ends a running recording as WM_CLOSE does, on the window's thread.
+    platform::DisplayLoss::setHandler([window] { platform::Window::postMessage(window, platform::WM_CLOSE); });
     int quitCode = 0;
     platform::MessageQueue::current().runUntil([&host] { return !host.exists(); }, quitCode);
     host.destroy();

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 #include "common/app/CodePage.h"
 #include "common/app/ProgramStart.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
+#include "platform/Module.h"
 #include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
@@ -85,3 +87,16 @@ ProcessId OpenProcessForTerminate(ProcessId pid) { return OpenProcessAllAccess(p
 void KillProcessById(ProcessId pid) { Process::kill(OpenProcessAllAccess(pid)); }
 
 void KillProcessByName(std::string name) { Process::killByName(name); }
+
+std::vector<ProcessId> FindOwnProgramsByName(std::string name) {
+    const std::filesystem::path folder = platform::Module::programDir().lexically_normal();
+    std::vector<ProcessId> own;
+    for (const ProcessId pid : Process::findByName(name)) {
+        if (Process::executableOf(pid).parent_path().lexically_normal() == folder) own.push_back(pid);
+    }
+    return own;
+}
+
+void KillOwnProgramByName(std::string name) {
+    for (const ProcessId pid : FindOwnProgramsByName(std::move(name))) Process::kill(pid);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Process.h"
 
@@ -38,3 +39,9 @@ platform::ProcessId OpenProcessForTerminate(platform::ProcessId pid);
 // End the process at once; failures are silent.
 void KillProcessById(platform::ProcessId pid);
 void KillProcessByName(std::string name);
+// Ends at once every process answering to NAME whose program file lies in
+// this program's folder: the name of a program of ours (the recorder host
+// "record") is common, and a program of that name elsewhere is someone else's.
+void KillOwnProgramByName(std::string name);
+// The processes answering to NAME whose program file lies in this program's folder.
+std::vector<platform::ProcessId> FindOwnProgramsByName(std::string name);

@@ -28,6 +28,8 @@ struct StartupParams {
     // The primary monitor's DPI at start-up (platform::DisplayDpi); the
     // windows scale their layout and skin files by it.
     int systemDpi = 96;
+    // A test's crash trigger (TestOptions); empty in every other run.
+    std::string testCrashTrigger;
 };
 
 // Fills `params` from the arguments (argv, the program path first) by the

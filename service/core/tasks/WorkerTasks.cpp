@@ -26,41 +26,16 @@ void WorkerTasks::StartLogUploadThread() {
 }
 
 void WorkerTasks::Start(const char* failureLine, std::function<void()> task) {
-    std::lock_guard lock(_mutex);
-    JoinEnded();
     if (_stopping) return;
-    auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread thread([task = std::move(task), done] {
-            task();
-            *done = true;
-        });
-        _tasks.push_back({std::move(thread), done});
+        _threads.Start(std::move(task));
     } catch (const std::system_error&) {
         ServiceLog::Info(failureLine);
     }
 }
 
-void WorkerTasks::JoinEnded() {
-    for (auto it = _tasks.begin(); it != _tasks.end();) {
-        if (*it->done) {
-            it->thread.join();
-            it = _tasks.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void WorkerTasks::StopAll() {
-    std::list<Task> running;
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-        running.swap(_tasks);
-    }
+    _stopping = true;
     PickerWindow::CloseAll(&_stopping);
-    for (Task& task : running) {
-        task.thread.join();
-    }
+    _threads.Stop();
 }

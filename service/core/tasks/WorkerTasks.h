@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <functional>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "service/core/tasks/WorkerThreads.h"
 
 // The worker tasks of the web-page client's requests that must not hold up
 // the command dispatcher: the pickers, the file uploads and the log upload.
@@ -31,18 +29,11 @@ public:
     void StopAll();
 
 private:
-    struct Task {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     // Runs `task` on a new thread; when no thread can be made, writes
     // `failureLine` and the request gets no answer.
     void Start(const char* failureLine, std::function<void()> task);
-    // Joins the tasks that have ended; the caller holds _mutex.
-    void JoinEnded();
 
+    // Read by the tasks' pickers and transfers.
     std::atomic<bool> _stopping{false};
-    std::mutex _mutex;
-    std::list<Task> _tasks;  // guarded by _mutex
+    WorkerThreads _threads;
 };

@@ -215,6 +215,10 @@ TEST_F(MainFrameTest, ThePeerPortsFollowTheGuardAndTheClient) {
         bool ends;  // the frame's end line is written
     };
     const Step steps[] = {
+        {"upload tool from another sender", "queryportresponse", report("Sendrel.exe", 5650), other, 56800, 55885,
+         56500, false, false},
+        {"client change from another sender", "portchange", report("duzori.exe", 5650), other, 56800, 55885, 56500,
+         false, false},
         {"upload tool at 0", "queryportresponse", report("Sendrel.exe", 0), guard, 56800, 55885, 56500, false, false},
         {"client by the guard", "queryportresponse", report("duzori.exe", 5555), guard, 56800, 5555, 56500, false,
          true},
@@ -248,6 +252,8 @@ TEST_F(MainFrameTest, ThePeerPortsFollowTheGuardAndTheClient) {
     }
     EXPECT_TRUE(log.contains("duzori.exe的端口号已心跳中获取5700")) << log.text();
     EXPECT_TRUE(log.contains("ignored joinresponse from port 41001, the guard's port is 41000")) << log.text();
+    EXPECT_TRUE(log.contains("ignored queryportresponse from port 41001, the guard's port is 41000")) << log.text();
+    EXPECT_TRUE(log.contains("ignored portchange from port 41001, the guard's port is 41000")) << log.text();
 }
 
 TEST_F(MainFrameTest, KeepAlivesBeyondTheQueuesLimitDropTheOldest) {
@@ -344,8 +350,14 @@ TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
     // The query thread, left to itself, runs 2.7 s; how fast a stop wakes a
     // wait is the worker threads' own test.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the shutdown waited for the query thread";
-    // The query that was 500 ms away never goes out.
-    EXPECT_EQ(guard.next(1000ms), std::nullopt);
+    // The end's own "quit", and the query that was 500 ms away never goes out
+    // (a datagram of a test beside this one may reach a port it used before).
+    bool quit = false;
+    while (const auto heard = guard.next(1000ms)) {
+        EXPECT_EQ(heard->find("\"queryport\""), std::string::npos) << *heard;
+        quit = quit || *heard == R"({"data":{"processname":"Velmaro.exe"},"id":1102,"req":"quit"})";
+    }
+    EXPECT_TRUE(quit);
 }
 
 // A program that waits under another name (a copy of sleep).

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/Process.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/floatbar/tests/ToolbarFixture.h"
 #include "service/mainframe/ChildWindows.h"
@@ -175,6 +176,8 @@ TEST_F(WindowCommandsTest, CursorEffectsAreKeptAndHandedToTheImageTool) {
             if (ch == '"') ch = '\'';
         }
         EXPECT_EQ(argv, (std::vector<std::string>{program.file("Pictrel").string(), "--src=lumo", "--data=" + quoted}));
+        // The next start waits for the end of this tool.
+        ASSERT_TRUE(lumo::test::WaitUntil([] { return platform::Process::findByName("Pictrel").empty(); }, 20s));
     }
     // Settings that are no JSON change nothing.
     EXPECT_THROW(commands.OnCursorEffect(Request("cursorEffect", R"({"mousePoint":"24x"})")), Poco::Exception);

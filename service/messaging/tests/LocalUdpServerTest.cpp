@@ -89,16 +89,12 @@ TEST(LocalUdpServer, StartsOnceAndStopsPromptly) {
     EXPECT_TRUE(log.contains("Starting UDP server, host: 0.0.0.0:")) << log.text();
 }
 
-TEST(LocalUdpServer, APortThatIsTakenIsLogged) {
-    lumo::test::LogCapture log;
+// A port taken by another program fails the start, so the caller's search goes on.
+TEST(LocalUdpServer, APortThatIsTakenFailsTheStart) {
     Poco::Net::DatagramSocket held(Poco::Net::SocketAddress("127.0.0.1", 0), false);
-    {
-        LocalUdpServer server(held.address().port());
-        server.Start();
-        for (int i = 0; i < 200 && !log.contains("UDP server cannot bind"); ++i) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(log.contains("UDP server cannot bind 127.0.0.1:" + std::to_string(held.address().port())))
-        << log.text();
+    LocalUdpServer server(held.address().port());
+    EXPECT_THROW(server.Start(), Poco::Exception);
+    EXPECT_EQ(server.GetState(), LocalUdpServer::kStopped);
 }
 
 }  // namespace

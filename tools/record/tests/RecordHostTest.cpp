@@ -445,41 +445,45 @@ TEST_F(RecordHostTest, EndSignalsFinishTheRunningRecordingFirst) {
     }
 }
 
-// A host that ends abruptly, killed outright (kill -9, a crash) or left without its X
-// server, leaves the file it was writing playable up to its last seconds.
-TEST_F(RecordHostTest, AnAbruptEndLeavesTheFilePlayableUpToItsLastSeconds) {
-    struct Case {
-        const char* name;
-        bool killed;  // else the X server goes
-        std::chrono::seconds recorded;
-        double playsAtLeast;
-    } cases[] = {
-        {"killed", true, 20s, 18.0},
-        {"x-lost", false, 6s, 4.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        lumo::test::XvfbDisplay x(640, 480);
-        Host host;
-        ASSERT_NE(0u, host.window());
-        const std::string file = Output(std::string(c.name) + ".mp4");
-        Configure(host, file);
-        ASSERT_EQ(1, host.command(R"({"command":2})"));
-        std::this_thread::sleep_for(c.recorded);
-        if (c.killed) {
-            host.process().kill();
-        } else {
-            x.stop();
-            host.process().wait(10000);
-        }
+// A host killed outright (kill -9, a crash) leaves the file it was writing playable up
+// to its last seconds.
+TEST_F(RecordHostTest, AKilledHostLeavesTheFilePlayableUpToItsLastSeconds) {
+    lumo::test::XvfbDisplay x(640, 480);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("killed.mp4");
+    Configure(host, file);
+    ASSERT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(20s);
+    host.process().kill();
 
-        // Less the time the encoder's set-up took, up to 1.5 s on a busy machine.
-        const double playsAtLeast = c.playsAtLeast - 1.5;
-        EXPECT_GE(LastPictureSeconds(file), playsAtLeast);
-        const lumo::test::MediaInfo info = lumo::test::Probe(file);
-        EXPECT_GE(info.duration, playsAtLeast);
-        EXPECT_NE(nullptr, info.find("audio"));
-    }
+    // Less the time the encoder's set-up took, up to 1.5 s on a busy machine.
+    const double playsAtLeast = 18.0 - 1.5;
+    EXPECT_GE(LastPictureSeconds(file), playsAtLeast);
+    const lumo::test::MediaInfo info = lumo::test::Probe(file);
+    EXPECT_GE(info.duration, playsAtLeast);
+    EXPECT_NE(nullptr, info.find("audio"));
+}
+
+// A host that loses its X server while it records (the session ends under it) ends
+// the recording in order, as a stop does, and then itself: a regular MP4 holding the
+// pictures up to the loss.
+TEST_F(RecordHostTest, ALostXServerFinishesTheRecordingAndEndsTheHost) {
+    lumo::test::XvfbDisplay x(640, 480);
+    Host host;
+    ASSERT_NE(0u, host.window());
+    const std::string file = Output("x-lost.mp4");
+    Configure(host, file);
+    ASSERT_EQ(1, host.command(R"({"command":2})"));
+    std::this_thread::sleep_for(6s);
+    x.stop();
+    EXPECT_EQ(host.process().wait(60000), 0);
+
+    ExpectRegularMp4(file);
+    EXPECT_EQ("", lumo::test::DecodeErrors(file));
+    // Less the time the encoder's set-up took, up to 1.5 s on a busy machine.
+    EXPECT_GE(LastPictureSeconds(file), 6.0 - 1.5);
+    EXPECT_NE(nullptr, lumo::test::Probe(file).find("audio"));
 }
 
 // A disk that fills up (here a file-size limit on the host, whose writes then fail as

@@ -9,8 +9,9 @@
 
 #include "platform/Event.h"
 
-// The threads of one part of the main window and its stop request. Each
-// body runs on a thread of its own; a body that throws is logged. Finished
+// The service's worker threads: those of one part of the main window, or of
+// the client's worker tasks, and their stop request. Each body runs on a
+// thread of its own; a body that throws is logged and its thread ends. Finished
 // threads are joined as new ones start, the rest by Stop, after which no
 // thread starts any more.
 class WorkerThreads {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "service/mainframe/WorkerThreads.h"
+#include "service/core/tasks/WorkerThreads.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(WorkerThreads, AFailingBodyIsLoggedAndStopEndsTheWaitsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     EXPECT_EQ(ended, 3);
     EXPECT_TRUE(threads.Stopping());
-    EXPECT_TRUE(log.contains("main window thread: boom")) << log.text();
+    EXPECT_TRUE(log.contains("worker thread: boom")) << log.text();
 
     bool ran = false;
     threads.Start([&] { ran = true; });

@@ -1,4 +1,4 @@
-#include "service/mainframe/WorkerThreads.h"
+#include "service/core/tasks/WorkerThreads.h"
 
 #include "service/log/ServiceLog.h"
 
@@ -17,7 +17,9 @@ void WorkerThreads::Start(std::function<void()> body) {
         try {
             body();
         } catch (const std::exception& e) {
-            ServiceLog::Error("main window thread: ", e.what());
+            ServiceLog::Error("worker thread: ", e.what());
+        } catch (...) {
+            ServiceLog::Error("worker thread: a failure of unknown kind");
         }
         *done = true;
     });
