@@ -82,6 +82,10 @@ protected:
     }
 
     LResult handleMessage(MessageId id, WParam wParam, LParam lParam) override;
+    // The layout's "caption" (left, top, right, bottom insets; the bottom
+    // is the caption's height) moves the window, except over a control that
+    // takes clicks.
+    bool isCaption(int x, int y) const override;
     // The dump adds the layout's Window attributes to "window" and the
     // controls under "root": for each its type, name, text, image, whether
     // visible, enabled and shown, its place, tag, attributes and children.
