@@ -178,7 +178,7 @@ void WindowDisplay::paintPending() {
 void WindowDisplay::handle(const NativeEvent& event) {
     switch (event.kind) {
         case NativeEvent::Kind::Exposed:
-            invalidate(event.area);
+            exposed(event.area);
             return;
         case NativeEvent::Kind::Configured:
             configured(event);
@@ -187,6 +187,28 @@ void WindowDisplay::handle(const NativeEvent& event) {
             pointer(event);
             return;
     }
+}
+
+// What the back buffer holds is shown again; only a buffer not yet painted
+// at the window's size waits for its paint.
+void WindowDisplay::exposed(const Rect& area) {
+    NativeWindow* native = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_native || !_shown) return;
+        if (_placedSize.width != _bufferSize.width || _placedSize.height != _bufferSize.height) {
+            damageLocked(area);
+            native = nullptr;
+        } else {
+            native = _native.get();  // only this thread drops it
+        }
+    }
+    if (native == nullptr) {
+        requestPaint();
+        return;
+    }
+    const Rect shown = Clip(area, _bufferSize.width, _bufferSize.height);
+    if (!Empty(shown)) native->present(shown);
 }
 
 void WindowDisplay::configured(const NativeEvent& event) {

@@ -63,6 +63,7 @@ private:
 
     void damageLocked(const Rect& area);
     void requestPaint();
+    void exposed(const Rect& area);
     void configured(const NativeEvent& event);
     void pointer(const NativeEvent& event);
     // Delivers the mouse message to the window's handler.

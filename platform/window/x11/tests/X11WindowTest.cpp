@@ -253,6 +253,7 @@ TEST_F(X11Window, HintsFollowClassTitleAndRole) {
             pw.setTaskbarButton(false);
         });
         w.show({10, 10, 40, 40});
+        ASSERT_TRUE(Shows(probe, 20, 20, 0xFF0000));
         ::Window id = 0;
         ASSERT_TRUE(WaitUntil([&] { return (id = probe.windowTitled(title)) != 0; }, kLimit));
         EXPECT_EQ(probe.atoms(id, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.type});
@@ -348,6 +349,7 @@ TEST_F(X11Window, ADragOnTheCaptionMovesTheWindowThroughItsClamp) {
     probe.moveTo(250, 5);
     probe.button(1, false);
     EXPECT_TRUE(WaitUntil([&] { return w.window().rect() == Rect{200, 0, 200, 150}; }, kLimit));
+    ASSERT_TRUE(Shows(probe, 250, 2, 0xFF0000)) << "the screen follows the model";
 
     // Below the caption the press is the client's.
     probe.moveTo(250, 100);
