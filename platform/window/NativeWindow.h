@@ -40,6 +40,7 @@ struct NativeEvent {
         Left,  // the pointer left the window
         Pressed,
         Released,
+        Raised,  // something else put the window on top of the screen
     };
     Kind kind = Kind::Exposed;
     Rect area;

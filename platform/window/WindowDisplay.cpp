@@ -183,6 +183,9 @@ void WindowDisplay::handle(const NativeEvent& event) {
         case NativeEvent::Kind::Configured:
             configured(event);
             return;
+        case NativeEvent::Kind::Raised:
+            _window.bringToTop();
+            return;
         default:
             pointer(event);
             return;

@@ -52,6 +52,17 @@ void X11Backend::remove(X11Window* window) {
     _windows.erase(std::remove(_windows.begin(), _windows.end(), window), _windows.end());
 }
 
+bool X11Backend::isModelTop(const X11Window* window) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    WindowPlacement own;
+    if (!window->shownPlacement(own)) return false;
+    for (X11Window* other : _windows) {
+        WindowPlacement placement;
+        if (other != window && other->shownPlacement(placement) && placement.above(own)) return false;
+    }
+    return true;
+}
+
 void X11Backend::restack() {
     std::lock_guard<std::mutex> lock(_mutex);
     std::vector<std::pair<WindowPlacement, X11Window*>> shown;

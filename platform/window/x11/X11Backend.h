@@ -29,6 +29,8 @@ public:
     // topmost band above the others, the window raised last on top of its
     // band.
     void restack();
+    // The model puts `window` above every other shown window of ours.
+    bool isModelTop(const X11Window* window);
     void remove(X11Window* window);
 
 private:

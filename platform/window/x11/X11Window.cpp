@@ -456,6 +456,7 @@ void X11Window::onEvent(const xcb_generic_event_t* event) {
         }
         case XCB_CONFIGURE_NOTIFY:
             configured(*reinterpret_cast<const xcb_configure_notify_event_t*>(event));
+            restacked(*reinterpret_cast<const xcb_configure_notify_event_t*>(event));
             return;
         case XCB_REPARENT_NOTIFY: {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -535,6 +536,47 @@ void X11Window::configured(const xcb_configure_notify_event_t& event) {
         out.requests = _requests;
     }
     _sink(out);
+}
+
+// The stacking is the model's, as far as this process goes: a window that
+// someone else (a window manager, another client) put on top of the screen
+// comes on top in the model too, unless the model has it there already.
+void X11Window::restacked(const xcb_configure_notify_event_t& event) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (event.above_sibling == _below) return;
+        _below = event.above_sibling;
+        if (!_mapped) return;
+    }
+    if (!onTopOfScreen() || _backend.isModelTop(this)) return;
+    NativeEvent out;
+    out.kind = NativeEvent::Kind::Raised;
+    _sink(out);
+}
+
+bool X11Window::onTopOfScreen() {
+    xcb_window_t own;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        own = _parent == _connection->screen()->root ? _id : _parent;
+    }
+    auto* tree = xcb_query_tree_reply(_xcb, xcb_query_tree(_xcb, _connection->screen()->root), nullptr);
+    if (tree == nullptr) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    bool top = false;
+    // Children come bottom first.
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
+        if (children[i] == own) {
+            top = true;
+            break;
+        }
+        auto* attributes = xcb_get_window_attributes_reply(_xcb, xcb_get_window_attributes(_xcb, children[i]), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (viewable) break;
+    }
+    std::free(tree);
+    return top;
 }
 
 }  // namespace platform::x11

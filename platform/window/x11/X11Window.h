@@ -48,6 +48,9 @@ private:
     void writeFocusLocked(bool takesFocus, bool userTime);
     void activateLocked();
     void configured(const xcb_configure_notify_event_t& event);
+    void restacked(const xcb_configure_notify_event_t& event);
+    // No viewable window lies above this one (or the frame around it).
+    bool onTopOfScreen();
     void allocateBuffer(int width, int height);
     void releaseBuffer();
     void waitForServer();
@@ -72,6 +75,7 @@ private:
     std::uint64_t _requests = 0;     // guarded by _mutex
     std::uint16_t _lastRequest = 0;  // guarded by _mutex: sequence of the last geometry request
     xcb_window_t _parent = 0;        // guarded by _mutex
+    xcb_window_t _below = 0;         // guarded by _mutex: the sibling right below, as last told
 
     // The back buffer, on the window's thread.
     int _width = 0;

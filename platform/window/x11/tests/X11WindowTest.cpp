@@ -222,6 +222,22 @@ TEST_F(X11Window, TopmostLiesOverWindowsRaisedLater) {
     EXPECT_TRUE(probe.atoms(topId, "_NET_WM_STATE").empty());
 }
 
+TEST_F(X11Window, AWindowRaisedFromOutsideComesOnTopInTheModel) {
+    WindowThread under("under", [](PaintedWindow& pw) { pw.rgb = 0x0000FF; });
+    WindowThread over("over", [](PaintedWindow& pw) { pw.rgb = 0x00FF00; });
+    under.show({100, 100, 200, 200});
+    over.show({200, 200, 200, 200});
+    ASSERT_TRUE(Shows(probe, 250, 250, 0x00FF00));
+    const ::Window underId = probe.windowTitled("under");
+    ASSERT_NE(underId, 0u);
+    XRaiseWindow(probe.display(), underId);
+    XSync(probe.display(), False);
+    EXPECT_TRUE(Shows(probe, 250, 250, 0x0000FF));
+    EXPECT_TRUE(WaitUntil([&] { return under.window().placement().above(over.window().placement()); }, kLimit));
+    over.run([&] { over.window().bringToTop(); });
+    EXPECT_TRUE(Shows(probe, 250, 250, 0x00FF00)) << "the model's raise still holds";
+}
+
 TEST_F(X11Window, RoundCornersShowTheRootWithoutACompositor) {
     WindowThread w("round", [](PaintedWindow& pw) { pw.corner = 20; });
     w.show({100, 100, 200, 100});
