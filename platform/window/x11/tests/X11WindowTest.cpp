@@ -284,6 +284,48 @@ TEST_F(X11Window, HintsFollowClassTitleAndRole) {
     }
 }
 
+TEST_F(X11Window, AnActivatedWindowTakesTheFocus) {
+    WindowThread quiet("quiet");
+    quiet.show({10, 10, 50, 50});
+    ASSERT_TRUE(Shows(probe, 20, 20, 0xFF0000));
+    const ::Window quietId = probe.windowTitled("quiet");
+    WindowThread active("active");
+    active.run([&] {
+        active.window().setRect({100, 10, 50, 50});
+        active.window().activate();
+        active.window().show(true);
+    });
+    ASSERT_TRUE(Shows(probe, 120, 20, 0xFF0000));
+    const ::Window activeId = probe.windowTitled("active");
+    ASSERT_NE(activeId, 0u);
+    const auto focused = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(probe.display(), &focus, &revert);
+        return focus;
+    };
+    quiet.run([&] { quiet.window().activate(); });
+    EXPECT_TRUE(WaitUntil([&] { return focused() == quietId; }, kLimit));
+    EXPECT_EQ(probe.cardinals(quietId, "WM_HINTS").at(1), 1) << "once activated it takes input";
+}
+
+// With a compositing manager the window has an alpha channel of its own.
+TEST_F(X11Window, ACompositorGivesWindowsA32BitVisual) {
+    const Atom selection = XInternAtom(probe.display(), "_NET_WM_CM_S0", False);
+    const ::Window owner =
+        XCreateSimpleWindow(probe.display(), DefaultRootWindow(probe.display()), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(probe.display(), selection, owner, CurrentTime);
+    XSync(probe.display(), False);
+    WindowThread w("translucent", [](PaintedWindow& pw) { pw.corner = 10; });
+    w.show({100, 100, 100, 100});
+    ::Window id = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (id = probe.windowTitled("translucent")) != 0; }, kLimit));
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(probe.display(), id, &attributes);
+    EXPECT_EQ(attributes.depth, 32);
+    EXPECT_TRUE(Shows(probe, 150, 150, 0xFF0000));
+}
+
 TEST_F(X11Window, ThePointerReachesTheHandlerInClientCoordinates) {
     WindowThread w("pointer");
     w.show({100, 100, 200, 150});
