@@ -25,6 +25,7 @@ public:
     std::vector<std::string> selectionChanges;
     int buttonUps = 0;
     int inits = 0;
+    bool caption(int x, int y) const { return isCaption(x, y); }
 
 protected:
     std::string windowClassName() const override { return "SampleWnd"; }
@@ -81,6 +82,19 @@ TEST_F(UIWindowTest, LayoutGivesEveryNamedControlItsPlace) {
         EXPECT_EQ(control->rect(), c.place) << c.name;
     }
     EXPECT_FALSE(window.findControl("page0")->isShown()) << "a tab shows its selected page only";
+}
+
+// The layout's caption ("0,0,0,20") moves the window, but not where a
+// control takes the click.
+TEST_F(UIWindowTest, TheCaptionAreaLeavesOutWhatTakesClicks) {
+    window.create(0, "样例窗口");
+    const struct {
+        int x, y;
+        bool caption;
+    } cases[] = {{0, 0, true}, {50, 10, true}, {199, 19, true}, {180, 10, false}, {50, 20, false}, {50, 100, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(window.caption(c.x, c.y), c.caption) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(UIWindowTest, AttributesOfTheFileAndItsDefaultsAreKept) {
