@@ -212,6 +212,7 @@ void UIWindow::activateControl(Control* control) {
 LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:  // the second press of a quick pair presses as well
             _pressed = controlAt(PointParamX(lParam), PointParamY(lParam));
             return 0;
         case WM_LBUTTONUP: {

@@ -412,13 +412,16 @@ std::vector<std::string> ItemNames(const Json::Value& menu, bool enabledOnly = f
 }
 
 // The right click's menu and the tray's, read and chosen from outside.
+// The menu window exists: asked before a dump, which expects one.
+bool MenuShown() { return RunLwin({"rect", "MenuWnd"}).exitCode == 0; }
+
 TEST(FloatingToolbar, TheContextAndTrayMenus) {
     Toolbar toolbar(192);
     toolbar.Show(1);
     std::this_thread::sleep_for(1000ms);  // a menu a second, counted from the toolbar's making
     toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
     Json::Value menu;
-    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return MenuShown() && !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
     const std::vector<std::string> loggedOut = ItemNames(menu);
     ASSERT_GE(loggedOut.size(), 5u);
     EXPECT_EQ(loggedOut[1], "entrywebsite");
@@ -431,6 +434,7 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     toolbar.Post(517, 0, static_cast<long long>(platform::MakePointParam(10, 10)));
     ASSERT_TRUE(WaitUntil(
         [&] {
+            if (!MenuShown()) return false;
             const auto names = ItemNames(menu = toolbar.Dump("MenuWnd"));
             return std::find(names.begin(), names.end(), "logout") != names.end();
         },
@@ -448,7 +452,7 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     // The tray's menu opens up and left of the pointer and offers full screen now.
     ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "1500", "1000"}), 0);
     toolbar.Post(1025, 0, 517, "Velmaro");
-    ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return MenuShown() && !(menu = toolbar.Dump("MenuWnd"))["menu"].isNull(); }, 5s));
     EXPECT_EQ(menu["menu"]["alignment"].asInt(), 24);
     const Json::Value place = toolbar.Rect("MenuWnd");
     EXPECT_EQ(place["x"].asInt() + place["width"].asInt(), 1500);

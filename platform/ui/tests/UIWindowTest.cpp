@@ -86,6 +86,17 @@ TEST_F(UIWindowTest, LayoutGivesEveryNamedControlItsPlace) {
 
 // The layout's caption ("0,0,0,20") moves the window, but not where a
 // control takes the click.
+// The second click of a quick pair comes as WM_LBUTTONDBLCLK and clicks too.
+TEST_F(UIWindowTest, ADoubleClickClicksTwice) {
+    window.create(0, "样例窗口");
+    const platform::LParam point = platform::MakePointParam(30, 78);  // "start"
+    window.send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, point);
+    window.send(platform::WM_LBUTTONUP, 0, point);
+    window.send(platform::WM_LBUTTONDBLCLK, platform::MK_LBUTTON, point);
+    window.send(platform::WM_LBUTTONUP, 0, point);
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"start", "start"}));
+}
+
 TEST_F(UIWindowTest, TheCaptionAreaLeavesOutWhatTakesClicks) {
     window.create(0, "样例窗口");
     const struct {

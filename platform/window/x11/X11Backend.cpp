@@ -33,10 +33,13 @@ std::unique_ptr<NativeWindow> X11Backend::createWindow(const NativeLook& look, c
     // its requests.
     if (::getpid() != _pid) return nullptr;
     std::shared_ptr<X11Connection> connection;
+    std::shared_ptr<X11Connection> lost;  // let go outside the lock: its thread may still want it
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (_connection && !_connection->alive()) lost = std::move(_connection);
         connection = this->connection();
     }
+    lost.reset();
     if (!connection) return nullptr;
     auto window = std::make_unique<X11Window>(connection, *this, look, std::move(sink));
     {
