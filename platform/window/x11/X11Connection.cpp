@@ -163,6 +163,7 @@ bool X11Connection::compositing() const {
 }
 
 xcb_cursor_t X11Connection::cursor(PointerShape shape) {
+    if (shape == PointerShape::Arrow) return XCB_NONE;  // the desktop's own arrow
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _cursors.find(shape);
     if (it != _cursors.end()) return it->second;

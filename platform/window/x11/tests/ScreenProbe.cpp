@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -99,6 +100,14 @@ bool ScreenProbe::overrideRedirect(::Window window) const {
     XWindowAttributes attributes{};
     XGetWindowAttributes(_display, window, &attributes);
     return attributes.override_redirect != 0;
+}
+
+std::vector<unsigned long> ScreenProbe::cursorImage() const {
+    XFixesCursorImage* image = XFixesGetCursorImage(_display);
+    if (image == nullptr) return {};
+    std::vector<unsigned long> pixels(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return pixels;
 }
 
 void ScreenProbe::moveTo(int x, int y) {

@@ -29,6 +29,8 @@ public:
     std::vector<std::string> atoms(::Window window, const char* name) const;
     std::vector<long> cardinals(::Window window, const char* name) const;
     bool overrideRedirect(::Window window) const;
+    // The pixels of the pointer's image now.
+    std::vector<unsigned long> cursorImage() const;
 
     void moveTo(int x, int y);
     void button(unsigned button, bool press);

@@ -381,6 +381,19 @@ TEST_F(X11Window, ThePointerReachesTheHandlerInClientCoordinates) {
     EXPECT_EQ(wheel.x, 200) << "the wheel gives the point on the screen";
 }
 
+TEST_F(X11Window, TheCursorIsTheOneTheWindowSets) {
+    WindowThread w("cursor");
+    w.show({100, 100, 200, 150});
+    ASSERT_TRUE(Shows(probe, 150, 150, 0xFF0000));
+    probe.moveTo(150, 150);
+    const auto shape = [&] { return probe.cursorImage(); };
+    const auto arrow = shape();
+    w.run([&] { w.window().setCursor(platform::PointerShape::Hand); });
+    EXPECT_TRUE(WaitUntil([&] { return shape() != arrow; }, kLimit));
+    w.run([&] { w.window().setCursor(platform::PointerShape::Arrow); });
+    EXPECT_TRUE(WaitUntil([&] { return shape() == arrow; }, kLimit));
+}
+
 TEST_F(X11Window, ADragOnTheCaptionMovesTheWindowThroughItsClamp) {
     WindowThread w("caption", [](PaintedWindow& pw) {
         pw.captionHeight = 30;
