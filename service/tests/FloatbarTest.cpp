@@ -505,7 +505,13 @@ TEST(FloatingToolbar, TheGuideTip) {
     const auto posted = Clock::now();
     toolbar.Post(1228, 300, 400, "Velmaro");
     Json::Value place;
-    ASSERT_TRUE(WaitUntil([&] { return (place = toolbar.Rect("GuardTipWnd"))["visible"].asBool(); }, 5s));
+    // Shown first, then placed: the place once it came.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            place = toolbar.Rect("GuardTipWnd");
+            return place["visible"].asBool() && place["topmost"].asBool();
+        },
+        5s));
     EXPECT_EQ(place["x"].asInt(), 310);
     EXPECT_EQ(place["y"].asInt(), 300);
     EXPECT_TRUE(place["topmost"].asBool());
