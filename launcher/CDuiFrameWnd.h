@@ -17,7 +17,7 @@ public:
     static constexpr int kHeight = 40;
 
     // `splashMode` picks the frames: 2 the "th_" set, else the plain one.
-    explicit CDuiFrameWnd(int splashMode) : _splashMode(splashMode) {}
+    explicit CDuiFrameWnd(int splashMode) : _splashMode(splashMode) { setRole(platform::WindowRole::Splash); }
 
 protected:
     std::string windowClassName() const override { return "lumo_launcher"; }

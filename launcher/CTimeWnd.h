@@ -9,7 +9,7 @@ public:
     // From this DPI on, the window takes its double-size layout.
     static constexpr int kDoubleSizeDpi = 192;
 
-    explicit CTimeWnd(int monitorDpi) : _monitorDpi(monitorDpi) {}
+    explicit CTimeWnd(int monitorDpi) : _monitorDpi(monitorDpi) { setRole(platform::WindowRole::Splash); }
 
     // The nominal size at the DPI, by which the window is placed.
     static platform::Rect NominalSize(int monitorDpi);

@@ -18,7 +18,7 @@ public:
 
 }  // namespace
 
-MenuWnd::MenuWnd(std::string skinFile) : _skinFile(std::move(skinFile)) {}
+MenuWnd::MenuWnd(std::string skinFile) : _skinFile(std::move(skinFile)) { setRole(WindowRole::PopupMenu); }
 
 MenuWnd::~MenuWnd() {
     if (exists()) destroy();

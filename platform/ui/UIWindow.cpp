@@ -224,6 +224,19 @@ void UIWindow::ensureLayout() {
     _root->arrange(Rect{0, 0, place.width, place.height});
 }
 
+bool UIWindow::isCaption(int x, int y) const {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(windowAttribute("caption").c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom) != 4) {
+        return false;
+    }
+    const Rect place = rect();
+    if (x < left || x >= place.width - right || y < top || y >= bottom) {
+        return false;
+    }
+    const Control* over = const_cast<UIWindow*>(this)->controlAt(x, y);
+    return over == nullptr || !over->clickable();
+}
+
 bool UIWindow::click(const std::string& name) {
     Control* control = findControl(name);
     if (control == nullptr || !control->isShown()) {

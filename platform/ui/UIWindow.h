@@ -111,6 +111,10 @@ protected:
     // `dirty` and to the layout's "roundcorner"; nothing of the window is
     // left outside the controls' own pixels (transparent).
     void paint(const PaintTarget& target, const Rect& dirty) override;
+    // The layout's "caption" (left, top, right, bottom insets; the bottom
+    // is the caption's height) moves the window, except over a control that
+    // takes clicks.
+    bool isCaption(int x, int y) const override;
     // The dump adds the layout's Window attributes to "window" and the
     // controls under "root": for each its type, name, text, image, whether
     // visible, enabled, shown, hot and pushed, its place, tag, attributes and

@@ -135,6 +135,17 @@ void MessageQueue::postQuit(int exitCode) {
     _waker->signal();
 }
 
+void MessageQueue::requestPaint(WindowHandle window) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_closed || std::find(_paints.begin(), _paints.end(), window) != _paints.end()) {
+            return;
+        }
+        _paints.push_back(window);
+    }
+    _waker->signal();
+}
+
 void MessageQueue::setTimer(WindowHandle window, TimerId id, unsigned periodMs) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -210,6 +221,11 @@ MessageQueue::Fetch MessageQueue::fetch(Message& out, bool block, const std::fun
                 out = Message{0, WM_QUIT, static_cast<WParam>(_quitCode), 0, nullptr};
                 return Fetch::Quit;
             }
+            if (!_paints.empty()) {
+                out = Message{_paints.front(), WM_PAINT, 0, 0, nullptr};
+                _paints.erase(_paints.begin());
+                return Fetch::Got;
+            }
             const auto now = Clock::now();
             auto due = _timers.end();
             for (auto it = _timers.begin(); it != _timers.end(); ++it) {
@@ -281,6 +297,7 @@ void MessageQueue::close() {
         sent.swap(_sent);
         posted.swap(_posted);
         _timers.clear();
+        _paints.clear();
     }
     for (auto& s : sent) {
         if (s->start()) {

@@ -55,8 +55,9 @@ public:
     ThreadId threadId() const { return _owner; }
 
     // Waits for the next message: sent messages are handled on the way,
-    // then posted ones come in order, then the quit request, then due
-    // timers (WM_TIMER, wParam = timer id). False for WM_QUIT, whose
+    // then posted ones come in order, then the quit request, then the
+    // paints asked for (WM_PAINT, one per window), then due timers
+    // (WM_TIMER, wParam = timer id). False for WM_QUIT, whose
     // wParam holds the exit code.
     bool getMessage(Message& out);
     // Takes the next message without waiting; false when there is none.
@@ -89,6 +90,10 @@ public:
     void killTimersOf(WindowHandle window);
     // The running timers of `window`: id and period.
     std::vector<std::pair<TimerId, unsigned>> timersOf(WindowHandle window) const;
+
+    // Asks for one WM_PAINT of `window`, served once no posted message
+    // waits; asking again before it is served adds nothing.
+    void requestPaint(WindowHandle window);
 
     // For the window layer: a message sent by another thread or process.
     bool pushSent(std::shared_ptr<SentMessage> sent);
@@ -124,6 +129,7 @@ private:
     std::deque<Message> _posted;                                // guarded by _mutex
     std::deque<std::shared_ptr<SentMessage>> _sent;             // guarded by _mutex
     std::map<std::pair<WindowHandle, TimerId>, Timer> _timers;  // guarded by _mutex
+    std::vector<WindowHandle> _paints;                          // guarded by _mutex
     bool _quitPending = false;                                  // guarded by _mutex
     int _quitCode = 0;                                          // guarded by _mutex
     bool _closed = false;                                       // guarded by _mutex

@@ -32,6 +32,7 @@ inline constexpr MessageId WM_CREATE = 0x0001;
 inline constexpr MessageId WM_DESTROY = 0x0002;
 inline constexpr MessageId WM_MOVE = 0x0003;
 inline constexpr MessageId WM_SIZE = 0x0005;
+inline constexpr MessageId WM_PAINT = 0x000F;
 inline constexpr MessageId WM_SETTEXT = 0x000C;
 inline constexpr MessageId WM_CLOSE = 0x0010;              // 16
 inline constexpr MessageId WM_QUERYENDSESSION = 0x0011;    // 17
@@ -57,7 +58,9 @@ inline constexpr MessageId WM_LBUTTONDOWN = 0x0201;  // 513
 inline constexpr MessageId WM_LBUTTONUP = 0x0202;    // 514
 inline constexpr MessageId WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr MessageId WM_RBUTTONDOWN = 0x0204;
-inline constexpr MessageId WM_RBUTTONUP = 0x0205;       // 517
+inline constexpr MessageId WM_RBUTTONUP = 0x0205;  // 517
+inline constexpr MessageId WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr MessageId WM_MOUSEWHEEL = 0x020A;
 inline constexpr MessageId WM_POWERBROADCAST = 0x0218;  // 536
 inline constexpr MessageId WM_DEVICECHANGE = 0x0219;    // 537
 inline constexpr MessageId WM_MOUSEHOVER = 0x02A1;      // 673
@@ -70,6 +73,15 @@ inline constexpr MessageId WM_APP = 0x8000;
 // WM_SYSCOMMAND codes.
 inline constexpr WParam SC_MINIMIZE = 0xF020;
 inline constexpr WParam SC_CLOSE = 0xF060;
+
+// The keys and buttons held, in wParam of the mouse messages.
+inline constexpr WParam MK_LBUTTON = 0x0001;
+inline constexpr WParam MK_RBUTTON = 0x0002;
+inline constexpr WParam MK_SHIFT = 0x0004;
+inline constexpr WParam MK_CONTROL = 0x0008;
+inline constexpr WParam MK_MBUTTON = 0x0010;
+// One notch of the wheel, in the high word of WM_MOUSEWHEEL's wParam.
+inline constexpr int WHEEL_DELTA = 120;
 
 // Mouse positions travel in lParam as on Windows: x in the low 16 bits,
 // y in the next 16, both signed.

@@ -15,6 +15,7 @@
 #include "platform/window/RemoteWindows.h"
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowDirectory.h"
+#include "platform/window/WindowDisplay.h"
 #include "platform/window/WindowHost.h"
 #include "platform/window/WindowRegistry.h"
 #include "platform/window/WindowTrace.h"
@@ -91,7 +92,7 @@ WindowHandle FindFirst(Match matches) {
 
 }  // namespace
 
-Window::Window() : _placement(std::make_shared<PlacementCell>()) {}
+Window::Window() : _placement(std::make_shared<PlacementCell>()), _display(std::make_unique<WindowDisplay>(*this)) {}
 
 Window::~Window() {
     if (exists()) {
@@ -112,6 +113,7 @@ void Window::create(const std::string& className, const std::string& title, Wind
         std::lock_guard<std::mutex> lock(_stateMutex);
         _title = title;
     }
+    _display->setTitle(title);
     raise(false);
     auto& registry = WindowRegistry::instance();
     const WindowHandle handle = registry.add(this, MessageQueue::currentIfAny(), className, title, _placement);
@@ -142,6 +144,7 @@ void Window::unregister() {
     auto queue = WindowRegistry::instance().queueOf(handle);
     WindowHost::instance().withdraw(handle);
     WindowRegistry::instance().remove(handle);
+    _display->drop();
     if (queue) {
         queue->killTimersOf(handle);
         queue->wake();  // a modal run of this window looks again
@@ -158,6 +161,7 @@ void Window::setTitle(const std::string& title) {
         std::lock_guard<std::mutex> lock(_stateMutex);
         _title = title;
     }
+    _display->setTitle(title);
     const WindowHandle handle = _handle.load();
     if (handle != 0) {
         WindowRegistry::instance().setTitle(handle, title);
@@ -165,12 +169,31 @@ void Window::setTitle(const std::string& title) {
     }
 }
 
+void Window::setRole(WindowRole role) { _display->setRole(role); }
+
+WindowRole Window::role() const { return _display->look().role; }
+
+void Window::setTaskbarButton(bool shown) { _display->setTaskbarButton(shown); }
+
+void Window::setCursor(PointerShape shape) { _display->setCursor(shape); }
+
 void Window::show(bool visible) {
     _placement->change([visible](WindowPlacement& p) { p.visible = visible; });
+    _display->placementChanged(false);
 }
 
 void Window::setRect(const Rect& rect) {
-    _placement->change([&rect](WindowPlacement& p) { p.rect = rect; });
+    Rect place = rect;
+    askPlacement(place);
+    _placement->change([&place](WindowPlacement& p) { p.rect = place; });
+    _display->placementChanged(false);
+}
+
+void Window::askPlacement(Rect& place) {
+    const WindowHandle own = handle();
+    if (own != 0 && MessageQueue::currentThreadId() == _thread) {
+        deliver(Message{own, WM_WINDOWPOSCHANGING, reinterpret_cast<WParam>(&place), 0, nullptr, MessageOrigin::Sent});
+    }
 }
 
 void Window::setTopmost(bool topmost) { raise(topmost); }
@@ -181,6 +204,7 @@ void Window::activate() {
     raise(isTopmost());
     const std::uint64_t stamp = RaiseStamp();
     _placement->change([stamp](WindowPlacement& p) { p.activatedAt = stamp; });
+    _display->placementChanged(true);
 }
 
 void Window::raise(bool topmost) {
@@ -189,6 +213,7 @@ void Window::raise(bool topmost) {
         p.topmost = topmost;
         p.raisedAt = stamp;
     });
+    _display->placementChanged(false);
 }
 
 std::string Window::dumpState() const {
@@ -221,8 +246,7 @@ void Window::describe(Json::Value& state) const {
 
 bool Window::click(const std::string&) { return false; }
 
-// Without a display nothing is painted, so marks are dropped.
-void Window::invalidate(const Rect&) {}
+void Window::invalidate(const Rect& area) { _display->invalidate(area); }
 
 void Window::invalidateAll() { invalidate(Rect{0, 0, rect().width, rect().height}); }
 
@@ -286,6 +310,7 @@ LResult Window::deliver(const Message& message) {
     if (message.id == WM_CLOSE) {
         _closeCode = static_cast<int>(message.wParam);
     }
+
     // Handlers may send to their own window: the outer message comes back after.
     const Message* const outer = std::exchange(_handling, &message);
     struct Restore {
@@ -294,6 +319,14 @@ LResult Window::deliver(const Message& message) {
         ~Restore() { handling = outer; }
     } restore{_handling, outer};
     try {
+        if (message.id == WM_PAINT) {
+            _display->paintPending();
+            return 0;
+        }
+        if (message.id == kDisplayEventMessage && message.payload) {
+            _display->handle(*static_cast<const NativeEvent*>(message.payload.get()));
+            return 0;
+        }
         return handleMessage(message.id, message.wParam, message.lParam);
     } catch (const std::exception& e) {
         WindowTrace("handler of message %u of window \"%s\" failed: %s", message.id, title().c_str(), e.what());

@@ -10,6 +10,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
+#include "platform/window/NativeWindow.h"
 #include "platform/window/PaintTarget.h"
 #include "platform/window/WindowInfo.h"
 #include "platform/window/WindowPlacement.h"
@@ -21,6 +22,7 @@ class Value;
 namespace platform {
 
 class SentMessage;
+class WindowDisplay;
 struct PositionChange;
 
 // What another thread or process may do to a window's place in the stack
@@ -32,11 +34,13 @@ enum class Arrangement : char { Foreground = 'f', Hide = 'h' };
 // other processes of the user find it by class or title and post or send it
 // messages; WM_COPYDATA carries an id and bytes across processes.
 //
-// Nothing is drawn: a window keeps its visibility, placement and z-order as
-// state, so that the windows built on it are complete for the drawing that
-// comes later. Tools and tests read that state, and the window's controls,
-// from any process of the user (dumpOf, placementOf, zOrder) and click its
-// controls by name (clickOn).
+// A window keeps its visibility, placement and z-order as state, the one
+// truth about it. Tools and tests read that state, and the window's
+// controls, from any process of the user (dumpOf, placementOf, zOrder) and
+// click its controls by name (clickOn). Where the process has a display
+// (WindowBackend), a window shown for the first time gets a native window
+// that follows that state, shows what paint draws and feeds the pointer to
+// the handler as mouse messages; without one the state is all there is.
 //
 // A derived class overrides handleMessage and passes what it does not handle
 // to defaultHandling, whose WM_CLOSE destroys the window (which ends a modal
@@ -64,6 +68,13 @@ public:
     std::string title() const;
     void setTitle(const std::string& title);
     ThreadId threadId() const { return _thread; }
+    // How a window manager is to treat the window, whether it has a button
+    // in the task bar, and the pointer's shape over it. Best set before the
+    // first show.
+    void setRole(WindowRole role);
+    WindowRole role() const;
+    void setTaskbarButton(bool shown);
+    void setCursor(PointerShape shape);
 
     // Visibility, placement and z-order (thread-safe state). A new window
     // lies on top of the windows that are not topmost.
@@ -80,6 +91,10 @@ public:
     // SetForegroundWindow: on top of its band, and the focus is its own
     // while it is shown and no other window is activated after it.
     void activate();
+    // setRect and setPosition on the owning thread first send the window
+    // WM_WINDOWPOSCHANGING (wParam: the Rect it is to get, which the handler
+    // may change).
+    //
     // SetWindowPos on the owning thread: the place, size and stacking that
     // `change` asks for, then WM_WINDOWPOSCHANGED when any of them changed,
     // WM_MOVE (lParam: the point) when the place did and WM_SIZE (lParam:
@@ -88,9 +103,9 @@ public:
     WindowPlacement placement() const { return _placement->get(); }
 
     // Marks a client rectangle to be painted again (on the owning thread).
-    // Marks are merged; the paint runs once per turn of the window's loop,
-    // after its posted messages, and only while the window is shown on a
-    // display.
+    // Marks are merged; the paint runs once per turn of the window's loop
+    // (WM_PAINT, after its posted messages and before its timers), and only
+    // while the window is shown on a display.
     void invalidate(const Rect& area);
     void invalidateAll();
 
@@ -189,6 +204,14 @@ protected:
     // whole client area; what lies outside `dirty` must be left alone. On
     // the owning thread. The default paints nothing.
     virtual void paint(const PaintTarget& target, const Rect& dirty);
+    // True when a press of the left button at this client point is to move
+    // the window (its caption), as WM_NCHITTEST's HTCAPTION. On the owning
+    // thread.
+    virtual bool isCaption(int x, int y) const {
+        (void)x;
+        (void)y;
+        return false;
+    }
     // The last call for a window, after it is gone.
     virtual void onFinalMessage() {}
     // Fills the dump; the base gives "window" (with its running timers,
@@ -210,6 +233,7 @@ protected:
 
 private:
     friend class MessageQueue;
+    friend class WindowDisplay;
 
     static std::shared_ptr<MessageQueue> QueueOf(WindowHandle window);
     // Hands a sent message or task to a window of this process and waits
@@ -223,6 +247,9 @@ private:
     LResult handleSent(SentMessage& sent);
     void raise(bool topmost);
     void unregister();
+    // WM_WINDOWPOSCHANGING with the place the window is to get, when called
+    // on the owning thread.
+    void askPlacement(Rect& place);
 
     std::atomic<WindowHandle> _handle{0};
     WindowHandle _owner = 0;
@@ -233,6 +260,7 @@ private:
     mutable std::mutex _stateMutex;
     std::string _title;                  // guarded by _stateMutex
     const Message* _handling = nullptr;  // the owning thread's message in its handler
+    const std::unique_ptr<WindowDisplay> _display;
 };
 
 }  // namespace platform

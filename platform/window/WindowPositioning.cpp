@@ -24,7 +24,8 @@ void Window::setPosition(const PositionChange& change) {
         target.width = change.rect.width;
         target.height = change.rect.height;
     }
-    setRect(target);
+    setRect(target);  // through WM_WINDOWPOSCHANGING, which may change it
+    target = rect();
     switch (change.zOrder) {
         case ZOrderChange::Keep:
             break;

@@ -12,7 +12,7 @@ public:
     static constexpr platform::TimerId kHideTimer = 1625;
 
 protected:
-    explicit TipWindow(platform::WindowHandle owner) : _owner(owner) {}
+    explicit TipWindow(platform::WindowHandle owner) : _owner(owner) { setRole(platform::WindowRole::Tooltip); }
 
     // Places the tip by its owner and shows it.
     virtual void ShowByOwner() = 0;

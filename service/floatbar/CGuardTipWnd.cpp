@@ -12,7 +12,10 @@ constexpr int kShownTicks = 3;
 
 }  // namespace
 
-CGuardTipWnd::CGuardTipWnd(platform::WindowHandle owner) { create(owner, ""); }
+CGuardTipWnd::CGuardTipWnd(platform::WindowHandle owner) {
+    setRole(platform::WindowRole::Tooltip);
+    create(owner, "");
+}
 
 CGuardTipWnd::~CGuardTipWnd() {
     if (exists()) destroy();

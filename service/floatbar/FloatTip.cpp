@@ -23,6 +23,7 @@ int TextWidth(const std::string& text) {
 }  // namespace
 
 FloatTip::FloatTip(platform::WindowHandle owner) : TipWindow(owner) {
+    setRole(platform::WindowRole::Notification);
     create(0, "floatToast");
     if (findControl("tip") == nullptr) {
         destroy();

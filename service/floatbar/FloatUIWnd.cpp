@@ -90,7 +90,9 @@ FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics, int
       _metrics(std::move(metrics)),
       _dpi(dpi),
       _lastButtonUpTick(platform::TickCount::now()),
-      _lastPauseResumeTick(_lastButtonUpTick) {}
+      _lastPauseResumeTick(_lastButtonUpTick) {
+    setRole(platform::WindowRole::Utility);
+}
 
 FloatUIWnd::~FloatUIWnd() = default;
 

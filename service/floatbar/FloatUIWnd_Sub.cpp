@@ -26,7 +26,9 @@ FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step) : FloatUI
     Create();
 }
 
-FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step, Deferred) : _owner(owner), _step(step) {}
+FloatUIWnd_Sub::FloatUIWnd_Sub(platform::WindowHandle owner, int step, Deferred) : _owner(owner), _step(step) {
+    setRole(platform::WindowRole::Utility);
+}
 
 void FloatUIWnd_Sub::Create() {
     create(0, "Lumora悬浮窗2");

@@ -12,6 +12,7 @@ constexpr const char* kConflict = "快捷键冲突，请到设置中修改";
 }  // namespace
 
 HotKeyTipUIWnd::HotKeyTipUIWnd(int dpi) : _dpi(dpi) {
+    setRole(platform::WindowRole::Tooltip);
     create(0, "hottip");
     show(false);
 }

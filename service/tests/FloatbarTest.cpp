@@ -418,6 +418,7 @@ std::vector<std::string> ItemNames(const Json::Value& menu, bool enabledOnly = f
 }
 
 // The right click's menu and the tray's, read and chosen from outside.
+
 TEST(FloatingToolbar, TheContextAndTrayMenus) {
     Toolbar toolbar(192);
     toolbar.Show(1);
@@ -507,7 +508,13 @@ TEST(FloatingToolbar, TheGuideTip) {
     const auto posted = Clock::now();
     toolbar.Post(1228, 300, 400, "Velmaro");
     Json::Value place;
-    ASSERT_TRUE(WaitUntil([&] { return (place = toolbar.Rect("GuardTipWnd"))["visible"].asBool(); }, 5s));
+    // Shown first, then placed: the place once it came.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            place = toolbar.Rect("GuardTipWnd");
+            return place["visible"].asBool() && place["topmost"].asBool();
+        },
+        5s));
     EXPECT_EQ(place["x"].asInt(), 310);
     EXPECT_EQ(place["y"].asInt(), 300);
     EXPECT_TRUE(place["topmost"].asBool());

@@ -115,9 +115,7 @@ void EnvironCheckWnd::CenterOnPrimary() {
     platform::Rect place = rect();
     place.x = monitor.left + (monitor.width() - place.width) / 2;
     place.y = monitor.top + (monitor.height() - place.height) / 2;
-    // The window's moves pass the same check as the system's.
-    send(platform::WM_WINDOWPOSCHANGING, reinterpret_cast<platform::WParam>(&place));
-    setRect(place);
+    setRect(place);  // through WM_WINDOWPOSCHANGING, as every move
 }
 
 void EnvironCheckWnd::KeepTitleOnScreen(platform::Rect& place) const {

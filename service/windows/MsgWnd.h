@@ -9,7 +9,7 @@
 // windows keep being handled meanwhile.
 class CMsgWnd : public platform::ui::UIWindow {
 public:
-    CMsgWnd() = default;
+    CMsgWnd() { setRole(platform::WindowRole::Notification); }
 
 protected:
     std::string windowClassName() const override { return "MsgWnd"; }

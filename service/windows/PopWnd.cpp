@@ -10,6 +10,7 @@ constexpr platform::WParam kEscapeKey = 0x1B;
 }  // namespace
 
 CPopWnd::CPopWnd(platform::WindowHandle parent) {
+    setRole(platform::WindowRole::Dialog);
     create(parent, "缓存窗口");
     setRect({0, 0, 800, 572});
     root()->setAttribute("alpha", std::to_string(kAlpha));

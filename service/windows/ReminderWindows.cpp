@@ -41,6 +41,7 @@ const char* SoundRemindWord(platform::WParam kind) {
 }  // namespace
 
 DiskSpaceUIWnd::DiskSpaceUIWnd(int value) : _value(value) {
+    setRole(platform::WindowRole::Dialog);
     create(0, "磁盘空间");
     show(false);
 }
@@ -121,6 +122,7 @@ platform::LResult RecordMsgTipWnd::handleMessage(platform::MessageId id, platfor
 }
 
 SoundCheckUIWnd::SoundCheckUIWnd(platform::WindowHandle owner) {
+    setRole(platform::WindowRole::Dialog);
     create(owner, "声音检测");
     show(false);
 }

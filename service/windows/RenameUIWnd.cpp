@@ -41,6 +41,7 @@ void TipUIWnd::ShowByOwner() {
 void TipUIWnd::TellOwnerClosed() { platform::Window::postMessage(_owner, RenameUIWnd::kNamed, 0); }
 
 RenameUIWnd::RenameUIWnd(platform::WindowHandle owner, int dpi) : _owner(owner), _dpi(dpi) {
+    setRole(platform::WindowRole::Dialog);
     create(owner, "微课命名");
     show(false);
     if (platform::ui::Control* edit = findControl("edt_name")) {

@@ -15,6 +15,7 @@
 //   WM_USER+6        prints "sequence N": how many were recorded when they
 //                    came in order 0, 1, 2 ..., else -1 (post it after them:
 //                    a sent message would overtake them)
+//   WM_WINDOWPOSCHANGING keeps the top edge on the screen (y >= 0)
 //   WM_WINDOWPOSCHANGED  prints "moved X,Y,W,H topmost|normal"
 //   WM_LBUTTONDOWN/UP    prints "click down X,Y" / "click up X,Y" (the point
 //                        in the window)
@@ -57,6 +58,9 @@ protected:
                 return Window::sendMessage(static_cast<WindowHandle>(wParam), WM_USER + 2, 0, lParam).result + 1;
             case WM_USER + 5:
                 _sequence.push_back(lParam);
+                return 0;
+            case WM_WINDOWPOSCHANGING:
+                if (auto* place = handedOver<Rect>(); place && place->y < 0) place->y = 0;
                 return 0;
             case WM_WINDOWPOSCHANGED: {
                 const WindowPlacement p = placement();

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> selectionChanges;
     int buttonUps = 0;
     int inits = 0;
+    bool caption(int x, int y) const { return isCaption(x, y); }
 
 protected:
     std::string windowClassName() const override { return "SampleWnd"; }
@@ -81,6 +82,30 @@ TEST_F(UIWindowTest, LayoutGivesEveryNamedControlItsPlace) {
         EXPECT_EQ(control->rect(), c.place) << c.name;
     }
     EXPECT_FALSE(window.findControl("page0")->isShown()) << "a tab shows its selected page only";
+}
+
+// The layout's caption ("0,0,0,20") moves the window, but not where a
+// control takes the click.
+// The second click of a quick pair comes as WM_LBUTTONDBLCLK and clicks too.
+TEST_F(UIWindowTest, ADoubleClickClicksTwice) {
+    window.create(0, "样例窗口");
+    const platform::LParam point = platform::MakePointParam(30, 78);  // "start"
+    window.send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, point);
+    window.send(platform::WM_LBUTTONUP, 0, point);
+    window.send(platform::WM_LBUTTONDBLCLK, platform::MK_LBUTTON, point);
+    window.send(platform::WM_LBUTTONUP, 0, point);
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"start", "start"}));
+}
+
+TEST_F(UIWindowTest, TheCaptionAreaLeavesOutWhatTakesClicks) {
+    window.create(0, "样例窗口");
+    const struct {
+        int x, y;
+        bool caption;
+    } cases[] = {{0, 0, true}, {50, 10, true}, {199, 19, true}, {180, 10, false}, {50, 20, false}, {50, 100, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(window.caption(c.x, c.y), c.caption) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(UIWindowTest, AttributesOfTheFileAndItsDefaultsAreKept) {

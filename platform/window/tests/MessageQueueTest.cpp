@@ -203,4 +203,26 @@ TEST(MessageQueue, TimersMaySetFromAnyThread) {
     EXPECT_EQ(fired, 1);
 }
 
+// A paint waits for the posted messages and goes before a due timer; asked
+// for twice before it is served, it comes once.
+TEST(MessageQueue, APaintComesAfterPostedMessagesAndBeforeTimersOncePerWindow) {
+    MessageQueue queue(MessageQueue::currentThreadId());
+    queue.setTimer(7, 1, 1);
+    std::this_thread::sleep_for(5ms);  // the timer is due
+    queue.post(Message{7, platform::WM_USER, 1, 0, nullptr});
+    queue.requestPaint(7);
+    queue.requestPaint(8);
+    queue.requestPaint(7);
+    queue.post(Message{7, platform::WM_USER, 2, 0, nullptr});
+    std::vector<std::pair<platform::WindowHandle, platform::MessageId>> order;
+    Message message;
+    while (order.size() < 5 && queue.getMessage(message)) order.emplace_back(message.window, message.id);
+    EXPECT_EQ(order, (std::vector<std::pair<platform::WindowHandle, platform::MessageId>>{{7, platform::WM_USER},
+                                                                                          {7, platform::WM_USER},
+                                                                                          {7, platform::WM_PAINT},
+                                                                                          {8, platform::WM_PAINT},
+                                                                                          {7, platform::WM_TIMER}}));
+    EXPECT_FALSE(queue.peekMessage(message) && message.id == platform::WM_PAINT) << "no paint left";
+}
+
 }  // namespace

@@ -251,6 +251,15 @@ TEST(RemoteWindow, AnotherProcessesWindowIsMovedRestackedAndClicked) {
     EXPECT_EQ(peer.readLine(), "click up 41,41");
     EXPECT_FALSE(platform::SendMouseButton(platform::MouseButtonEvent::LeftDown, 1000, 1000));
 
+    // A move from another process passes the window's own WM_WINDOWPOSCHANGING
+    // (the peer keeps its top edge on the screen).
+    ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{50, -40, 0, 0}, true, false, ZOrderChange::Keep}),
+              SendStatus::Ok);
+    EXPECT_EQ(peer.readLine(), "moved 50,0,250,120 topmost");
+    ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{50, 60, 0, 0}, true, false, ZOrderChange::Keep}),
+              SendStatus::Ok);
+    EXPECT_EQ(peer.readLine(), "moved 50,60,250,120 topmost");
+
     // A change that changes nothing is not told; the focus never moves.
     ASSERT_EQ(Window::positionWindow(peer.handle, PositionChange{{50, 60, 250, 120}, true, true, ZOrderChange::Keep}),
               SendStatus::Ok);

@@ -1,0 +1,84 @@
+#include "platform/window/x11/X11Backend.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/window/x11/X11Connection.h"
+#include "platform/window/x11/X11Window.h"
+
+namespace platform::x11 {
+
+X11Backend& X11Backend::instance() {
+    static X11Backend backend;
+    return backend;
+}
+
+X11Backend::X11Backend() : _pid(::getpid()) {}
+
+std::shared_ptr<X11Connection> X11Backend::connection() {
+    if (_connection && _connection->alive()) return _connection;
+    const char* display = std::getenv("DISPLAY");
+    const std::string name = display == nullptr ? "" : display;
+    if (name.empty() || name == _unreachable) return nullptr;
+    _connection = X11Connection::open(name);
+    if (!_connection) _unreachable = name;
+    return _connection;
+}
+
+std::unique_ptr<NativeWindow> X11Backend::createWindow(const NativeLook& look, const WindowPlacement& placement,
+                                                       NativeEventSink sink) {
+    // A forked child has neither the connection's thread nor a right to
+    // its requests.
+    if (::getpid() != _pid) return nullptr;
+    std::shared_ptr<X11Connection> connection;
+    std::shared_ptr<X11Connection> lost;  // let go outside the lock: its thread may still want it
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_connection && !_connection->alive()) lost = std::move(_connection);
+        connection = this->connection();
+    }
+    lost.reset();
+    if (!connection) return nullptr;
+    auto window = std::make_unique<X11Window>(connection, *this, look, std::move(sink));
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _windows.push_back(window.get());
+    }
+    (void)placement;  // the window follows its first place() call
+    return window;
+}
+
+void X11Backend::remove(X11Window* window) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _windows.erase(std::remove(_windows.begin(), _windows.end(), window), _windows.end());
+}
+
+bool X11Backend::isModelTop(const X11Window* window) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    WindowPlacement own;
+    if (!window->shownPlacement(own)) return false;
+    for (X11Window* other : _windows) {
+        WindowPlacement placement;
+        if (other != window && other->shownPlacement(placement) && placement.above(own)) return false;
+    }
+    return true;
+}
+
+void X11Backend::restack() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::vector<std::pair<WindowPlacement, X11Window*>> shown;
+    for (X11Window* window : _windows) {
+        WindowPlacement placement;
+        if (window->shownPlacement(placement)) shown.emplace_back(placement, window);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first.above(b.first); });
+    X11Window* above = nullptr;
+    for (const auto& [placement, window] : shown) {
+        window->stackBelow(above);
+        above = window;
+    }
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/NativeWindow.h"
+
+namespace platform::x11 {
+
+class X11Connection;
+class X11Window;
+
+// Windows on the X server that DISPLAY names: one connection for the
+// process, opened with the first window shown and opened again for a later
+// window once a server went away. While no server answers, windows get no
+// native window and live on their state alone.
+class X11Backend : public WindowBackend {
+public:
+    static X11Backend& instance();
+
+    std::unique_ptr<NativeWindow> createWindow(const NativeLook& look, const WindowPlacement& placement,
+                                               NativeEventSink sink) override;
+
+    // Stacks this process's shown windows as their placements say: the
+    // topmost band above the others, the window raised last on top of its
+    // band.
+    void restack();
+    // The model puts `window` above every other shown window of ours.
+    bool isModelTop(const X11Window* window);
+    void remove(X11Window* window);
+
+private:
+    X11Backend();
+    std::shared_ptr<X11Connection> connection();
+
+    const pid_t _pid;
+    std::mutex _mutex;
+    std::shared_ptr<X11Connection> _connection;  // guarded by _mutex
+    std::string _unreachable;                    // guarded by _mutex: the display that did not answer
+    std::vector<X11Window*> _windows;            // guarded by _mutex
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,128 @@
+#include "ScreenProbe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace lumo::test {
+
+ScreenProbe::ScreenProbe() : _display(XOpenDisplay(nullptr)) {
+    if (_display == nullptr) throw std::runtime_error("no X display for the probe");
+}
+
+ScreenProbe::~ScreenProbe() { XCloseDisplay(_display); }
+
+void ScreenProbe::setRootBackground(std::uint32_t rgb) {
+    const ::Window root = DefaultRootWindow(_display);
+    XSetWindowBackground(_display, root, rgb);
+    XClearWindow(_display, root);
+    XSync(_display, False);
+}
+
+std::uint32_t ScreenProbe::pixel(int x, int y) const {
+    XImage* image = XGetImage(_display, DefaultRootWindow(_display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xFFFFFFFF;
+    const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return value;
+}
+
+::Window ScreenProbe::windowTitled(const std::string& title) const {
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        const auto pid = cardinals(children[i], "_NET_WM_PID");
+        if (pid.size() == 1 && pid[0] == ::getpid() && property(children[i], "_NET_WM_NAME") == title) {
+            found = children[i];
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+namespace {
+
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    ~Property() {
+        if (data) XFree(data);
+    }
+};
+
+void Read(Display* display, ::Window window, const char* name, Property& p) {
+    unsigned long after = 0;
+    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False, AnyPropertyType, &p.type,
+                       &p.format, &p.count, &after, &p.data);
+}
+
+}  // namespace
+
+std::string ScreenProbe::property(::Window window, const char* name) const {
+    Property p;
+    Read(_display, window, name, p);
+    return p.format == 8 && p.data ? std::string(reinterpret_cast<char*>(p.data), p.count) : std::string();
+}
+
+std::vector<std::string> ScreenProbe::atoms(::Window window, const char* name) const {
+    Property p;
+    Read(_display, window, name, p);
+    std::vector<std::string> names;
+    if (p.format != 32 || p.type != XA_ATOM) return names;
+    const auto* values = reinterpret_cast<const unsigned long*>(p.data);
+    for (unsigned long i = 0; i < p.count; ++i) {
+        char* text = XGetAtomName(_display, values[i]);
+        names.emplace_back(text);
+        XFree(text);
+    }
+    return names;
+}
+
+std::vector<long> ScreenProbe::cardinals(::Window window, const char* name) const {
+    Property p;
+    Read(_display, window, name, p);
+    std::vector<long> values;
+    if (p.format != 32) return values;
+    const auto* longs = reinterpret_cast<const long*>(p.data);
+    values.assign(longs, longs + p.count);
+    return values;
+}
+
+bool ScreenProbe::overrideRedirect(::Window window) const {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(_display, window, &attributes);
+    return attributes.override_redirect != 0;
+}
+
+std::vector<unsigned long> ScreenProbe::cursorImage() const {
+    XFixesCursorImage* image = XFixesGetCursorImage(_display);
+    if (image == nullptr) return {};
+    std::vector<unsigned long> pixels(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return pixels;
+}
+
+void ScreenProbe::moveTo(int x, int y) {
+    XTestFakeMotionEvent(_display, -1, x, y, CurrentTime);
+    XSync(_display, False);
+}
+
+void ScreenProbe::button(unsigned button, bool press) {
+    XTestFakeButtonEvent(_display, button, press ? True : False, CurrentTime);
+    XSync(_display, False);
+}
+
+void ScreenProbe::click(unsigned which) {
+    button(which, true);
+    button(which, false);
+}
+
+}  // namespace lumo::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+// A test's own connection to the X server: what the screen shows, the X
+// windows of this process and their properties, and the pointer driven by
+// XTest, as a person at the screen would see and use it.
+class ScreenProbe {
+public:
+    ScreenProbe();
+    ~ScreenProbe();
+    ScreenProbe(const ScreenProbe&) = delete;
+    ScreenProbe& operator=(const ScreenProbe&) = delete;
+
+    Display* display() const { return _display; }
+    // The root window's own background (what shows where no window is).
+    void setRootBackground(std::uint32_t rgb);
+    // 0xRRGGBB of the screen at a point.
+    std::uint32_t pixel(int x, int y) const;
+    // The top-level window of this process with that _NET_WM_NAME; 0 when none.
+    ::Window windowTitled(const std::string& title) const;
+    std::string property(::Window window, const char* name) const;
+    std::vector<std::string> atoms(::Window window, const char* name) const;
+    std::vector<long> cardinals(::Window window, const char* name) const;
+    bool overrideRedirect(::Window window) const;
+    // The pixels of the pointer's image now.
+    std::vector<unsigned long> cursorImage() const;
+
+    void moveTo(int x, int y);
+    void button(unsigned button, bool press);
+    void click(unsigned button);
+
+private:
+    Display* _display;
+};
+
+}  // namespace lumo::test
