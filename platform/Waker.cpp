@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -34,6 +35,24 @@ bool Waker::wait(int timeoutMs) {
     int rc;
     do {
         rc = ::poll(&p, 1, timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    if (rc > 0) {
+        drain();
+        return true;
+    }
+    return false;
+}
+
+bool Waker::waitUntil(std::chrono::steady_clock::time_point deadline) {
+    pollfd p{_fd, POLLIN, 0};
+    int rc;
+    do {
+        // steady_clock is CLOCK_MONOTONIC, the clock of ppoll's time-out.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const long long ns = std::max<long long>(left, 0);
+        const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        rc = ::ppoll(&p, 1, &timeout, nullptr);
     } while (rc < 0 && errno == EINTR);
     if (rc > 0) {
         drain();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 namespace platform {
@@ -19,6 +20,8 @@ public:
     // Waits up to timeoutMs (-1: without limit) for a signal and consumes
     // it; true when signalled.
     bool wait(int timeoutMs);
+    // The same up to a point on the monotonic clock, to the nanosecond.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
     int fd() const { return _fd; }
     void drain();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/window/SentMessage.h"
@@ -199,13 +200,26 @@ void MessageQueue::serveSent() {
     }
 }
 
+// The next period counts from the deadline of this one, so that a timer
+// keeps its pace however late its loop woke; periods a slow handler missed
+// are skipped, so it never finds a backlog of timer messages.
+void MessageQueue::NextPeriod(Timer& timer, Clock::time_point now) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(timer.periodMs));
+    if (period.count() <= 0) {
+        timer.due = now;
+        return;
+    }
+    timer.due += period;
+    if (timer.due <= now) timer.due += period * ((now - timer.due) / period + 1);
+}
+
 MessageQueue::Fetch MessageQueue::fetch(Message& out, bool block, const std::function<bool()>* stop) {
     for (;;) {
         serveSent();
         if (stop != nullptr && (*stop)()) {
             return Fetch::Nothing;
         }
-        int waitMs = -1;
+        std::optional<Clock::time_point> deadline;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (!_sent.empty()) {
@@ -235,19 +249,21 @@ MessageQueue::Fetch MessageQueue::fetch(Message& out, bool block, const std::fun
             }
             if (due != _timers.end()) {
                 if (due->second.due <= now) {
-                    // The next period counts from now: a slow handler never
-                    // finds a backlog of timer messages.
-                    due->second.due = now + std::chrono::milliseconds(due->second.periodMs);
+                    NextPeriod(due->second, now);
                     out = Message{due->first.first, WM_TIMER, due->first.second, 0, nullptr};
                     return Fetch::Got;
                 }
-                waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due->second.due - now).count());
+                deadline = due->second.due;
             }
         }
         if (!block) {
             return Fetch::Nothing;
         }
-        _waker->wait(waitMs);
+        if (deadline) {
+            _waker->waitUntil(*deadline);
+        } else {
+            _waker->wait(-1);
+        }
     }
 }
 

@@ -113,6 +113,8 @@ private:
     };
     enum class Fetch { Got, Quit, Nothing };
 
+    static void NextPeriod(Timer& timer, Clock::time_point now);
+
     // The one place where a heap payload changes hands.
     template <class T>
     static std::shared_ptr<void> HandOver(std::unique_ptr<T>& payload) {
