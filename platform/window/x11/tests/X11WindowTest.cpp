@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScreenProbe.h"
+#include "tests/support/ScreenProbe.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "tests/support/ScopedEnv.h"
