@@ -107,10 +107,11 @@ TEST(ToolbarPointer, ARealClickOnTheBallUnfoldsThePanelAsLwinClickDoes) {
     const Box panel = BoxOf(place);
     ASSERT_GT(panel.height, ball.height);
     EXPECT_EQ(panel.y + panel.height, ball.y + ball.height) << "it unfolds upwards";
-    EXPECT_TRUE(WaitUntil([&] { return DesktopPixels(desk.screen, Inset(panel, 6)) == 0; }, 10s))
+    // Above the panel lies an empty strip that shows the desktop.
+    const Box background = Inset(ScreenBoxOf(desk.toolbar.Dump(), "processbk", place), 6);
+    ASSERT_GT(background.height, ball.height);
+    EXPECT_TRUE(WaitUntil([&] { return DesktopPixels(desk.screen, background) == 0; }, 10s))
         << "the panel covers its place";
-    const Box background = Inset(ScreenBoxOf(desk.toolbar.Dump(), "processbk", place), 2);
-    EXPECT_EQ(DesktopPixels(desk.screen, background), 0);
     EXPECT_EQ(desk.screen.pixel(panel.x - 2, panel.centerY()), kRoot) << "and nothing beside it";
 }
 
@@ -143,7 +144,7 @@ TEST(ToolbarPointer, HoveringAPanelButtonShowsItsHotImage) {
 }
 
 // The toolbar stays at the right edge of its monitor whatever way the hand
-// goes, follows the pointer up and down, stops at the monitor's top, and
+// goes, follows the pointer up and down, stays whole on its monitor, and
 // reports its place; a drag clicks nothing.
 TEST(ToolbarPointer, APointerDragMovesTheToolbarAlongTheRightEdge) {
     Desk desk;
@@ -170,16 +171,16 @@ TEST(ToolbarPointer, APointerDragMovesTheToolbarAlongTheRightEdge) {
     EXPECT_EQ(DesktopPixels(desk.screen, {before.x, after.y + after.height, before.width, 200}), 200 * before.width)
         << "and no longer at the old one";
 
-    // Past the top of the monitor it stops there.
+    // Towards the bottom of the monitor it stops on it, whole.
     std::this_thread::sleep_for(300ms);
     desk.screen.moveTo(after.centerX(), after.centerY());
     desk.screen.button(1, true);
-    Glide(desk.screen, after.centerX(), after.centerY(), after.centerX(), 5);
+    Glide(desk.screen, after.centerX(), after.centerY(), after.centerX(), 1075);
     desk.screen.button(1, false);
     ASSERT_FALSE(desk.toolbar.Next("move").isNull());
     after = BoxOf(desk.toolbar.Rect());
     EXPECT_EQ(after.x, 1920 - before.width);
-    EXPECT_EQ(after.y, 0);
+    EXPECT_EQ(after.y, 1080 - before.height);
     EXPECT_TRUE(WaitUntil(
         [&] { return desk.screen.pixels(after.x, after.y, after.width, after.height) == ballPixels; }, 10s));
 }
