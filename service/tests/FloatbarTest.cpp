@@ -17,6 +17,7 @@
 
 #include "platform/SharedMemory.h"
 #include "platform/window/Messages.h"
+#include "service/tests/Toolbar.h"
 #include "tests/peers/ServiceProgram.h"
 #include "tests/peers/WindowPeerProcess.h"
 #include "tests/support/Lwin.h"
@@ -24,7 +25,6 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
-#include "service/tests/Toolbar.h"
 
 namespace fs = std::filesystem;
 using lumo::test::ControlOf;

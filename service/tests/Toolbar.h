@@ -86,7 +86,8 @@ public:
     Json::Value Next(const std::string& req, int timeoutMs = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             const auto text = client.next(static_cast<int>(left.count()));
             if (!text) break;
             Json::Value datagram = ParseDump(*text);

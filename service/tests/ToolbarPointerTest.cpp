@@ -138,8 +138,8 @@ TEST(ToolbarPointer, HoveringAPanelButtonShowsItsHotImage) {
     EXPECT_EQ(DesktopPixels(desk.screen, Inset(place, 4)), 0);
 
     desk.screen.moveTo(ball.centerX(), ball.centerY());
-    EXPECT_TRUE(WaitUntil(
-        [&] { return desk.screen.pixels(place.x, place.y, place.width, place.height) == normal; }, 10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return desk.screen.pixels(place.x, place.y, place.width, place.height) == normal; }, 10s))
         << "and the normal one again when the pointer leaves the button";
 }
 
@@ -165,8 +165,8 @@ TEST(ToolbarPointer, APointerDragMovesTheToolbarAlongTheRightEdge) {
     EXPECT_EQ(move["data"]["top"].asInt(), after.y);
     EXPECT_EQ(move["data"]["logoPosition"].asInt(), 0);
     EXPECT_TRUE(desk.toolbar.Next("clientcmd", 500).isNull()) << "a drag clicks nothing";
-    EXPECT_TRUE(WaitUntil(
-        [&] { return desk.screen.pixels(after.x, after.y, after.width, after.height) == ballPixels; }, 10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return desk.screen.pixels(after.x, after.y, after.width, after.height) == ballPixels; }, 10s))
         << "the ball is seen at its new place";
     EXPECT_EQ(DesktopPixels(desk.screen, {before.x, after.y + after.height, before.width, 200}), 200 * before.width)
         << "and no longer at the old one";
@@ -181,8 +181,8 @@ TEST(ToolbarPointer, APointerDragMovesTheToolbarAlongTheRightEdge) {
     after = BoxOf(desk.toolbar.Rect());
     EXPECT_EQ(after.x, 1920 - before.width);
     EXPECT_EQ(after.y, 1080 - before.height);
-    EXPECT_TRUE(WaitUntil(
-        [&] { return desk.screen.pixels(after.x, after.y, after.width, after.height) == ballPixels; }, 10s));
+    EXPECT_TRUE(
+        WaitUntil([&] { return desk.screen.pixels(after.x, after.y, after.width, after.height) == ballPixels; }, 10s));
 }
 
 // A right click on the ball opens the menu at the pointer, and a real click on
@@ -208,7 +208,11 @@ TEST(ToolbarPointer, ARightClickOpensTheMenuAndARealClickChoosesAnItem) {
     desk.screen.click(1);
     EXPECT_EQ(desk.toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_area");
     EXPECT_TRUE(WaitUntil([&] { return desk.toolbar.Dump()["floatbar"]["areaMode"].asInt() == 1; }, 10s));
-    EXPECT_TRUE(WaitUntil([&] { return RunLwin({"rect", "MenuWnd"}).exitCode == 2; }, 10s))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RunLwin({"rect", "MenuWnd"}).exitCode == 2;
+        },
+        10s))
         << "a choice closes the menu";
     EXPECT_TRUE(WaitUntil([&] { return DesktopPixels(desk.screen, Inset(shown, 4)) > 0; }, 10s))
         << "and it leaves the screen";

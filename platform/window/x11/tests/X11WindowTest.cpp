@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ScreenProbe.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
