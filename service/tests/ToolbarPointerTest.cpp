@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,6 +205,10 @@ TEST(ToolbarPointer, ARightClickOpensTheMenuAndARealClickChoosesAnItem) {
         << "the menu is seen at its place";
 
     const Box item = ScreenBoxOf(menu, "area", place);
+    EXPECT_FALSE(ControlOf(menu, "area")["text"].asString().empty());
+    std::set<std::uint32_t> colours;
+    for (const std::uint32_t p : desk.screen.pixels(item.x, item.y, item.width, item.height)) colours.insert(p);
+    EXPECT_GT(colours.size(), 4u) << "the item's text is drawn (glyph edges blend many shades)";
     desk.screen.moveTo(item.centerX(), item.centerY());
     desk.screen.click(1);
     EXPECT_EQ(desk.toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_area");
