@@ -157,6 +157,9 @@ void UIWindow::damage(const Rect& area) {
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
+    // The display merges what it is told; the record below only sums it up
+    // for whoever reads it, and never holds a repaint back.
+    invalidate(area);
     for (Rect& marked : _damage) {
         if (Holds(marked, area)) return;
         if (Holds(area, marked)) marked = Rect{};
@@ -168,7 +171,6 @@ void UIWindow::damage(const Rect& area) {
         for (const Rect& r : _damage) all = Bounds(all, r);
         _damage.assign(1, all);
     }
-    invalidate(area);
 }
 
 std::vector<Rect> UIWindow::takeDamage() { return std::exchange(_damage, {}); }

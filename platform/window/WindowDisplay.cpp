@@ -225,8 +225,13 @@ void WindowDisplay::configured(const NativeEvent& event) {
     _window.setPosition(PositionChange{event.area, true, true, ZOrderChange::Keep});
 }
 
+// The client point is taken from the model's place, not the X window's:
+// while a move of ours is on its way to the server, events still come
+// relative to the old place, and a window dragged by its own handler would
+// run ahead of the pointer.
 void WindowDisplay::pointer(const NativeEvent& event) {
-    const LParam point = MakePointParam(event.x, event.y);
+    const Rect model = _window.rect();
+    const LParam point = MakePointParam(event.rootX - model.x, event.rootY - model.y);
     const unsigned bit = ButtonBit(event.button);
     switch (event.kind) {
         case NativeEvent::Kind::Motion:

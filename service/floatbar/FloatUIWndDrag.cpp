@@ -1,9 +1,9 @@
 // Dragging the toolbar along the right edge of a monitor, docking it there,
 // keeping it on top, and the placement report to the web-page client.
 //
-// Nothing moves a real pointer over these windows: the cursor is where the
-// last mouse message put it, its client point taken from the window's
-// top-left corner.
+// The cursor is where the last mouse message put it, its client point taken
+// from the window's top-left corner: the real pointer and a posted message
+// drive the same drag.
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 

@@ -332,6 +332,9 @@ void X11Window::allocateBuffer(int width, int height) {
         _pixels = _memory.data();
     }
     _opaque.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1);
+    // The server keeps the shape of the old size: the first paint at this
+    // one sets it whatever it holds.
+    _shapeSet = false;
 }
 
 void X11Window::releaseBuffer() {
@@ -397,7 +400,8 @@ void X11Window::putImage(const Rect& area) {
 // changed: a shape that grows exposes the window, and the repaint must not
 // come back here with work to do.
 void X11Window::updateShape(const Rect& area) {
-    bool changed = false;
+    bool changed = !_shapeSet;
+    _shapeSet = true;
     for (int y = area.y; y < area.y + area.height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
         for (int x = area.x; x < area.x + area.width; ++x) {

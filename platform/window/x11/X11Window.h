@@ -88,6 +88,7 @@ private:
     bool _syncPending = false;
     xcb_get_input_focus_cookie_t _sync{};
     std::vector<std::uint8_t> _opaque;  // the shape as last set, one byte a pixel
+    bool _shapeSet = false;             // whether _opaque is what the server holds at this size
 };
 
 }  // namespace platform::x11

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "ScreenProbe.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -246,6 +246,21 @@ TEST_F(X11Window, RoundCornersShowTheRootWithoutACompositor) {
         EXPECT_TRUE(Shows(probe, x, y, kRoot)) << x << "," << y;
     }
     EXPECT_EQ(probe.pixel(200, 101), 0xFF0000u);
+}
+
+// The server keeps a shape across a resize: a window that grows and no
+// longer cuts its corners is seen whole at its new size.
+TEST_F(X11Window, AResizedWindowIsShapedAfresh) {
+    WindowThread w("reshaped", [](PaintedWindow& pw) { pw.corner = 20; });
+    w.show({100, 100, 200, 100});
+    ASSERT_TRUE(Shows(probe, 101, 101, kRoot));
+    w.run([&] {
+        w.window().corner = 0;
+        w.window().setRect({100, 100, 200, 300});
+    });
+    EXPECT_TRUE(Shows(probe, 200, 350, 0xFF0000)) << "below the old size";
+    EXPECT_TRUE(Shows(probe, 101, 101, 0xFF0000)) << "in the old corner";
+    EXPECT_TRUE(Shows(probe, 298, 398, 0xFF0000));
 }
 
 TEST_F(X11Window, HintsFollowClassTitleAndRole) {

@@ -1,4 +1,4 @@
-#include "ScreenProbe.h"
+#include "tests/support/ScreenProbe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -29,6 +29,21 @@ std::uint32_t ScreenProbe::pixel(int x, int y) const {
     const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
     XDestroyImage(image);
     return value;
+}
+
+std::vector<std::uint32_t> ScreenProbe::pixels(int x, int y, int width, int height) const {
+    XImage* image = XGetImage(_display, DefaultRootWindow(_display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return out;
 }
 
 ::Window ScreenProbe::windowTitled(const std::string& title) const {

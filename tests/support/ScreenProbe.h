@@ -23,6 +23,8 @@ public:
     void setRootBackground(std::uint32_t rgb);
     // 0xRRGGBB of the screen at a point.
     std::uint32_t pixel(int x, int y) const;
+    // 0xRRGGBB of every pixel of a rectangle of the screen, row by row.
+    std::vector<std::uint32_t> pixels(int x, int y, int width, int height) const;
     // The top-level window of this process with that _NET_WM_NAME; 0 when none.
     ::Window windowTitled(const std::string& title) const;
     std::string property(::Window window, const char* name) const;
