@@ -119,12 +119,10 @@ TEST_F(CastrelPipe, FaultyLessonFilesAreSaidAndTheNextCommandIsServed) {
     LessonFolder missing;
     std::filesystem::remove(missing.path());
 
-    // Not JSON, or no info.json: nothing changes.
+    // Not JSON, or no info.json: nothing changes. (The parse failure is an
+    // info line, which Castrel's log leaves out by default, echo included.)
     EXPECT_EQ(NoticesOf({"start-" + broken.path(), "start-" + missing.path(), "pause"}),
               std::vector<std::string>{StatusNotice(EmptyCourse(2))});
-    EXPECT_TRUE(lumo::test::WaitUntil(
-        [&] { return castrel.output().find("Failed to parse file:" + broken.path() + " err: ") != std::string::npos; },
-        std::chrono::milliseconds(5000)));
 
     // A member of the wrong kind stops the start there; what came before it stays.
     EXPECT_EQ(

@@ -30,10 +30,16 @@ using Received = lumo::test::UdpEventRecorder::Received;
 class LocalUdpReceiverTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto receiver = std::make_unique<LocalUdpReceiver>(0, ActionTable(kWords), event);
-        receiver->Bind();
-        _target = Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(receiver->GetPort()));
-        _thread = std::make_unique<ThreadBase>(receiver.release());
+        bind();
+        start();
+    }
+    void bind() {
+        _receiver = std::make_unique<LocalUdpReceiver>(0, ActionTable(kWords), event);
+        _receiver->Bind();
+        _target = Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(_receiver->GetPort()));
+    }
+    void start() {
+        _thread = std::make_unique<ThreadBase>(_receiver.release());
         _thread->Start();
     }
 
@@ -47,7 +53,15 @@ protected:
     lumo::test::UdpEventRecorder subscriber{event};
     Poco::Net::SocketAddress _target;
     Poco::Net::DatagramSocket _socket{Poco::Net::SocketAddress("127.0.0.1", 0), false};
+    std::unique_ptr<LocalUdpReceiver> _receiver;
     std::unique_ptr<ThreadBase> _thread;
+};
+
+// The same receiver bound but not yet reading, so that datagrams wait in
+// its socket until the test starts the loop.
+class LocalUdpReceiverQueuedTest : public LocalUdpReceiverTest {
+protected:
+    void SetUp() override { bind(); }
 };
 
 TEST_F(LocalUdpReceiverTest, RaisesEachRequestNumberedByTheProgramsTable) {
@@ -196,40 +210,26 @@ TEST_F(LocalUdpReceiverTest, ADatagramFromAnotherUsersSocketIsDropped) {
     EXPECT_TRUE(log.contains("Dropped a datagram from another user's socket 127.0.0.1:")) << log.text();
 }
 
-TEST_F(LocalUdpReceiverTest, ADatagramWhoseSocketIsGoneIsDropped) {
-    // The loop is held in the handler of the first request while a socket
-    // sends and closes, so the datagram is looked at after its socket is gone.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    subscriber.action = [released](const UDPEventArgs& args) {
-        if (args.GetId() == 80) released.wait();
-    };
-    send(R"({"req":"pause","id":80,"data":{}})");
-    ASSERT_EQ(waitFor(1).size(), 1u);
+TEST_F(LocalUdpReceiverQueuedTest, ADatagramWhoseSocketIsGoneIsDropped) {
+    // The socket sends and closes before the loop reads, so the datagram is
+    // looked at after its socket is gone.
     {
         Poco::Net::DatagramSocket gone(Poco::Net::SocketAddress("127.0.0.1", 0), false);
         const std::string text = R"({"req":"pause","id":81,"data":{}})";
         gone.sendTo(text.data(), static_cast<int>(text.size()), _target);
     }
-    release.set_value();
+    start();
     send(R"({"req":"resume","id":82,"data":{}})");
-    const auto got = waitFor(2);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1].id, 82);
+    const auto got = waitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 82);
     EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
 }
 
-// Datagrams queued while the loop is busy are taken together; each sender
-// among them is judged on its own, and every datagram of a trusted one is
-// served in order.
-TEST_F(LocalUdpReceiverTest, QueuedDatagramsOfSeveralSendersAreEachJudgedOnTheirOwn) {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    subscriber.action = [released](const UDPEventArgs& args) {
-        if (args.GetId() == 90) released.wait();
-    };
-    send(R"({"req":"pause","id":90,"data":{}})");
-    ASSERT_EQ(waitFor(1).size(), 1u);
+// Datagrams that wait in the socket are taken together; each sender among
+// them is judged on its own, and every datagram of a trusted one is served
+// in order.
+TEST_F(LocalUdpReceiverQueuedTest, QueuedDatagramsOfSeveralSendersAreEachJudgedOnTheirOwn) {
     Poco::Net::DatagramSocket other(Poco::Net::SocketAddress("127.0.0.1", 0), false);
     for (int id = 91; id <= 96; ++id) {
         const std::string text = R"({"req":"pause","id":)" + std::to_string(id) + R"(,"data":{}})";
@@ -242,10 +242,10 @@ TEST_F(LocalUdpReceiverTest, QueuedDatagramsOfSeveralSendersAreEachJudgedOnTheir
             send(text);
         }
     }
-    release.set_value();
-    const auto got = waitFor(6);
-    ASSERT_EQ(got.size(), 6u);
-    const int expected[] = {90, 91, 92, 94, 95, 96};
+    start();
+    const auto got = waitFor(5);
+    ASSERT_EQ(got.size(), 5u);
+    const int expected[] = {91, 92, 94, 95, 96};
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].id, expected[i]) << i;
     EXPECT_TRUE(log.contains("Dropped a datagram from a socket of no known owner 127.0.0.1:")) << log.text();
 }
