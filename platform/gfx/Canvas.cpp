@@ -209,23 +209,23 @@ void Canvas::line(int x0, int y0, int x1, int y1, Color color, int width) {
     cairo_stroke(_cr);
 }
 
-void Canvas::drawImage(const Image& image, const Rect& dest, const ImageSpec& spec) {
-    Rect source = spec.source.value_or(Rect{0, 0, image.width(), image.height()});
+void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& form) {
+    Rect source = form.source.value_or(Rect{0, 0, image.width(), image.height()});
     source.width = std::min(source.width, image.width() - source.x);
     source.height = std::min(source.height, image.height() - source.y);
     if (source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0) {
         return;
     }
     // Corners larger than the picture or the place shrink to fit.
-    const int left = std::clamp(spec.corner.left, 0, std::min(source.width, dest.width));
-    const int right = std::clamp(spec.corner.right, 0, std::min(source.width, dest.width) - left);
-    const int top = std::clamp(spec.corner.top, 0, std::min(source.height, dest.height));
-    const int bottom = std::clamp(spec.corner.bottom, 0, std::min(source.height, dest.height) - top);
+    const int left = std::clamp(form.corner.left, 0, std::min(source.width, dest.width));
+    const int right = std::clamp(form.corner.right, 0, std::min(source.width, dest.width) - left);
+    const int top = std::clamp(form.corner.top, 0, std::min(source.height, dest.height));
+    const int bottom = std::clamp(form.corner.bottom, 0, std::min(source.height, dest.height) - top);
     const int sx[4] = {source.x, source.x + left, source.x + source.width - right, source.x + source.width};
     const int sy[4] = {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height};
     const int dx[4] = {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width};
     const int dy[4] = {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height};
-    const double alpha = spec.fade / 255.0;
+    const double alpha = form.fade / 255.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             DrawCell(_cr, image.surface(),

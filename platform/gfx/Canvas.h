@@ -5,7 +5,7 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageSpec.h"
+#include "platform/gfx/ImageForm.h"
 #include "platform/gfx/TextStyle.h"
 #include "platform/window/PaintTarget.h"
 #include "platform/window/WindowPlacement.h"
@@ -59,10 +59,10 @@ public:
     // rounded shape.
     void cutCorners(const Rect& area, int roundWidth, int roundHeight, const Rect& within);
     void line(int x0, int y0, int x1, int y1, Color color, int width = 1);
-    // The image, or the part `spec.source` names, stretched over `dest`;
-    // `spec.corner` keeps the corners at their size (nine-slice) and
-    // `spec.fade` sets the opacity.
-    void drawImage(const Image& image, const Rect& dest, const ImageSpec& spec);
+    // The image, or the part `form.source` names, stretched over `dest`;
+    // `form.corner` keeps the corners at their size (nine-slice) and
+    // `form.fade` sets the opacity.
+    void drawImage(const Image& image, const Rect& dest, const ImageForm& form);
     void drawText(std::string_view text, const Rect& area, const TextStyle& style);
 
     // The straight ARGB of a pixel (alpha undone), for checks.

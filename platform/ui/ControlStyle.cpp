@@ -19,15 +19,15 @@ std::optional<gfx::Color> ColorOf(const Control& control, const std::string& nam
 
 std::optional<StyleImage> ImageOf(const Control& control, const std::string& name,
                                   const std::filesystem::path& folder) {
-    auto spec = gfx::ImageSpec::parse(control.attribute(name));
-    if (!spec) {
+    auto form = gfx::ImageForm::parse(control.attribute(name));
+    if (!form) {
         return std::nullopt;
     }
-    auto image = gfx::ImageCache::shared().load(folder / spec->file);
+    auto image = gfx::ImageCache::shared().load(folder / form->file);
     if (!image) {
         return std::nullopt;
     }
-    return StyleImage{std::move(image), std::move(*spec)};
+    return StyleImage{std::move(image), std::move(*form)};
 }
 
 // "l,t,r,b" (missing numbers are 0).

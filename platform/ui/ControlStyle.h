@@ -6,7 +6,7 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageSpec.h"
+#include "platform/gfx/ImageForm.h"
 #include "platform/gfx/TextStyle.h"
 
 namespace platform::ui {
@@ -16,7 +16,7 @@ class Control;
 // An image attribute with its decoded picture.
 struct StyleImage {
     std::shared_ptr<const gfx::Image> image;
-    gfx::ImageSpec spec;
+    gfx::ImageForm form;
 };
 
 // What the painter reads of a control's attributes, parsed once after each

@@ -16,7 +16,7 @@ bool Meets(const Rect& a, const Rect& b) {
 }
 
 void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const Rect& area) {
-    if (image) painter.canvas().drawImage(*image->image, area, image->spec);
+    if (image) painter.canvas().drawImage(*image->image, area, image->form);
 }
 
 void PaintBackground(Painter& painter, const ControlStyle& style, const Rect& area) {

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "platform/gfx/ImageCache.h"
-#include "platform/gfx/ImageSpec.h"
+#include "platform/gfx/ImageForm.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
 
 using platform::gfx::ImageCache;
-using platform::gfx::ImageSpec;
+using platform::gfx::ImageForm;
 
 std::filesystem::path SkinDir() { return lumo::test::SourceDir() / "skin"; }
 
@@ -33,7 +33,7 @@ std::set<std::string> LayoutImages(const std::filesystem::path& layout) {
         for (unsigned long i = 0; i < attributes->length(); ++i) {
             const std::string name = attributes->item(i)->nodeName();
             if (name.size() < 5 || name.compare(name.size() - 5, 5, "image") != 0) continue;
-            if (auto spec = ImageSpec::parse(attributes->item(i)->nodeValue())) files.insert(spec->file);
+            if (auto form = ImageForm::parse(attributes->item(i)->nodeValue())) files.insert(form->file);
         }
     }
     return files;

@@ -14,7 +14,7 @@ using platform::Rect;
 using platform::gfx::Canvas;
 using platform::gfx::Color;
 using platform::gfx::ImageCache;
-using platform::gfx::ImageSpec;
+using platform::gfx::ImageForm;
 using platform::gfx::TextStyle;
 
 constexpr Color kRed{0xFFFF0000}, kGreen{0xFF00FF00}, kBlue{0xFF0000FF}, kWhite{0xFFFFFFFF};
@@ -61,7 +61,7 @@ TEST(GfxCanvas, NineSliceKeepsTheCornersAndStretchesTheRest) {
     auto image = ImageCache::shared().load(NineSlicePicture());
     ASSERT_TRUE(image);
     Canvas canvas(120, 70);
-    canvas.drawImage(*image, Rect{5, 5, 110, 60}, *ImageSpec::parse("file='nine.png' corner='10,10,10,10'"));
+    canvas.drawImage(*image, Rect{5, 5, 110, 60}, *ImageForm::parse("file='nine.png' corner='10,10,10,10'"));
     struct Probe {
         int x, y;
         Color expected;
@@ -76,7 +76,7 @@ TEST(GfxCanvas, NineSliceKeepsTheCornersAndStretchesTheRest) {
 
     // Without corners the whole picture stretches: the red corner grows.
     Canvas stretched(60, 60);
-    stretched.drawImage(*image, Rect{0, 0, 60, 60}, *ImageSpec::parse("nine.png"));
+    stretched.drawImage(*image, Rect{0, 0, 60, 60}, *ImageForm::parse("nine.png"));
     EXPECT_EQ(stretched.pixel(17, 17), kRed);
 }
 
@@ -84,7 +84,7 @@ TEST(GfxCanvas, SourcePartAndFade) {
     auto image = ImageCache::shared().load(NineSlicePicture());
     ASSERT_TRUE(image);
     Canvas canvas(20, 20);
-    canvas.drawImage(*image, Rect{0, 0, 20, 20}, *ImageSpec::parse("file='nine.png' source='10,10,20,20' fade='128'"));
+    canvas.drawImage(*image, Rect{0, 0, 20, 20}, *ImageForm::parse("file='nine.png' source='10,10,20,20' fade='128'"));
     const Color c = canvas.pixel(10, 10);
     EXPECT_NEAR(c.argb >> 24, 128u, 1u);
     EXPECT_EQ(c.argb & 0xFFFFFF, 0x0000FFu) << "only the blue middle was taken";

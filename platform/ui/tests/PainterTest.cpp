@@ -72,7 +72,7 @@ std::unique_ptr<Canvas> ImageCopy(const std::string& file) {
     EXPECT_TRUE(image) << file;
     if (!image) return std::make_unique<Canvas>(1, 1);
     auto copy = std::make_unique<Canvas>(image->width(), image->height());
-    copy->drawImage(*image, Rect{0, 0, image->width(), image->height()}, platform::gfx::ImageSpec{file, {}, {}, 255});
+    copy->drawImage(*image, Rect{0, 0, image->width(), image->height()}, platform::gfx::ImageForm{file, {}, {}, 255});
     return copy;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/ImageSpec.h"
+#include "platform/gfx/ImageForm.h"
 
 #include <algorithm>
 #include <array>
@@ -26,14 +26,14 @@ std::string SlashPath(std::string file) {
 
 }  // namespace
 
-std::optional<ImageSpec> ImageSpec::parse(const std::string& attribute) {
+std::optional<ImageForm> ImageForm::parse(const std::string& attribute) {
     if (attribute.find_first_not_of(" \t") == std::string::npos) {
         return std::nullopt;
     }
-    ImageSpec spec;
+    ImageForm form;
     if (attribute.find('\'') == std::string::npos) {
-        spec.file = SlashPath(attribute);
-        return spec;
+        form.file = SlashPath(attribute);
+        return form;
     }
     std::size_t i = 0;
     while (i < attribute.size()) {
@@ -46,22 +46,22 @@ std::optional<ImageSpec> ImageSpec::parse(const std::string& attribute) {
         key.erase(0, key.find_first_not_of(" \t"));
         const std::string value = attribute.substr(open + 1, close - open - 1);
         if (key == "file") {
-            spec.file = SlashPath(value);
+            form.file = SlashPath(value);
         } else if (key == "source") {
             const auto f = ParseFour(value);
-            spec.source = Rect{f[0], f[1], std::max(f[2] - f[0], 0), std::max(f[3] - f[1], 0)};
+            form.source = Rect{f[0], f[1], std::max(f[2] - f[0], 0), std::max(f[3] - f[1], 0)};
         } else if (key == "corner") {
             const auto f = ParseFour(value);
-            spec.corner = Insets{f[0], f[1], f[2], f[3]};
+            form.corner = Insets{f[0], f[1], f[2], f[3]};
         } else if (key == "fade") {
-            spec.fade = std::clamp(std::atoi(value.c_str()), 0, 255);
+            form.fade = std::clamp(std::atoi(value.c_str()), 0, 255);
         }
         i = close + 1;
     }
-    if (spec.file.empty()) {
+    if (form.file.empty()) {
         return std::nullopt;
     }
-    return spec;
+    return form;
 }
 
 }  // namespace platform::gfx

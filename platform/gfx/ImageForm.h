@@ -24,15 +24,15 @@ struct Insets {
 // file when no source is given), the corners that keep their size while
 // the rest stretches, and the opacity 0-255. File names use "/" whichever
 // separator the layout wrote.
-struct ImageSpec {
+struct ImageForm {
     std::string file;
     std::optional<Rect> source;
     Insets corner;
     int fade = 255;
 
     // Nothing for an empty attribute.
-    static std::optional<ImageSpec> parse(const std::string& attribute);
-    bool operator==(const ImageSpec&) const = default;
+    static std::optional<ImageForm> parse(const std::string& attribute);
+    bool operator==(const ImageForm&) const = default;
 };
 
 }  // namespace platform::gfx
