@@ -2,11 +2,16 @@
 
 #include <json/value.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
-
-#include "broadcast/Asio.h"
 
 namespace castrel_load {
 

@@ -31,7 +31,6 @@
 #include <sstream>
 #include <thread>
 
-#include "broadcast/CastrelSettings.h"
 #include "broadcast/ClassroomServer.h"
 #include "broadcast/CourseRecord.h"
 #include "common/app/NarrowLogHandler.h"
@@ -263,7 +262,8 @@ NoticeRun Notices(const Options& options, CourseRecord& record, ClassroomServer&
 
 void RunOne(const Options& options, int clientCount, int ioThreads, FILE* out) {
     CourseRecord record;
-    ClassroomServer server(record, ioThreads, std::chrono::milliseconds(CastrelSettings{}.clientTimeoutMs));
+    // No client of a run stays silent long enough for the server to close it.
+    ClassroomServer server(record, ioThreads, std::chrono::minutes(10));
     record.SetNoticeSender([&server](const std::string& text) { server.SendToAllClients(text); });
     if (!server.Start("127.0.0.1", 0)) {
         throw std::runtime_error("the server does not listen");
