@@ -1,0 +1,150 @@
+// The tray icon on an X desktop whose panel has only an XEmbed system tray:
+// a tray built from the protocol in the test takes the icon's window in,
+// and the screen shows the icon and takes the real pointer's clicks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/tray/TrayIcon.h"
+#include "platform/ui/SkinFiles.h"
+#include "platform/window/tests/TestWindows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScreenProbe.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
+
+// Last: Xlib's macros would rename GoogleTest's own names.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumo::test::ScreenProbe;
+using lumo::test::WaitUntil;
+using platform::TrayIcon;
+
+constexpr platform::MessageId kNotice = platform::WM_USER + 1;
+constexpr std::uint32_t kPanel = 0x404040;  // the tray's own background
+constexpr int kTrayX = 100;
+constexpr int kTrayY = 120;
+constexpr int kIconSize = 32;
+
+// A system tray as a panel keeps one: it owns "_NET_SYSTEM_TRAY_S0", waits
+// for a dock request, and takes the icon's window into its own at the
+// icon size.
+class TrayStandIn {
+public:
+    explicit TrayStandIn(Display* display) : _display(display) {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = kPanel;
+        attributes.override_redirect = True;
+        _tray =
+            XCreateWindow(_display, DefaultRootWindow(_display), kTrayX, kTrayY, kIconSize, kIconSize, 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapWindow(_display, _tray);
+        XSetSelectionOwner(_display, XInternAtom(_display, "_NET_SYSTEM_TRAY_S0", False), _tray, CurrentTime);
+        XSync(_display, False);
+    }
+    ~TrayStandIn() { XDestroyWindow(_display, _tray); }
+
+    // The window of the first dock request, taken in; 0 when none came.
+    ::Window dock() {
+        const Atom opcode = XInternAtom(_display, "_NET_SYSTEM_TRAY_OPCODE", False);
+        ::Window icon = 0;
+        WaitUntil(
+            [&] {
+                while (XPending(_display) > 0) {
+                    XEvent event;
+                    XNextEvent(_display, &event);
+                    if (event.type == ClientMessage && event.xclient.message_type == opcode &&
+                        event.xclient.data.l[1] == 0) {
+                        icon = static_cast<::Window>(event.xclient.data.l[2]);
+                    }
+                }
+                return icon != 0;
+            },
+            10s);
+        if (icon == 0) return 0;
+        XReparentWindow(_display, icon, _tray, 0, 0);
+        XResizeWindow(_display, icon, kIconSize, kIconSize);
+        XMapWindow(_display, icon);
+        XSync(_display, False);
+        return icon;
+    }
+
+    std::size_t children() const {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* list = nullptr;
+        unsigned count = 0;
+        XQueryTree(_display, _tray, &root, &parent, &list, &count);
+        if (list != nullptr) XFree(list);
+        return count;
+    }
+
+private:
+    Display* _display;
+    ::Window _tray;
+};
+
+TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
+    lumo::test::XvfbDisplay display(640, 480);
+    // A session bus without a watcher: the icon falls back to the X tray.
+    lumo::test::SessionBus bus(std::getenv("XDG_RUNTIME_DIR"));
+    platform::ui::SkinFiles::setInstanceFolder(lumo::test::SourceDir());
+    ScreenProbe screen;
+    TrayStandIn tray(screen.display());
+
+    lumo::test::FnWindow owner;
+    std::vector<platform::LParam> mouse;
+    owner.onMessage = [&](platform::MessageId id, platform::WParam,
+                          platform::LParam l) -> std::optional<platform::LResult> {
+        if (id == kNotice) mouse.push_back(l);
+        return std::nullopt;
+    };
+    owner.create("Velmaro", "Lumora");
+    {
+        TrayIcon icon;
+        ASSERT_TRUE(icon.create(owner.handle(), 107, "Lumora", kNotice));
+        const ::Window window = tray.dock();
+        ASSERT_NE(window, 0u) << "no dock request";
+        EXPECT_EQ(screen.property(window, "_NET_WM_NAME"), "Lumora");
+        EXPECT_EQ(screen.cardinals(window, "_XEMBED_INFO"), (std::vector<long>{0, 1}));
+
+        // The skin's icon at the tray's size over the tray's background:
+        // the white dot in the middle, the blue disc around it, the panel in
+        // the clear corner.
+        const int cx = kTrayX + kIconSize / 2;
+        const int cy = kTrayY + kIconSize / 2;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return screen.pixel(cx, cy) == 0xFFFFFF && screen.pixel(cx, kTrayY + kIconSize * 23 / 32) == 0x52C6F9 &&
+                       screen.pixel(kTrayX, kTrayY) == kPanel;
+            },
+            10s))
+            << std::hex << screen.pixel(cx, cy) << " " << screen.pixel(cx, kTrayY + kIconSize * 23 / 32) << " "
+            << screen.pixel(kTrayX, kTrayY);
+
+        icon.setTooltip("Lumora 录制中");
+        EXPECT_TRUE(WaitUntil([&] { return screen.property(window, "_NET_WM_NAME") == "Lumora 录制中"; }, 10s));
+
+        // The real pointer's clicks on the icon reach the owner as a Windows
+        // tray reports them.
+        screen.moveTo(cx, cy);
+        screen.click(1);
+        EXPECT_TRUE(lumo::test::Pump([&] { return mouse.size() >= 2; }));
+        screen.click(3);
+        EXPECT_TRUE(lumo::test::Pump([&] { return mouse.size() >= 4; }));
+        EXPECT_EQ(mouse, (std::vector<platform::LParam>{platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
+                                                        platform::WM_RBUTTONDOWN, platform::WM_RBUTTONUP}));
+
+        icon.remove();
+        EXPECT_TRUE(WaitUntil([&] { return tray.children() == 0; }, 10s)) << "the icon leaves the tray";
+    }
+    owner.destroy();
+    platform::ui::SkinFiles::setInstanceFolder({});
+}
+
+}  // namespace
