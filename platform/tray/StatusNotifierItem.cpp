@@ -61,13 +61,9 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::open(int iconId, const s
         const std::string busName = ItemBusName();
         connection->requestName(busName);
         std::unique_ptr<StatusNotifierItem> item(
-            new StatusNotifierItem(std::move(connection), iconId, tooltip, std::move(click)));
+            new StatusNotifierItem(std::move(connection), busName, iconId, tooltip, std::move(click)));
         item->publish();
-        auto watcher = sdbus::createProxy(*item->_connection, kWatcherName, kWatcherPath);
-        watcher->callMethod("RegisterStatusNotifierItem")
-            .onInterface(kWatcherName)
-            .withTimeout(kCallTimeout)
-            .withArguments(busName);
+        item->registerWithWatcher();
         TrayTrace("registered %s with the StatusNotifierWatcher", busName.c_str());
         return item;
     } catch (const sdbus::Error& e) {
@@ -76,14 +72,46 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::open(int iconId, const s
     }
 }
 
-StatusNotifierItem::StatusNotifierItem(std::unique_ptr<sdbus::IConnection> connection, int iconId,
+StatusNotifierItem::StatusNotifierItem(std::unique_ptr<sdbus::IConnection> connection, std::string busName, int iconId,
                                        const std::string& tooltip, TrayClick click)
-    : _connection(std::move(connection)), _iconId(iconId), _click(std::move(click)), _tooltip(tooltip) {}
+    : _connection(std::move(connection)),
+      _busName(std::move(busName)),
+      _iconId(iconId),
+      _click(std::move(click)),
+      _tooltip(tooltip) {}
 
 StatusNotifierItem::~StatusNotifierItem() {
     // The loop's thread ends before the object it calls into goes.
     _connection->leaveEventLoop();
+    _bus.reset();
+    _watcher.reset();
     _object.reset();
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+    _watcher = sdbus::createProxy(*_connection, kWatcherName, kWatcherPath);
+    _watcher->callMethod("RegisterStatusNotifierItem")
+        .onInterface(kWatcherName)
+        .withTimeout(kCallTimeout)
+        .withArguments(_busName);
+    // On the loop's thread a watcher that starts again is answered without
+    // waiting: it may read the item before it replies.
+    _bus = sdbus::createProxy(*_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    _bus->uponSignal("NameOwnerChanged")
+        .onInterface("org.freedesktop.DBus")
+        .call([this](const std::string& name, const std::string&, const std::string& owner) {
+            if (name != kWatcherName || owner.empty()) return;
+            _watcher->callMethodAsync("RegisterStatusNotifierItem")
+                .onInterface(kWatcherName)
+                .withTimeout(kCallTimeout)
+                .withArguments(_busName)
+                .uponReplyInvoke([](const sdbus::Error* error) {
+                    if (error != nullptr)
+                        TrayTrace("the new StatusNotifierWatcher refused the item: %s", error->getMessage().c_str());
+                });
+            TrayTrace("a new StatusNotifierWatcher: registering again");
+        });
+    _bus->finishRegistration();
 }
 
 void StatusNotifierItem::publish() {

@@ -86,6 +86,7 @@ struct XEmbedTrayIcon::Atoms {
     xcb_atom_t trayVisual;
     xcb_atom_t netWmName;
     xcb_atom_t utf8String;
+    xcb_atom_t manager;
 };
 
 std::unique_ptr<XEmbedTrayIcon> XEmbedTrayIcon::open(int iconId, const std::string& tooltip, TrayClick click) {
@@ -98,7 +99,8 @@ std::unique_ptr<XEmbedTrayIcon> XEmbedTrayIcon::open(int iconId, const std::stri
     }
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-    const xcb_window_t tray = SelectionOwner(xcb, Intern(xcb, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber)));
+    const xcb_atom_t selection = Intern(xcb, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
+    const xcb_window_t tray = SelectionOwner(xcb, selection);
     if (tray == XCB_NONE) {
         xcb_disconnect(xcb);
         TrayTrace("no system tray on the X display");
@@ -108,17 +110,20 @@ std::unique_ptr<XEmbedTrayIcon> XEmbedTrayIcon::open(int iconId, const std::stri
     // process.
     struct sigaction current {};
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<XEmbedTrayIcon> icon(new XEmbedTrayIcon(xcb, screens.data, iconId, std::move(click)));
-    icon->dock(tray, tooltip);
+    std::unique_ptr<XEmbedTrayIcon> icon(new XEmbedTrayIcon(xcb, screens.data, selection, iconId, std::move(click)));
+    icon->makeWindow(tray, tooltip);
+    icon->requestDock(tray);
+    icon->_reader = std::thread([raw = icon.get()] { raw->run(); });
     TrayTrace("docked in the system tray (window 0x%x)", icon->_window);
     return icon;
 }
 
-XEmbedTrayIcon::XEmbedTrayIcon(xcb_connection_t* xcb, xcb_screen_t* screen, int iconId, TrayClick click)
-    : _xcb(xcb), _screen(screen), _iconId(iconId), _click(std::move(click)) {
+XEmbedTrayIcon::XEmbedTrayIcon(xcb_connection_t* xcb, xcb_screen_t* screen, xcb_atom_t selection, int iconId,
+                               TrayClick click)
+    : _xcb(xcb), _screen(screen), _selection(selection), _iconId(iconId), _click(std::move(click)) {
     _atoms = std::make_unique<Atoms>(Atoms{Intern(_xcb, "_NET_SYSTEM_TRAY_OPCODE"), Intern(_xcb, "_XEMBED_INFO"),
                                            Intern(_xcb, "_NET_SYSTEM_TRAY_VISUAL"), Intern(_xcb, "_NET_WM_NAME"),
-                                           Intern(_xcb, "UTF8_STRING")});
+                                           Intern(_xcb, "UTF8_STRING"), Intern(_xcb, "MANAGER")});
 }
 
 XEmbedTrayIcon::~XEmbedTrayIcon() {
@@ -130,7 +135,8 @@ XEmbedTrayIcon::~XEmbedTrayIcon() {
     xcb_disconnect(_xcb);
 }
 
-void XEmbedTrayIcon::dock(xcb_window_t tray, const std::string& tooltip) {
+// The visual is the first tray's: a later tray takes the window as it is.
+void XEmbedTrayIcon::makeWindow(xcb_window_t tray, const std::string& tooltip) {
     const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
     _window = xcb_generate_id(_xcb);
@@ -156,7 +162,12 @@ void XEmbedTrayIcon::dock(xcb_window_t tray, const std::string& tooltip) {
     const std::uint32_t info[] = {0, kXEmbedMapped};  // protocol version 0, map me
     xcb_change_property(_xcb, XCB_PROP_MODE_REPLACE, _window, _atoms->xembedInfo, _atoms->xembedInfo, 32, 2, info);
     setTooltip(tooltip);
+    // A new tray announces itself to the root window's clients.
+    const std::uint32_t rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(_xcb, _screen->root, XCB_CW_EVENT_MASK, rootEvents);
+}
 
+void XEmbedTrayIcon::requestDock(xcb_window_t tray) {
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -167,7 +178,6 @@ void XEmbedTrayIcon::dock(xcb_window_t tray, const std::string& tooltip) {
     request.data.data32[2] = _window;
     xcb_send_event(_xcb, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
     xcb_flush(_xcb);
-    _reader = std::thread([this] { run(); });
 }
 
 void XEmbedTrayIcon::setTooltip(const std::string& tooltip) {
@@ -180,29 +190,7 @@ void XEmbedTrayIcon::run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(_xcb), POLLIN, 0}, {_stop.fd(), POLLIN, 0}};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(_xcb)) {
-            switch (event->response_type & 0x7F) {
-                case XCB_EXPOSE:
-                    if (reinterpret_cast<const xcb_expose_event_t*>(event)->count == 0) paint();
-                    break;
-                case XCB_CONFIGURE_NOTIFY: {
-                    const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-                    if (configure->window == _window && (configure->width != _width || configure->height != _height)) {
-                        _width = configure->width;
-                        _height = configure->height;
-                        paint();
-                    }
-                    break;
-                }
-                case XCB_BUTTON_PRESS:
-                case XCB_BUTTON_RELEASE: {
-                    const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
-                    const bool pressed = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
-                    if (const MessageId message = MouseMessage(button->detail, pressed)) _click(message);
-                    break;
-                }
-                default:
-                    break;
-            }
+            handle(event);
             std::free(event);
         }
         if (xcb_connection_has_error(_xcb) != 0) {
@@ -211,6 +199,50 @@ void XEmbedTrayIcon::run() {
         }
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
         if (fds[1].revents != 0) return;
+    }
+}
+
+void XEmbedTrayIcon::handle(const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7F) {
+        case XCB_EXPOSE:
+            if (reinterpret_cast<const xcb_expose_event_t*>(event)->count == 0) paint();
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (configure->window == _window && (configure->width != _width || configure->height != _height)) {
+                _width = configure->width;
+                _height = configure->height;
+                paint();
+            }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            // The tray went away and gave the window back to the root: hidden
+            // until a tray takes it again.
+            const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (reparent->window == _window && reparent->parent == _screen->root) {
+                xcb_unmap_window(_xcb, _window);
+                xcb_flush(_xcb);
+            }
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->type == _atoms->manager && message->data.data32[1] == _selection) {
+                TrayTrace("a new system tray: docking again");
+                requestDock(message->data.data32[2]);
+            }
+            break;
+        }
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            const bool pressed = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+            if (const MessageId message = MouseMessage(button->detail, pressed)) _click(message);
+            break;
+        }
+        default:
+            break;
     }
 }
 

@@ -15,8 +15,10 @@ namespace platform::tray {
 // owner of "_NET_SYSTEM_TRAY_S<screen>" gets a SYSTEM_TRAY_REQUEST_DOCK and
 // takes the window in). The window shows the icon at whatever size the tray
 // gives it, on the tray's own visual when it offers one with alpha; its
-// name carries the tool tip. A connection and a thread of its own, so that
-// the windows' display is left alone.
+// name carries the tool tip. A tray that goes away leaves the window
+// hidden; the next tray that announces itself takes it in again. A
+// connection and a thread of its own, so that the windows' display is left
+// alone.
 class XEmbedTrayIcon : public TrayPresence {
 public:
     // Null, with a line in the log, when no X server answers or no system
@@ -29,13 +31,16 @@ public:
 private:
     struct Atoms;
 
-    XEmbedTrayIcon(xcb_connection_t* xcb, xcb_screen_t* screen, int iconId, TrayClick click);
-    void dock(xcb_window_t tray, const std::string& tooltip);
+    XEmbedTrayIcon(xcb_connection_t* xcb, xcb_screen_t* screen, xcb_atom_t selection, int iconId, TrayClick click);
+    void makeWindow(xcb_window_t tray, const std::string& tooltip);
+    void requestDock(xcb_window_t tray);
+    void handle(const xcb_generic_event_t* event);
     void run();
     void paint();
 
     xcb_connection_t* const _xcb;
     xcb_screen_t* const _screen;
+    const xcb_atom_t _selection;  // "_NET_SYSTEM_TRAY_S<screen>"
     const int _iconId;
     const TrayClick _click;
     std::unique_ptr<Atoms> _atoms;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/tray/TrayIcon.h"
 #include "platform/tray/TrayPresence.h"
@@ -113,6 +114,19 @@ TEST_F(StatusNotifierItemTest, RegistersWithItsIconAndToolTipAndHandsClicksToThe
     icon.remove();
     EXPECT_THROW(watcher.property(item, "Title"), sdbus::Error) << "the item leaves the bus with the icon";
     EXPECT_TRUE(TrayIcon::shown().empty());
+}
+
+// The panel starts again: the item registers with the new watcher.
+TEST_F(StatusNotifierItemTest, AWatcherThatStartsAgainGetsTheItemAgain) {
+    auto watcher = std::make_unique<StatusNotifierWatcherStandIn>();
+    TrayIcon icon;
+    ASSERT_TRUE(icon.create(owner.handle(), 107, "Lumora", kNotice));
+    const std::string item = watcher->waitForItem(10s);
+    ASSERT_FALSE(item.empty());
+    watcher.reset();
+    watcher = std::make_unique<StatusNotifierWatcherStandIn>();
+    EXPECT_EQ(watcher->waitForItem(10s), item);
+    EXPECT_EQ(watcher->property(item, "Title").get<std::string>(), "Lumora");
 }
 
 // A bus without a watcher (and no display): the icon is the model alone,

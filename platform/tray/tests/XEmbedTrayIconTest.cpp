@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/tray/TrayIcon.h"
 #include "platform/ui/SkinFiles.h"
@@ -27,29 +28,42 @@ using platform::TrayIcon;
 
 constexpr platform::MessageId kNotice = platform::WM_USER + 1;
 constexpr std::uint32_t kPanel = 0x404040;  // the tray's own background
-constexpr int kTrayX = 100;
-constexpr int kTrayY = 120;
 constexpr int kIconSize = 32;
 
-// A system tray as a panel keeps one: it owns "_NET_SYSTEM_TRAY_S0", waits
-// for a dock request, and takes the icon's window into its own at the
-// icon size.
+// A system tray as a panel keeps one, on a connection of its own: it owns
+// "_NET_SYSTEM_TRAY_S0" (and tells the screen's clients so), waits for a
+// dock request, and takes the icon's window into its own at the icon size.
+// When it goes, the icon's window goes back to the root window, as when a
+// panel ends.
 class TrayStandIn {
 public:
-    explicit TrayStandIn(Display* display) : _display(display) {
+    TrayStandIn(int x, int y) : _display(XOpenDisplay(nullptr)), _x(x), _y(y) {
+        const ::Window root = DefaultRootWindow(_display);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = kPanel;
         attributes.override_redirect = True;
-        _tray =
-            XCreateWindow(_display, DefaultRootWindow(_display), kTrayX, kTrayY, kIconSize, kIconSize, 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+        _tray = XCreateWindow(_display, root, x, y, kIconSize, kIconSize, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
         XMapWindow(_display, _tray);
-        XSetSelectionOwner(_display, XInternAtom(_display, "_NET_SYSTEM_TRAY_S0", False), _tray, CurrentTime);
+        const Atom selection = XInternAtom(_display, "_NET_SYSTEM_TRAY_S0", False);
+        XSetSelectionOwner(_display, selection, _tray, CurrentTime);
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = root;
+        manager.xclient.message_type = XInternAtom(_display, "MANAGER", False);
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = static_cast<long>(selection);
+        manager.xclient.data.l[2] = static_cast<long>(_tray);
+        XSendEvent(_display, root, False, StructureNotifyMask, &manager);
         XSync(_display, False);
     }
-    ~TrayStandIn() { XDestroyWindow(_display, _tray); }
+    ~TrayStandIn() { XCloseDisplay(_display); }
 
-    // The window of the first dock request, taken in; 0 when none came.
+    int x() const { return _x; }
+    int y() const { return _y; }
+
+    // The window of the next dock request, taken in; 0 when none came.
     ::Window dock() {
         const Atom opcode = XInternAtom(_display, "_NET_SYSTEM_TRAY_OPCODE", False);
         ::Window icon = 0;
@@ -67,6 +81,7 @@ public:
             },
             10s);
         if (icon == 0) return 0;
+        XAddToSaveSet(_display, icon);
         XReparentWindow(_display, icon, _tray, 0, 0);
         XResizeWindow(_display, icon, kIconSize, kIconSize);
         XMapWindow(_display, icon);
@@ -86,8 +101,24 @@ public:
 
 private:
     Display* _display;
+    int _x;
+    int _y;
     ::Window _tray;
 };
+
+// The screen shows the skin's icon at the tray's size over the tray's
+// background: the white dot in the middle, the blue disc around it, the
+// panel in the clear corner.
+bool ShowsTheIcon(const ScreenProbe& screen, const TrayStandIn& tray) {
+    const int cx = tray.x() + kIconSize / 2;
+    return screen.pixel(cx, tray.y() + kIconSize / 2) == 0xFFFFFF &&
+           screen.pixel(cx, tray.y() + kIconSize * 23 / 32) == 0x52C6F9 && screen.pixel(tray.x(), tray.y()) == kPanel;
+}
+
+bool Mapped(const ScreenProbe& screen, ::Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(screen.display(), window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+}
 
 TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
     lumo::test::XvfbDisplay display(640, 480);
@@ -95,7 +126,7 @@ TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
     lumo::test::SessionBus bus(std::getenv("XDG_RUNTIME_DIR"));
     platform::ui::SkinFiles::setInstanceFolder(lumo::test::SourceDir());
     ScreenProbe screen;
-    TrayStandIn tray(screen.display());
+    auto tray = std::make_unique<TrayStandIn>(100, 120);
 
     lumo::test::FnWindow owner;
     std::vector<platform::LParam> mouse;
@@ -108,31 +139,19 @@ TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
     {
         TrayIcon icon;
         ASSERT_TRUE(icon.create(owner.handle(), 107, "Lumora", kNotice));
-        const ::Window window = tray.dock();
+        const ::Window window = tray->dock();
         ASSERT_NE(window, 0u) << "no dock request";
         EXPECT_EQ(screen.property(window, "_NET_WM_NAME"), "Lumora");
         EXPECT_EQ(screen.cardinals(window, "_XEMBED_INFO"), (std::vector<long>{0, 1}));
 
-        // The skin's icon at the tray's size over the tray's background:
-        // the white dot in the middle, the blue disc around it, the panel in
-        // the clear corner.
-        const int cx = kTrayX + kIconSize / 2;
-        const int cy = kTrayY + kIconSize / 2;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                return screen.pixel(cx, cy) == 0xFFFFFF && screen.pixel(cx, kTrayY + kIconSize * 23 / 32) == 0x52C6F9 &&
-                       screen.pixel(kTrayX, kTrayY) == kPanel;
-            },
-            10s))
-            << std::hex << screen.pixel(cx, cy) << " " << screen.pixel(cx, kTrayY + kIconSize * 23 / 32) << " "
-            << screen.pixel(kTrayX, kTrayY);
+        EXPECT_TRUE(WaitUntil([&] { return ShowsTheIcon(screen, *tray); }, 10s));
 
         icon.setTooltip("Lumora 录制中");
         EXPECT_TRUE(WaitUntil([&] { return screen.property(window, "_NET_WM_NAME") == "Lumora 录制中"; }, 10s));
 
         // The real pointer's clicks on the icon reach the owner as a Windows
         // tray reports them.
-        screen.moveTo(cx, cy);
+        screen.moveTo(tray->x() + kIconSize / 2, tray->y() + kIconSize / 2);
         screen.click(1);
         EXPECT_TRUE(lumo::test::Pump([&] { return mouse.size() >= 2; }));
         screen.click(3);
@@ -140,8 +159,16 @@ TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
         EXPECT_EQ(mouse, (std::vector<platform::LParam>{platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
                                                         platform::WM_RBUTTONDOWN, platform::WM_RBUTTONUP}));
 
+        // The panel ends: the icon's window is not left on the desktop; the
+        // next panel's tray takes it in.
+        tray.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !Mapped(screen, window); }, 10s));
+        tray = std::make_unique<TrayStandIn>(300, 200);
+        EXPECT_EQ(tray->dock(), window);
+        EXPECT_TRUE(WaitUntil([&] { return ShowsTheIcon(screen, *tray); }, 10s));
+
         icon.remove();
-        EXPECT_TRUE(WaitUntil([&] { return tray.children() == 0; }, 10s)) << "the icon leaves the tray";
+        EXPECT_TRUE(WaitUntil([&] { return tray->children() == 0; }, 10s)) << "the icon leaves the tray";
     }
     owner.destroy();
     platform::ui::SkinFiles::setInstanceFolder({});
