@@ -1,5 +1,6 @@
 #include "platform/tray/StatusNotifierItem.h"
 
+#include <errno.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <unistd.h>
 
@@ -124,7 +125,10 @@ void StatusNotifierItem::publish() {
     object.registerProperty("Category").onInterface(kItemInterface).withGetter([] {
         return std::string("ApplicationStatus");
     });
-    object.registerProperty("Id").onInterface(kItemInterface).withGetter([] { return std::string("Lumora"); });
+    // The program's name: what a panel keeps its settings for the item under.
+    object.registerProperty("Id").onInterface(kItemInterface).withGetter([] {
+        return std::string(program_invocation_short_name);
+    });
     object.registerProperty("Title").onInterface(kItemInterface).withGetter(text);
     object.registerProperty("Status").onInterface(kItemInterface).withGetter([] { return std::string("Active"); });
     const auto pixmaps = Pixmaps(_iconId);

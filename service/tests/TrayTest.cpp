@@ -15,12 +15,14 @@
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/StatusNotifierWatcherStandIn.h"
+#include "tests/support/XEmbedTrayStandIn.h"
 
 using lumo::test::RunLwin;
 using lumo::test::ScreenProbe;
 using lumo::test::StatusNotifierWatcherStandIn;
 using lumo::test::Toolbar;
 using lumo::test::WaitUntil;
+using lumo::test::XEmbedTrayStandIn;
 using namespace std::chrono_literals;
 
 namespace {
@@ -60,6 +62,7 @@ TEST(TrayOnTheDesktop, APanelShowsTheIconAndItsClicksOpenTheMainPageAndTheMenu) 
     toolbar.Send("trayvisible", R"({"isShow":1})");
     const std::string item = watcher.waitForItem(30s);
     ASSERT_FALSE(item.empty()) << "the service's icon never registered";
+    EXPECT_EQ(watcher.property(item, "Id").get<std::string>(), "Velmaro");
     EXPECT_EQ(watcher.property(item, "Title").get<std::string>(), "Lumora");
     EXPECT_EQ(watcher.property(item, "ToolTip").get<StatusNotifierWatcherStandIn::ToolTip>().get<2>(), "Lumora");
     EXPECT_FALSE(watcher.property(item, "IconPixmap").get<std::vector<StatusNotifierWatcherStandIn::Pixmap>>().empty());
@@ -85,6 +88,25 @@ TEST(TrayOnTheDesktop, APanelShowsTheIconAndItsClicksOpenTheMainPageAndTheMenu) 
             }
         },
         30s));
+}
+
+// A session bus without a watcher, and an X system tray: the icon docks
+// there, shows the skin's icon, and the real pointer's right click on it
+// opens the tray menu there.
+TEST(TrayOnTheDesktop, WithOnlyAnXTrayTheIconDocksThereAndItsRightClickOpensTheMenu) {
+    lumo::test::SessionBus bus(lumo::test::TestRoot());
+    Toolbar toolbar(96);
+    ScreenProbe screen;
+    screen.setRootBackground(kRoot);
+    XEmbedTrayStandIn tray(1600, 1040, 24, 0x404040);
+    toolbar.Send("trayvisible", R"({"isShow":1})");
+    ASSERT_NE(tray.dock(), 0u) << "no dock request";
+    const int x = tray.x() + 12;
+    const int y = tray.y() + 12;
+    EXPECT_TRUE(WaitUntil([&] { return screen.pixel(x, y) == 0xFFFFFF; }, 10s)) << "the icon is not on the screen";
+    screen.moveTo(x, y);
+    screen.click(3);
+    ExpectTrayMenuAt(toolbar, screen, x, y);
 }
 
 // No session bus and no tray: the icon is the model, and the tray notice

@@ -66,7 +66,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithItsIconAndToolTipAndHandsClicksToThe
     EXPECT_EQ(watcher.items().size(), 1u);
 
     EXPECT_EQ(watcher.property(item, "Category").get<std::string>(), "ApplicationStatus");
-    EXPECT_EQ(watcher.property(item, "Id").get<std::string>(), "Lumora");
+    EXPECT_EQ(watcher.property(item, "Id").get<std::string>(), "platform_tray_tests");
     EXPECT_EQ(watcher.property(item, "Title").get<std::string>(), "Lumora");
     EXPECT_EQ(watcher.property(item, "Status").get<std::string>(), "Active");
     EXPECT_FALSE(watcher.property(item, "ItemIsMenu").get<bool>());

@@ -14,6 +14,7 @@
 #include "tests/support/SessionBus.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XEmbedTrayStandIn.h"
 #include "tests/support/XvfbDisplay.h"
 
 // Last: Xlib's macros would rename GoogleTest's own names.
@@ -24,92 +25,17 @@ namespace {
 using namespace std::chrono_literals;
 using lumo::test::ScreenProbe;
 using lumo::test::WaitUntil;
+using lumo::test::XEmbedTrayStandIn;
 using platform::TrayIcon;
 
 constexpr platform::MessageId kNotice = platform::WM_USER + 1;
 constexpr std::uint32_t kPanel = 0x404040;  // the tray's own background
 constexpr int kIconSize = 32;
 
-// A system tray as a panel keeps one, on a connection of its own: it owns
-// "_NET_SYSTEM_TRAY_S0" (and tells the screen's clients so), waits for a
-// dock request, and takes the icon's window into its own at the icon size.
-// When it goes, the icon's window goes back to the root window, as when a
-// panel ends.
-class TrayStandIn {
-public:
-    TrayStandIn(int x, int y) : _display(XOpenDisplay(nullptr)), _x(x), _y(y) {
-        const ::Window root = DefaultRootWindow(_display);
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = kPanel;
-        attributes.override_redirect = True;
-        _tray = XCreateWindow(_display, root, x, y, kIconSize, kIconSize, 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
-        XMapWindow(_display, _tray);
-        const Atom selection = XInternAtom(_display, "_NET_SYSTEM_TRAY_S0", False);
-        XSetSelectionOwner(_display, selection, _tray, CurrentTime);
-        XEvent manager{};
-        manager.xclient.type = ClientMessage;
-        manager.xclient.window = root;
-        manager.xclient.message_type = XInternAtom(_display, "MANAGER", False);
-        manager.xclient.format = 32;
-        manager.xclient.data.l[0] = CurrentTime;
-        manager.xclient.data.l[1] = static_cast<long>(selection);
-        manager.xclient.data.l[2] = static_cast<long>(_tray);
-        XSendEvent(_display, root, False, StructureNotifyMask, &manager);
-        XSync(_display, False);
-    }
-    ~TrayStandIn() { XCloseDisplay(_display); }
-
-    int x() const { return _x; }
-    int y() const { return _y; }
-
-    // The window of the next dock request, taken in; 0 when none came.
-    ::Window dock() {
-        const Atom opcode = XInternAtom(_display, "_NET_SYSTEM_TRAY_OPCODE", False);
-        ::Window icon = 0;
-        WaitUntil(
-            [&] {
-                while (XPending(_display) > 0) {
-                    XEvent event;
-                    XNextEvent(_display, &event);
-                    if (event.type == ClientMessage && event.xclient.message_type == opcode &&
-                        event.xclient.data.l[1] == 0) {
-                        icon = static_cast<::Window>(event.xclient.data.l[2]);
-                    }
-                }
-                return icon != 0;
-            },
-            10s);
-        if (icon == 0) return 0;
-        XAddToSaveSet(_display, icon);
-        XReparentWindow(_display, icon, _tray, 0, 0);
-        XResizeWindow(_display, icon, kIconSize, kIconSize);
-        XMapWindow(_display, icon);
-        XSync(_display, False);
-        return icon;
-    }
-
-    std::size_t children() const {
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* list = nullptr;
-        unsigned count = 0;
-        XQueryTree(_display, _tray, &root, &parent, &list, &count);
-        if (list != nullptr) XFree(list);
-        return count;
-    }
-
-private:
-    Display* _display;
-    int _x;
-    int _y;
-    ::Window _tray;
-};
-
 // The screen shows the skin's icon at the tray's size over the tray's
 // background: the white dot in the middle, the blue disc around it, the
 // panel in the clear corner.
-bool ShowsTheIcon(const ScreenProbe& screen, const TrayStandIn& tray) {
+bool ShowsTheIcon(const ScreenProbe& screen, const XEmbedTrayStandIn& tray) {
     const int cx = tray.x() + kIconSize / 2;
     return screen.pixel(cx, tray.y() + kIconSize / 2) == 0xFFFFFF &&
            screen.pixel(cx, tray.y() + kIconSize * 23 / 32) == 0x52C6F9 && screen.pixel(tray.x(), tray.y()) == kPanel;
@@ -126,7 +52,7 @@ TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
     lumo::test::SessionBus bus(std::getenv("XDG_RUNTIME_DIR"));
     platform::ui::SkinFiles::setInstanceFolder(lumo::test::SourceDir());
     ScreenProbe screen;
-    auto tray = std::make_unique<TrayStandIn>(100, 120);
+    auto tray = std::make_unique<XEmbedTrayStandIn>(100, 120, kIconSize, kPanel);
 
     lumo::test::FnWindow owner;
     std::vector<platform::LParam> mouse;
@@ -163,7 +89,7 @@ TEST(XEmbedTrayIcon, DocksInTheSystemTrayShowsTheIconAndTakesClicks) {
         // next panel's tray takes it in.
         tray.reset();
         EXPECT_TRUE(WaitUntil([&] { return !Mapped(screen, window); }, 10s));
-        tray = std::make_unique<TrayStandIn>(300, 200);
+        tray = std::make_unique<XEmbedTrayStandIn>(300, 200, kIconSize, kPanel);
         EXPECT_EQ(tray->dock(), window);
         EXPECT_TRUE(WaitUntil([&] { return ShowsTheIcon(screen, *tray); }, 10s));
 
