@@ -31,6 +31,7 @@ StatusNotifierWatcherStandIn::StatusNotifierWatcherStandIn() : _connection(sdbus
 
 StatusNotifierWatcherStandIn::~StatusNotifierWatcherStandIn() {
     _connection->leaveEventLoop();
+    _listened.clear();
     _watcher.reset();
 }
 
@@ -53,6 +54,24 @@ sdbus::Variant StatusNotifierWatcherStandIn::property(const std::string& item, c
 void StatusNotifierWatcherStandIn::call(const std::string& item, const std::string& method, int x, int y) {
     auto proxy = sdbus::createProxy(*_connection, item, "/StatusNotifierItem");
     proxy->callMethod(method).onInterface(kItem).withArguments(std::int32_t{x}, std::int32_t{y});
+}
+
+void StatusNotifierWatcherStandIn::listen(const std::string& item) {
+    auto proxy = sdbus::createProxy(*_connection, item, "/StatusNotifierItem");
+    for (const char* name : {"NewTitle", "NewToolTip"}) {
+        proxy->uponSignal(name).onInterface(kItem).call([this, signal = std::string(name)] {
+            std::lock_guard<std::mutex> lock(_mutex);
+            ++_signals[signal];
+        });
+    }
+    proxy->finishRegistration();
+    _listened.push_back(std::move(proxy));
+}
+
+int StatusNotifierWatcherStandIn::signals(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto it = _signals.find(name);
+    return it == _signals.end() ? 0 : it->second;
 }
 
 }  // namespace lumo::test

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,11 +35,17 @@ public:
     // Activate, SecondaryActivate or ContextMenu at a point of the screen.
     void call(const std::string& item, const std::string& method, int x, int y);
 
+    // Counts the item's NewTitle and NewToolTip signals from now on.
+    void listen(const std::string& item);
+    int signals(const std::string& name) const;
+
 private:
     std::unique_ptr<sdbus::IConnection> _connection;
     std::unique_ptr<sdbus::IObject> _watcher;
     mutable std::mutex _mutex;
-    std::vector<std::string> _items;  // guarded by _mutex
+    std::vector<std::string> _items;      // guarded by _mutex
+    std::map<std::string, int> _signals;  // guarded by _mutex
+    std::vector<std::unique_ptr<sdbus::IProxy>> _listened;
 };
 
 }  // namespace lumo::test

@@ -16,6 +16,7 @@
 #include "tests/support/SessionBus.h"
 #include "tests/support/StatusNotifierWatcherStandIn.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -89,7 +90,11 @@ TEST_F(StatusNotifierItemTest, RegistersWithItsIconAndToolTipAndHandsClicksToThe
     }
     EXPECT_TRUE(has32);
 
+    // A new tool tip is announced, so that the panel reads it again.
+    watcher.listen(item);
     icon.setTooltip("Lumora 录制中");
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] { return watcher.signals("NewToolTip") == 1 && watcher.signals("NewTitle") == 1; }, 10s));
     EXPECT_EQ(watcher.property(item, "Title").get<std::string>(), "Lumora 录制中");
     EXPECT_EQ(watcher.property(item, "ToolTip").get<StatusNotifierWatcherStandIn::ToolTip>().get<2>(), "Lumora 录制中");
 
