@@ -12,6 +12,8 @@ SessionBus::SessionBus(const std::filesystem::path& folder) {
     _address = "unix:path=" + socket.string();
     ChildProcess::Options options;
     options.pipeStdout = true;
+    // Its warnings as root (the descriptor limit) are no test's business.
+    options.stderrFile = (folder / "session-bus.log").string();
     _daemon =
         std::make_unique<ChildProcess>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                                                 "--address=" + _address, "--print-address=1"},
