@@ -270,6 +270,16 @@ def update_icon(cr):
     stroke(cr, WHITE, 3.5)
 
 
+# The service's icon in the notification area (icon 107; 64 units, drawn down
+# to the tray's size): the skin's dark square with a blue disc and a white
+# recording dot.
+def tray_icon(cr):
+    rounded_rect(cr, 2, 2, 60, 60, 12)
+    fill(cr, DARK)
+    disc(cr, 32, 32, 22, BLUE)
+    disc(cr, 32, 32, 9, WHITE)
+
+
 def main():
     for suffix, scale in SCALES:
         save(f"S10/close{suffix}.png", 24, 24, close_glyph, scale)
@@ -300,6 +310,7 @@ def main():
     # Revlo reads its layouts from a folder of its own.
     save("../update/Themes/icon.png", 48, 48, update_icon)
     save("../update/Themes/icon@2x.png", 48, 48, update_icon, 2.0)
+    save("icons/107.png", 64, 64, tray_icon)
 
 
 if __name__ == "__main__":

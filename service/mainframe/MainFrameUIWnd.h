@@ -95,8 +95,8 @@
 
 #include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
+#include "platform/tray/TrayIcon.h"
 #include "platform/ui/UIWindow.h"
-#include "platform/window/TrayIcon.h"
 #include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
 #include "service/core/tasks/WorkerThreads.h"

@@ -70,6 +70,7 @@ TEST(SkinImages, EveryImageTheWindowCodeSetsExists) {
     ExpectDecodes("S10/bk.png", "the upload list");
     for (const char* step : {"0", "1", "2"}) ExpectDecodes(std::string("image/t_") + step + ".png", "the countdown");
     ExpectDecodes("../update/Themes/icon.png", "the update client");
+    ExpectDecodes("icons/107.png", "the tray icon");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,16 @@
 
 namespace platform {
 
-// An icon in the notification area (the tray), as a model: it is there or
-// not, with its icon resource and tool tip, and the user's mouse on it
-// reaches the owning window as the callback message with the mouse message
-// in lParam. The icons of the process are listed for tests.
+namespace tray {
+class TrayPresence;
+}
+
+// An icon in the notification area (the tray): it is there or not, with
+// its icon resource and tool tip, and the user's mouse on it reaches the
+// owning window as the callback message with the mouse message in lParam.
+// The model is the truth, listed for tests; the desktop shows it where it
+// can (see tray::TrayPresence). create, remove and setTooltip belong to the
+// owner's thread.
 class TrayIcon {
 public:
     struct Shown {
@@ -20,7 +27,7 @@ public:
         MessageId callbackMessage;
     };
 
-    TrayIcon() = default;
+    TrayIcon();
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -38,6 +45,9 @@ public:
 
     // Every icon of this process that is shown, in the order they were added.
     static std::vector<Shown> shown();
+
+private:
+    std::unique_ptr<tray::TrayPresence> _presence;
 };
 
 }  // namespace platform

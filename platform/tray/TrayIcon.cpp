@@ -1,8 +1,9 @@
-#include "platform/window/TrayIcon.h"
+#include "platform/tray/TrayIcon.h"
 
 #include <algorithm>
 #include <mutex>
 
+#include "platform/tray/TrayPresence.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -25,19 +26,26 @@ TrayArea& Area() {
 
 }  // namespace
 
+TrayIcon::TrayIcon() = default;
+
 TrayIcon::~TrayIcon() { remove(); }
 
 bool TrayIcon::create(WindowHandle owner, int iconId, const std::string& tooltip, MessageId callbackMessage) {
-    auto& area = Area();
-    std::lock_guard<std::mutex> lock(area.mutex);
-    if (area.find(this) != area.icons.end()) {
-        return false;
+    {
+        auto& area = Area();
+        std::lock_guard<std::mutex> lock(area.mutex);
+        if (area.find(this) != area.icons.end()) {
+            return false;
+        }
+        area.icons.emplace_back(this, Shown{owner, iconId, tooltip, callbackMessage});
     }
-    area.icons.emplace_back(this, Shown{owner, iconId, tooltip, callbackMessage});
+    _presence = tray::TrayPresence::open(iconId, tooltip, [this](MessageId mouseMessage) { click(mouseMessage); });
     return true;
 }
 
 void TrayIcon::remove() {
+    // Outside the area's lock: the presence's thread may be in click().
+    _presence.reset();
     auto& area = Area();
     std::lock_guard<std::mutex> lock(area.mutex);
     auto it = area.find(this);
@@ -53,12 +61,14 @@ bool TrayIcon::exists() const {
 }
 
 void TrayIcon::setTooltip(const std::string& tooltip) {
-    auto& area = Area();
-    std::lock_guard<std::mutex> lock(area.mutex);
-    auto it = area.find(this);
-    if (it != area.icons.end()) {
+    {
+        auto& area = Area();
+        std::lock_guard<std::mutex> lock(area.mutex);
+        auto it = area.find(this);
+        if (it == area.icons.end()) return;
         it->second.tooltip = tooltip;
     }
+    if (_presence) _presence->setTooltip(tooltip);
 }
 
 std::string TrayIcon::tooltip() const {

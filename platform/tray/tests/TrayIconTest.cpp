@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "platform/window/TrayIcon.h"
+#include "platform/tray/TrayIcon.h"
 #include "platform/window/tests/TestWindows.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
 using platform::TrayIcon;
 
+// Neither a session bus nor an X display: the icon is the model alone.
 TEST(TrayIcon, AddedOnceRemovedAndClickedThroughTheOwner) {
+    const lumo::test::ScopedEnv noDisplay("DISPLAY", "");
+    const lumo::test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumo-bus");
     lumo::test::FnWindow main;
     std::vector<platform::LParam> mouse;
     main.onMessage = [&](platform::MessageId id, platform::WParam,
