@@ -122,6 +122,8 @@ void fileupload::LessonQueueThread() {
 
 void fileupload::DispatchThread() {
     while (!_stopRequested) {
+        // The flag tells the store, also while a pass holds every slot.
+        _hasRecord.Write(_store->isExistRecord() ? "1" : "0");
         {
             std::unique_lock<std::mutex> lock(_threadCountMutex);
             if (_curThreads + 1 > _maxThreads) {
@@ -131,7 +133,6 @@ void fileupload::DispatchThread() {
             }
             ++_curThreads;
         }
-        _hasRecord.Write(_store->isExistRecord() ? "1" : "0");
         // The logged-in user's waiting jobs go first, then anybody's.
         std::string user = LoginUser();
         if (_store->get_counts(user) == 0) {
