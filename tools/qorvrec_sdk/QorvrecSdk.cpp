@@ -11,7 +11,7 @@
 // Every call is appended to "qorvrecSDK.log" in that folder as one line:
 // the call, its arguments (the secret only by its length), "on-callback"
 // when it came on the SDK's own thread, and "t=MS" (the monotonic clock).
-#include "tools/qorvrec_sdk/QorvrecSdk.h"
+#include "common/speech/QorvrecSdk.h"
 
 #include <dlfcn.h>
 
