@@ -22,20 +22,15 @@ constexpr auto kFailureLogInterval = std::chrono::minutes(1);
 }  // namespace
 
 StatusBroadcastThread::StatusBroadcastThread(const CourseRecord& record, Destination destination)
-    : _record(record), _destination(std::move(destination)), _thread(&StatusBroadcastThread::Run, this) {}
-
-StatusBroadcastThread::~StatusBroadcastThread() {
-    {
-        std::lock_guard<std::mutex> lock(_stopLock);
-        _stopping = true;
-    }
-    _stopChanged.notify_all();
-    _thread.join();
+    : _record(record), _destination(std::move(destination)) {
+    _thread.Start([this] { Run(); });
 }
 
+StatusBroadcastThread::~StatusBroadcastThread() { _thread.Stop(); }
+
 bool StatusBroadcastThread::WaitUntil(std::chrono::steady_clock::time_point until) {
-    std::unique_lock<std::mutex> lock(_stopLock);
-    return !_stopChanged.wait_until(lock, until, [this] { return _stopping; });
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return !_thread.WaitForStop(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
 }
 
 void StatusBroadcastThread::Run() {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "common/runtime/WorkerThreads.h"
 
 class CourseRecord;
 
@@ -38,8 +37,5 @@ private:
 
     const CourseRecord& _record;
     const Destination _destination;
-    std::mutex _stopLock;
-    std::condition_variable _stopChanged;
-    bool _stopping = false;
-    std::thread _thread;
+    WorkerThreads _thread;  // last: it ends before what it uses goes
 };

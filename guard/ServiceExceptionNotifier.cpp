@@ -4,8 +4,9 @@
 
 #include "common/log/LogLine.h"
 
-ServiceExceptionNotifier::ServiceExceptionNotifier(std::function<void()> notify)
-    : _notify(std::move(notify)), _thread(&ServiceExceptionNotifier::Run, this) {}
+ServiceExceptionNotifier::ServiceExceptionNotifier(std::function<void()> notify) : _notify(std::move(notify)) {
+    _thread.Start([this] { Run(); });
+}
 
 ServiceExceptionNotifier::~ServiceExceptionNotifier() {
     {
@@ -13,7 +14,7 @@ ServiceExceptionNotifier::~ServiceExceptionNotifier() {
         _stopping = true;
     }
     _changed.notify_all();
-    _thread.join();
+    _thread.Stop();
 }
 
 void ServiceExceptionNotifier::ServiceFailed() {

@@ -3,7 +3,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "common/runtime/WorkerThreads.h"
 
 // After the service reports a failure ("exceptionhappen"), the web-page
 // client must learn the service's new port once the service has joined
@@ -35,5 +36,5 @@ private:
     bool _serviceJoined = true;  // guarded by _lock
     int _pending = 0;            // reports not yet told; guarded by _lock
     bool _stopping = false;      // guarded by _lock
-    std::thread _thread;
+    WorkerThreads _thread;       // last: it ends before what it uses goes
 };

@@ -15,7 +15,7 @@ trbDownloader::trbDownloader(uint32_t id, std::string url, std::unique_ptr<trbPa
 std::unique_ptr<trbRunnable> trbDownloader::makeRunnable() { return std::make_unique<trbDownloadRunnable>(*this); }
 
 int trbDownloader::remove() {
-    detach();
+    detachOwner();
     switch (state()) {
         case TRB_STAT_RUNNING:
             stopRunning();

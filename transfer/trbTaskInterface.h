@@ -65,7 +65,8 @@ public:
     void setState(int state) { state_.store(state); }
     // Guarded by the owning manager's lock.
     int request = 0;
-    void detach() { owner_.store(nullptr); }
+    // The task no longer reports to its manager (it is being removed).
+    void detachOwner() { owner_.store(nullptr); }
 
 protected:
     virtual std::unique_ptr<trbRunnable> makeRunnable() = 0;

@@ -22,7 +22,7 @@ int trbUploadMgr::createTask(uint32_t id, const std::string& url, const std::str
 }
 
 void trbUploadMgr::retire(trbTaskInterface& task) {
-    task.detach();
+    task.detachOwner();
     task.stop();
 }
 

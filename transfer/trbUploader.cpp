@@ -15,7 +15,7 @@ std::unique_ptr<trbRunnable> trbUploader::makeRunnable() { return std::make_uniq
 
 int trbUploader::remove() {
     // The local file is the host's: an upload never touches it.
-    detach();
+    detachOwner();
     switch (state()) {
         case TRB_STAT_RUNNING:
             stopRunning();

@@ -41,7 +41,19 @@ ZLEngine::ZLEngine() {
     ZLConnector::instance();
 }
 
-ZLEngine::~ZLEngine() { fini(); }
+ZLEngine::~ZLEngine() {
+    fini();
+    if (!_loop.joinable()) return;
+    if (_loop.get_id() != std::this_thread::get_id()) {
+        _loop.join();
+        return;
+    }
+    // The process ends on the loop's own thread (exit from a connection
+    // notice): the thread cannot join itself, so its handle is left to the
+    // process, which ends it.
+    static std::thread* ending = new std::thread(std::move(_loop));
+    (void)ending;
+}
 
 int ZLEngine::init(const std::string& configFile, zelk_callback* callback) {
     std::lock_guard<std::mutex> lifecycle(_lifecycle);
@@ -75,6 +87,7 @@ int ZLEngine::init(const std::string& configFile, zelk_callback* callback) {
     _io.restart();
     _work =
         std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(_io.get_executor());
+    if (_loop.joinable()) _loop.join();  // the loop a connection notice stopped
     _loop = std::thread([this] { messageLoop(); });
     _started = true;
     return ZELK_OK;
@@ -108,13 +121,10 @@ void ZLEngine::fini() {
 void ZLEngine::stopLoop() {
     _work.reset();
     _io.stop();
-    if (_loop.joinable()) {
-        if (_loop.get_id() == std::this_thread::get_id()) {
-            // fini from a connection notice: the loop ends when it returns.
-            _loop.detach();
-        } else {
-            _loop.join();
-        }
+    // fini from a connection notice: the loop ends when it returns, and is
+    // joined by the next init or by the engine's end.
+    if (_loop.joinable() && _loop.get_id() != std::this_thread::get_id()) {
+        _loop.join();
     }
 }
 

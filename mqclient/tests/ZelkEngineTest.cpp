@@ -3,6 +3,7 @@
 // even be started.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -73,6 +74,35 @@ TEST(ZelkEngineTest, MissingConfigurationStartsNothing) {
     EXPECT_EQ(threadCount(), threads);
     // A later start with the configuration there goes ahead.
     ASSERT_EQ(engine.init(lumo::test::writeClientConfig(), &callback), ZELK_OK);
+    EXPECT_EQ(threadCount(), threads + 4);
+    engine.fini();
+    EXPECT_EQ(threadCount(), threads);
+}
+
+// A host that stops the client from a connection notice: the loop cannot
+// join itself, so it ends when the notice returns and the next start joins it.
+class FiniOnConnect : public test::RecordingCallback {
+public:
+    void onConnect(std::string& clientId) override {
+        RecordingCallback::onConnect(clientId);
+        if (!_stopped.exchange(true)) ZLEngine::instance().fini();
+    }
+
+private:
+    std::atomic<bool> _stopped{false};
+};
+
+TEST(ZelkEngineTest, AStopFromAConnectionNoticeLetsTheNextStartGoAhead) {
+    lumo::test::MqServerPeer peer;
+    FiniOnConnect callback;
+    ZLEngine& engine = ZLEngine::instance();
+    const int threads = threadCount();
+    ASSERT_EQ(engine.init(lumo::test::writeClientConfig(), &callback), ZELK_OK);
+    EXPECT_EQ(engine.login("127.0.0.1", 1, "teacher", "s3cret", "c7"), ZELK_OK);
+    ASSERT_TRUE(callback.waitFor("onConnect c7"));
+
+    test::RecordingCallback second;
+    ASSERT_EQ(engine.init(lumo::test::writeClientConfig(), &second), ZELK_OK);
     EXPECT_EQ(threadCount(), threads + 4);
     engine.fini();
     EXPECT_EQ(threadCount(), threads);

@@ -43,7 +43,7 @@ DeviceQueryWorker& DeviceQueryWorker::GetInstance() {
 }
 
 DeviceQueryWorker::DeviceQueryWorker(Queries queries) : _queries(std::move(queries)) {
-    _thread = std::thread([this] { Run(); });
+    _thread.Start([this] { Run(); });
 }
 
 DeviceQueryWorker::~DeviceQueryWorker() {
@@ -52,7 +52,7 @@ DeviceQueryWorker::~DeviceQueryWorker() {
         _stopping = true;
     }
     _requestArrived.notify_all();
-    _thread.join();
+    _thread.Stop();
 }
 
 bool DeviceQueryWorker::HasVideoDevice() { return Ask(kVideo, -1, kVideoWaitMs); }

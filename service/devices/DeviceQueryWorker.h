@@ -6,7 +6,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <thread>
+
+#include "common/runtime/WorkerThreads.h"
 
 // Questions about the machine's capture devices, answered on a thread of
 // the worker's own, one request after the other: is there a camera, is the
@@ -62,7 +63,7 @@ private:
     bool _stopping = false;
     bool _lastVideo = false;
     bool _lastEndpoint = false;
-    std::thread _thread;
+    WorkerThreads _thread;  // last: it ends before what it uses goes
 };
 
 // The image capture tool's window ("Lumora图像采集工具") exists.

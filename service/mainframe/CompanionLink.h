@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 
 class SessionState;
 class UpdateEventArgs;

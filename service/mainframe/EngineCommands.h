@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 #include "service/mainframe/ClockCheck.h"
 
 class Recognizer;

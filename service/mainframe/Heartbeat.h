@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 
 class CompanionLink;
 class MqConnection;

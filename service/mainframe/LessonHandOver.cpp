@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/app/ConfigFile.h"
+#include "common/app/LessonFolder.h"
 #include "platform/PipeClient.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/log/ServiceLog.h"
@@ -26,14 +27,14 @@ constexpr int kRetryPauseMs = 200;
 bool NotifyUploadPath(RecordingPeer& peer, int retryMs) {
     const std::string folder = GetCourseDir();
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(folder) / "RBvideo.mp4", error)) {
+    if (std::filesystem::exists(std::filesystem::path(folder) / lumo::app::kLessonSecondVideo, error)) {
         peer.WaitForAnswer(kPeerAnswerMs);
     }
     const std::int64_t deadline = MonotonicMs() + retryMs;
-    bool taken = platform::PipeClient::send(kUploadPipeName, folder);
+    bool taken = platform::PipeClient::send(lumo::app::kUploadPipeName, folder);
     while (!taken && MonotonicMs() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
-        taken = platform::PipeClient::send(kUploadPipeName, folder);
+        taken = platform::PipeClient::send(lumo::app::kUploadPipeName, folder);
     }
     if (taken) {
         ServiceLog::Info("notify upload path ", folder);

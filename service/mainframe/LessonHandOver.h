@@ -5,9 +5,6 @@
 
 class RecordingPeer;
 
-// The upload tool's pipe, through which it takes finished lessons.
-inline constexpr const char* kUploadPipeName = "Sendrel.pipe";
-
 // Hands the current course folder to the upload tool: its path, as the
 // bytes of the folder's text and nothing else, in one message of the
 // upload pipe. When the recording peer wrote its video into the folder,

@@ -95,11 +95,11 @@
 
 #include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
+#include "common/runtime/WorkerThreads.h"
 #include "platform/tray/TrayIcon.h"
 #include "platform/ui/UIWindow.h"
 #include "service/core/paths/LocalDataCleanup.h"
 #include "service/core/startup/StartupParams.h"
-#include "service/core/tasks/WorkerThreads.h"
 #include "service/devices/UsbHidDevice.h"
 #include "service/mainframe/CaptionCommands.h"
 #include "service/mainframe/CaptionControl.h"

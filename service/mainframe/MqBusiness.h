@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/runtime/UDPEventArgs.h"
+#include "common/runtime/WorkerThreads.h"
 #include "platform/window/Messages.h"
-#include "service/core/tasks/WorkerThreads.h"
 #include "service/messaging/MqConnection.h"
 
 class SessionState;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 #include "service/devices/PptBindEvent.h"
 
 class PptEventArgs;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
+#include "common/runtime/WorkerThreads.h"
 #include "platform/Event.h"
 #include "service/core/Monitors.h"
-#include "service/core/tasks/WorkerThreads.h"
 
 class CaptionControl;
 class RecorderHost;

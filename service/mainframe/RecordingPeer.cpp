@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/app/LessonFolder.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -53,7 +54,7 @@ void RecordingPeer::SendRecordToSecondRecorder(const std::string& weikeId, Comma
     Poco::JSON::Object data;
     data.set("command", std::to_string(command));
     data.set("weikeId", weikeId);
-    data.set("weikePath", courseFolder + "/RBvideo.mp4");
+    data.set("weikePath", courseFolder + "/" + lumo::app::kLessonSecondVideo);
     NotifyPeer(port, "Record", 1234, data);
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 #include "service/devices/VadImageFilter.h"
 
 class RecordStart;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 
 // One usage event waiting for the collector; the texts are cut (whole
 // characters) to the collector's field sizes.

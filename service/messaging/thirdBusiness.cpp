@@ -20,7 +20,7 @@ thirdBusiness::~thirdBusiness() {
         _stopping = true;
     }
     _queued.notify_all();
-    if (_worker.joinable()) _worker.join();
+    _worker.Stop();
 }
 
 void thirdBusiness::Init(std::string moduleName, ZELK::zelk_client* client, int servicePort) {
@@ -33,7 +33,10 @@ void thirdBusiness::Init(std::string moduleName, ZELK::zelk_client* client, int 
     Portaxe::registerApi("record", Portaxe::ResponseHandler());
     std::lock_guard lock(_mutex);
     _servicePort = servicePort;
-    if (!_worker.joinable()) _worker = std::thread([this] { Worker(); });
+    if (!_workerStarted) {
+        _workerStarted = true;
+        _worker.Start([this] { Worker(); });
+    }
 }
 
 void thirdBusiness::OnGatewayRequest(const std::string& requestId, const std::string& apiName,

@@ -4,7 +4,8 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "common/runtime/WorkerThreads.h"
 
 namespace ZELK {
 class zelk_client;
@@ -57,6 +58,7 @@ private:
     std::deque<GatewayRequest> _queue;  // guarded by _mutex
     bool _stopping = false;             // guarded by _mutex
     int _servicePort = 0;               // guarded by _mutex
+    bool _workerStarted = false;        // guarded by _mutex
     int _nextId = kFirstDatagramId;     // worker only
-    std::thread _worker;
+    WorkerThreads _worker;              // last: it ends before what it uses goes
 };

@@ -9,6 +9,7 @@
 
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
+#include "common/runtime/WorkerThreads.h"
 #include "platform/DebugOutput.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/processes/PeerPorts.h"
@@ -79,8 +80,8 @@ void Handle(const platform::Message& message) {
     }
 }
 
-// CaptionForwardThread: one queue, one message at a time, until a quit
-// (the service never sends one).
+// CaptionForwardThread: one queue, one message at a time, until the quit
+// its owner sends as the process ends.
 void CaptionForwardThread(const std::shared_ptr<std::promise<void>>& ready) {
     platform::DebugOutput::write("thread fun start\n");
     platform::MessageQueue& queue = platform::MessageQueue::current();
@@ -98,16 +99,31 @@ void CaptionForwardThread(const std::shared_ptr<std::promise<void>>& ready) {
     }
 }
 
+// The thread's owner: it lives as long as the process's statics and, going,
+// asks the loop to quit and joins it.
+class ForwardThread {
+public:
+    ForwardThread() {
+        auto ready = std::make_shared<std::promise<void>>();
+        _thread.Start([ready] { CaptionForwardThread(ready); });
+        ready->get_future().wait();
+    }
+
+    ~ForwardThread() {
+        if (auto queue = platform::MessageQueue::ofThread(g_threadId)) queue->postQuit(0);
+        _thread.Stop();
+    }
+
+    ForwardThread(const ForwardThread&) = delete;
+    ForwardThread& operator=(const ForwardThread&) = delete;
+
+private:
+    WorkerThreads _thread;
+};
+
 }  // namespace
 
-void StartThread() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto ready = std::make_shared<std::promise<void>>();
-        std::thread(CaptionForwardThread, ready).detach();
-        ready->get_future().wait();
-    });
-}
+void StartThread() { static ForwardThread thread; }
 
 platform::ThreadId ThreadId() { return g_threadId; }
 

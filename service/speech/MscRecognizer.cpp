@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "common/app/ConfigFile.h"
+#include "common/speech/QorvrecSdk.h"
 #include "platform/Module.h"
 #include "platform/TickCount.h"
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
 #include "service/speech/AudioRecordFactory.h"
 #include "service/speech/RecognizerAudio.h"
-#include "tools/qorvrec_sdk/QorvrecSdk.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <thread>
 
+#include "common/runtime/WorkerThreads.h"
 #include "platform/window/Window.h"
 #include "service/log/ServiceLog.h"
 
@@ -48,11 +48,21 @@ namespace {
 
 // The sending thread and the states waiting for it, oldest first. A window
 // that stays hung lets the queue reach its cap; the oldest state goes then.
+// The thread ends with the process's statics.
 class NoticeQueue {
 public:
     static NoticeQueue& Instance() {
-        static NoticeQueue* queue = new NoticeQueue;  // the thread runs until the process ends
-        return *queue;
+        static NoticeQueue queue;
+        return queue;
+    }
+
+    ~NoticeQueue() {
+        {
+            std::lock_guard lock(_mutex);
+            _ending = true;
+        }
+        _wake.notify_one();
+        _thread.Stop();
     }
 
     void Push(bool speaking) {
@@ -68,7 +78,7 @@ private:
     static constexpr std::size_t kCap = 16;
 
     NoticeQueue() {
-        std::thread([this] { Run(); }).detach();
+        _thread.Start([this] { Run(); });
     }
 
     void Run() {
@@ -76,7 +86,8 @@ private:
             bool speaking = false;
             {
                 std::unique_lock lock(_mutex);
-                _wake.wait(lock, [this] { return !_states.empty(); });
+                _wake.wait(lock, [this] { return _ending || !_states.empty(); });
+                if (_ending) return;
                 speaking = _states.front();
                 _states.pop_front();
             }
@@ -91,9 +102,11 @@ private:
         }
     }
 
-    std::mutex _mutex;  // guards _states
+    std::mutex _mutex;  // guards _states and _ending
     std::condition_variable _wake;
     std::deque<bool> _states;
+    bool _ending = false;
+    WorkerThreads _thread;  // last: it ends before what it uses goes
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 // Every call is appended to "qorvrecSDK.log" in that folder as one line:
 // the call, its arguments (the secret only by its length), "on-callback"
 // when it came on the SDK's own thread, and "t=MS" (the monotonic clock).
-#include "tools/qorvrec_sdk/QorvrecSdk.h"
+#include "common/speech/QorvrecSdk.h"
 
 #include <dlfcn.h>
 
@@ -43,6 +43,9 @@ struct Sdk {
     bool stopping = false;
     std::thread worker;
     std::thread::id workerId;
+    // A worker that destroy, called from its own callback, could not join;
+    // the next initialize joins it.
+    std::thread ended;
 };
 
 Sdk& State() {
@@ -116,6 +119,12 @@ extern "C" {
 __attribute__((visibility("default"))) int initialize(const QorvrecCallbacks* callbacks) {
     Log("initialize");
     Sdk& sdk = State();
+    std::thread ended;
+    {
+        std::lock_guard lock(sdk.mutex);
+        if (sdk.ended.joinable() && sdk.ended.get_id() != std::this_thread::get_id()) ended = std::move(sdk.ended);
+    }
+    if (ended.joinable()) ended.join();
     std::lock_guard lock(sdk.mutex);
     if (callbacks == nullptr || sdk.worker.joinable()) return -1;
     sdk.callbacks = *callbacks;
@@ -173,14 +182,15 @@ __attribute__((visibility("default"))) int destroy() {
         worker = std::move(sdk.worker);
         sdk.changed.notify_all();
     }
-    // Called from its own callback the thread cannot be joined: it ends on its own.
-    if (worker.joinable()) {
-        if (worker.get_id() == std::this_thread::get_id()) {
-            worker.detach();
-        } else {
-            worker.join();
-        }
+    if (!worker.joinable()) return 0;
+    if (worker.get_id() == std::this_thread::get_id()) {
+        // Called from its own callback the thread cannot be joined: it ends
+        // on its own and the next initialize joins it.
+        std::lock_guard lock(sdk.mutex);
+        sdk.ended = std::move(worker);
+        return 0;
     }
+    worker.join();
     return 0;
 }
 }

@@ -59,12 +59,7 @@ GuardLink::GuardLink() : _joined(platform::Event::Reset::Manual), _stop(platform
 
 GuardLink::~GuardLink() {
     _stop.set();
-    if (_retryThread.joinable()) {
-        _retryThread.join();
-    }
-    if (_beatThread.joinable()) {
-        _beatThread.join();
-    }
+    _threads.Stop();
 }
 
 void GuardLink::SendJoinGuard() { SendToLocalPort("joinguard", kJoinGuardId, JoinGuardMessage(), g_guardPort.load()); }
@@ -87,8 +82,8 @@ void GuardLink::JoinGuard() {
 }
 
 void GuardLink::StartRetryThread() {
-    if (!_retryThread.joinable()) {
-        _retryThread = std::thread(&GuardLink::RetryLoop, this);
+    if (!_retrying.exchange(true)) {
+        _threads.Start([this] { RetryLoop(); });
     }
 }
 
@@ -161,7 +156,7 @@ void GuardLink::OnJoinResponse(const Poco::JSON::Object& data, int senderPort) {
     }
     // One beat stream however often the guard answers.
     if (!_beating.exchange(true)) {
-        _beatThread = std::thread(&GuardLink::BeatLoop, this);
+        _threads.Start([this] { BeatLoop(); });
     }
     // The guard has answered: the retry thread has nothing more to send.
     _joined.set();

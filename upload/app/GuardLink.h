@@ -5,8 +5,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "common/runtime/WorkerThreads.h"
 #include "platform/Event.h"
 
 // The upload tool's link to the guard: it registers with the guard
@@ -47,11 +47,11 @@ private:
     // True when the datagram came from the guard port of the registry.
     bool FromGuard(const char* word, int senderPort) const;
 
-    platform::Event _joined;  // set by every beat and by the guard's answer; never cleared
-    platform::Event _stop;    // set by the destructor
-    std::atomic<bool> _beating{false};
-    std::thread _retryThread;
-    std::thread _beatThread;  // started once, by the first "joinresponse"
+    platform::Event _joined;             // set by every beat and by the guard's answer; never cleared
+    platform::Event _stop;               // set by the destructor
+    std::atomic<bool> _retrying{false};  // the retry thread is started once
+    std::atomic<bool> _beating{false};   // the beat thread is started once, by the first "joinresponse"
+    WorkerThreads _threads;              // last: they end before what they use goes
 };
 
 // The first running process of that name ("Wardel.exe"); 0 when none.

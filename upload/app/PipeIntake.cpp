@@ -3,7 +3,9 @@
 #include <cstring>
 #include <iostream>
 
-PipeIntake::PipeIntake(LessonIntake& intake) : _intake(intake), _server(kPipeName) {}
+#include "common/app/LessonFolder.h"
+
+PipeIntake::PipeIntake(LessonIntake& intake) : _intake(intake), _server(lumo::app::kUploadPipeName) {}
 
 void PipeIntake::Run() {
     while (std::optional<std::string> message = _server.receive()) {

@@ -12,8 +12,6 @@
 // served one after another, so no path is lost or cut.
 class PipeIntake {
 public:
-    static constexpr const char* kPipeName = "\\\\.\\pipe\\Sendrel.pipe";
-
     // Throws std::system_error when the pipe cannot be created (another
     // process serves it).
     explicit PipeIntake(LessonIntake& intake);

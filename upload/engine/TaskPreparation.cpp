@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "common/app/CodePage.h"
+#include "common/app/LessonFolder.h"
 #include "common/log/Log.h"
 #include "upload/engine/ChunkList.h"
 #include "upload/engine/LessonArchives.h"
@@ -17,7 +18,7 @@ namespace {
 // that is to be uploaded: the new one, or the raw recording when it failed.
 std::string FastStart(const std::string& folder, const std::string& raw) {
     WriteLogLine(8, "begin faststart op");
-    const std::string streamable = JoinPath(folder, "video.mp4");
+    const std::string streamable = JoinPath(folder, lumo::app::kLessonVideo);
     std::string reason;
     std::string video = raw;
     if (MakeFastStart(raw, streamable, &reason) == 0) {
@@ -44,10 +45,10 @@ int fileupload::PrepareTask(std::string path) {
     UploadTaskInfo job;
     job.path = folder;
     job.status = 0;
-    job.infoJsonPath = JoinPath(folder, "info.json");
-    job.audioPath = JoinPath(folder, "audio.mp3");
-    job.rbVideoPath = JoinPath(folder, "RBvideo.mp4");
-    job.videoPath = JoinPath(folder, "video_.mp4");
+    job.infoJsonPath = JoinPath(folder, lumo::app::kLessonInfo);
+    job.audioPath = JoinPath(folder, lumo::app::kLessonAudio);
+    job.rbVideoPath = JoinPath(folder, lumo::app::kLessonSecondVideo);
+    job.videoPath = JoinPath(folder, lumo::app::kLessonRawVideo);
     std::int64_t ignored = 0;
     if (!QueryFileSize(job.infoJsonPath, &ignored)) {
         WriteLogLine(2, "info.json file not exist! path:" + folder);
@@ -64,8 +65,8 @@ int fileupload::PrepareTask(std::string path) {
     if (QueryFileSize(job.videoPath, &videoBytes)) {
         job.videoPath = FastStart(folder, job.videoPath);
         BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &videoKB);
-    } else if (QueryFileSize(JoinPath(folder, "video.mp4"), &videoBytes)) {
-        job.videoPath = JoinPath(folder, "video.mp4");
+    } else if (QueryFileSize(JoinPath(folder, lumo::app::kLessonVideo), &videoBytes)) {
+        job.videoPath = JoinPath(folder, lumo::app::kLessonVideo);
         BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &videoKB);
     } else {
         job.videoPath.clear();
@@ -99,7 +100,7 @@ int fileupload::PrepareTask(std::string path) {
         third.weikeid = job.course.weikeId;
         third.videolength = rbKB;
         third.totalchunk = static_cast<int>(_rbVideoChunks.size());
-        WriteUploadStatusFile(JoinPath(folder, "thirdinfo.json"), third);
+        WriteUploadStatusFile(JoinPath(folder, lumo::app::kLessonThirdInfo), third);
         job.IsDdxc = 0;
     }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/app/LessonFolder.h"
 #include "common/log/Log.h"
 #include "platform/DebugOutput.h"
 #include "upload/engine/ChunkList.h"
@@ -42,12 +43,12 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
         return Fetch::NoJob;
     }
 
-    rec.infoJsonPath = JoinPath(rec.path, "info.json");
-    rec.videoPath = JoinPath(rec.path, "video.mp4");
-    rec.audioPath = JoinPath(rec.path, "audio.mp3");
+    rec.infoJsonPath = JoinPath(rec.path, lumo::app::kLessonInfo);
+    rec.videoPath = JoinPath(rec.path, lumo::app::kLessonVideo);
+    rec.audioPath = JoinPath(rec.path, lumo::app::kLessonAudio);
     int videoKB = 0;
     std::int64_t ignored = 0;
-    const std::string raw = JoinPath(rec.path, "video_.mp4");
+    const std::string raw = JoinPath(rec.path, lumo::app::kLessonRawVideo);
     if (QueryFileSize(rec.videoPath, &ignored)) {
         BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
     } else if (QueryFileSize(raw, &ignored)) {

@@ -1,6 +1,5 @@
 #include "upload/net/HttpClient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <mutex>
 
 #include "common/log/Log.h"
+#include "common/net/CurlEasy.h"
 #include "platform/UniqueFd.h"
 #include "upload/net/HttpMultiClient.h"
 
@@ -28,12 +28,6 @@ HttpLimits g_limits;
 
 // Serialises every progress report of every transfer.
 std::mutex g_progressMutex;
-
-// Once per process, before the first handle.
-void GlobalInit() {
-    static const CURLcode ignored = curl_global_init(CURL_GLOBAL_ALL);
-    (void)ignored;
-}
 
 // The open file of a slice and the read position in it.
 struct SliceSource {
@@ -150,57 +144,43 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t upTotal, cur
     return request->progress(request->progressContext, static_cast<double>(upNow), static_cast<double>(upTotal));
 }
 
-using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using MimePtr = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
-using HeaderPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+// The limits of a transfer: a request without a file or form has an
+// overall limit too.
+lumo::net::CurlLimits TransferLimits(bool small) {
+    const HttpLimits limits = HttpClient::Limits();
+    return {limits.connectSeconds, limits.lowSpeedBytes, limits.lowSpeedSeconds,
+            small ? limits.smallRequestSeconds : 0};
+}
 
 // What one transfer holds until it ends.
 struct Call {
-    EasyPtr easy{curl_easy_init(), &curl_easy_cleanup};
-    HeaderPtr headers{nullptr, &curl_slist_free_all};
-    MimePtr mime{nullptr, &curl_mime_free};
+    lumo::net::CurlEasy curl;
     std::vector<std::unique_ptr<SliceSource>> sources;
     Transfer transfer{};
-    CURLcode failed = CURLE_OK;  // the first refused option
+
+    explicit Call(bool small) : curl(TransferLimits(small)) {}
 
     template <typename T>
     void Set(CURLoption option, T value) {
-        if (failed == CURLE_OK) {
-            failed = curl_easy_setopt(easy.get(), option, value);
-        }
+        curl.Set(option, value);
     }
 
-    // The address, the body sink, the header list and the options every
-    // transfer gets.
-    void Common(HttpRequest& request, HttpResponse& response, bool small) {
-        transfer = Transfer{&request, &response, easy.get()};
+    // The address, the body sink and the header list every transfer gets.
+    void Common(HttpRequest& request, HttpResponse& response) {
+        transfer = Transfer{&request, &response, curl.Handle()};
         const std::string url = request.query.empty() ? request.url : request.url + "?" + request.query;
         Set(CURLOPT_URL, url.c_str());
         for (const std::string& line : request.headers) {
-            headers.reset(curl_slist_append(headers.release(), line.c_str()));
-        }
-        if (headers) {
-            Set(CURLOPT_HTTPHEADER, headers.get());
+            curl.AddHeader(line);
         }
         Set(CURLOPT_WRITEFUNCTION, &WriteBodyCallback);
         Set(CURLOPT_WRITEDATA, &transfer);
         Set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
         Set(CURLOPT_HEADERDATA, &transfer);
-        const HttpLimits limits = HttpClient::Limits();
-        Set(CURLOPT_PROTOCOLS_STR, "http,https");
-        Set(CURLOPT_NOSIGNAL, 1L);
-        Set(CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-        Set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
-        Set(CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-        if (small) {
-            Set(CURLOPT_TIMEOUT, limits.smallRequestSeconds);
-        }
     }
 
     void WithProgress(HttpRequest& request) {
-        Set(CURLOPT_NOPROGRESS, 0L);
-        Set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-        Set(CURLOPT_XFERINFODATA, &request);
+        curl.WatchProgress(&ProgressCallback, &request);
         Set(CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     }
 
@@ -215,23 +195,21 @@ struct Call {
     }
 
     HttpResponse Run(HttpResponse& response, const std::string& key) {
-        if (failed != CURLE_OK) {
-            response.curlCode = failed;
+        if (curl.Prepare() != CURLE_OK) {
+            response.curlCode = curl.Failed();
             return response;
         }
-        const int result = HttpMultiClient::GetInstance().Perform(easy.get(), key);
+        const int result = HttpMultiClient::GetInstance().Perform(curl.Handle(), key);
         if (result < 0) {  // stopped by its key
             response.httpStatus = 0;
             return response;
         }
         response.curlCode = result;
         curl_off_t bodyBytes = -1;
-        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_UPLOAD_T, &bodyBytes);
+        curl_easy_getinfo(curl.Handle(), CURLINFO_CONTENT_LENGTH_UPLOAD_T, &bodyBytes);
         response.requestBytes = bodyBytes;
         if (result == CURLE_OK) {
-            long status = 0;
-            curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-            response.httpStatus = static_cast<int>(status);
+            response.httpStatus = static_cast<int>(curl.ResponseCode());
         }
         return response;
     }
@@ -256,8 +234,6 @@ bool HttpForm::AddFile(FileSlice slice, std::string contentType, std::string fil
     return true;
 }
 
-HttpClient::HttpClient() { GlobalInit(); }
-
 void HttpClient::SetLimits(const HttpLimits& limits) {
     std::lock_guard<std::mutex> lock(g_limitsMutex);
     g_limits = limits;
@@ -270,20 +246,20 @@ HttpLimits HttpClient::Limits() {
 
 HttpResponse HttpClient::Get(HttpRequest request) {
     HttpResponse response;
-    Call call;
-    call.Common(request, response, true);
+    Call call(true);
+    call.Common(request, response);
     return call.Run(response, "");
 }
 
 HttpResponse HttpClient::PutFile(HttpRequest request, const std::string& key) {
     HttpResponse response;
-    Call call;
+    Call call(false);
     SliceSource* source = call.Source(request.file);
     if (source == nullptr) {
         response.curlCode = CURLE_UNSUPPORTED_PROTOCOL;  // 1: nothing was sent
         return response;
     }
-    call.Common(request, response, false);
+    call.Common(request, response);
     call.Set(CURLOPT_UPLOAD, 1L);
     call.Set(CURLOPT_READFUNCTION, &ReadSlice);
     call.Set(CURLOPT_READDATA, source);
@@ -296,14 +272,13 @@ HttpResponse HttpClient::PutFile(HttpRequest request, const std::string& key) {
 
 HttpResponse HttpClient::Post(HttpRequest request, const std::string& key) {
     HttpResponse response;
-    Call call;
     const HttpForm* form = request.form;
-    call.Common(request, response, form == nullptr);
+    Call call(form == nullptr);
+    call.Common(request, response);
     call.Set(CURLOPT_POST, 1L);
     if (form != nullptr) {
-        call.mime.reset(curl_mime_init(call.easy.get()));
         for (const auto& [name, value] : form->Fields()) {
-            curl_mimepart* part = curl_mime_addpart(call.mime.get());
+            curl_mimepart* part = curl_mime_addpart(call.curl.Form());
             curl_mime_name(part, name.c_str());
             curl_mime_data(part, value.c_str(), value.size());
         }
@@ -313,30 +288,16 @@ HttpResponse HttpClient::Post(HttpRequest request, const std::string& key) {
                 response.curlCode = CURLE_READ_ERROR;
                 return response;
             }
-            curl_mimepart* part = curl_mime_addpart(call.mime.get());
+            curl_mimepart* part = curl_mime_addpart(call.curl.Form());
             curl_mime_name(part, "file");
             curl_mime_filename(part, file.fileName.c_str());
             curl_mime_type(part, file.contentType.c_str());
             curl_mime_data_cb(part, source->length, &ReadSlice, &SeekSlice, nullptr, source);
         }
-        call.Set(CURLOPT_MIMEPOST, call.mime.get());
         call.WithProgress(request);
     } else {
         call.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         call.Set(CURLOPT_POSTFIELDS, request.body.c_str());
     }
     return call.Run(response, key);
-}
-
-std::string CurlErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
-
-std::string UrlEncode(const std::string& text) {
-    GlobalInit();
-    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
-    if (escaped == nullptr) {
-        return {};
-    }
-    std::string out(escaped);
-    curl_free(escaped);
-    return out;
 }

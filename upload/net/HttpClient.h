@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/net/CurlEasy.h"
+
 // Every HTTP exchange of the upload tool: one libcurl transfer per call,
 // driven by the process-wide hub (HttpMultiClient) and waited for by the
 // caller. Another thread stops the transfers of a lesson by their key.
@@ -107,8 +109,6 @@ public:
     // no answer of theirs and ends the transfer.
     static constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 
-    HttpClient();
-
     HttpResponse Get(HttpRequest request);
     HttpResponse PutFile(HttpRequest request, const std::string& key);
     HttpResponse Post(HttpRequest request, const std::string& key);
@@ -118,7 +118,5 @@ public:
     static HttpLimits Limits();
 };
 
-std::string CurlErrorText(int code);
-
-// `text` percent-encoded for a query or a form-encoded body.
-std::string UrlEncode(const std::string& text);
+using lumo::net::CurlErrorText;
+using lumo::net::UrlEncode;

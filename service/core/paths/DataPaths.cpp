@@ -12,6 +12,7 @@
 
 #include "common/app/CacheFolder.h"
 #include "common/app/CodePage.h"
+#include "common/app/LessonFolder.h"
 #include "common/app/ModulePath.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
@@ -81,17 +82,17 @@ std::string GetCourseDir() {
     return g_currentCourseDir;
 }
 
-std::string GetCourseVideoPath() { return CourseFile("video_.mp4"); }
-std::string GetCourseAudioPath() { return CourseFile("audio.mp3"); }
-std::string GetCourseInfoPath() { return CourseFile("info.json"); }
-std::string GetCourseTextPath() { return CourseFile("text.txt"); }
-std::string GetCourseZyInfoPath() { return CourseFile("zyInfo.json"); }
-std::string GetCourseOfflineDir() { return CourseFile("offLine"); }
-std::string GetCourseOfflineJsonPath() { return CourseFile("offLine/offLine.json"); }
-std::string GetCourseVadDir() { return CourseFile("vad"); }
-std::string GetCourseVadDir2() { return CourseFile("vad"); }
-std::string GetCourseVadJsonPath() { return CourseFile("vad/vad.json"); }
-std::string GetCourseVadJsonPath2() { return CourseFile("vad/vad.json"); }
+std::string GetCourseVideoPath() { return CourseFile(lumo::app::kLessonRawVideo); }
+std::string GetCourseAudioPath() { return CourseFile(lumo::app::kLessonAudio); }
+std::string GetCourseInfoPath() { return CourseFile(lumo::app::kLessonInfo); }
+std::string GetCourseTextPath() { return CourseFile(lumo::app::kLessonText); }
+std::string GetCourseZyInfoPath() { return CourseFile(lumo::app::kLessonZyInfo); }
+std::string GetCourseOfflineDir() { return CourseFile(lumo::app::kLessonOfflineFolder); }
+std::string GetCourseOfflineJsonPath() { return CourseFile(lumo::app::kLessonOfflineList); }
+std::string GetCourseVadDir() { return CourseFile(lumo::app::kLessonVadFolder); }
+std::string GetCourseVadDir2() { return CourseFile(lumo::app::kLessonVadFolder); }
+std::string GetCourseVadJsonPath() { return CourseFile(lumo::app::kLessonVadList); }
+std::string GetCourseVadJsonPath2() { return CourseFile(lumo::app::kLessonVadList); }
 
 std::string LocalDataFilePath() {
     return WideToMultiByte(ResolveRelativePath(lumo::app::CacheFolder(), L"./local.dat"), CP_ACP);

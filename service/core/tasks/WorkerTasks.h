@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 
 // The worker tasks of the web-page client's requests that must not hold up
 // the command dispatcher: the pickers, the file uploads and the log upload.

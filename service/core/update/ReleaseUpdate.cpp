@@ -1,7 +1,6 @@
 #include "service/core/update/ReleaseUpdate.h"
 
 #include <Poco/URI.h>
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -14,7 +13,7 @@
 #include "common/app/ConfigFile.h"
 #include "common/app/ModulePath.h"
 #include "common/app/PackageSignature.h"
-#include "common/net/CurlSetup.h"
+#include "common/net/CurlEasy.h"
 #include "platform/Process.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
@@ -31,10 +30,6 @@ constexpr lumo::net::CurlLimits kLimits{10, 1024, 20, 1800};
 constexpr curl_off_t kMaxSignatureBytes = 4096;
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-struct CurlCloser {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
@@ -58,21 +53,16 @@ int Transfer(const std::string& url, const std::string& localPath, const Runnabl
         ServiceLog::Error("release package file cannot be written: ", localPath);
         return -1;
     }
-    std::unique_ptr<CURL, CurlCloser> curl(curl_easy_init());
-    if (!curl) return -1;
-    if (lumo::net::SetUpCurl(curl.get(), kLimits) != CURLE_OK) return -1;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
-    if (maxBytes > 0) curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, maxBytes);
-    if (withProgress) {
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, ReportProgress);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, owner);
-    }
-    const CURLcode result = curl_easy_perform(curl.get());
+    lumo::net::CurlEasy call(kLimits);
+    call.Set(CURLOPT_URL, url.c_str());
+    call.Set(CURLOPT_FOLLOWLOCATION, 1L);
+    call.Set(CURLOPT_FAILONERROR, 1L);
+    call.Set(CURLOPT_WRITEFUNCTION, WriteToFile);
+    call.Set(CURLOPT_WRITEDATA, file.get());
+    if (maxBytes > 0) call.Set(CURLOPT_MAXFILESIZE_LARGE, maxBytes);
+    if (withProgress) call.WatchProgress(&ReportProgress, const_cast<RunnableBase*>(owner));
+    if (call.Failed() != CURLE_OK) return -1;
+    const CURLcode result = call.Perform();
     if (std::fflush(file.get()) != 0) return -1;
     return static_cast<int>(result);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "service/core/web/CurlGlobal.h"
 #include "service/core/web/CurlRequest.h"
 #include "service/core/web/CurlResponse.h"
 
@@ -21,6 +20,5 @@ public:
     CurlResponse Post(CurlRequest request);
 
 private:
-    CurlGlobal _global;
     long _maxSendSpeed;
 };

@@ -1,5 +1,5 @@
 #include "service/core/web/CurlResponse.h"
 
-#include <curl/curl.h>
+#include "common/net/CurlEasy.h"
 
-std::string CurlResponse::ErrorText() const { return curl_easy_strerror(static_cast<CURLcode>(_code)); }
+std::string CurlResponse::ErrorText() const { return lumo::net::CurlErrorText(_code); }

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <string>
 
-#include "service/core/web/CurlGlobal.h"
+namespace lumo::net {
+class CurlEasy;
+}
 
 // The environment check's two transfers: whether a site answers, and a
 // zip upload that measures the upload speed. Both give libcurl's result
@@ -28,7 +30,10 @@ public:
     long LastHttpStatus() const { return _lastStatus; }
 
 private:
-    CurlGlobal _global;
+    // Runs the transfer, watching the stop flag: libcurl's code, else the
+    // status's result; `tellStatus` writes the status line too.
+    int Perform(lumo::net::CurlEasy& call, bool tellStatus);
+
     const std::atomic<bool>* _stop;
     long _lastStatus = 0;
 };

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "common/app/LessonFolder.h"
 #include "platform/PipeServer.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/mainframe/LessonHandOver.h"
@@ -109,7 +110,7 @@ protected:
 };
 
 TEST_F(HandOverTest, TheFolderGoesIntoThePipeOnceAsItsBytes) {
-    platform::PipeServer pipe(kUploadPipeName);
+    platform::PipeServer pipe(lumo::app::kUploadPipeName);
     EXPECT_TRUE(NotifyUploadPath(peer));
     EXPECT_EQ(pipe.receive(5000), folder);
     EXPECT_EQ(pipe.receive(300), std::nullopt);
@@ -118,7 +119,7 @@ TEST_F(HandOverTest, TheFolderGoesIntoThePipeOnceAsItsBytes) {
 TEST_F(HandOverTest, TheUploadToolIsWaitedForWhileItStarts) {
     auto late = std::async(std::launch::async, [] {
         std::this_thread::sleep_for(700ms);
-        platform::PipeServer pipe(kUploadPipeName);
+        platform::PipeServer pipe(lumo::app::kUploadPipeName);
         return pipe.receive(10000);
     });
     EXPECT_TRUE(NotifyUploadPath(peer, 5000));
@@ -138,7 +139,7 @@ TEST_F(HandOverTest, ThePeersVideoWaitsALittleForItsAnswer) {
     peer.OnRBLogin(Request("RBLogin", R"({"udpPort":)" + Port(socket) + "}"));
     peer.SendRecordToSecondRecorder("", RecordingPeer::kStop, folder);
     std::ofstream(std::filesystem::path(folder) / "RBvideo.mp4") << "video";
-    platform::PipeServer pipe(kUploadPipeName);
+    platform::PipeServer pipe(lumo::app::kUploadPipeName);
 
     auto asked = Clock::now();
     EXPECT_TRUE(NotifyUploadPath(peer));

@@ -1,4 +1,4 @@
-// The captions from outside, through caption_host (service/speech/caption_host): a private
+// The captions from outside, through caption_host (service/testdrivers/caption_host): a private
 // PulseAudio feeds the microphone and the computer's sound, webclient_peer
 // plays the service's own port and the web-page client's, window_peer the
 // audio-wave display "sondrel".

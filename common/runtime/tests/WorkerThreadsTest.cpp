@@ -1,4 +1,4 @@
-// The threads of a part: a failing body is logged, Stop interrupts the
+// The owner of threads: a failing body is logged, Stop interrupts the
 // waits and joins, and nothing starts after Stop.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -9,11 +9,17 @@
 
 #include "platform/Event.h"
 
-// The service's worker threads: those of one part of the main window, or of
-// the client's worker tasks, and their stop request. Each body runs on a
-// thread of its own; a body that throws is logged and its thread ends. Finished
-// threads are joined as new ones start, the rest by Stop, after which no
-// thread starts any more.
+// The one owner of the programs' threads: it starts bodies on threads of
+// their own, holds the stop request they read, and joins them. A body that
+// throws is logged and its thread ends; the program goes on. Finished
+// threads are joined as new ones start, the rest by Stop or the destructor,
+// after which no thread starts any more. So no thread outlives its owner:
+// put the owner after what its bodies use.
+//
+//     WorkerThreads _threads;
+//     _threads.Start([this] { while (!_threads.WaitForStop(500)) Poll(); });
+//     ...
+//     _threads.Stop();    // or just let the object go
 class WorkerThreads {
 public:
     WorkerThreads() = default;
@@ -22,8 +28,11 @@ public:
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
 
+    // Runs `body` on a new thread; nothing once stopped. Throws
+    // std::system_error when no thread can be made.
     void Start(std::function<void()> body);
-    // Asks every thread to end and joins them. Safe to call twice.
+    // Asks every thread to end and joins them. Safe to call twice; never
+    // from a thread of its own.
     void Stop();
 
     bool Stopping() const { return _stop.isSet(); }

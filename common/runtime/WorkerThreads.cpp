@@ -1,6 +1,14 @@
-#include "service/core/tasks/WorkerThreads.h"
+#include "common/runtime/WorkerThreads.h"
 
-#include "service/log/ServiceLog.h"
+#include <string>
+
+#include "common/log/LogLine.h"
+
+namespace {
+
+constexpr int kErrorLevel = 2;
+
+}  // namespace
 
 WorkerThreads::~WorkerThreads() { Stop(); }
 
@@ -17,9 +25,9 @@ void WorkerThreads::Start(std::function<void()> body) {
         try {
             body();
         } catch (const std::exception& e) {
-            ServiceLog::Error("worker thread: ", e.what());
+            WriteLogLine(kErrorLevel, std::string("worker thread: ") + e.what());
         } catch (...) {
-            ServiceLog::Error("worker thread: a failure of unknown kind");
+            WriteLogLine(kErrorLevel, "worker thread: a failure of unknown kind");
         }
         *done = true;
     });
