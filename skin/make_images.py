@@ -280,6 +280,27 @@ def tray_icon(cr):
     disc(cr, 32, 32, 9, WHITE)
 
 
+# The update window's close button (40 units, its title bar's height), grey
+# on white, and its hot state on a light square.
+def update_close(hot):
+    def draw(cr):
+        if hot:
+            cr.rectangle(0, 0, 40, 40)
+            fill(cr, LIGHT)
+        cr.translate(8, 8)
+        close_glyph(cr)
+    return draw
+
+
+# The update window's "完成" button (120 x 36 units): the check window's blue,
+# rounded, darker when hot.
+def update_button(rgb):
+    def draw(cr):
+        rounded_rect(cr, 0, 0, 120, 36, 6)
+        fill(cr, rgb)
+    return draw
+
+
 def main():
     for suffix, scale in SCALES:
         save(f"S10/close{suffix}.png", 24, 24, close_glyph, scale)
@@ -310,6 +331,10 @@ def main():
     # Revlo reads its layouts from a folder of its own.
     save("../update/Themes/icon.png", 48, 48, update_icon)
     save("../update/Themes/icon@2x.png", 48, 48, update_icon, 2.0)
+    save("../update/Themes/close.png", 40, 40, update_close(False))
+    save("../update/Themes/close_h.png", 40, 40, update_close(True))
+    save("../update/Themes/button.png", 120, 36, update_button(BLUE))
+    save("../update/Themes/button_h.png", 120, 36, update_button((0x3A / 255, 0xA8 / 255, 0xE0 / 255)))
     save("icons/107.png", 64, 64, tray_icon)
 
 

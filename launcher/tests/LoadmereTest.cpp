@@ -5,16 +5,21 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "launcher/tests/LoadmereProgram.h"
 #include "platform/window/Window.h"
 #include "tests/support/Lwin.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowOnScreen.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -157,6 +162,91 @@ TEST(Loadmere, ThePreloadWindowIsSizedForTheDpiAndCentred) {
                                      std::to_string(c.height)),
                   std::string::npos)
             << program.log();
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(splash->wait(kEndMs), 0);
+    }
+}
+
+constexpr std::uint32_t kDesktop = 0x00C000;
+
+// The number of a strip frame's picture ("file='image\\2.png'" 2); -1 for another.
+int FrameNumber(const std::string& image) {
+    const std::size_t end = image.rfind(".png");
+    return end != std::string::npos && end > 0 && std::isdigit(static_cast<unsigned char>(image[end - 1]))
+               ? image[end - 1] - '0'
+               : -1;
+}
+
+// The splash's window as the screen shows it once two dumps around one
+// reading of the screen agree and its whole background is seen; null when
+// it never is within the time.
+std::unique_ptr<lumo::test::WindowOnScreen> SeenWhole(const lumo::test::ScreenProbe& screen,
+                                                      const LoadmereProgram& program) {
+    std::unique_ptr<lumo::test::WindowOnScreen> seen;
+    lumo::test::WaitUntil(
+        [&] {
+            const Json::Value before = Dump(Window::findByClass("lumo_launcher"));
+            if (!before["window"]["visible"].asBool()) return false;
+            auto now =
+                std::make_unique<lumo::test::WindowOnScreen>(screen, before, program.folder() / "skin", kDesktop);
+            if (Dump(Window::findByClass("lumo_launcher")) != before) return false;
+            const auto [compared, same] = now->backgroundSeen();
+            if (compared == 0 || same != compared) return false;
+            seen = std::move(now);
+            return true;
+        },
+        std::chrono::milliseconds(15000), std::chrono::milliseconds(20));
+    return seen;
+}
+
+// On the screen the strip shows its frames one after the other, each the
+// picture its dump names, and the preload window shows its picture.
+TEST(Loadmere, TheStripsFramesAreSeenInTurnAndThePreloadWindowShowsItsPicture) {
+    lumo::test::XvfbDisplay display(1920, 1080);
+    lumo::test::ScreenProbe screen;
+    screen.setRootBackground(kDesktop);
+    {
+        LoadmereProgram program;
+        auto splash = program.start({"0"});
+        // The frames as read, each once; done when the last four read are
+        // the four frames, each the one after the one before.
+        std::vector<std::string> frames;
+        const auto inTurn = [&] {
+            if (frames.size() < 4) return false;
+            std::set<int> numbers;
+            for (std::size_t i = frames.size() - 4; i < frames.size(); ++i) {
+                numbers.insert(FrameNumber(frames[i]));
+                if (i > frames.size() - 4 && FrameNumber(frames[i]) != (FrameNumber(frames[i - 1]) + 1) % 4)
+                    return false;
+            }
+            return numbers == std::set<int>{0, 1, 2, 3};
+        };
+        lumo::test::WaitUntil(
+            [&] {
+                const auto seen = SeenWhole(screen, program);
+                if (!seen) return true;
+                const std::string image = Background(seen->dump());
+                if (frames.empty() || frames.back() != image) {
+                    frames.push_back(image);
+                    seen->keepForReview("LoadmereStrip" + std::to_string(frames.size()));
+                }
+                return inTurn();
+            },
+            std::chrono::milliseconds(30000), std::chrono::milliseconds(20));
+        EXPECT_TRUE(inTurn()) << testing::PrintToString(frames);
+        EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
+        EXPECT_EQ(splash->wait(kEndMs), 0);
+    }
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        SetDpi(display, dpi);
+        LoadmereProgram program;
+        auto splash = program.start({"1"});
+        const auto seen = SeenWhole(screen, program);
+        ASSERT_TRUE(seen) << program.log();
+        seen->keepForReview("LoadmerePreload@" + std::to_string(dpi) + "dpi");
+        EXPECT_TRUE(seen->whollyOn(1920, 1080));
+        EXPECT_EQ(seen->textsWithoutGlyphs(), std::vector<std::string>());
         EXPECT_EQ(RunLwin({"post", "lumo_launcher", "16"}).exitCode, 0);
         EXPECT_EQ(splash->wait(kEndMs), 0);
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,8 +15,11 @@
 
 #include "platform/FileContents.h"
 #include "tests/support/FileMode.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowOnScreen.h"
+#include "tests/support/XvfbDisplay.h"
 #include "update/tests/RevloProgram.h"
 
 namespace {
@@ -108,6 +112,67 @@ TEST(Revlo, TheWindowMovesOnlyWhenDraggedBeyondTwoPixels) {
     }
     EXPECT_EQ(Lwin({"post", kWindow, "16"}), 0);
     EXPECT_EQ(revlo->wait(kEndMs), 0);
+}
+
+// On a desktop the window is seen as its layout gives it, its close button
+// lights up under the pointer, a drag on its title bar moves it and a real
+// click on the close button ends the program.
+TEST(Revlo, TheWindowIsSeenAndItsCloseButtonActsOnARealClick) {
+    constexpr std::uint32_t kDesktop = 0x00C000;
+    lumo::test::XvfbDisplay display(1920, 1080);
+    lumo::test::ScreenProbe screen;
+    screen.setRootBackground(kDesktop);
+    screen.moveTo(0, 1079);
+    RevloProgram program;
+    program.writeIni();
+    program.answer(200, "[]");
+    auto revlo = program.start();
+    ASSERT_TRUE(TipBecomes(kWindow, "当前产品已是最新版本，无可用更新！"));
+    std::unique_ptr<lumo::test::WindowOnScreen> seen;
+    const auto seenWhole = [&] {
+        const Json::Value dump = Dump(kWindow);
+        seen = std::make_unique<lumo::test::WindowOnScreen>(screen, dump, program.folder() / "Themes", kDesktop);
+        const auto [compared, same] = seen->backgroundSeen();
+        return Dump(kWindow) == dump && compared > 0 && same == compared && seen->textsWithoutGlyphs().empty();
+    };
+    EXPECT_TRUE(lumo::test::WaitUntil(seenWhole, 20s, 50ms)) << testing::PrintToString(seen->textsWithoutGlyphs());
+    seen->keepForReview("Revlo");
+    ASSERT_TRUE(seen->whollyOn(1920, 1080));
+    EXPECT_EQ(seen->hiddenControlsSeen().second, std::vector<std::string>());
+
+    // The close button: its picture, then its hot one under the pointer.
+    const Json::Value* close = revlo::test::FindControl(seen->dump(), "closebtnEnable");
+    ASSERT_NE(close, nullptr);
+    const int left = seen->place().x + (*close)["x"].asInt(), top = seen->place().y + (*close)["y"].asInt();
+    const int width = (*close)["width"].asInt(), height = (*close)["height"].asInt();
+    const std::vector<std::uint32_t> normal = screen.pixels(left, top, width, height);
+    EXPECT_GT(std::set<std::uint32_t>(normal.begin(), normal.end()).size(), 2u) << "the close glyph is drawn";
+    screen.moveTo(left + width / 2, top + height / 2);
+    EXPECT_TRUE(lumo::test::WaitUntil([&] { return screen.pixels(left, top, width, height) != normal; }, 10s))
+        << "the hot image is seen";
+
+    // A drag on the title bar moves the window by the pointer's way.
+    const platform::Rect before = seen->place();
+    screen.moveTo(before.x + 100, before.y + 20);
+    screen.button(1, true);
+    for (int step = 1; step <= 10; ++step) {
+        screen.moveTo(before.x + 100 + 6 * step, before.y + 20 + 4 * step);
+        std::this_thread::sleep_for(10ms);
+    }
+    screen.button(1, false);
+    Json::Value moved;
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [&] {
+            moved = Dump(kWindow)["window"];
+            return moved["x"].asInt() == before.x + 60 && moved["y"].asInt() == before.y + 40;
+        },
+        10s))
+        << moved;
+    EXPECT_TRUE(lumo::test::WaitUntil(seenWhole, 20s, 50ms)) << "seen at its new place";
+
+    screen.moveTo(left + 60 + width / 2, top + 40 + height / 2);
+    screen.click(1);
+    EXPECT_TRUE(revlo->wait(kEndMs).has_value()) << "a real click on the close button ends it";
 }
 
 // In the download mode the window stays hidden, the three packages come

@@ -1,0 +1,204 @@
+// Every window of the service as a teacher sees it: shown by its own owner
+// under a private X server of each DPI, then read back from the screen's
+// pixels beside `lwin dump` and `lwin rect`. At the window's place the
+// screen shows its layout's background, each text its glyphs, and a hidden
+// control what lies under it.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/Messages.h"
+#include "platform/window/PositionChange.h"
+#include "platform/window/Window.h"
+#include "service/tests/Toolbar.h"
+#include "tests/support/ScreenProbe.h"
+#include "tests/support/WindowOnScreen.h"
+
+using lumo::test::ControlOf;
+using lumo::test::ScreenProbe;
+using lumo::test::Toolbar;
+using lumo::test::WaitUntil;
+using lumo::test::WindowOnScreen;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kRoot = 0x00C000;  // the desktop under the windows
+constexpr int kScreenHeight = 1080;
+
+// A window of the service and how its owner is brought to show it.
+struct Shown {
+    const char* name;       // of the case
+    const char* className;  // null: the toolbar of the DPI; "_Sub": its audio-source window
+    void (*show)(Toolbar&);
+    // Shows a window again that hides by itself after a while; null for
+    // one that stays.
+    void (*again)(Toolbar&);
+};
+
+void Ball(Toolbar& t) { t.Show(1); }
+
+void Panel(Toolbar& t) {
+    t.Show(1);
+    t.OpenPanel();
+}
+
+void AudioSource(Toolbar& t) {
+    Panel(t);
+    ASSERT_TRUE(t.Click("mixaudio"));
+}
+
+void LoggedIn(Toolbar& t) {
+    t.Send("recharge", R"({"userId":"u-1","subject":"s","className":"c","phase":"p","userName":"T"})");
+    t.WaitDump([](const Json::Value& d) { return d["floatbar"]["userId"].asString() == "u-1"; });
+}
+
+void GuideTip(Toolbar& t) { t.Send("guidTip", R"({"msg":"%E7%82%B9%E6%88%91%E5%BC%80%E5%A7%8B","x":300,"y":400})"); }
+
+void EnvironmentCheck(Toolbar& t) { t.Send("encheck", "{}"); }
+
+void UploadList(Toolbar& t) {
+    LoggedIn(t);
+    t.Send("showuploadlist", "{}");
+}
+
+void DiskSpace(Toolbar& t) { t.Post(1626, 812, 0, "DiskSpaceUIWnd"); }
+
+const Shown kWindows[] = {
+    {"Toolbar", nullptr, Ball, nullptr},
+    {"ToolbarPanel", nullptr, Panel, nullptr},
+    {"AudioSource", "_Sub", AudioSource, nullptr},
+    {"GuideTip", "GuardTipWnd", GuideTip, GuideTip},
+    {"EnvironmentCheck", "EnvironCheckWnd", EnvironmentCheck, nullptr},
+    {"UploadList", "TransListUIWnd", UploadList, nullptr},
+    {"DiskSpace", "DiskSpaceUIWnd", DiskSpace, DiskSpace},
+};
+
+struct Case {
+    Shown window;
+    int dpi;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.window.name << " at " << c.dpi << " dpi"; }
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Shown& window : kWindows) {
+        for (const int dpi : {96, 144, 192}) cases.push_back({window, dpi});
+    }
+    return cases;
+}
+
+// Most of the background seen (a few pixels may blend with what lies
+// under), every text with its glyphs, no hidden control seen.
+bool AsLaidOut(const WindowOnScreen& seen) {
+    const auto [compared, same] = seen.backgroundSeen();
+    return compared > 0 && same >= compared * 98 / 100 && seen.textsWithoutGlyphs().empty() &&
+           seen.hiddenControlsSeen().second.empty();
+}
+
+// The service of the case's DPI on a plain desktop, the pointer resting
+// where no window is.
+class Screens : public testing::TestWithParam<Case> {
+protected:
+    Screens() : toolbar(GetParam().dpi) {
+        screen.setRootBackground(kRoot);
+        screen.moveTo(0, kScreenHeight - 1);
+    }
+
+    std::string windowClass() const {
+        const char* name = GetParam().window.className;
+        return name == nullptr ? toolbar.name : *name == '_' ? toolbar.name + name : name;
+    }
+
+    // The window once the screen and the dump agree: two dumps alike around
+    // one reading of the screen, the window shown and painted at its place.
+    std::unique_ptr<WindowOnScreen> Seen() {
+        std::unique_ptr<WindowOnScreen> seen;
+        bool shownOnce = false;
+        WaitUntil(
+            [&] {
+                const Json::Value before = toolbar.DumpIfShown(windowClass());
+                if (!before["window"]["visible"].asBool()) {
+                    if (shownOnce && GetParam().window.again != nullptr) GetParam().window.again(toolbar);
+                    shownOnce = false;
+                    return false;
+                }
+                shownOnce = true;
+                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot);
+                if (toolbar.DumpIfShown(windowClass()) != before) return false;
+                seen = std::move(now);
+                return AsLaidOut(*seen);
+            },
+            30s, 100ms);
+        return seen;
+    }
+
+    Toolbar toolbar;
+    ScreenProbe screen;
+};
+
+TEST_P(Screens, TheWindowIsSeenAsItsLayoutGivesIt) {
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << windowClass() << " is never shown";
+    seen->keepForReview(std::string(GetParam().window.name) + "@" + std::to_string(GetParam().dpi) + "dpi");
+
+    const auto [compared, same] = seen->backgroundSeen();
+    EXPECT_GT(compared, 0) << "some of the background is seen";
+    EXPECT_GE(same, compared * 98 / 100) << "the layout's background at the window's place";
+    EXPECT_EQ(seen->textsWithoutGlyphs(), std::vector<std::string>()) << "texts without glyphs";
+    const auto [looked, showing] = seen->hiddenControlsSeen();
+    EXPECT_EQ(showing, std::vector<std::string>()) << "hidden controls seen, of " << looked;
+    if (seen->rounded()) {
+        EXPECT_TRUE(seen->cornersShowTheDesktop()) << "the rounded corners show the desktop";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& c) {
+    return std::string(c.param.window.name) + "At" + std::to_string(c.param.dpi);
+});
+
+// A move asked by another program passes the check window's own clamp: its
+// title bar stays on the screen, where the screen shows it.
+TEST(ScreensOfTheCheck, AMoveFromAnotherProgramKeepsTheTitleBarOnTheScreen) {
+    Toolbar toolbar(96);
+    ScreenProbe screen;
+    screen.setRootBackground(kRoot);
+    screen.moveTo(0, kScreenHeight - 1);
+    EnvironmentCheck(toolbar);
+    Json::Value shown;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (shown = toolbar.DumpIfShown("EnvironCheckWnd"))["window"]["visible"].asBool(); }, 30s));
+    const platform::WindowHandle check = platform::Window::findByClass("EnvironCheckWnd");
+    ASSERT_NE(check, 0u);
+    const int x = shown["window"]["x"].asInt();
+    ASSERT_EQ(platform::Window::positionWindow(
+                  check, platform::PositionChange{{x + 40, -120, 0, 0}, true, false, platform::ZOrderChange::Keep}),
+              platform::SendStatus::Ok);
+    const Json::Value place = toolbar.Rect("EnvironCheckWnd");
+    EXPECT_EQ(place["x"].asInt(), x + 40);
+    EXPECT_EQ(place["y"].asInt(), 0) << "the title bar stays on the screen";
+
+    std::unique_ptr<WindowOnScreen> seen;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            seen = std::make_unique<WindowOnScreen>(screen, toolbar.Dump("EnvironCheckWnd"),
+                                                    lumo::test::BinDir() / "skin", kRoot);
+            const auto [compared, same] = seen->backgroundSeen();
+            return seen->place().y == 0 && compared > 0 && same >= compared * 98 / 100;
+        },
+        30s, 100ms))
+        << "the window is seen at its new place";
+}
+
+}  // namespace

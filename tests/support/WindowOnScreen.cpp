@@ -1,0 +1,297 @@
+#include "tests/support/WindowOnScreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/ImageCache.h"
+#include "platform/gfx/ImageForm.h"
+
+namespace lumo::test {
+namespace {
+
+namespace gfx = platform::gfx;
+using platform::Rect;
+
+std::string Attribute(const Json::Value& control, const char* name) { return control["attributes"][name].asString(); }
+
+// Whether a control has a background of its own (a colour or an image).
+bool HasBackground(const Json::Value& control) {
+    return !Attribute(control, "bkcolor").empty() || !Attribute(control, "bkimage").empty();
+}
+
+// Whether a control draws more than its background: state images, a fore
+// image, a border, an icon, a text.
+bool DrawsOverItsBackground(const Json::Value& control) {
+    for (const char* look : {"normalimage", "foreimage", "bordercolor", "selectedimage", "icon"}) {
+        if (!Attribute(control, look).empty()) return true;
+    }
+    return !control["text"].asString().empty() || control["type"].asString() == "MenuElement";
+}
+
+bool Draws(const Json::Value& control) { return HasBackground(control) || DrawsOverItsBackground(control); }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+bool Meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool Holds(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; }
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (const int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::pair<int, int> PairOf(const std::string& text) {
+    int first = 0, second = 0;
+    std::sscanf(text.c_str(), "%d,%d", &first, &second);
+    return {first, second};
+}
+
+// A pixel of the window off the screen, never a colour the screen shows.
+constexpr std::uint32_t kOffScreen = 0xFF000000;
+
+// How far the screen may be off where the layout paints its pixels.
+constexpr int kTolerance = 24;
+// Pixels of less coverage are left out of the window on a plain X server.
+constexpr std::uint32_t kShown = 0x80;
+
+std::uint32_t Blend(gfx::Color color, std::uint32_t under) {
+    const double alpha = color.alpha();
+    std::uint32_t out = 0;
+    for (const int shift : {0, 8, 16}) {
+        const double value = ((color.argb >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * (1 - alpha);
+        out |= static_cast<std::uint32_t>(value + 0.5) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, const std::filesystem::path& skin,
+                               std::uint32_t desktop)
+    : _dump(std::move(dump)), _desktop(desktop) {
+    const Json::Value& w = _dump["window"];
+    _place = Rect{w["x"].asInt(), w["y"].asInt(), w["width"].asInt(), w["height"].asInt()};
+    // Only the part on the screen can be read; the rest stays kOffScreen.
+    Display* display = screen.display();
+    const Rect onScreen = Intersect(_place, Rect{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                                                 DisplayHeight(display, DefaultScreen(display))});
+    if (_place.width > 0 && _place.height > 0) {
+        _pixels.assign(static_cast<std::size_t>(_place.width) * static_cast<std::size_t>(_place.height), kOffScreen);
+    }
+    if (onScreen.width > 0 && onScreen.height > 0) {
+        const std::vector<std::uint32_t> read = screen.pixels(onScreen.x, onScreen.y, onScreen.width, onScreen.height);
+        for (int y = 0; y < onScreen.height && !read.empty(); ++y) {
+            for (int x = 0; x < onScreen.width; ++x) {
+                _pixels[static_cast<std::size_t>(onScreen.y - _place.y + y) * static_cast<std::size_t>(_place.width) +
+                        static_cast<std::size_t>(onScreen.x - _place.x + x)] =
+                    read[static_cast<std::size_t>(y) * static_cast<std::size_t>(onScreen.width) +
+                         static_cast<std::size_t>(x)];
+            }
+        }
+    }
+    flatten(_dump["root"], {});
+    for (std::size_t i = 0; i < _nodes.size() && _background == kNone; ++i) {
+        const Json::Value& c = *_nodes[i].control;
+        if (_nodes[i].shown && (!Attribute(c, "bkcolor").empty() || !Attribute(c, "bkimage").empty())) {
+            _background = i;
+        }
+    }
+    paintBackground(skin);
+}
+
+WindowOnScreen::~WindowOnScreen() = default;
+
+void WindowOnScreen::flatten(const Json::Value& control, std::vector<std::size_t> ancestors) {
+    if (control.isNull()) return;
+    _nodes.push_back(Node{
+        &control, Rect{control["x"].asInt(), control["y"].asInt(), control["width"].asInt(), control["height"].asInt()},
+        ancestors, control["shown"].asBool()});
+    ancestors.push_back(_nodes.size() - 1);
+    for (const auto& child : control["children"]) flatten(child, ancestors);
+}
+
+bool WindowOnScreen::whollyOn(int screenWidth, int screenHeight) const {
+    return _place.x >= 0 && _place.y >= 0 && _place.x + _place.width <= screenWidth &&
+           _place.y + _place.height <= screenHeight;
+}
+
+std::uint32_t WindowOnScreen::at(int x, int y) const {
+    const std::size_t index =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(_place.width) + static_cast<std::size_t>(x);
+    return index < _pixels.size() ? _pixels[index] : 0xFFFFFFFF;
+}
+
+std::pair<int, int> WindowOnScreen::backgroundSeen() const {
+    if (_background == kNone || _pixels.empty()) return {0, 0};
+    int compared = 0, same = 0;
+    const Rect area = clipped(Rect{0, 0, _place.width, _place.height});
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (covered(x, y)) continue;
+            const auto agrees = laidOut(x, y);
+            if (!agrees) continue;
+            ++compared;
+            same += *agrees;
+        }
+    }
+    return {compared, same};
+}
+
+std::vector<std::string> WindowOnScreen::textsWithoutGlyphs() const {
+    std::vector<std::string> missing;
+    if (_pixels.empty()) return missing;
+    for (const Node& node : _nodes) {
+        const Json::Value& c = *node.control;
+        if (!node.shown || c["text"].asString().empty()) continue;
+        const Rect r = clipped(node.rect);
+        if (r.width < 4 || r.height < 4) continue;
+        const std::string colorText = !c["enabled"].asBool() && !Attribute(c, "disabledtextcolor").empty()
+                                          ? Attribute(c, "disabledtextcolor")
+                                          : Attribute(c, "textcolor");
+        const auto color = gfx::ParseColor(colorText).value_or(gfx::Color{0xFF000000});
+        int inked = 0;
+        std::set<std::uint32_t> shades;
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                if (at(x, y) == kOffScreen) continue;
+                inked += Near(at(x, y), color.argb & 0xFFFFFF, 48);
+                shades.insert(at(x, y));
+            }
+        }
+        if (inked < 2 || shades.size() < 3) {
+            missing.push_back(c["name"].asString() + " \"" + c["text"].asString() + "\"");
+        }
+    }
+    return missing;
+}
+
+std::pair<int, std::vector<std::string>> WindowOnScreen::hiddenControlsSeen() const {
+    std::vector<std::string> seen;
+    int looked = 0;
+    if (_background == kNone || _pixels.empty()) return {0, seen};
+    for (const Node& node : _nodes) {
+        if (node.shown || !Draws(*node.control)) continue;
+        const Rect r = clipped(node.rect);
+        if (r.width <= 0 || r.height <= 0 || overDrawing(r)) continue;
+        int compared = 0, same = 0;
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const auto agrees = laidOut(x, y);
+                if (!agrees) continue;
+                ++compared;
+                same += *agrees;
+            }
+        }
+        if (compared == 0) continue;
+        ++looked;
+        if (same < compared * 98 / 100) seen.push_back((*node.control)["name"].asString());
+    }
+    return {looked, seen};
+}
+
+bool WindowOnScreen::rounded() const {
+    return PairOf(_dump["window"]["attributes"]["roundcorner"].asString()).first >= 4;
+}
+
+bool WindowOnScreen::cornersShowTheDesktop() const {
+    const int right = _place.width - 1, bottom = _place.height - 1;
+    return at(0, 0) == _desktop && at(right, 0) == _desktop && at(0, bottom) == _desktop &&
+           at(right, bottom) == _desktop;
+}
+
+void WindowOnScreen::write(const std::filesystem::path& file) const {
+    if (_pixels.empty()) return;
+    gfx::Canvas canvas(_place.width, _place.height);
+    const platform::PaintTarget target = canvas.target();
+    for (int y = 0; y < _place.height; ++y) {
+        for (int x = 0; x < _place.width; ++x) {
+            target.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(target.stride / 4) +
+                          static_cast<std::size_t>(x)] = at(x, y) == kOffScreen ? 0 : 0xFF000000 | at(x, y);
+        }
+    }
+    canvas.writePng(file);
+}
+
+void WindowOnScreen::keepForReview(const std::string& name) const {
+    const char* folder = std::getenv("LUMO_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    std::filesystem::create_directories(folder);
+    write(std::filesystem::path(folder) / (name + ".png"));
+}
+
+// A translucent pixel shows blended over black on a plain X server, over
+// the desktop with a compositing manager: either will do.
+std::optional<bool> WindowOnScreen::laidOut(int x, int y) const {
+    const gfx::Color expected = _expected->pixel(x, y);
+    if ((expected.argb >> 24) < kShown || at(x, y) == kOffScreen) return std::nullopt;
+    return Near(at(x, y), Blend(expected, 0), kTolerance) || Near(at(x, y), Blend(expected, _desktop), kTolerance);
+}
+
+Rect WindowOnScreen::clipped(const Rect& r) const {
+    const int left = std::max(0, r.x), top = std::max(0, r.y);
+    const int right = std::min(_place.width, r.x + r.width), bottom = std::min(_place.height, r.y + r.height);
+    return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// A shown control that puts more than its background on the screen.
+bool WindowOnScreen::drawsOver(std::size_t node) const {
+    return _nodes[node].shown && DrawsOverItsBackground(*_nodes[node].control);
+}
+
+bool WindowOnScreen::covered(int x, int y) const {
+    for (std::size_t i = 0; i < _nodes.size(); ++i) {
+        if (drawsOver(i) && Holds(_nodes[i].rect, x, y)) return true;
+    }
+    return false;
+}
+
+bool WindowOnScreen::overDrawing(const Rect& r) const {
+    for (std::size_t i = 0; i < _nodes.size(); ++i) {
+        if (drawsOver(i) && Meets(_nodes[i].rect, r)) return true;
+    }
+    return false;
+}
+
+// The shown controls' colours and background images as the layout gives
+// them, in the order they are painted, each inside the controls it lies in;
+// the window's round corners cut.
+void WindowOnScreen::paintBackground(const std::filesystem::path& skin) {
+    _expected = std::make_unique<gfx::Canvas>(std::max(1, _place.width), std::max(1, _place.height));
+    for (const Node& node : _nodes) {
+        if (!node.shown || !HasBackground(*node.control)) continue;
+        const Json::Value& c = *node.control;
+        Rect inside = node.rect;
+        for (const std::size_t ancestor : node.ancestors) inside = Intersect(inside, _nodes[ancestor].rect);
+        if (inside.width <= 0 || inside.height <= 0) continue;
+        gfx::Canvas::Clip clip(*_expected, inside);
+        if (const auto color = gfx::ParseColor(Attribute(c, "bkcolor"))) {
+            const auto [roundWidth, roundHeight] = PairOf(Attribute(c, "borderround"));
+            _expected->fill(node.rect, *color, roundWidth, roundHeight);
+        }
+        if (const auto form = gfx::ImageForm::parse(Attribute(c, "bkimage"))) {
+            if (const auto image = gfx::ImageCache::shared().load(skin / form->file)) {
+                _expected->drawImage(*image, node.rect, *form);
+            }
+        }
+    }
+    const auto [width, height] = PairOf(_dump["window"]["attributes"]["roundcorner"].asString());
+    const Rect all{0, 0, _place.width, _place.height};
+    _expected->cutCorners(all, width, height, all);
+}
+
+}  // namespace lumo::test
