@@ -4,6 +4,7 @@
 // PulseAudio; and for each, how late chirps played into the microphone come out of the
 // default sink (cross-correlation of the two monitors), over its first and its second
 // minute. Wake-ups are the voluntary context switches of all the process's threads.
+// Ends with ours, the peer's and the ratio of each figure.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ChirpDelay.h"
 #include "tests/support/PulseServer.h"
@@ -152,8 +154,12 @@ int main(int argc, char** argv) {
     g_pulse = &pulse;
     g_chirps = (root.path() / "chirps.wav").string();
     lumo::test::WriteChirps(g_chirps, kSettleSeconds + kDelaySeconds + 20);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::string ours = "BM_SonvikCapturePlay/iterations:1/manual_time";
+    const std::string peer = "BM_ParecPacat/iterations:1/manual_time";
+    return lumo::bench::RunWithRatios(argc, argv,
+                                      {{ours, peer, "delay_first_ms"},
+                                       {ours, peer, "delay_second_ms"},
+                                       {ours, peer, "delay_max_ms"},
+                                       {ours, peer, "cpu_percent"},
+                                       {ours, peer, "wakeups_per_s"}});
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,12 @@ std::string WideSubjectPrefix(const wchar_t* subject) {
 // the line path is short); a fork makes them be asked again.
 std::atomic<unsigned> g_forks{0};
 
+unsigned ForkCount() {
+    static const int registered = ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+    (void)registered;
+    return g_forks.load(std::memory_order_relaxed);
+}
+
 struct Ids {
     unsigned forks = ~0u;
     unsigned pid = 0;
@@ -112,10 +119,8 @@ struct Ids {
 };
 
 const Ids& CurrentIds() {
-    static const int registered = ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
-    (void)registered;
     thread_local Ids ids;
-    if (const unsigned forks = g_forks.load(std::memory_order_relaxed); ids.forks != forks) {
+    if (const unsigned forks = ForkCount(); ids.forks != forks) {
         ids.forks = forks;
         ids.pid = static_cast<unsigned>(::getpid());
         ids.tid = static_cast<unsigned>(::gettid());
@@ -196,6 +201,18 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Made once and never destroyed, so that it outlives every static object
+// whose destructor may still write a line.
+struct ExitWatch {
+    std::mutex lock;
+    std::set<Log_Impl_T*> logs;  // guarded by lock
+};
+
+ExitWatch& TheExitWatch() {
+    static ExitWatch* watch = new ExitWatch;
+    return *watch;
+}
+
 }  // namespace
 
 // Holds the logger's lock for a scope; a lock that cannot be taken (it could
@@ -216,7 +233,27 @@ private:
     bool _held;
 };
 
-Log_Impl_T::Log_Impl_T() : _cfg("qorv.log", "Running Information", 0) {}
+void Log_Impl_T::watch_exit(Log_Impl_T* log, bool watched) {
+    static const int registered = std::atexit(&Log_Impl_T::write_at_exit);
+    (void)registered;
+    ExitWatch& watch = TheExitWatch();
+    std::lock_guard<std::mutex> guard(watch.lock);
+    if (watched) {
+        watch.logs.insert(log);
+    } else {
+        watch.logs.erase(log);
+    }
+}
+
+void Log_Impl_T::write_at_exit() {
+    ExitWatch& watch = TheExitWatch();
+    std::lock_guard<std::mutex> guard(watch.lock);
+    for (Log_Impl_T* log : watch.logs) {
+        log->drain();
+    }
+}
+
+Log_Impl_T::Log_Impl_T() : _cfg("qorv.log", "Running Information", 0), _forks(ForkCount()) {}
 
 Log_Impl_T::~Log_Impl_T() { close(); }
 
@@ -288,6 +325,7 @@ int Log_Impl_T::open(const Log_Cfg_T* cfg, Log_IO* io, int mode) {
             }
             _io->set_cfg(&_cfg);
         }
+        watch_exit(this, true);
     }
     // Output bit 2 writes to the process's standard output; there is no
     // console to allocate.
@@ -295,6 +333,8 @@ int Log_Impl_T::open(const Log_Cfg_T* cfg, Log_IO* io, int mode) {
 }
 
 int Log_Impl_T::close() {
+    watch_exit(this, false);
+    stop_holder();
     drain();
     if (_io != nullptr && _own_io) {
         Held held(_mutex);
@@ -401,13 +441,15 @@ int Log_Impl_T::log_msg_i_w(const wchar_t* subject, int level, int style, const 
 int Log_Impl_T::emit(const std::string& line, int level, const char* caption) {
     const int output = _cfg.output();
     if ((output & LOG_OUT_FILE) && _io != nullptr) {
+        // Errors and warnings are flushed after their line; the file has them at once.
+        const bool at_once = (level & (LOG_LEVEL_CRT | LOG_LEVEL_ERR | LOG_LEVEL_WAN)) != 0 || _cfg.flush();
         if (_cfg.scramble_key() != 0) {
             std::string bytes(line.c_str(), line.size() + 1);
             scramble(bytes.data(), static_cast<int>(bytes.size()));
-            queue_for_file(bytes, line.size());
+            queue_for_file(bytes, line.size(), at_once);
         } else {
             // Wide and narrow lines both reach the file as UTF-8.
-            queue_for_file(line, line.size());
+            queue_for_file(line, line.size(), at_once);
         }
     }
     if ((output & LOG_OUT_CONSOLE) && (level & _cfg.console_level())) {
@@ -422,17 +464,81 @@ int Log_Impl_T::emit(const std::string& line, int level, const char* caption) {
     return 0;
 }
 
-void Log_Impl_T::queue_for_file(const std::string& bytes, std::size_t length) {
+void Log_Impl_T::queue_for_file(const std::string& bytes, std::size_t length, bool at_once) {
     {
         std::lock_guard<std::mutex> guard(_pending_mutex);
+        adopt_fork();
+        const bool first = _pending_lines.empty();
+        if (first) {
+            _oldest = Clock::now();
+        }
         _pending += bytes;
         _pending_lines.push_back({_pending.size(), length});
+        if (!at_once && _pending.size() < kBatchBytes) {
+            if (first) {
+                start_holder();
+                _pending_changed.notify_all();
+            }
+            return;
+        }
         if (_writing) {
             return;
         }
         _writing = true;
     }
     write_pending();
+}
+
+void Log_Impl_T::adopt_fork() {
+    const unsigned forks = ForkCount();
+    if (forks == _forks) {
+        return;
+    }
+    _forks = forks;
+    _pending.clear();
+    _pending_lines.clear();
+    _writing = false;
+    // The parent's thread does not run here; its object is left alone.
+    (void)_holder.release();
+}
+
+void Log_Impl_T::start_holder() {
+    if (!_holder) {
+        _stop_holder = false;
+        _holder = std::make_unique<std::thread>([this] { hold_lines(); });
+    }
+}
+
+void Log_Impl_T::hold_lines() {
+    std::unique_lock<std::mutex> guard(_pending_mutex);
+    while (!_stop_holder) {
+        if (_pending_lines.empty() || _writing) {
+            _pending_changed.wait(guard);
+            continue;
+        }
+        if (const auto due = _oldest + std::chrono::milliseconds(kHoldMs); Clock::now() < due) {
+            _pending_changed.wait_until(guard, due);
+            continue;
+        }
+        _writing = true;
+        guard.unlock();
+        write_pending();
+        guard.lock();
+    }
+}
+
+void Log_Impl_T::stop_holder() {
+    std::unique_ptr<std::thread> holder;
+    {
+        std::lock_guard<std::mutex> guard(_pending_mutex);
+        adopt_fork();
+        _stop_holder = true;
+        holder = std::move(_holder);
+    }
+    _pending_changed.notify_all();
+    if (holder) {
+        holder->join();
+    }
 }
 
 void Log_Impl_T::write_pending() {
@@ -454,7 +560,7 @@ void Log_Impl_T::write_pending() {
         guard.lock();
     }
     _writing = false;
-    _pending_done.notify_all();
+    _pending_changed.notify_all();
 }
 
 void Log_Impl_T::write_batch(const std::string& bytes, const std::vector<PendingLine>& lines) {
@@ -488,7 +594,8 @@ void Log_Impl_T::write_batch(const std::string& bytes, const std::vector<Pending
 void Log_Impl_T::drain() {
     {
         std::unique_lock<std::mutex> guard(_pending_mutex);
-        _pending_done.wait(guard, [this] { return !_writing; });
+        adopt_fork();
+        _pending_changed.wait(guard, [this] { return !_writing; });
         if (_pending_lines.empty()) {
             return;
         }
@@ -498,6 +605,8 @@ void Log_Impl_T::drain() {
 }
 
 int Log_Impl_T::log_raw(const void* data, unsigned size) {
+    // After the lines that wait, as they came first.
+    drain();
     Held held(_mutex);
     if (_io == nullptr) {
         return -1;
@@ -514,6 +623,7 @@ void Log_Impl_T::log_separator(char ch) {
     if (_io == nullptr || _io->handle() == nullptr) {
         return;
     }
+    drain();
     Held held(_mutex);
     _io->puts((std::string(80, ch) + "\n").c_str());
     _io->flush();
@@ -734,6 +844,7 @@ void Log_Impl_T::flush() {
     bool write = false;
     {
         std::lock_guard<std::mutex> guard(_pending_mutex);
+        adopt_fork();
         // With a thread writing already, that thread takes what waits.
         if (!_writing && !_pending_lines.empty()) {
             _writing = write = true;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/log/Log_Cfg_T.h"
@@ -38,12 +40,21 @@ enum : int {
 // file, and the thread that finds no other one writing takes the named lock
 // once, asks the file's size once and writes everything waiting (lines of
 // other threads that came meanwhile included) with one write per stretch
-// between rotations. A line is thus in the file when its call returns, or
-// is being written by another thread of this process.
+// between rotations, counting the size on from what it wrote. Error and
+// warning lines, and every line when the configuration asks for a flush per
+// line, are written so at once: such a line is in the file when its call
+// returns, or is being written by another thread of this process. Other
+// lines, which the file need not have before a flush, wait until a flush,
+// until kBatchBytes wait, or at most kHoldMs (a thread of the logger's own
+// writes them then); the logger's close and the program's exit write what
+// waits.
 //
 // Any thread may write; open and close belong to one thread at a time.
 class Log_Impl_T {
 public:
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+    static constexpr int kHoldMs = 20;
+
     Log_Impl_T();
     virtual ~Log_Impl_T();
     Log_Impl_T(const Log_Impl_T&) = delete;
@@ -114,9 +125,22 @@ private:
     // Appends the prefixes the style selects; `subject` is the formatted
     // subject prefix.
     void append_prefixes(std::string& out, int level, int style, const std::string& subject);
-    // One line for the file: waits with the others and is written by this
-    // thread unless another one is writing.
-    void queue_for_file(const std::string& bytes, std::size_t length);
+    // One line for the file: waits with the others; written by this thread
+    // at once (unless another one is writing) when `at_once` or when a batch
+    // is full.
+    void queue_for_file(const std::string& bytes, std::size_t length, bool at_once);
+    // With _pending_mutex held: after a fork, the child drops what its
+    // parent had waiting (the parent writes it) and the parent's writer.
+    void adopt_fork();
+    // With _pending_mutex held: starts the thread that writes held lines.
+    void start_holder();
+    // The holder thread's loop: writes lines that waited kHoldMs.
+    void hold_lines();
+    void stop_holder();
+    // Loggers with a file output, whose waiting lines the program's exit
+    // writes.
+    static void watch_exit(Log_Impl_T* log, bool watched);
+    static void write_at_exit();
     // As the one writer: writes what waits until nothing does.
     void write_pending();
     // Under the named lock: the lines in order, rotating before a line that
@@ -139,9 +163,14 @@ private:
     std::unique_ptr<Log_Win32_Process_Mutex> _own_mutex;
     std::atomic<std::int64_t> _last_check{0};
 
+    using Clock = std::chrono::steady_clock;
     std::mutex _pending_mutex;
-    std::condition_variable _pending_done;    // a writer ended
-    std::string _pending;                     // guarded by _pending_mutex
-    std::vector<PendingLine> _pending_lines;  // guarded by _pending_mutex
-    bool _writing = false;                    // guarded by _pending_mutex
+    std::condition_variable _pending_changed;  // a writer ended, lines wait, or the holder is to stop
+    std::string _pending;                      // guarded by _pending_mutex
+    std::vector<PendingLine> _pending_lines;   // guarded by _pending_mutex
+    Clock::time_point _oldest;                 // guarded by _pending_mutex: when the first waiting line came
+    bool _writing = false;                     // guarded by _pending_mutex
+    unsigned _forks = 0;                       // guarded by _pending_mutex: forks seen by this process
+    std::unique_ptr<std::thread> _holder;      // guarded by _pending_mutex
+    bool _stop_holder = false;                 // guarded by _pending_mutex
 };

@@ -15,6 +15,7 @@
 #include "tests/support/DebugOutputCapture.h"
 #include "tests/support/FileMode.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,19 @@ TEST_F(Log_Impl_TTest, LineEndsAndBlanks) {
     log.log_msg_i(nullptr, 2, 0x100, "bare");
     log.log_msg_i(nullptr, 2, 0x04, "no newline");
     EXPECT_EQ(ReadFile(file()), "ends in cr\r\nplain\n wide\nbare[ERR] no newline");
+}
+
+// Lines that need no flush wait to go out in a batch: an error takes the
+// ones before it along, in order, and the others follow by themselves.
+TEST_F(Log_Impl_TTest, WaitingLinesKeepTheirOrderAndReachTheFileWithoutAFlush) {
+    open("head=0\nstyle=16\nlevel=63\n");
+    log.log_info("%s", "first");
+    log.log_error("%s", "second");
+    EXPECT_EQ(ReadFile(file()), "first\nsecond\n");
+    log.log_debug("%s", "third");
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return ReadFile(file()) == "first\nsecond\nthird\n"; },
+                                      std::chrono::milliseconds(60000)))
+        << ReadFile(file());
 }
 
 TEST_F(Log_Impl_TTest, OutputMaskChannels) {
