@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/peers/HttpPeer.h"
@@ -40,6 +41,16 @@ Clock::time_point WaitState(uint32_t id, int stat) {
     return found == reached.end() ? Clock::time_point{} : found->second;
 }
 
+// The first time `found` gives a time, looked at every millisecond for at most 30 s.
+template <typename Found>
+Clock::time_point WaitTime(Found found) {
+    for (auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+        if (const Clock::time_point t = found(); t != Clock::time_point{}) return t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Clock::time_point{};
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::string Target(const std::string& name) { return (tempRoot->path() / name).string(); }
@@ -52,7 +63,9 @@ void BM_EndToldAfterAnswer(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t id = trb_create_download(peer.url("/f").c_str(), Target("told").c_str(), nullptr, 1);
         Clock::time_point ended = WaitState(id, TRB_STAT_COMPLETED);
-        Clock::time_point answered = peer.requestsTo("/f").back().answered;
+        // The peer notes its answer once its handler has returned, which can
+        // be after the client has read the whole answer.
+        Clock::time_point answered = WaitTime([&] { return peer.requestsTo("/f").back().answered; });
         if (ended == Clock::time_point{} || answered == Clock::time_point{}) {
             state.SkipWithError("no end told");
             break;
@@ -85,7 +98,11 @@ void BM_WaitingTaskStartsAfterAPlaceFrees(benchmark::State& state) {
         WaitState(waiting, TRB_STAT_WAITING);
         gate.release();
         Clock::time_point freed = WaitState(first, TRB_STAT_COMPLETED);
-        Clock::time_point started = WaitState(waiting, TRB_STAT_RUNNING);
+        // Its request, as the status cycle may tell it completed at once.
+        Clock::time_point started = WaitTime([&] {
+            const auto asked = held.requestsTo("/f");
+            return asked.empty() ? Clock::time_point{} : asked.front().arrived;
+        });
         if (freed == Clock::time_point{} || started == Clock::time_point{}) {
             state.SkipWithError("the waiting task never started");
             break;
