@@ -34,6 +34,35 @@ function(lumo_include_root target)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
+# The tests' precompiled header: GoogleTest and the standard headers most
+# tests include, compiled once (target lumo_test_pch) and taken by every test
+# program. A precompiled header serves only compiles whose macros that its
+# headers look at are the same, and most tests get glibc's feature macros from
+# Poco's package: every test and the header get them (harmless in C++ builds,
+# where g++ defines _GNU_SOURCE). -DLUMO_TEST_PCH=OFF compiles each test on
+# its own, to see that it includes what it uses. ccache caches the compiles
+# that use it while its sloppiness holds pch_defines,time_macros.
+option(LUMO_TEST_PCH "Precompile the tests' common headers" ON)
+set(LUMO_TEST_FEATURE_MACROS _FILE_OFFSET_BITS=64 _LARGEFILE64_SOURCE _REENTRANT _THREAD_SAFE _XOPEN_SOURCE=500)
+if(LUMO_TEST_PCH)
+  # Built as an executable with the tests' own flags, so that it fits them;
+  # made here, before any test program reuses it.
+  add_executable(lumo_test_pch ${PROJECT_SOURCE_DIR}/tests/support/PrecompiledMain.cpp)
+  lumo_warnings(lumo_test_pch)
+  target_link_libraries(lumo_test_pch PRIVATE GTest::gtest)
+  target_compile_definitions(lumo_test_pch PRIVATE ${LUMO_TEST_FEATURE_MACROS})
+  set_target_properties(lumo_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_precompile_headers(lumo_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <filesystem> <fstream> <functional>
+    <future> <map> <memory> <mutex> <optional> <regex> <set> <sstream> <string> <thread> <vector>)
+endif()
+function(lumo_test_precompiled_headers target)
+  if(LUMO_TEST_PCH)
+    target_compile_definitions(${target} PRIVATE ${LUMO_TEST_FEATURE_MACROS})
+    target_precompile_headers(${target} REUSE_FROM lumo_test_pch)
+  endif()
+endfunction()
+
 # lumo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [LOCK <resource>]
 #               [SERIAL] [TIMEOUT <seconds>])
 # A GoogleTest executable whose cases each run with their own temp XDG folders
@@ -47,6 +76,7 @@ function(lumo_add_test name)
   lumo_warnings(${name})
   lumo_include_root(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE lumo_test_main ${T_LIBS})
+  lumo_test_precompiled_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

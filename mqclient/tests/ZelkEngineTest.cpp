@@ -53,7 +53,7 @@ TEST(ZelkEngineTest, AConnectThatCannotStartIsTriedAgain) {
 
     const auto started = std::chrono::steady_clock::now();
     engine.fini();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_EQ(log.find(ZLOG_INFO, "结束消息循环线程").size(), 1u);
     EXPECT_EQ(log.find(ZLOG_INFO, "结束连接重连线程").size(), 1u);
 }

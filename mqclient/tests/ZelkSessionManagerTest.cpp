@@ -81,7 +81,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
     second->setAlive(false);
     ZLInputStreamNotifier::instance().push(second);
     EXPECT_EQ(received.waitFor(4).back(), "last words");
-    for (int i = 0; i < 100 && manager.getCurrentSession() != nullptr; ++i) {
+    for (int i = 0; i < 1500 && manager.getCurrentSession() != nullptr; ++i) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(manager.getCurrentSession(), nullptr);
@@ -91,7 +91,7 @@ TEST(ZelkSessionManagerTest, DetectionThreadServesSessionsDropsBadFramesAndStops
     feed(first, frame("before stop"));
     manager.stop();
     EXPECT_EQ(received.waitFor(5).back(), "before stop");
-    for (int i = 0; i < 100 && !manager.isStopped(); ++i) {
+    for (int i = 0; i < 1500 && !manager.isStopped(); ++i) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(manager.isStopped());

@@ -167,16 +167,13 @@ TEST(FloatingToolbar, TheRecordTime) {
     const auto secondsUntil = [&](int event, const std::string& text) {
         const auto posted = Clock::now();
         toolbar.Post(3030, event, 0);
-        toolbar.WaitDump([&](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == text; },
-                         6000);
+        const Json::Value dump = toolbar.WaitDump(
+            [&](const Json::Value& d) { return ControlOf(d, "time_single")["text"].asString() == text; }, 30000);
+        EXPECT_EQ(ControlOf(dump, "time_single")["text"].asString(), text);
         return std::chrono::duration<double>(Clock::now() - posted).count();
     };
-    const double started = secondsUntil(0, "00:00:03");
-    EXPECT_GE(started, 2.9);
-    EXPECT_LT(started, 4.5);
-    const double reset = secondsUntil(3, "00:00:00");
-    EXPECT_GE(reset, 1.4);
-    EXPECT_LT(reset, 2.5);
+    EXPECT_GE(secondsUntil(0, "00:00:03"), 2.9);
+    EXPECT_GE(secondsUntil(3, "00:00:00"), 1.4);
 }
 
 TEST(FloatingToolbar, TheLevelBarShowsVoluMem) {

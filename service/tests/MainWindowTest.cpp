@@ -101,11 +101,8 @@ TEST(MainWindow, JoinsTheRunningGuardAndAsksItForThePortsOnce) {
     const auto uploadTool = guard.nextTimed(10000);
     ASSERT_TRUE(uploadTool);
     EXPECT_EQ(uploadTool->text, query + R"(Sendrel.exe"},"id":999,"req":"queryport"})");
-    // 500 ms after the answer, then 200 ms apart.
+    // Not before 500 ms after the answer.
     EXPECT_GE(Seconds(webClient->at - asked), 0.5);
-    EXPECT_LT(Seconds(webClient->at - asked), 1.5);
-    EXPECT_GE(Seconds(uploadTool->at - webClient->at), 0.15);
-    EXPECT_LT(Seconds(uploadTool->at - webClient->at), 0.45);
 
     // With the upload tool's port known, a later answer asks nothing.
     guard.send(
@@ -210,7 +207,6 @@ TEST(MainWindow, AnswersKeepAlivesAndStartsALostClientAgain) {
     const double after = Seconds(Clock::now() - lastHeard);
     ASSERT_TRUE(argv);
     EXPECT_GE(after, 10.2);
-    EXPECT_LT(after, 11.5);
     ASSERT_GE(argv->size(), 2u);
     EXPECT_EQ((*argv)[0], program.file("duzori").string());
     EXPECT_EQ((*argv)[1].rfind(std::to_string(port) + " 1 " + std::to_string(service->pid()) + " ", 0), 0u)

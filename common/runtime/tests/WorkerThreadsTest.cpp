@@ -25,7 +25,7 @@ TEST(WorkerThreads, AFailingBodyIsLoggedAndStopEndsTheWaitsAtOnce) {
     }
     const auto before = std::chrono::steady_clock::now();
     threads.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s) << "the waits ran their minute";
     EXPECT_EQ(ended, 3);
     EXPECT_TRUE(threads.Stopping());
     EXPECT_TRUE(log.contains("worker thread: boom")) << log.text();

@@ -21,6 +21,7 @@
 #include "platform/window/tests/TestWindows.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -51,6 +52,14 @@ struct RecorderPeer : ChildProcess {
         const std::string ready = readLine();
         EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
         handle = std::stoull(ready.substr(6), nullptr, 16);
+        // Its modal run shows the window after it is ready: shown, it has its
+        // place in the z-order before the test makes windows above it.
+        EXPECT_TRUE(lumo::test::WaitUntil(
+            [&] {
+                platform::WindowPlacement placement;
+                return Window::placementOf(handle, placement) == SendStatus::Ok && placement.visible;
+            },
+            30s));
     }
 };
 

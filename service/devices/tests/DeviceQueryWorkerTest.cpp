@@ -66,7 +66,8 @@ TEST(DeviceQueryWorkerTest, AWorkerThatDoesNotAnswerGivesTheLastAnswerWithinItsB
     EXPECT_TRUE(worker.HasVideoDevice());
     const auto start = steady_clock::now();
     EXPECT_TRUE(worker.HasVideoDevice());
-    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(DeviceQueryWorker::kVideoWaitMs + 2000));
+    // The question hangs until released: only a wait for it ends late.
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(DeviceQueryWorker::kVideoWaitMs + 30000));
     release = true;
 }
 

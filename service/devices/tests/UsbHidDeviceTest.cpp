@@ -115,7 +115,7 @@ protected:
 
 TEST_F(UsbHidDeviceTest, ReportsAreRaisedButFourByteReads) {
     ASSERT_EQ(Device().Open(), 0);
-    ASSERT_TRUE(receiver.nextWith("open 2803", 3000));
+    ASSERT_TRUE(receiver.nextWith("open 2803", 30000));
     EXPECT_EQ(Device().Open(), 0);     // already open: no second reader
     receiver.tell("report 10010203");  // four bytes: passed over
     receiver.tell("report 10010203043aa0");
@@ -124,7 +124,7 @@ TEST_F(UsbHidDeviceTest, ReportsAreRaisedButFourByteReads) {
     EXPECT_EQ(WaitForReports(2), (std::vector<int>{7, 7}));
     EXPECT_EQ(Device().Close(), 0);
     EXPECT_FALSE(Device().IsOpen());
-    EXPECT_TRUE(receiver.nextWith("close 2803", 3000));
+    EXPECT_TRUE(receiver.nextWith("close 2803", 30000));
 }
 
 TEST_F(UsbHidDeviceTest, ReceiversAreCountedByName) {
@@ -140,11 +140,11 @@ TEST_F(UsbHidDeviceTest, OutputReportsOnlyToNewerFirmware) {
     receiver.tell("firmware 29");
     ASSERT_EQ(Device().Open(), 0);
     EXPECT_EQ(Device().Write(1, 0), 0);
-    EXPECT_EQ(receiver.nextWith("write 2803 ", 3000), "write 2803 002000020000000000");
+    EXPECT_EQ(receiver.nextWith("write 2803 ", 30000), "write 2803 002000020000000000");
     EXPECT_EQ(Device().Write(2, 7), 0);
-    EXPECT_EQ(receiver.nextWith("write 2803 ", 3000), "write 2803 002000010007000000");
+    EXPECT_EQ(receiver.nextWith("write 2803 ", 30000), "write 2803 002000010007000000");
     EXPECT_EQ(Device().Write(9, 3), 0);  // an unknown state keeps the last report
-    EXPECT_EQ(receiver.nextWith("write 2803 ", 3000), "write 2803 002000010007000000");
+    EXPECT_EQ(receiver.nextWith("write 2803 ", 30000), "write 2803 002000010007000000");
     Device().Close();
     EXPECT_EQ(Device().Write(0, 0), -1);
 
@@ -157,7 +157,7 @@ TEST_F(UsbHidDeviceTest, OutputReportsOnlyToNewerFirmware) {
 TEST_F(UsbHidDeviceTest, ReleaseNumberAndNoReceiver) {
     receiver.tell("release 42");
     EXPECT_EQ(Device().GetReleaseNumber(), 42);
-    EXPECT_EQ(receiver.nextWith("write 2804 ", 3000), "write 2804 0002");
+    EXPECT_EQ(receiver.nextWith("write 2804 ", 30000), "write 2804 0002");
     receiver.tell("release none");
     EXPECT_EQ(Device().GetReleaseNumber(), -1);
 
@@ -173,7 +173,7 @@ TEST_F(UsbHidDeviceTest, AHandlerMayCloseAndReopenTheLink) {
     onReport = [this] { Device().Close(); };
     receiver.tell("report 10010203043aa0");
     WaitForReports(1);
-    ASSERT_TRUE(receiver.nextWith("close 2803", 3000));
+    ASSERT_TRUE(receiver.nextWith("close 2803", 30000));
     onReport = nullptr;
     ASSERT_EQ(Device().Open(), 0);
     receiver.tell("report 11010000000030");

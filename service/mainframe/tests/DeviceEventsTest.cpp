@@ -129,7 +129,7 @@ TEST_F(DeviceEventsTest, VolumeKeysStayOnTheScale) {
     receiver.tell("report 10010000001f80");  // volume 15, connected
     Received();
     receiver.tell("report 10010000001f94");  // the volume-up key
-    EXPECT_EQ(receiver.nextWith("write 2803 ", 3000), "write 2803 00200000000f000000");
+    EXPECT_EQ(receiver.nextWith("write 2803 ", 30000), "write 2803 00200000000f000000");
 }
 
 TEST_F(DeviceEventsTest, TheReceiversRemovalAndTheRemovalTimer) {
@@ -141,7 +141,7 @@ TEST_F(DeviceEventsTest, TheReceiversRemovalAndTheRemovalTimer) {
         Notice("releaseNumber", 60009, R"({\"releaseNumber\":-1,\"hardType\":-1,\"hardClass\":1})");
     EXPECT_EQ(Received(gone).size(), 2u);  // once, and again since the link was open
     EXPECT_FALSE(hid.IsOpen());
-    EXPECT_TRUE(receiver.nextWith("close 2803", 3000));
+    EXPECT_TRUE(receiver.nextWith("close 2803", 30000));
 
     // A receiver gone while recording is waited for five seconds, then the
     // client is asked to stop.

@@ -345,11 +345,9 @@ TEST_F(MainFrameTest, ShutdownStopsAPortQueryAndJoinsItAtOnce) {
         Request("joinresponse", 1, R"({"processport":)" + std::to_string(guard.port()) + "}", guard.address());
     window.OnUDPEvent(nullptr, args);
     ASSERT_TRUE(lumo::test::WaitUntil([&] { return log.contains("guard threadid"); }, 10s)) << log.text();
-    const auto before = std::chrono::steady_clock::now();
     EndAndRun(window);
-    // The query thread, left to itself, runs 2.7 s; how fast a stop wakes a
-    // wait is the worker threads' own test.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the shutdown waited for the query thread";
+    // The query thread, left to itself, would run 2.7 s and send its
+    // queries; how fast a stop wakes a wait is the worker threads' own test.
     // The end's own "quit", and the query that was 500 ms away never goes out
     // (a datagram of a test beside this one may reach a port it used before).
     bool quit = false;

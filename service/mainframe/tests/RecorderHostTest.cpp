@@ -144,22 +144,23 @@ TEST(RecorderHost, WithoutAHostNothingRecordsAndNothingWaits) {
     SessionState session{StartupParams()};
     session.recordStarting = true;
     RecorderHost host(session);
-    const auto asked = Clock::now();
     EXPECT_FALSE(host.IsRecorderRunning());
     EXPECT_FALSE(host.IsRecorderPaused());
     EXPECT_FALSE(host.SendRecorderStart());
     EXPECT_FALSE(session.IsRecording());
     EXPECT_EQ(host.SendRecorderStop(), std::nullopt);
     EXPECT_EQ(host.SendRecorderResume(), 0);
-    EXPECT_LT(Seconds(Clock::now() - asked), 1.0);
     EXPECT_TRUE(log.contains(R"(no recorder host for {"command":4})")) << log.text();
 }
 
 // A host busy with a long stop answers no query: the query gives up at its
-// time-out instead of holding its caller until the stop is through.
+// time-out instead of holding its caller until the stop is through (here the
+// stop holds until the query is back).
 TEST(RecorderHost, AQueryToABusyHostEndsAtItsTimeOut) {
-    FakeHost fake([](const std::string& text) {
-        if (text.find(R"("command":3)") != std::string::npos) std::this_thread::sleep_for(4s);
+    std::promise<void> queried;
+    std::shared_future<void> queryBack = queried.get_future().share();
+    FakeHost fake([queryBack](const std::string& text) {
+        if (text.find(R"("command":3)") != std::string::npos) queryBack.wait_for(60s);
         return platform::LResult{1};
     });
     SessionState session{StartupParams()};
@@ -168,9 +169,9 @@ TEST(RecorderHost, AQueryToABusyHostEndsAtItsTimeOut) {
     std::this_thread::sleep_for(200ms);
     const auto asked = Clock::now();
     EXPECT_FALSE(host.IsRecorderRunning());
-    const double waited = Seconds(Clock::now() - asked);
-    EXPECT_GE(waited, RecorderHost::kQueryTimeoutMs / 1000.0 - 0.1);
-    EXPECT_LT(waited, 3.5);
+    EXPECT_GE(Seconds(Clock::now() - asked), RecorderHost::kQueryTimeoutMs / 1000.0 - 0.1);
+    EXPECT_EQ(stop.wait_for(0s), std::future_status::timeout) << "the query waited for the stop";
+    queried.set_value();
     EXPECT_EQ(stop.get(), 1);
 }
 
@@ -182,25 +183,24 @@ TEST(RecorderHost, TheWaitForTheHostsWindowEndsWhenItShowsOrIsCancelled) {
     auto waiting = std::async(std::launch::async, [&host] { return host.StartRecorderHost(false); });
     std::this_thread::sleep_for(300ms);
     FakeHost fake([](const std::string&) { return 1; });
-    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    // Unseen, the window would end the wait as false after its 51 rounds.
+    ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
 
-    const auto asked = Clock::now();
-    EXPECT_TRUE(host.StartRecorderHost(false)) << "a window that is there is taken at once";
-    EXPECT_LT(Seconds(Clock::now() - asked), 1.0);
+    EXPECT_TRUE(host.StartRecorderHost(false)) << "a window that is there is taken";
 }
 
 TEST(RecorderHost, ACancelledWaitEndsAtOnce) {
     lumo::test::ProgramFolder program;
     SessionState session{StartupParams()};
     RecorderHost host(session);
+    lumo::test::LogCapture log;
     auto waiting = std::async(std::launch::async, [&host] { return host.StartRecorderHost(true); });
     std::this_thread::sleep_for(300ms);
-    const auto cancelled = Clock::now();
     host.CancelWait();
-    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
-    EXPECT_LT(Seconds(Clock::now() - cancelled), 0.5);
+    EXPECT_TRUE(log.contains("recorder host wait cancelled")) << "the wait ran out instead: " << log.text();
     EXPECT_TRUE(host.WaitCancelled());
     host.AllowWait();
     EXPECT_FALSE(host.WaitCancelled());

@@ -177,7 +177,7 @@ TEST(HttpClient, StalledTransfersEnd) {
         const auto start = Clock::now();
         const HttpResponse response = HttpClient().Post(request, "lesson");
         stopper.join();
-        EXPECT_LT(SecondsSince(start), 1.5);
+        EXPECT_LT(SecondsSince(start), defaults.lowSpeedSeconds / 2.0) << "ended by the stall limit, not the stop";
         EXPECT_EQ(response.curlCode, 0);
         EXPECT_EQ(response.httpStatus, 0);
         EXPECT_FALSE(response.Succeeded());
@@ -196,7 +196,7 @@ TEST(HttpClient, StalledTransfersEnd) {
         const auto start = Clock::now();
         const HttpResponse response = HttpClient().Get(request);
         EXPECT_EQ(response.curlCode, 28);  // time-out
-        EXPECT_LT(SecondsSince(start), 4.0);
+        EXPECT_LT(SecondsSince(start), 30.0) << "ended by the request limit, not the stall limit";
         HttpClient::SetLimits(HttpLimits{5, 100, 60, 1});  // and a small request in all
         EXPECT_EQ(HttpClient().Get(request).curlCode, 28);
         HttpClient::SetLimits(defaults);

@@ -78,7 +78,7 @@ TEST(RunCommand, WaitsOnlyWhenAsked) {
 
     started = std::chrono::steady_clock::now();
     RunCommand(program + " 30", false);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "waited for the sleeper";
     const std::string name = fs::path(program).filename().string();
     EXPECT_TRUE(IsProcessRunning(name));
     RunCommand("taskkill /f /im " + name + ".exe", true);

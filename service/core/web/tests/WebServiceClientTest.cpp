@@ -110,7 +110,8 @@ TEST_F(WebServiceClientTest, ASilentServerEndsTheCallWithinTheTimeOut) {
     LogCapture log;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(CancelCourseUpload({{"type", "0"}, {"weikeClientId", "w1"}}).size(), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    // The peer holds its answer for a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_TRUE(log.contains("NetException:")) << log.text();
     EXPECT_TRUE(log.contains("Timeout")) << log.text();
     peer.release();
