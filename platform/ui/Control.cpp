@@ -335,8 +335,10 @@ Rect Control::scrollThumb() const {
     const int thumb = std::min(std::max(static_cast<int>(static_cast<long long>(track.height) * _view.height / content),
                                         std::min(kMinThumb, track.height)),
                                track.height);
-    const int top =
-        track.y + static_cast<int>(static_cast<long long>(track.height - thumb) * _scrollPos / _scrollRange);
+    // Rounded, as the thumb's drag rounds the other way: a thumb let go
+    // stays where the pointer put it.
+    const long long travel = static_cast<long long>(track.height - thumb) * _scrollPos;
+    const int top = track.y + static_cast<int>((2 * travel + _scrollRange) / (2LL * _scrollRange));
     return Rect{track.x, top, track.width, thumb};
 }
 
