@@ -444,7 +444,8 @@ void UIWindow::captureDrag(Control* hit, int x, int y) {
     }
     for (Control* c = hit; c != nullptr; c = c->parent()) {
         ScrollDrag* drag = c->scrollDrag();
-        if (drag == nullptr || c->scrollRange() == 0) continue;
+        // A list that is not mouse-enabled hands the pointer to its parent.
+        if (drag == nullptr || !c->isMouseEnabled() || c->scrollRange() == 0) continue;
         drag->buttonState |= ScrollDrag::kCaptured;
         drag->lastX = x;
         drag->lastY = y;
