@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ui/ControlStyle.h"
+#include "platform/ui/RectMath.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform::ui {
@@ -27,7 +28,9 @@ Quad ParseQuad(const std::string& text) {
     return quad;
 }
 
-bool Contains(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; }
+// The bar's width at the layout's scale, and the shortest thumb.
+constexpr int kScrollBarWidth = 10;
+constexpr int kMinThumb = 16;
 
 // A child's share along the stacking direction.
 struct Slot {
@@ -50,7 +53,9 @@ Control::Arrange Control::ArrangeOf(const std::string& type) {
 
 Control::Control(std::string type, Arrange arrange) : _type(std::move(type)), _arrange(arrange) {}
 
-Control::~Control() = default;
+Control::~Control() {
+    if (_window != nullptr) _window->forgetControl(this);
+}
 
 void Control::setAttribute(const std::string& name, const std::string& value) {
     auto it = _attributes.find(name);
@@ -172,8 +177,9 @@ Control* Control::controlAt(int x, int y) {
     if (!isVisible() || !Contains(_rect, x, y)) {
         return nullptr;
     }
+    const bool inView = !hasVerticalScrollBar() || Contains(_view, x, y);
     // Later children lie over earlier ones.
-    for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+    for (auto it = _children.rbegin(); inView && it != _children.rend(); ++it) {
         if (!showsChild(it->get())) continue;
         if (Control* hit = (*it)->controlAt(x, y)) return hit;
     }
@@ -181,6 +187,7 @@ Control* Control::controlAt(int x, int y) {
 }
 
 void Control::attach(UIWindow* window) {
+    if (_window != nullptr && _window != window) _window->forgetControl(this);
     _window = window;
     _style.reset();
     for (auto& child : _children) child->attach(window);
@@ -210,7 +217,7 @@ void Control::changed(const std::string& attribute) {
         _window->relayout();
     } else if (_window->layoutIsValid() && isShown()) {
         // While a layout is pending the whole window is painted anyway.
-        _window->damage(_rect);
+        _window->damage(shownRect());
     }
 }
 
@@ -229,6 +236,140 @@ void Control::arrange(const Rect& area) {
     const Quad inset = ParseQuad(attribute("inset"));
     const Rect inner{area.x + inset[0], area.y + inset[1], std::max(area.width - inset[0] - inset[2], 0),
                      std::max(area.height - inset[1] - inset[3], 0)};
+    if (hasVerticalScrollBar()) {
+        arrangeScrolling(area, inner);
+    } else {
+        arrangeChildren(area, inner);
+    }
+}
+
+// The children from the top of their content; a bar when they do not fit,
+// then the whole moved up by the scroll position.
+void Control::arrangeScrolling(const Rect& area, const Rect& inner) {
+    _view = inner;
+    _track = Rect{};
+    arrangeChildren(area, _view);
+    int content = contentBottom() - _view.y;
+    if (content > _view.height) {
+        const double scale = _window != nullptr ? _window->layoutScale() : 1.0;
+        const int bar = std::min(static_cast<int>(kScrollBarWidth * scale + 0.5), inner.width);
+        _track = Rect{inner.x + inner.width - bar, inner.y, bar, inner.height};
+        _view.width = inner.width - bar;
+        arrangeChildren(area, _view);
+        content = contentBottom() - _view.y;
+    }
+    _scrollRange = std::max(content - _view.height, 0);
+    _scrollPos = std::clamp(_scrollPos, 0, _scrollRange);
+    if (_scrollPos != 0) {
+        for (auto& child : _children) child->offsetBy(-_scrollPos);
+    }
+}
+
+int Control::contentBottom() const {
+    int bottom = _view.y;
+    for (const auto& child : _children) {
+        if (child->isVisible() && showsChild(child.get()))
+            bottom = std::max(bottom, child->_rect.y + child->_rect.height);
+    }
+    return bottom;
+}
+
+void Control::offsetBy(int dy) {
+    _rect.y += dy;
+    _view.y += dy;
+    _track.y += dy;
+    for (auto& child : _children) child->offsetBy(dy);
+}
+
+int Control::scrollPos() const {
+    if (_window != nullptr) _window->ensureLayout();
+    return _scrollPos;
+}
+
+int Control::scrollRange() const {
+    if (_window != nullptr) _window->ensureLayout();
+    return _scrollRange;
+}
+
+void Control::setScrollPos(int pos) {
+    pos = std::clamp(pos, 0, scrollRange());
+    if (pos == _scrollPos) {
+        return;
+    }
+    const int shift = _scrollPos - pos;
+    _scrollPos = pos;
+    for (auto& child : _children) child->offsetBy(shift);
+    if (_window != nullptr && _window->layoutIsValid() && isShown()) {
+        _window->damage(shownRect());
+    }
+}
+
+int Control::scrollLine() const {
+    const int gap = number("childpadding");
+    if (_arrange == Arrange::Tile) {
+        const int height = ParseQuad(attribute("itemsize"))[1];
+        if (height > 0) return height + gap;
+    }
+    for (const auto& child : _children) {
+        if (child->isVisible() && child->_rect.height > 0) return child->_rect.height + gap;
+    }
+    return 8;
+}
+
+Rect Control::viewRect() const {
+    if (_window != nullptr) _window->ensureLayout();
+    return hasVerticalScrollBar() ? _view : _rect;
+}
+
+Rect Control::scrollTrack() const {
+    if (_window != nullptr) _window->ensureLayout();
+    return _scrollRange > 0 ? _track : Rect{};
+}
+
+Rect Control::scrollThumb() const {
+    const Rect track = scrollTrack();
+    if (track.height <= 0) {
+        return Rect{};
+    }
+    const int content = _view.height + _scrollRange;
+    const int thumb = std::min(std::max(static_cast<int>(static_cast<long long>(track.height) * _view.height / content),
+                                        std::min(kMinThumb, track.height)),
+                               track.height);
+    // Rounded, as the thumb's drag rounds the other way: a thumb let go
+    // stays where the pointer put it.
+    const long long travel = static_cast<long long>(track.height - thumb) * _scrollPos;
+    const int top = track.y + static_cast<int>((2 * travel + _scrollRange) / (2LL * _scrollRange));
+    return Rect{track.x, top, track.width, thumb};
+}
+
+Rect Control::shownRect() const {
+    Rect shown = rect();
+    for (const Control* c = _parent; c != nullptr && shown.width > 0; c = c->_parent) {
+        if (c->hasVerticalScrollBar()) shown = Intersection(shown, c->_view);
+    }
+    return shown;
+}
+
+void Control::doEvent(ControlEvent& event) {
+    if (event.isMouse() && !isMouseEnabled() && _parent != nullptr) {
+        _parent->doEvent(event);
+        return;
+    }
+    if (event.type != ControlEvent::Type::ScrollWheel) {
+        return;
+    }
+    if (!hasVerticalScrollBar() || scrollRange() == 0) {
+        if (_parent != nullptr) _parent->doEvent(event);
+        return;
+    }
+    // Up (a positive delta) shows earlier rows.
+    _wheelRest += static_cast<std::int16_t>((event.wParam >> 16) & 0xFFFF);
+    const int lines = _wheelRest / WHEEL_DELTA;
+    _wheelRest -= lines * WHEEL_DELTA;
+    setScrollPos(scrollPos() - lines * scrollLine());
+}
+
+void Control::arrangeChildren(const Rect& area, const Rect& inner) {
     const int gap = number("childpadding");
 
     std::vector<Slot> flow;
@@ -286,6 +427,8 @@ void Control::arrange(const Rect& area) {
         if (itemSize[0] > 0) {
             cellWidth = itemSize[0];
             columns = std::max((inner.width + gap) / (cellWidth + gap), 1);
+            // A single column keeps within the view (beside a scroll bar).
+            if (columns == 1) cellWidth = std::min(cellWidth, std::max(inner.width, 0));
         }
         int y = inner.y;
         for (std::size_t first = 0; first < flow.size(); first += static_cast<std::size_t>(columns)) {

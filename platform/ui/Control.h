@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ControlEvent.h"
 #include "platform/window/Window.h"
 
 namespace platform::ui {
 
 class UIWindow;
 struct ControlStyle;
+struct ScrollDrag;
 
 // One control of an XML-described window: its type (the layout's element
 // name: "Button", "Label", "VerticalLayout" ...), its attributes as the
@@ -31,10 +33,17 @@ struct ControlStyle;
 // shows only its "selectedid" child; "TileLayout" fills rows of "columns"
 // cells (or cells of "itemsize").
 //
+// A container with vscrollbar="true" scrolls: its children are laid out
+// from the top of their content and shown moved up by the scroll position,
+// clipped to its view; when the content is taller than the view, a bar at
+// the view's right edge shows the visible share. The pointer reaches only
+// the children shown in the view.
+//
 // A change of an attribute that moves or sizes controls ("pos", "width",
 // "visible" ...) lays the window out again and repaints all of it; any
 // other change ("text", images, colours, "value" ...) repaints only the
-// control's own rectangle.
+// control's own rectangle, as far as it is shown; a scroll repaints the
+// container.
 class Control {
 public:
     // How a control places its children.
@@ -116,6 +125,33 @@ public:
     // False for the pages of a TabLayout other than the selected one.
     bool showsChild(const Control* child) const;
 
+    // Vertical scrolling, for a container with vscrollbar="true".
+    bool hasVerticalScrollBar() const { return isContainer() && flag("vscrollbar", false); }
+    int scrollPos() const;
+    int scrollRange() const;
+    // Moves the content to `pos` (kept within 0 and the range) and repaints
+    // the container.
+    void setScrollPos(int pos);
+    // What a notch of the wheel scrolls: a row of a tile layout (its
+    // "itemsize" height and the gap), else the first child's height.
+    int scrollLine() const;
+    // Where the children are shown (the inner area beside the bar).
+    Rect viewRect() const;
+    // The bar's track and thumb; empty while no bar is shown.
+    Rect scrollTrack() const;
+    Rect scrollThumb() const;
+    // The part of the control's rectangle that its scrolling parents show.
+    Rect shownRect() const;
+    // The drag and inertia state of a list that scrolls by drag (the
+    // library captures it on a press in the list); null for the others.
+    virtual ScrollDrag* scrollDrag() { return nullptr; }
+
+    // DuiLib's DoEvent: a timer of the control or the pointer over it. The
+    // library's own handling: a control that is not mouse-enabled hands
+    // mouse events to its parent, and the wheel scrolls the nearest
+    // scrolling container by lines.
+    virtual void doEvent(ControlEvent& event);
+
     // What the painter reads of the attributes (colours, images, text
     // placement), parsed on first use after a change.
     const ControlStyle& style() const;
@@ -134,6 +170,11 @@ private:
     // Places this control at `area` and its children inside it.
     void arrange(const Rect& area);
     void arrangeFloating(Control& child, const Rect& area);
+    void arrangeChildren(const Rect& area, const Rect& inner);
+    void arrangeScrolling(const Rect& area, const Rect& inner);
+    int contentBottom() const;
+    // Moves the subtree down by dy pixels (up when negative).
+    void offsetBy(int dy);
 
     std::string _type;
     Arrange _arrange;
@@ -143,6 +184,13 @@ private:
     UIWindow* _window = nullptr;
     std::uintptr_t _tag = 0;
     Rect _rect;
+    // Scrolling containers: the view, the bar's track, the position and
+    // its range, and what the wheel gave short of a whole line.
+    Rect _view;
+    Rect _track;
+    int _scrollPos = 0;
+    int _scrollRange = 0;
+    int _wheelRest = 0;
     mutable std::unique_ptr<const ControlStyle> _style;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/ControlStyle.h"
+#include "platform/ui/RectMath.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform::ui {
@@ -11,9 +12,10 @@ namespace {
 
 using PaintFunction = void (*)(Painter&, const Control&, const ControlStyle&, const Rect&);
 
-bool Meets(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+// The scroll bar: a light track, a grey thumb, darker while held.
+constexpr std::uint32_t kTrackColor = 0xFFF0F0F0;
+constexpr std::uint32_t kThumbColor = 0xFFC4C4C4;
+constexpr std::uint32_t kHeldThumbColor = 0xFF9A9A9A;
 
 void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const Rect& area) {
     if (image) painter.canvas().drawImage(*image->image, area, image->form);
@@ -169,9 +171,32 @@ void Painter::paint(const Control& control, const Rect& dirty) {
     }
     gfx::Canvas::Clip clip(_canvas, area);
     PaintFunctionOf(control.type())(*this, control, control.style(), area);
-    for (const auto& child : control.children()) {
-        if (control.showsChild(child.get())) paint(*child, dirty);
+    if (!control.hasVerticalScrollBar()) {
+        for (const auto& child : control.children()) {
+            if (control.showsChild(child.get())) paint(*child, dirty);
+        }
+        return;
     }
+    // The children scrolled into the view, and the bar over them.
+    const Rect view = Intersection(dirty, control._view);
+    if (view.width > 0) {
+        gfx::Canvas::Clip viewClip(_canvas, control._view);
+        for (const auto& child : control.children()) {
+            if (control.showsChild(child.get())) paint(*child, view);
+        }
+    }
+    paintScrollBar(control, dirty);
+}
+
+void Painter::paintScrollBar(const Control& container, const Rect& dirty) {
+    const Rect track = container.scrollTrack();
+    if (track.width <= 0 || !Meets(track, dirty)) {
+        return;
+    }
+    _canvas.fill(track, gfx::Color{kTrackColor});
+    const Rect thumb = container.scrollThumb();
+    const bool held = _window.draggedThumb() == &container;
+    _canvas.fill(thumb, gfx::Color{held ? kHeldThumbColor : kThumbColor}, thumb.width, thumb.width);
 }
 
 }  // namespace platform::ui

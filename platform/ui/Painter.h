@@ -12,7 +12,8 @@ class UIWindow;
 // background colour, background image, state image, text and border, then
 // its children, later ones over earlier ones. One paint function per
 // control type reads the control's parsed style; types it does not know
-// are drawn as plain controls (background and border).
+// are drawn as plain controls (background and border). A scrolling
+// container shows its children clipped to its view, and its bar over them.
 class Painter {
 public:
     Painter(gfx::Canvas& canvas, const UIWindow& window) : _canvas(canvas), _window(window) {}
@@ -28,6 +29,8 @@ public:
     gfx::TextStyle textStyle(const Control& control) const;
 
 private:
+    void paintScrollBar(const Control& container, const Rect& dirty);
+
     gfx::Canvas& _canvas;
     const UIWindow& _window;
 };

@@ -3,11 +3,14 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/RectMath.h"
+#include "platform/ui/ScrollDrag.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/WindowTrace.h"
 
@@ -42,6 +45,11 @@ Json::Value ControlJson(const Control& control, const Control* hot, const Contro
     json["width"] = place.width;
     json["height"] = place.height;
     json["tag"] = static_cast<Json::UInt64>(control.tag());
+    if (control.hasVerticalScrollBar()) {
+        Json::Value& scroll = json["scroll"];
+        scroll["pos"] = control.scrollPos();
+        scroll["range"] = control.scrollRange();
+    }
     if (control.isContainer()) {
         Json::Value& children = json["children"] = Json::Value(Json::arrayValue);
         for (const auto& child : control.children()) {
@@ -60,12 +68,6 @@ bool Holds(const Rect& outer, const Rect& inner) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-Rect Intersection(const Rect& a, const Rect& b) {
-    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
-    return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
-}
-
 Rect Bounds(const Rect& a, const Rect& b) {
     const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
@@ -75,11 +77,21 @@ Rect Bounds(const Rect& a, const Rect& b) {
 // Marks kept apart before they are merged into one box.
 constexpr std::size_t kDamageRects = 16;
 
+// The window timers that stand for the controls' timers, apart from the
+// ids the windows choose.
+constexpr TimerId kControlTimerBase = 0x7C000000;
+
+// The pointer's moves of the last this many milliseconds give a fling its speed.
+constexpr std::uint32_t kSpeedWindowMs = 100;
+
 }  // namespace
 
-UIWindow::UIWindow() = default;
+UIWindow::UIWindow() : _nextControlTimer(kControlTimerBase) {}
 
-UIWindow::~UIWindow() = default;
+UIWindow::~UIWindow() {
+    // The controls leave first, while their timers can still be stopped.
+    if (_root) _root->attach(nullptr);
+}
 
 void UIWindow::create(WindowHandle owner, const std::string& title) {
     Window::create(windowClassName(), title, owner);
@@ -319,7 +331,17 @@ void UIWindow::activateControl(Control* control) {
 LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
         case WM_MOUSEMOVE: {
-            Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            _cursorX = PointParamX(lParam);
+            _cursorY = PointParamY(lParam);
+            if (_thumb) {
+                moveThumb(_cursorY);
+                return 0;
+            }
+            if (_dragList != nullptr) {
+                _dragSamples.push_back({messageTime(), _cursorY});
+                while (_dragSamples.back().time - _dragSamples.front().time > kSpeedWindowMs) _dragSamples.pop_front();
+            }
+            Control* hit = controlAt(_cursorX, _cursorY);
             // While a button is held only the pressed control can be hot.
             setHot(_pressed == nullptr || hit == _pressed ? hit : nullptr);
             return 0;
@@ -329,24 +351,186 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
-            Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            _cursorX = PointParamX(lParam);
+            _cursorY = PointParamY(lParam);
+            Control* hit = controlAt(_cursorX, _cursorY);
+            if (pressScrollBar(hit, _cursorX, _cursorY)) {
+                return 0;
+            }
             setHot(hit);
             setPressed(hit);
+            captureDrag(hit, _cursorX, _cursorY);
             return 0;
         }
         case WM_LBUTTONUP: {
+            _cursorX = PointParamX(lParam);
+            _cursorY = PointParamY(lParam);
+            if (_thumb) {
+                Control* container = _thumb->container;
+                _thumb.reset();
+                if (holds(container)) damage(container->scrollTrack());
+                return 0;
+            }
+            if (_dragList != nullptr) {
+                releaseDrag(_cursorY);
+            }
             Control* pressed = _pressed;
             setPressed(nullptr);
-            Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
+            Control* hit = controlAt(_cursorX, _cursorY);
             setHot(hit);
             if (hit != nullptr && hit == pressed) {
                 activateControl(hit);
             }
             return 0;
         }
+        case WM_MOUSEWHEEL:
+            wheel(wParam, lParam);
+            return 0;
+        case WM_TIMER:
+            if (onControlTimer(wParam)) return 0;
+            return defaultHandling(id, wParam, lParam);
         default:
             return defaultHandling(id, wParam, lParam);
     }
+}
+
+void UIWindow::wheel(WParam wParam, LParam screenPoint) {
+    const Rect place = rect();
+    const int x = PointParamX(screenPoint) - place.x;
+    const int y = PointParamY(screenPoint) - place.y;
+    Control* hit = controlAt(x, y);
+    if (hit == nullptr) {
+        return;
+    }
+    ControlEvent event{ControlEvent::Type::ScrollWheel, x, y, wParam, 0};
+    hit->doEvent(event);
+}
+
+bool UIWindow::pressScrollBar(Control* hit, int x, int y) {
+    for (Control* c = hit; c != nullptr; c = c->parent()) {
+        const Rect track = c->scrollTrack();
+        if (!Contains(track, x, y)) continue;
+        const Rect thumb = c->scrollThumb();
+        if (Contains(thumb, x, y)) {
+            _thumb = ThumbHold{c, y, c->scrollPos()};
+            damage(track);
+        } else {
+            // The track beside the thumb pages.
+            const int page = c->viewRect().height;
+            c->setScrollPos(c->scrollPos() + (y < thumb.y ? -page : page));
+        }
+        return true;
+    }
+    return false;
+}
+
+void UIWindow::moveThumb(int y) {
+    Control* container = _thumb->container;
+    if (!holds(container)) {
+        _thumb.reset();
+        return;
+    }
+    const int span = container->scrollTrack().height - container->scrollThumb().height;
+    if (span <= 0) {
+        return;
+    }
+    const long long moved = static_cast<long long>(y - _thumb->startY) * container->scrollRange();
+    container->setScrollPos(_thumb->startPos + static_cast<int>((moved + (moved < 0 ? -span : span) / 2) / span));
+}
+
+void UIWindow::captureDrag(Control* hit, int x, int y) {
+    if (hit == nullptr || hit->clickable()) {
+        return;
+    }
+    for (Control* c = hit; c != nullptr; c = c->parent()) {
+        ScrollDrag* drag = c->scrollDrag();
+        // A list that is not mouse-enabled hands the pointer to its parent.
+        if (drag == nullptr || !c->isMouseEnabled() || c->scrollRange() == 0) continue;
+        drag->buttonState |= ScrollDrag::kCaptured;
+        drag->lastX = x;
+        drag->lastY = y;
+        drag->delta = drag->stepCount = drag->stepsLeft = 0;
+        _dragList = c;
+        _dragSamples.assign(1, Sample{messageTime(), y});
+        setControlTimer(*c, ScrollDrag::kTimerId, kScrollTickMs);
+        return;
+    }
+}
+
+// The list keeps what the pointer did up to the release; the speed of its
+// last moves, in pixels a tick, becomes the fling (the content goes on the
+// way the pointer went).
+void UIWindow::releaseDrag(int y) {
+    Control* list = std::exchange(_dragList, nullptr);
+    ScrollDrag* drag = holds(list) ? list->scrollDrag() : nullptr;
+    if (drag == nullptr) {
+        return;
+    }
+    list->setScrollPos(list->scrollPos() - (y - drag->lastY));
+    drag->lastY = y;
+    drag->buttonState &= ~ScrollDrag::kCaptured;
+    const std::uint32_t now = messageTime();
+    const Sample* first = nullptr;
+    for (const Sample& sample : _dragSamples) {
+        if (now - sample.time <= kSpeedWindowMs) {
+            first = &sample;
+            break;
+        }
+    }
+    int delta = 0;
+    if (first != nullptr && now != first->time) {
+        const double speed = static_cast<double>(y - first->y) / static_cast<double>(now - first->time);
+        delta = -static_cast<int>(std::lround(speed * kScrollTickMs));
+    }
+    _dragSamples.clear();
+    if (delta == 0) {
+        killControlTimer(*list, ScrollDrag::kTimerId);
+        return;
+    }
+    drag->delta = delta;
+    drag->stepCount = drag->stepsLeft = kFlingSteps;
+}
+
+void UIWindow::setControlTimer(Control& control, int id, unsigned periodMs) {
+    for (const ControlTimer& timer : _controlTimers) {
+        if (timer.control == &control && timer.id == id) {
+            setTimer(timer.windowTimer, periodMs);
+            return;
+        }
+    }
+    const TimerId windowTimer = _nextControlTimer++;
+    _controlTimers.push_back({&control, id, windowTimer});
+    setTimer(windowTimer, periodMs);
+}
+
+void UIWindow::killControlTimer(Control& control, int id) {
+    for (auto it = _controlTimers.begin(); it != _controlTimers.end(); ++it) {
+        if (it->control == &control && it->id == id) {
+            killTimer(it->windowTimer);
+            _controlTimers.erase(it);
+            return;
+        }
+    }
+}
+
+void UIWindow::forgetControl(const Control* control) {
+    std::erase_if(_controlTimers, [this, control](const ControlTimer& timer) {
+        if (timer.control != control) return false;
+        killTimer(timer.windowTimer);
+        return true;
+    });
+    if (_thumb && _thumb->container == control) _thumb.reset();
+    if (_dragList == control) _dragList = nullptr;
+}
+
+bool UIWindow::onControlTimer(TimerId id) {
+    for (const ControlTimer& timer : _controlTimers) {
+        if (timer.windowTimer != id) continue;
+        ControlEvent event{ControlEvent::Type::Timer, _cursorX, _cursorY, 0, timer.id};
+        timer.control->doEvent(event);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace platform::ui

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,12 @@ struct Notification {
 // two states of the tree: the hot control under the pointer and the
 // pressed one between button down and up, which the painter shows with
 // their "hotimage" and "pushedimage".
+//
+// Scrolling containers take the wheel over them (by lines) and a press on
+// their bar: the thumb follows the pointer while held, the track beside it
+// pages. A press in a list that scrolls by drag (Control::scrollDrag), off
+// its clickable controls, captures the list and starts its timer 10; the
+// release hands it the pointer's speed as a fling of kFlingSteps ticks.
 //
 // A concrete window overrides windowClassName, skinFile and, as it needs,
 // initWindow, notify / onClick, createControl and handleMessage (ending
@@ -91,6 +100,23 @@ public:
     // is on it; null when none.
     const Control* hotControl() const { return _hot; }
     const Control* pushedControl() const { return _pressed != nullptr && _pressed == _hot ? _pressed : nullptr; }
+    // The container whose scroll bar thumb the pointer holds; null when none.
+    const Control* draggedThumb() const { return _thumb ? _thumb->container : nullptr; }
+    // GetCursorPos in client coordinates: where the last pointer message put it.
+    int cursorX() const { return _cursorX; }
+    int cursorY() const { return _cursorY; }
+
+    // Timers of a control (DuiLib's SetTimer on a control): its doEvent gets
+    // ControlEvent::Type::Timer with the id every period, on the window's
+    // thread, until killed or the control leaves the window.
+    void setControlTimer(Control& control, int id, unsigned periodMs);
+    void killControlTimer(Control& control, int id);
+    // For Control: the control leaves the window; its timers stop.
+    void forgetControl(const Control* control);
+
+    // Timer 10 of a drag-scrolled list and its fling.
+    static constexpr unsigned kScrollTickMs = 16;
+    static constexpr int kFlingSteps = 30;
 
 protected:
     virtual std::string windowClassName() const = 0;
@@ -130,6 +156,28 @@ private:
     void setHot(Control* control);
     void setPressed(Control* control);
     void damageControl(const Control* control);
+    bool onControlTimer(TimerId id);
+    // The pointer's press on a scroll bar: holds the thumb, or pages.
+    bool pressScrollBar(Control* hit, int x, int y);
+    void moveThumb(int y);
+    void captureDrag(Control* hit, int x, int y);
+    void releaseDrag(int y);
+    void wheel(WParam wParam, LParam screenPoint);
+
+    struct ControlTimer {
+        Control* control;
+        int id;
+        TimerId windowTimer;
+    };
+    struct ThumbHold {
+        Control* container;
+        int startY;
+        int startPos;
+    };
+    struct Sample {
+        std::uint32_t time;
+        int y;
+    };
 
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;
@@ -138,6 +186,13 @@ private:
     Control* _hot = nullptr;
     Control* _pressed = nullptr;
     std::vector<Rect> _damage;
+    std::vector<ControlTimer> _controlTimers;
+    TimerId _nextControlTimer;
+    std::optional<ThumbHold> _thumb;
+    Control* _dragList = nullptr;  // the list a press captured
+    std::deque<Sample> _dragSamples;
+    int _cursorX = 0;
+    int _cursorY = 0;
     bool _layoutValid = false;
     int _laidOutWidth = 0;
     int _laidOutHeight = 0;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/TickCount.h"
 #include "platform/window/Inspections.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/RemoteWindows.h"
@@ -245,6 +246,8 @@ void Window::describe(Json::Value& state) const {
 }
 
 bool Window::click(const std::string&) { return false; }
+
+std::uint32_t Window::messageTime() const { return _inputTime ? *_inputTime : TickCount::now(); }
 
 void Window::invalidate(const Rect& area) { _display->invalidate(area); }
 

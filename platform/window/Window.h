@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +213,10 @@ protected:
         (void)y;
         return false;
     }
+    // GetMessageTime for the message being handled, in milliseconds: the
+    // display's time of the pointer event it came from, else the tick count
+    // when it is handled. Only differences within one gesture mean anything.
+    std::uint32_t messageTime() const;
     // The last call for a window, after it is gone.
     virtual void onFinalMessage() {}
     // Fills the dump; the base gives "window" (with its running timers,
@@ -258,8 +263,9 @@ private:
     std::atomic<int> _closeCode{0};
     const std::shared_ptr<PlacementCell> _placement;
     mutable std::mutex _stateMutex;
-    std::string _title;                  // guarded by _stateMutex
-    const Message* _handling = nullptr;  // the owning thread's message in its handler
+    std::string _title;                       // guarded by _stateMutex
+    const Message* _handling = nullptr;       // the owning thread's message in its handler
+    std::optional<std::uint32_t> _inputTime;  // owning thread: the display event's time while it is handled
     const std::unique_ptr<WindowDisplay> _display;
 };
 

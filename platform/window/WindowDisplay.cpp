@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
@@ -242,14 +243,14 @@ void WindowDisplay::pointer(const NativeEvent& event) {
                 _window.setPosition(PositionChange{place, true, false, ZOrderChange::Keep});
                 return;
             }
-            mouse(WM_MOUSEMOVE, KeysOf(event.buttons), point);
+            mouse(WM_MOUSEMOVE, KeysOf(event.buttons), point, event.time);
             return;
         case NativeEvent::Kind::Left:
             if (event.buttons & kAnyButton) {
                 _leavePending = true;  // the press keeps the pointer
             } else if (_inside) {
                 _inside = false;
-                mouse(WM_MOUSELEAVE, 0, 0);
+                mouse(WM_MOUSELEAVE, 0, 0, event.time);
             }
             return;
         case NativeEvent::Kind::Pressed: {
@@ -258,7 +259,7 @@ void WindowDisplay::pointer(const NativeEvent& event) {
                 const WParam wParam =
                     (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | (KeysOf(event.buttons) & 0xFFFF);
                 // As on Windows, the wheel gives the point on the screen.
-                mouse(WM_MOUSEWHEEL, wParam, MakePointParam(event.rootX, event.rootY));
+                mouse(WM_MOUSEWHEEL, wParam, MakePointParam(event.rootX, event.rootY), event.time);
                 return;
             }
             if (event.button == 1 && !_drag && _window.isCaption(event.x, event.y)) {
@@ -279,7 +280,7 @@ void WindowDisplay::pointer(const NativeEvent& event) {
             }
             const MessageId id = event.button == 1 ? (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
                                                    : (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN);
-            mouse(id, KeysOf(event.buttons | bit), point);
+            mouse(id, KeysOf(event.buttons | bit), point, event.time);
             return;
         }
         case NativeEvent::Kind::Released: {
@@ -289,13 +290,13 @@ void WindowDisplay::pointer(const NativeEvent& event) {
             }
             if (event.button != 1 && event.button != 3) return;
             const unsigned held = event.buttons & ~bit;
-            mouse(event.button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP, KeysOf(held), point);
+            mouse(event.button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP, KeysOf(held), point, event.time);
             if (_leavePending && (held & kAnyButton) == 0) {
                 _leavePending = false;
                 const Rect place = _window.rect();
                 if (event.x < 0 || event.y < 0 || event.x >= place.width || event.y >= place.height) {
                     _inside = false;
-                    mouse(WM_MOUSELEAVE, 0, 0);
+                    mouse(WM_MOUSELEAVE, 0, 0, event.time);
                 }
             }
             return;
@@ -305,9 +306,12 @@ void WindowDisplay::pointer(const NativeEvent& event) {
     }
 }
 
-void WindowDisplay::mouse(MessageId id, WParam wParam, LParam lParam) {
+void WindowDisplay::mouse(MessageId id, WParam wParam, LParam lParam, std::uint32_t time) {
     const WindowHandle handle = _window.handle();
-    if (handle != 0) _window.deliver(Message{handle, id, wParam, lParam, nullptr});
+    if (handle == 0) return;
+    const std::optional<std::uint32_t> outer = std::exchange(_window._inputTime, time);
+    _window.deliver(Message{handle, id, wParam, lParam, nullptr});
+    _window._inputTime = outer;
 }
 
 }  // namespace platform

@@ -33,3 +33,7 @@ platform::ui::Control* CheckItemList::Row(int index) const {
 platform::ui::Control* CheckItemList::ItemOf(platform::ui::Control* row, Item item) {
     return row->children()[static_cast<std::size_t>(item)].get();
 }
+
+void CheckItemList::doEvent(platform::ui::ControlEvent& event) {
+    if (!_drag.consume(*this, event)) Control::doEvent(event);
+}

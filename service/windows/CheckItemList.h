@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/ScrollDrag.h"
 #include "service/windows/CheckRecords.h"
 
 // The list of the environment check's rows (the layout element
@@ -13,7 +14,8 @@
 // "change"), and the help link "nethelp" whose user data holds the address.
 //
 // A row's tag drives the waiting animation: bits 0-3 are 0 while it waits
-// and 5 otherwise, bits 8-11 hold the animation frame (0-2).
+// and 5 otherwise, bits 8-11 hold the animation frame (0-2). The list
+// scrolls by drag and fling on its timer 10.
 class CheckItemList : public platform::ui::Control {
 public:
     enum Item { kIcon = 0, kBusy = 1, kText = 2, kThemeFirst = 3, kThemeSecond = 4, kHelp = 5, kItemCount = 6 };
@@ -35,6 +37,12 @@ public:
     platform::ui::Control* Row(int index) const;
     static platform::ui::Control* ItemOf(platform::ui::Control* row, Item item);
 
+    platform::ui::ScrollDrag* scrollDrag() override { return &_drag; }
+    void doEvent(platform::ui::ControlEvent& event) override;
+
     static constexpr std::uintptr_t kWaitingTag = 0;
     static constexpr std::uintptr_t kActiveTag = 5;
+
+private:
+    platform::ui::ScrollDrag _drag;
 };

@@ -265,3 +265,7 @@ bool CUploadListUI::AddUploadItem(const std::string& layoutFile, const UploadTas
     add(std::move(row), 0);
     return true;
 }
+
+void CUploadListUI::doEvent(platform::ui::ControlEvent& event) {
+    if (!_drag.consume(*this, event)) Control::doEvent(event);
+}

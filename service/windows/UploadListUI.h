@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/ScrollDrag.h"
 #include "service/windows/UploadRecords.h"
 
 // The texts of a row: a speed in KB/s ("1024KB/S", "1.50MB/S", "" from
@@ -82,7 +83,7 @@ private:
 
 // The list control "uploadlist" (layout class "Uploadlist"): a tile layout
 // whose rows are inserted at the top; every other row added gets the
-// alternate background.
+// alternate background. It scrolls by drag and fling on its timer 10.
 class CUploadListUI : public platform::ui::Control {
 public:
     CUploadListUI() : Control("Uploadlist", Arrange::Tile) {}
@@ -91,6 +92,10 @@ public:
     // layout cannot be built.
     bool AddUploadItem(const std::string& layoutFile, const UploadTaskInfo& task, int percent);
 
+    platform::ui::ScrollDrag* scrollDrag() override { return &_drag; }
+    void doEvent(platform::ui::ControlEvent& event) override;
+
 private:
+    platform::ui::ScrollDrag _drag;
     bool _alternate = false;
 };

@@ -184,6 +184,61 @@ TEST_F(UIWindowTest, PartLayoutsBuildRowsWithTheWindowsOwnTypes) {
     EXPECT_EQ(window.findControl("cancel"), nullptr);
 }
 
+// 30 rows of 20 pixels in a view of 120 (the rows' numbers in their user data).
+TEST_F(UIWindowTest, AScrollingListMovesByWheelLinesAndItsBarAndTheHitTestFollows) {
+    SampleWindow scrolling("ScrollList.xml");
+    scrolling.create(0, "滚动");
+    Control* list = scrolling.findControl("scroller");
+    for (int i = 29; i >= 0; --i) {
+        auto row = scrolling.buildPart("SampleRow.xml");
+        row->find("cancel")->setUserData(std::to_string(i));
+        list->add(std::move(row), 0);
+    }
+    const auto rowAt = [&](int y) {
+        Control* hit = scrolling.controlAt(180, y);
+        return hit != nullptr && hit->name() == "cancel" ? hit->userData() : std::string("-");
+    };
+    EXPECT_EQ(list->scrollRange(), 30 * 20 - 120);
+    EXPECT_EQ(list->viewRect(), (Rect{0, 20, 190, 120}));
+    EXPECT_EQ(list->scrollTrack(), (Rect{190, 20, 10, 120}));
+    EXPECT_EQ(list->scrollThumb(), (Rect{190, 20, 10, 24})) << "the visible share: 120 of 600";
+    EXPECT_EQ(rowAt(30), "0");
+
+    const auto wheel = [&](int notches) {
+        const auto delta = static_cast<std::uint16_t>(notches * platform::WHEEL_DELTA);
+        scrolling.send(platform::WM_MOUSEWHEEL, static_cast<platform::WParam>(delta) << 16,
+                       platform::MakePointParam(100, 60));  // the screen's point; the window is at 0,0
+    };
+    wheel(-3);
+    EXPECT_EQ(list->scrollPos(), 60);
+    EXPECT_EQ(rowAt(30), "3") << "a click goes to the row shown there";
+    EXPECT_EQ(rowAt(10), "-") << "the title is not covered by the scrolled rows";
+    wheel(1);
+    EXPECT_EQ(list->scrollPos(), 40);
+    wheel(-100);
+    EXPECT_EQ(list->scrollPos(), 480) << "it stops at the end";
+
+    // The thumb held and moved back to the top; the track below it pages.
+    const Rect thumb = list->scrollThumb();
+    const int y = thumb.y + thumb.height / 2;
+    scrolling.send(platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(195, y));
+    EXPECT_EQ(scrolling.draggedThumb(), list);
+    scrolling.send(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, platform::MakePointParam(195, y - 48));
+    EXPECT_EQ(list->scrollPos(), 240);
+    scrolling.send(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, platform::MakePointParam(195, y - 200));
+    scrolling.send(platform::WM_LBUTTONUP, 0, platform::MakePointParam(195, y - 200));
+    EXPECT_EQ(list->scrollPos(), 0);
+    EXPECT_EQ(scrolling.draggedThumb(), nullptr);
+    scrolling.send(platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(195, 130));
+    scrolling.send(platform::WM_LBUTTONUP, 0, platform::MakePointParam(195, 130));
+    EXPECT_EQ(list->scrollPos(), 120);
+    EXPECT_TRUE(scrolling.clicks.empty());
+
+    const std::string dump = scrolling.dumpState();
+    EXPECT_NE(dump.find(R"("scroll":{"pos":120,"range":480})"), std::string::npos) << dump;
+    scrolling.destroy();
+}
+
 TEST_F(UIWindowTest, ScaleVariantIsChosenByFileNameAndFallsBackToTheBase) {
     EXPECT_EQ(SkinFiles::variantName("FloatUI.xml", SkinFiles::scaleStepSuffix(2)), "FloatUI@2X.xml");
     EXPECT_EQ(SkinFiles::variantName("menu.xml", SkinFiles::dpiBandSuffix(144)), "menu@15X.xml");
