@@ -191,7 +191,10 @@ TEST(LogProbe, RotatesAtExactlyTheSizeIntoTimeStampedBackups) {
     EXPECT_EQ(backups[0], "app_2020-01-01_00-00-01.log");
     EXPECT_EQ(backups[1], "app_2020-01-01_00-00-03.log");
     std::string full;
-    for (int i = 0; i < 80; ++i) full += std::string(1023, 'a') + "\n";
+    for (int i = 0; i < 80; ++i) {
+        full.append(1023, 'a');
+        full += '\n';
+    }
     EXPECT_EQ(files.at(backups[2]), full);
     EXPECT_EQ(files.count("app_server_2020-01-01_00-00-00.log"), 1u);
     EXPECT_EQ(files.count("app_2020-01-01_00-00-00.log.txt"), 1u);

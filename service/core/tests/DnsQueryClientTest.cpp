@@ -96,7 +96,9 @@ TEST(DnsQueryClient, NamesThatCannotBeAskedFailBeforeSending) {
     DnsQueryClient client;
     std::vector<std::string> addresses;
     EXPECT_EQ(client.Lookup("127.0.0.1", peer.port(), "", &addresses, kTimeoutMs), 0);
-    EXPECT_EQ(client.Lookup("127.0.0.1", peer.port(), std::string(64, 'x') + ".test", &addresses, kTimeoutMs), 0);
+    std::string longLabel(64, 'x');  // one more than a label may hold
+    longLabel += ".test";
+    EXPECT_EQ(client.Lookup("127.0.0.1", peer.port(), longLabel, &addresses, kTimeoutMs), 0);
     EXPECT_EQ(client.Lookup("not-an-address", peer.port(), "engine.test", &addresses, kTimeoutMs), 0);
     EXPECT_TRUE(peer.questions().empty());
 }

@@ -54,7 +54,9 @@ TEST_F(UsageCollectorTest, EventsGoToTheCollectorInOrderAfterItsBoot) {
         Collect(R"({"eventid":"10060004","moduleId":"1006","oid":"u1","ext":"页面","duration":3})")));
     EXPECT_TRUE(collector.OnCollect(Collect(R"({"eventid":"fail","ext":")" + std::string(600, 'x') + R"("})")));
     // A 3-byte character across the 511th byte is left out whole.
-    collector.Add({"10070001", "1007", 1, "", std::string(509, 'y') + "课"});
+    std::string acrossTheEnd(509, 'y');
+    acrossTheEnd += "课";
+    collector.Add({"10070001", "1007", 1, "", acrossTheEnd});
     collector.Start();
     ASSERT_TRUE(WaitCalls(6)) << log.text();
     collector.SetUser("u2");
