@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/app/CodePage.h"
 #include "common/log/Log.h"
 #include "upload/engine/ChunkList.h"
 #include "upload/engine/LessonArchives.h"
@@ -34,7 +33,7 @@ std::string FastStart(const std::string& folder, const std::string& raw) {
 
 int fileupload::PrepareTask(std::string path) {
     std::lock_guard<std::mutex> lock(_storeMutex);
-    const std::string folder = lumo::app::Utf8ToAnsi(path);
+    const std::string& folder = path;
     if (std::find(_receivedPaths.begin(), _receivedPaths.end(), folder) != _receivedPaths.end()) {
         return 1;
     }

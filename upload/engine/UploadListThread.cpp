@@ -1,4 +1,3 @@
-#include "common/app/CodePage.h"
 #include "common/log/Log.h"
 #include "upload/engine/UploadListReport.h"
 #include "upload/engine/fileupload.h"
@@ -57,7 +56,7 @@ void fileupload::ReportUserList(const std::string& userId) {
     std::int64_t uploaded = 0;
     std::int64_t total = 0;
     for (const UploadTaskInfo& job : jobs) {
-        items.push_back(ListItemOf(job, lumo::app::AnsiToUtf8(job.path)));
+        items.push_back(ListItemOf(job, job.path));
         uploaded += items.back().uploadSize;
         total += items.back().totalSize;
     }
