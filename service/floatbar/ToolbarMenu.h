@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "service/core/Monitors.h"
 #include "platform/ui/MenuWnd.h"
+#include "service/core/Monitors.h"
 #include "service/floatbar/LessonMenu.h"
 
 // What the toolbar's context menu asks of the main window: whether a
