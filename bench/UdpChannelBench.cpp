@@ -11,7 +11,6 @@
 //
 //   build/bench/udp_channel_bench [--benchmark_min_time=2]
 #include <Poco/Delegate.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -54,9 +53,7 @@ struct Counter {
 
     void On(const void*, UDPEventArgs& args) {
         if (answer) {
-            Poco::JSON::Parser parser;
-            const auto data = parser.parse(args.GetData()).extract<Poco::JSON::Object::Ptr>();
-            UDPSender(args.GetSender()).Send(UdpJsonResponse(200, args.GetId(), *data).ToString());
+            UDPSender(args.GetSender()).Send(UdpJsonResponse(200, args.GetId(), args.GetDataObject()).ToString());
         }
         handled.fetch_add(1, std::memory_order_release);
     }

@@ -1,7 +1,6 @@
 #include "guard/GuardUdpHandler.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 #include <unistd.h>
 
 #include "common/app/CodePage.h"
@@ -22,11 +21,6 @@ constexpr int kJoinResponseId = 1301;
 constexpr int kPortChangeId = 1300;
 constexpr int kExceptionAiPortId = 1102;
 constexpr int kShowMainPageId = 1200;
-
-Poco::JSON::Object ParseData(const std::string& text) {
-    Poco::JSON::Parser parser;
-    return *parser.parse(text).extract<Poco::JSON::Object::Ptr>();
-}
 
 // A text field of the request, in the ANSI code page.
 std::string Text(const Poco::JSON::Object& data, const std::string& key) {
@@ -61,20 +55,20 @@ void GuardUdpHandler::Send(int port, const std::string& req, int id, const Poco:
 void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
     switch (args.GetCommand()) {
         case kCmdJoinGuard:
-            OnJoinGuard(ParseData(args.GetData()));
+            OnJoinGuard(args.GetDataObject());
             break;
         case kCmdAliveResponse: {
-            const Poco::JSON::Object data = ParseData(args.GetData());
+            const Poco::JSON::Object data = args.GetDataObject();
             const std::string name = Text(data, "processname");
             data.getValue<int>("processport");  // required, though not used
             _context.table->TouchAlive(name);
             break;
         }
         case kCmdQueryPort:
-            OnQueryPort(ParseData(args.GetData()), args.GetId());
+            OnQueryPort(args.GetDataObject(), args.GetId());
             break;
         case kCmdQuit:
-            OnQuit(ParseData(args.GetData()));
+            OnQuit(args.GetDataObject());
             break;
         case kCmdExceptionHappen:
             WriteLogLine(8, "<------收到主进程异常消息");

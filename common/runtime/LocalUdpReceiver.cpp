@@ -48,9 +48,11 @@ private:
 UDPEventArgs LocalUdpReceiver::ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender) {
     _parser.reset();
     const Poco::JSON::Object::Ptr request = _parser.parse(text).extract<Poco::JSON::Object::Ptr>();
-    // An object in "data" comes back as text written with an indent of 2.
-    return UDPEventArgs(request->get("req").convert<std::string>(), request->get("id").convert<int>(),
-                        request->get("data").convert<std::string>(), sender, _actions);
+    Poco::Dynamic::Var data = request->get("data");
+    // A request without "data" (or with null) is no request.
+    if (data.isEmpty()) throw Poco::JSON::JSONException("no \"data\"");
+    return UDPEventArgs(request->get("req").convert<std::string>(), request->get("id").convert<int>(), std::move(data),
+                        sender, _actions);
 }
 
 LocalUdpReceiver::LocalUdpReceiver(int port, ActionTable actions, Poco::BasicEvent<UDPEventArgs>& event)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/app/CodePage.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/devices/Slidewire.h"
 #include "service/devices/VadFolder.h"
@@ -103,14 +102,13 @@ void PptBindEvent::OnMessage(const unsigned char* message) {
         ServiceLog::Info("PPT Path not exist:", path);
         return;
     }
-    const std::string ansiPath = lumo::app::Utf8ToAnsi(path);
-    ServiceLog::Info("PPT image path:", ansiPath);
+    ServiceLog::Info("PPT image path:", path);
 
     PptEventArgs::Notice notice;
     std::memcpy(notice.data(), message, notice.size());
     if (const PptNotice read = ReadPptNotice(notice); read.onShow) {
-        PptControlSavePng(read.slide, ansiPath.c_str(), saveMode);
+        PptControlSavePng(read.slide, path.c_str(), saveMode);
     }
-    PptEventArgs args(notice, ansiPath);
+    PptEventArgs args(notice, path);
     EventHub::Instance()->PptEvent().notify(this, args);
 }

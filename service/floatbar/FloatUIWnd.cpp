@@ -16,62 +16,6 @@
 
 namespace {
 
-// Every control the toolbar looks up: a layout without one of them is refused.
-const char* const kControls[] = {
-    "uisingle",
-    "zmtype",
-    "areatype",
-    "camelinloagin",
-    "mixaudio",
-    "mainpanel",
-    "record_start",
-    "login",
-    "login_exp",
-    "username",
-    "n_login_hide",
-    "record_stop",
-    "record_pause",
-    "record_resume",
-    "camelinrecord",
-    "zmt",
-    "record",
-    "record_exp",
-    "time_single",
-    "processbottom",
-    "record_stop_nzm",
-    "record_pause_nzm",
-    "record_resume_nzm",
-    "camelinrecord_nzm",
-    "record_nzm",
-    "record_exp_nzm",
-    "time",
-    "reddot",
-    "timelayout",
-    "time_nzm",
-    "reddot_nzm",
-    "timelayout_nzm",
-    "reddot_single",
-    "timelayout_single",
-    "processbk",
-    "processrelate",
-    "zwf",
-    "progress1",
-    "progress1_single",
-    "ringf",
-    "ringf_single",
-    "record_logo",
-    "record_logo_expand",
-    "record_flash",
-    "n_login_logo",
-    "processOnline",
-    "processOffline",
-};
-const char* const kIdleGroup[] = {"zmtype", "areatype", "camelinloagin", "mixaudio", "mainpanel", "record_start"};
-const char* const kCaptionGroup[] = {"record_stop", "record_pause", "record_resume", "camelinrecord", "zmt",
-                                     "record",      "record_exp",   "time_single",   "processbottom"};
-const char* const kNoCaptionGroup[] = {"record_stop_nzm",   "record_pause_nzm", "record_resume_nzm",
-                                       "camelinrecord_nzm", "record_nzm",       "record_exp_nzm"};
-
 std::string ProgramFolder() {
     std::string folder;
     return lumo::app::GetModuleDirA(folder);
@@ -90,7 +34,9 @@ FloatUIWnd::FloatUIWnd(platform::WindowHandle owner, ToolbarMetrics metrics, int
       _metrics(std::move(metrics)),
       _dpi(dpi),
       _lastButtonUpTick(platform::TickCount::now()),
-      _lastPauseResumeTick(_lastButtonUpTick) {
+      _lastPauseResumeTick(_lastButtonUpTick),
+      _level(_metrics.levelScale, _metrics.levelMax),
+      _menu(dpi) {
     setRole(platform::WindowRole::Utility);
 }
 
@@ -98,7 +44,7 @@ FloatUIWnd::~FloatUIWnd() = default;
 
 void FloatUIWnd::Create() {
     create(0, "Lumora悬浮窗");
-    _levelMemory = std::make_unique<LevelMemory>(ProgramFolder());
+    _level.Open(ProgramFolder());
 }
 
 std::string FloatUIWnd::skinFile() const {
@@ -110,11 +56,7 @@ std::unique_ptr<FloatUIWnd_Sub> FloatUIWnd::CreateSourceWindow() {
 }
 
 void FloatUIWnd::initWindow() {
-    for (const char* name : kControls) {
-        if (findControl(name) == nullptr) {
-            throw platform::ui::LayoutError(std::string("the toolbar's layout has no control \"") + name + "\"");
-        }
-    }
+    _controls.Check();
     _monitors.Refresh();
     _monitorIndex = _monitors.Primary();
     const MonitorRect primary = _monitors.At(_monitorIndex);
@@ -124,11 +66,8 @@ void FloatUIWnd::initWindow() {
     setTimer(kKeepOnTopTimer, 500);
     setTimer(kFocusTimer, 500);
     setTimer(kUploadTipTimer, 500);
-    _lastMenuTick = platform::TickCount::now();
+    _menu.Restart(platform::TickCount::now());
 
-    for (const char* name : kIdleGroup) _idleGroup.push_back(C(name));
-    for (const char* name : kCaptionGroup) _captionGroup.push_back(C(name));
-    for (const char* name : kNoCaptionGroup) _noCaptionGroup.push_back(C(name));
     C("ringf")->setMouseEnabled(false);
     C("progress1")->setMouseEnabled(false);
 
@@ -140,22 +79,7 @@ void FloatUIWnd::initWindow() {
 
 void FloatUIWnd::SetRemixType(int type) {
     if (_sourceWnd) _sourceWnd->SetRemixType(type);
-    _remixType = type;
-}
-
-void FloatUIWnd::SetUserId(const std::string& userId) {
-    std::lock_guard lock(_userMutex);
-    _userId = userId;
-}
-
-std::string FloatUIWnd::GetUserId() const {
-    std::lock_guard lock(_userMutex);
-    return _userId;
-}
-
-void FloatUIWnd::SetRecordTiming(int seconds) {
-    std::lock_guard lock(_timingMutex);
-    _clientTiming = seconds;
+    _settings.SetRemixType(type);
 }
 
 // Messages.
@@ -182,7 +106,7 @@ platform::LResult FloatUIWnd::handleMessage(platform::MessageId id, platform::WP
             if (wParam == 18) _clock.WakeUp(platform::TickCount::now());
             break;
         case platform::WM_MOUSEHOVER:
-            _hover = true;
+            _drag.Hover();
             break;
         case platform::WM_MOUSELEAVE:
             OnMouseLeave();
@@ -236,7 +160,7 @@ void FloatUIWnd::OnTimer(platform::TimerId id) {
             break;
         case kBlinkTimer:
             if (_ballState == kRecording) {
-                const char* dot = _noCaption ? "reddot_nzm" : "reddot";
+                const char* dot = _settings.NoCaption() ? "reddot_nzm" : "reddot";
                 Show(dot, !C(dot)->isVisible());
                 Show("reddot_single", !C("reddot_single")->isVisible());
             }
@@ -265,11 +189,11 @@ void FloatUIWnd::OnTimer(platform::TimerId id) {
             WatchFocus();
             break;
         case kUploadTipTimer:
-            OnUploadTipTimer();
+            _upload.OnTipTimer();
             break;
         case kHideProgressTimer:
             killTimer(kHideProgressTimer);
-            HideUploadIndicators();
+            _upload.HideIndicators();
             break;
         case kTimeResetTimer:
             killTimer(kTimeResetTimer);
@@ -331,10 +255,10 @@ void FloatUIWnd::OnRecordEvent(platform::WParam event) {
     const std::uint32_t now = platform::TickCount::now();
     switch (event) {
         case 0:
-            _panelHeight = RelateHeight();
+            _panel.SetHeight(RelateHeight());
             SetRecordStartHeights();
             ResetRecordTime();
-            _levelWidth = _levelTarget = _levelStep = _levelRaw = 0;
+            _level.Reset();
             break;
         case 1:
             killTimer(kRecordTimeTimer);
@@ -355,8 +279,9 @@ void FloatUIWnd::OnRecordEvent(platform::WParam event) {
 }
 
 void FloatUIWnd::SetRecordStartHeights() {
-    if (_panelHeight == _metrics.animationStep) return;
-    SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+    if (_panel.Height() == _metrics.animationStep) return;
+    SetHeights(_settings.NoCaption() ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption,
+               _metrics.recordBk);
 }
 
 void FloatUIWnd::ResetRecordTime() {
@@ -366,13 +291,7 @@ void FloatUIWnd::ResetRecordTime() {
 }
 
 void FloatUIWnd::ShowTime() {
-    {
-        std::lock_guard lock(_timingMutex);
-        if (_clientTiming) {
-            _clock.SetClientTiming(*_clientTiming);
-            _clientTiming.reset();
-        }
-    }
+    if (const std::optional<int> timing = _settings.TakeClientTiming()) _clock.SetClientTiming(*timing);
     const std::string text = _clock.Text(platform::TickCount::now());
     for (const char* label : {"time", "time_single", "time_nzm"}) C(label)->setText(text);
 }
@@ -380,9 +299,7 @@ void FloatUIWnd::ShowTime() {
 // Ball states.
 
 void FloatUIWnd::SetBallState(int state) {
-    SetGroupVisible(_idleGroup, false);
-    SetGroupVisible(_captionGroup, false);
-    SetGroupVisible(_noCaptionGroup, false);
+    _controls.HideGroups();
     Control* ball = C("uisingle");
     switch (state) {
         case kLoggedOut:
@@ -410,16 +327,17 @@ void FloatUIWnd::SetBallState(int state) {
             C("processbottom")->setFixedWidth(0);
             ShowLevelBarImage();
             for (const char* name : {"processbk", "processrelate", "username", "time", "timelayout"}) Hide(name);
-            if (_uploadPaused) Hide("ringf");
-            SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+            if (_upload.Paused()) Hide("ringf");
+            SetHeights(_settings.NoCaption() ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption,
+                       _metrics.recordBk);
             setTimer(kLevelReadTimer, 100);
             setTimer(kLevelAnimationTimer, 10);
             setTimer(kBlinkTimer, 1000);
-            _levelActive = true;
+            _level.SetActive(true);
             break;
         case kPaused:
             ball->setBkImage(_metrics.ballPaused);
-            if (_noCaption) {
+            if (_settings.NoCaption()) {
                 for (const char* name : {"time_nzm", "timelayout_nzm", "reddot_nzm"}) Show(name);
             } else {
                 for (const char* name : {"time", "timelayout", "reddot"}) Show(name);
@@ -430,8 +348,9 @@ void FloatUIWnd::SetBallState(int state) {
             ClearLevelBar();
             Hide("username");
             Hide("processbk");
-            if (_uploadPaused) Hide("ringf");
-            SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+            if (_upload.Paused()) Hide("ringf");
+            SetHeights(_settings.NoCaption() ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption,
+                       _metrics.recordBk);
             break;
         default:
             break;
@@ -442,7 +361,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
     ServiceLog::Info("接收到小球状态信息是否显示：", show, "操作状态：", state);
     _stateReady = false;
     killTimer(kBlinkTimer);
-    _moved = false;
+    _drag.SetMoved(false);
     if (state != _ballState) {
         for (platform::TimerId timer : {kCollapseRecordTimer, kCollapseIdleTimer, kExpandIdleTimer}) killTimer(timer);
     }
@@ -451,7 +370,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
     _reportMonitor = monitor < 0 ? _monitorIndex : monitor;
 
     const bool wasVisible = isVisible();
-    if (!wasVisible) _animating = false;
+    if (!wasVisible) _panel.SetAnimating(false);
     if (state == kRecording) {
         Hide("progress1");
         Hide("progress1_single");
@@ -466,7 +385,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         }
         if (state == kLoggedOut || state == kIdle) Hide("processbottom");
     } else {
-        _animating = false;
+        _panel.SetAnimating(false);
         HideAllPanels();
         _monitors.Refresh();
         const Rect place = rect();
@@ -477,7 +396,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         _isShown = false;
     }
 
-    _animating = false;
+    _panel.SetAnimating(false);
     if (wasVisible) {
         const bool opened = rect().height > _metrics.ballHeight;
         switch (state) {
@@ -494,12 +413,12 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
                 SetTimeDisplay(3);
                 break;
             case kRecording:
-                Show(_noCaption ? "record_pause_nzm" : "record_pause");
-                Hide(_noCaption ? "record_resume_nzm" : "record_resume");
+                Show(_settings.NoCaption() ? "record_pause_nzm" : "record_pause");
+                Hide(_settings.NoCaption() ? "record_resume_nzm" : "record_resume");
                 C("uisingle")->setBkImage(_metrics.ballLoggedIn);
                 ShowLevelBarImage();
-                SetTimeDisplay(opened ? (_noCaption ? 1 : 2) : 0);
-                _levelActive = true;
+                SetTimeDisplay(opened ? (_settings.NoCaption() ? 1 : 2) : 0);
+                _level.SetActive(true);
                 setTimer(kLevelReadTimer, 100);
                 setTimer(kLevelAnimationTimer, 10);
                 setTimer(kBlinkTimer, 1000);
@@ -507,16 +426,16 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
             case kPaused:
                 killTimer(kLevelReadTimer);
                 killTimer(kBlinkTimer);
-                _levelActive = false;
+                _level.SetActive(false);
                 for (const char* name : {"record_resume_nzm", "record_resume", "record_pause", "record_pause_nzm"}) {
                     Hide(name);
                 }
-                Show(_noCaption ? "record_resume_nzm" : "record_resume");
-                SetTimeDisplay(opened ? (_noCaption ? 1 : 2) : 0);
+                Show(_settings.NoCaption() ? "record_resume_nzm" : "record_resume");
+                SetTimeDisplay(opened ? (_settings.NoCaption() ? 1 : 2) : 0);
                 Show("processbottom");
                 ClearLevelBar();
                 C("uisingle")->setBkImage(_metrics.ballPaused);
-                _levelWidth = _levelTarget = _levelStep = _levelRaw = 0;
+                _level.Reset();
                 break;
             case kTimeStopped:
                 killTimer(kRecordTimeTimer);
@@ -548,13 +467,13 @@ void FloatUIWnd::SetButtonImages(const char* name, const std::string& base, cons
 
 void FloatUIWnd::RefreshButtonImages() {
     std::string cameraImage = _metrics.cameraOff;
-    std::string cameraTip = _hasCamera ? "视频采集已关闭" : "未检测到摄像头";
+    std::string cameraTip = _settings.HasCamera() ? "视频采集已关闭" : "未检测到摄像头";
     if (_cameraOn == 1) {
         cameraImage = _metrics.cameraOn;
         cameraTip = "视频采集已打开";
     }
     if (_ballState == kIdle) {
-        switch (_remixType.load()) {
+        switch (_settings.RemixType()) {
             case 1:
                 SetButtonImages("mixaudio", _metrics.mixedSound, "录麦和系统声音\n   (混音录制)");
                 break;
@@ -568,18 +487,18 @@ void FloatUIWnd::RefreshButtonImages() {
                 break;
         }
         SetButtonImages("camelinloagin", cameraImage, cameraTip);
-        if (_areaMode != 0) {
+        if (_settings.AreaMode() != 0) {
             SetButtonImages("areatype", _metrics.areaOn, "区域录制已启用");
         } else {
             SetButtonImages("areatype", _metrics.areaOff, "区域录制已禁用");
         }
-        if (_noCaption) {
+        if (_settings.NoCaption()) {
             SetButtonImages("zmtype", _metrics.captionsOff, "无字幕模式");
         } else {
             SetButtonImages("zmtype", _metrics.captionsOn, "有字幕模式");
         }
     } else if (_ballState == kRecording || _ballState == kPaused) {
-        SetButtonImages(_noCaption ? "camelinrecord_nzm" : "camelinrecord", cameraImage, cameraTip);
+        SetButtonImages(_settings.NoCaption() ? "camelinrecord_nzm" : "camelinrecord", cameraImage, cameraTip);
     }
 }
 
@@ -596,51 +515,19 @@ void FloatUIWnd::describe(Json::Value& state) const {
     Json::Value& bar = state["floatbar"];
     bar["ballState"] = _ballState;
     bar["isShown"] = _isShown.load();
-    bar["noCaption"] = _noCaption.load();
-    bar["areaMode"] = _areaMode.load();
-    bar["remixType"] = _remixType.load();
+    bar["noCaption"] = _settings.NoCaption();
+    bar["areaMode"] = _settings.AreaMode();
+    bar["remixType"] = _settings.RemixType();
     bar["cameraOn"] = _cameraOn;
-    bar["hasCamera"] = _hasCamera.load();
-    bar["pptTop"] = _pptTop.load();
+    bar["hasCamera"] = _settings.HasCamera() ? 1 : 0;
+    bar["pptTop"] = _settings.PptTop();
     bar["userId"] = GetUserId();
     bar["scaleStep"] = _metrics.step;
     bar["skin"] = skinFile();
     bar["monitorIndex"] = _monitorIndex;
     bar["reportMonitor"] = _reportMonitor;
-    bar["animating"] = _animating;
-    bar["contextMenu"] = _contextMenu && _contextMenu->exists();
-    bar["levelActive"] = _levelActive;
-    bar["levelRaw"] = _levelRaw;
-    bar["levelWidth"] = _levelWidth;
-    bar["levelTarget"] = _levelTarget;
-    bar["uploadPercent"] = _uploadPercent;
-    bar["uploadPaused"] = _uploadPaused;
-    bar["uploadValue"] = _uploadValue.load();
-    Json::Value& ticks = bar["animationTicks"] = Json::Value(Json::arrayValue);
-    for (const std::int64_t tick : _animationTicks) ticks.append(static_cast<Json::Int64>(tick));
-}
-
-// Controls.
-
-platform::ui::Control* FloatUIWnd::C(const char* name) const { return findControl(name); }
-
-void FloatUIWnd::Show(const char* name, bool visible) { C(name)->setVisible(visible); }
-
-void FloatUIWnd::SetHeights(int relate, int bk) {
-    C("processrelate")->setFixedHeight(relate);
-    C("processbk")->setFixedHeight(bk);
-}
-
-int FloatUIWnd::RelateHeight() const { return C("processrelate")->fixedHeight(); }
-
-const std::vector<platform::ui::Control*>& FloatUIWnd::ActiveRecordGroup() const {
-    return _noCaption ? _noCaptionGroup : _captionGroup;
-}
-
-const std::vector<platform::ui::Control*>& FloatUIWnd::OtherRecordGroup() const {
-    return _noCaption ? _captionGroup : _noCaptionGroup;
-}
-
-void FloatUIWnd::SetGroupVisible(const std::vector<Control*>& group, bool visible) {
-    for (Control* control : group) control->setVisible(visible);
+    bar["contextMenu"] = _menu.IsOpen();
+    _panel.Describe(bar);
+    _level.Describe(bar);
+    _upload.Describe(bar);
 }

@@ -17,24 +17,30 @@
 // The 150 % toolbar is this class with its own metrics and images
 // (ToolbarMetrics), window and layout names and the few steps that differ,
 // which it overrides.
+//
+// The window owns its parts, each with its own state: ToolbarSettings (what
+// other threads set), ToolbarControls (the controls by name and the panel
+// groups), ToolbarDrag (the pointer), PanelAnimation, LevelBar,
+// UploadDisplay and ToolbarMenu. The ball states, the clicks, the panels'
+// steps and the placement on the monitors stay here, where they meet.
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/ui/MenuWnd.h"
 #include "platform/ui/UIWindow.h"
-#include "service/floatbar/LessonMenu.h"
-#include "service/floatbar/LevelMemory.h"
+#include "service/floatbar/LevelBar.h"
 #include "service/floatbar/MonitorTable.h"
+#include "service/floatbar/PanelAnimation.h"
 #include "service/floatbar/RecordClock.h"
+#include "service/floatbar/ToolbarControls.h"
 #include "service/floatbar/ToolbarDisplayState.h"
+#include "service/floatbar/ToolbarDrag.h"
+#include "service/floatbar/ToolbarMenu.h"
 #include "service/floatbar/ToolbarMetrics.h"
+#include "service/floatbar/ToolbarSettings.h"
+#include "service/floatbar/UploadDisplay.h"
 
 class FloatUIWnd_Sub;
 
@@ -43,13 +49,6 @@ class FloatUIWnd_Sub;
 struct HotKeyTip {
     int which = 0;
     std::string key;
-};
-
-// What the toolbar's context menu asks of the main window: whether a
-// recording runs, and the upload list's counts (none while there is no list).
-struct ToolbarMenuContext {
-    std::function<bool()> isRecording;
-    std::function<UploadCounts()> uploadCounts;
 };
 
 class FloatUIWnd : public platform::ui::UIWindow {
@@ -80,25 +79,25 @@ public:
     ~FloatUIWnd() override;
 
     // Given once by the main window after the creation, on the UI thread.
-    void SetMenuContext(ToolbarMenuContext context) { _menuContext = std::move(context); }
+    void SetMenuContext(ToolbarMenuContext context) { _menu.SetContext(std::move(context)); }
 
     // Setters of the main window and its dispatcher, from any thread.
-    void SetTranslateType(bool noCaption) { _noCaption = noCaption; }
-    void ToggleTranslateType() { _noCaption = !_noCaption; }
-    void SetAreaType(int mode) { _areaMode = mode; }
+    void SetTranslateType(bool noCaption) { _settings.SetNoCaption(noCaption); }
+    void ToggleTranslateType() { _settings.ToggleNoCaption(); }
+    void SetAreaType(int mode) { _settings.SetAreaMode(mode); }
     void SetRemixType(int type);
-    void SetUserId(const std::string& userId);
-    void SetRecordTiming(int seconds);
-    void SetHasCamera(bool present) { _hasCamera = present ? 1 : 0; }
+    void SetUserId(const std::string& userId) { _settings.SetUserId(userId); }
+    void SetRecordTiming(int seconds) { _settings.SetClientTiming(seconds); }
+    void SetHasCamera(bool present) { _settings.SetHasCamera(present); }
     // 1: the focus goes back to the slide show after the toolbar acted.
-    void SetPptTop(int top) { _pptTop = top; }
+    void SetPptTop(int top) { _settings.SetPptTop(top); }
     // The upload list's state: an upload runs unless the value is 100 or
     // -100. A change is reported to the web page ("uploadStatus") once.
-    void SetUploadStatus(int value, const std::string& userId);
+    void SetUploadStatus(int value, const std::string& userId) { _upload.SetUploadStatus(value, userId); }
 
-    bool IsNoCaption() const { return _noCaption; }
-    int GetAreaType() const { return _areaMode; }
-    std::string GetUserId() const;
+    bool IsNoCaption() const { return _settings.NoCaption(); }
+    int GetAreaType() const { return _settings.AreaMode(); }
+    std::string GetUserId() const { return _settings.UserId(); }
 
 protected:
     // For the 150 % toolbar: its window and layout names and metrics.
@@ -126,8 +125,8 @@ protected:
     int BallStateNow() const { return _ballState; }
     int ReportMonitor() const { return _reportMonitor; }
     void SetShown(bool shown) { _isShown = shown; }
-    bool NoCaption() const { return _noCaption; }
-    void SetHeights(int relate, int bk);
+    bool NoCaption() const { return _settings.NoCaption(); }
+    void SetHeights(int relate, int bk) { _controls.SetHeights(relate, bk); }
     // Message 1145 to the main window: sent, or posted with an owned text.
     void SendMenuItem(const std::string& name, platform::LParam lParam = 0);
 
@@ -184,8 +183,6 @@ private:
     void DockBallToMonitor();
     void PlaceOnMonitor();
     void KeepOnTop();
-    // The screen point of a client point of this window.
-    void TrackCursor(platform::LParam point);
     void MoveTo(int x, int y);
     void SizeToBall();
 
@@ -195,9 +192,6 @@ private:
     // The upload display: message 1246, timers 1008 and 1014, and the
     // panel's indicators when it opens or folds.
     void OnUploadProgress(platform::WParam percent, platform::LParam bits);
-    void OnUploadTipTimer();
-    void HideUploadIndicators();
-    void ShowUploadPercent(const char* ring, const char* progress);
 
     // The placement report to the web-page client: "move" or "float".
     void ReportPlacement(int monitor, const char* req);
@@ -220,86 +214,41 @@ private:
     void WatchFocus();
     // A hidden window animates nothing.
     void StopPanelAnimation();
-    // One moving tick of a panel animation, for the dump.
-    void NoteAnimationTick();
 
-    // The microphone level bar.
+    // The microphone level bar: read ten times a second, drawn in ten
+    // steps between two readings.
     void ReadLevel();
     void AnimateLevel();
     void ClearLevelBar();
     void ShowLevelBarImage();
 
     // Controls by name; each lookup the layout must answer.
-    Control* C(const char* name) const;
-    void Show(const char* name, bool visible = true);
-    void Hide(const char* name) { Show(name, false); }
-    int RelateHeight() const;
-    const std::vector<Control*>& ActiveRecordGroup() const;
-    const std::vector<Control*>& OtherRecordGroup() const;
-    void SetGroupVisible(const std::vector<Control*>& group, bool visible);
+    Control* C(const char* name) const { return _controls.C(name); }
+    void Show(const char* name, bool visible = true) { _controls.Show(name, visible); }
+    void Hide(const char* name) { _controls.Hide(name); }
+    int RelateHeight() const { return _controls.RelateHeight(); }
 
     const platform::WindowHandle _ownerWnd;
     const ToolbarMetrics _metrics;
     const int _dpi;
-    ToolbarMenuContext _menuContext;
-
-    // Written by other threads, read on the UI thread.
-    std::atomic<bool> _noCaption{false};
-    std::atomic<int> _areaMode{0};
-    std::atomic<int> _remixType{0};
-    std::atomic<int> _hasCamera{0};
-    std::atomic<int> _pptTop{1};  // "pptTop" of the web-page client
-    mutable std::mutex _userMutex;
-    std::string _userId;  // guarded by _userMutex
-    std::mutex _timingMutex;
-    std::optional<int> _clientTiming;  // guarded by _timingMutex: the web page's record time, not yet compared
+    ToolbarSettings _settings;
+    ToolbarControls _controls{*this};
 
     // UI thread only.
     int _ballState = kLoggedOut;
     std::atomic<bool> _isShown{false};  // read by the dispatcher too
+    bool _stateReady = false;
     int _cameraOn = 0;
     MonitorTable _monitors;
     int _monitorIndex = 0;
     int _reportMonitor = 0;
-    int _panelHeight = 30;
-    bool _animating = false;
-    bool _levelActive = false;
-    bool _stateReady = false;
-    // Steady-clock microseconds of the moving ticks of the last animation.
-    std::vector<std::int64_t> _animationTicks;
     RecordClock _clock;
     std::uint32_t _lastButtonUpTick;
     std::uint32_t _lastPauseResumeTick;
-    std::uint32_t _lastMenuTick = 0;
-    std::unique_ptr<platform::ui::MenuWnd> _contextMenu;
-    // No upload runs (the upload display keeps its ring hidden meanwhile).
-    bool _uploadPaused = true;
-    int _uploadPercent = 0;
-    bool _progressShown = false;
-    // Written by the upload list's thread too.
-    std::atomic<int> _uploadValue{50};
-    std::atomic<bool> _uploadingReported{false};
-
-    // Drag.
-    bool _hover = false;
-    bool _buttonDown = false;
-    bool _moved = false;
-    int _cursorX = 0;
-    int _cursorY = 0;
-    int _downX = 0;
-    int _downY = 0;
-    int _offsetX = 0;
-    int _offsetY = 0;
-
-    // Level bar.
-    std::unique_ptr<LevelMemory> _levelMemory;
-    int _levelWidth = 0;
-    int _levelTarget = 0;
-    int _levelStep = 0;
-    int _levelRaw = 0;
-
+    ToolbarDrag _drag;
+    PanelAnimation _panel;
+    LevelBar _level;
+    UploadDisplay _upload{_controls};
+    ToolbarMenu _menu;
     std::unique_ptr<FloatUIWnd_Sub> _sourceWnd;
-    std::vector<Control*> _idleGroup;
-    std::vector<Control*> _captionGroup;
-    std::vector<Control*> _noCaptionGroup;
 };

@@ -1,6 +1,4 @@
 // The toolbar's clicks and the commands they give the main window.
-#include <cstdlib>
-
 #include "platform/TickCount.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
@@ -24,27 +22,25 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
 
 void FloatUIWnd::OnLButtonUp(platform::LParam point) {
     const std::uint32_t now = platform::TickCount::now();
-    if (now - _lastButtonUpTick < kClickGapMs || _animating) {
-        _buttonDown = false;
+    if (now - _lastButtonUpTick < kClickGapMs || _panel.Animating()) {
+        _drag.Release();
         return;
     }
     _lastButtonUpTick = now;
     _monitors.Refresh();
-    TrackCursor(point);
-    const int under = _monitors.IndexAt(_cursorX, _cursorY);
+    _drag.Track(rect(), point);
+    const int under = _monitors.IndexAt(_drag.CursorX(), _drag.CursorY());
     _reportMonitor = under;
     if (under < _monitors.Count()) _monitorIndex = under;
     ReportPlacement(under, "move");
 
-    _buttonDown = false;
+    _drag.Release();
     const int x = platform::PointParamX(point);
     const int y = platform::PointParamY(point);
     ServiceLog::Info(x, "----", y);
     const Control* hit = controlAt(x, y);
     if (_sourceWnd) _sourceWnd->show(false);
-    if (std::abs(_cursorX - _downX) > 1 || std::abs(_cursorY - _downY) > 1) {
-        return;  // a drag
-    }
+    if (!_drag.IsClick()) return;  // a drag
     HandleClick(hit != nullptr ? hit->name() : std::string());
 }
 
@@ -62,18 +58,18 @@ void FloatUIWnd::HandleClick(const std::string& name) {
             } else if (name == "login_exp") {
                 CollapseIdlePanel();
             } else if (name == "record_start") {
-                _animating = false;
+                _panel.SetAnimating(false);
                 PostMenuItem("start");
             } else if (name == "mainpanel") {
-                _animating = false;
+                _panel.SetAnimating(false);
                 PostMenuItem("openMain");
             } else if (name == "zmtype") {
-                SendMenuItem(_noCaption ? "zimu" : "nozimu");
-                _noCaption = !_noCaption;
+                SendMenuItem(_settings.NoCaption() ? "zimu" : "nozimu");
+                _settings.ToggleNoCaption();
                 RefreshButtonImages();
             } else if (name == "areatype") {
-                SendMenuItem(_areaMode == 1 ? "fullscreen" : "area");
-                _areaMode = _areaMode == 1 ? 0 : 1;
+                SendMenuItem(_settings.AreaMode() == 1 ? "fullscreen" : "area");
+                _settings.SetAreaMode(_settings.AreaMode() == 1 ? 0 : 1);
                 RefreshButtonImages();
             } else if (name == "camelinloagin") {
                 SendCameraSwitch(0);
@@ -93,7 +89,7 @@ void FloatUIWnd::HandleClick(const std::string& name) {
             if (IsOneOf(name, {"record_resume", "record_resume_nzm"}) && !ClickPauseResume(false)) return;
             if (IsOneOf(name, {"camelinrecord", "camelinrecord_nzm"})) SendCameraSwitch(1);
             if (name == "zmt") {
-                _animating = false;
+                _panel.SetAnimating(false);
                 OnCaptionPanelClick();
             }
             return;
@@ -106,7 +102,7 @@ void FloatUIWnd::OnCaptionPanelClick() { setTimer(kCaptionPanelTimer, 100); }
 
 void FloatUIWnd::ClickStop() {
     ServiceLog::Info("点击停止录制按钮");
-    _levelActive = false;
+    _level.SetActive(false);
     SetCollapsedHeights();
     Hide("processbk");
     Hide("processrelate");
@@ -119,7 +115,7 @@ void FloatUIWnd::ClickStop() {
     SetBallState(kIdle);
     SizeToBall();
     SendMenuItem("stop");
-    _animating = false;
+    _panel.SetAnimating(false);
 }
 
 // Pause (or resume): the active panel shows the other button, and the main
@@ -130,9 +126,9 @@ bool FloatUIWnd::ClickPauseResume(bool pause) {
     _ballState = pause ? kPaused : kRecording;
     for (const char* name : {"record_resume", "record_pause", "record_pause_nzm", "record_resume_nzm"}) Hide(name);
     if (pause) {
-        Show(_noCaption ? "record_resume_nzm" : "record_resume");
+        Show(_settings.NoCaption() ? "record_resume_nzm" : "record_resume");
     } else {
-        Show(_noCaption ? "record_pause_nzm" : "record_pause");
+        Show(_settings.NoCaption() ? "record_pause_nzm" : "record_pause");
     }
     SendMenuItem(pause ? "pause" : "resume");
     _lastPauseResumeTick = now;
@@ -153,8 +149,8 @@ void FloatUIWnd::ShowRecordLogoBar() {
     killTimer(kBlinkTimer);
     killTimer(kCollapseRecordTimer);
     setTimer(kExpandRecordTimer, 2);
-    _animating = true;
-    Show("zmt", !_noCaption);
+    _panel.SetAnimating(true);
+    Show("zmt", !_settings.NoCaption());
 }
 
 void FloatUIWnd::ShowSourceWindow() {
@@ -166,12 +162,12 @@ void FloatUIWnd::ShowSourceWindow() {
     _sourceWnd->setRect(at);
     _sourceWnd->setTopmost(true);
     _sourceWnd->show(true);
-    _sourceWnd->SetRemixType(_remixType);
+    _sourceWnd->SetRemixType(_settings.RemixType());
 }
 
 // Message 6042 of the audio-source window: the teacher chose a source.
 void FloatUIWnd::OnSourceChosen(int type) {
-    _remixType = type;
+    _settings.SetRemixType(type);
     const char* name = type == 1 ? "audioall" : type == 2 ? "audiorender" : "audiomic";
     SendMenuItem(name);
     RefreshButtonImages();
@@ -186,11 +182,11 @@ void FloatUIWnd::OnMenuItemChosen() {
     }
     const std::string name = *item;
     if (name == "zimu" || name == "nozimu") {
-        _noCaption = !_noCaption;
+        _settings.ToggleNoCaption();
     } else if (name == "fullscreen") {
-        _areaMode = 0;
+        _settings.SetAreaMode(0);
     } else if (name == "area") {
-        _areaMode = 1;
+        _settings.SetAreaMode(1);
     }
     RefreshButtonImages();
     if (const ToolbarCommand* command = FindToolbarCommand(name)) {

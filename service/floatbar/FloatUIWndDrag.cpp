@@ -30,12 +30,6 @@ int KeptOn(int start, int size, int low, int high, int ballSize) {
 
 }  // namespace
 
-void FloatUIWnd::TrackCursor(platform::LParam point) {
-    const Rect place = rect();
-    _cursorX = place.x + platform::PointParamX(point);
-    _cursorY = place.y + platform::PointParamY(point);
-}
-
 void FloatUIWnd::MoveTo(int x, int y) {
     Rect place = rect();
     place.x = x;
@@ -55,23 +49,18 @@ void FloatUIWnd::SizeToBall() {
 // elsewhere by the foreground window.
 void FloatUIWnd::OnLButtonDown(platform::LParam point) {
     activate();
-    _buttonDown = true;
-    TrackCursor(point);
-    _downX = _cursorX;
-    _downY = _cursorY;
-    _offsetX = platform::PointParamX(point);
-    _offsetY = platform::PointParamY(point);
+    _drag.Press(rect(), point);
 }
 
 void FloatUIWnd::OnMouseMove(platform::LParam point) {
-    _hover = true;
-    if (!_buttonDown) return;
+    _drag.Hover();
+    if (!_drag.ButtonDown()) return;
     if (_sourceWnd) _sourceWnd->show(false);
-    TrackCursor(point);
-    if (_cursorY == _downY) return;  // a purely horizontal move moves nothing
-    const int left = _cursorX - _offsetX;
-    const int top = _cursorY - _offsetY;
-    _moved = true;
+    _drag.Track(rect(), point);
+    if (!_drag.MovedVertically()) return;  // a purely horizontal move moves nothing
+    const int left = _drag.Left();
+    const int top = _drag.Top();
+    _drag.SetMoved(true);
     const int index = _monitors.IndexAt(left, top);
     if (index >= _monitors.Count()) return;
     const MonitorRect monitor = _monitors.At(index);
@@ -87,9 +76,9 @@ void FloatUIWnd::OnMouseMove(platform::LParam point) {
 
 // A drag that left the window: the ball docks on the monitor under the cursor.
 void FloatUIWnd::OnMouseLeave() {
-    if (_hover && _buttonDown && !_animating) {
+    if (_drag.Hovering() && _drag.ButtonDown() && !_panel.Animating()) {
         const Rect place = rect();
-        const int index = _monitors.IndexAt(_cursorX, _cursorY);
+        const int index = _monitors.IndexAt(_drag.CursorX(), _drag.CursorY());
         if (index < _monitors.Count()) {
             const MonitorRect monitor = _monitors.At(index);
             MoveTo(monitor.right - _metrics.ballWidth,
@@ -98,7 +87,7 @@ void FloatUIWnd::OnMouseLeave() {
             ReportPlacement(index, "move");
         }
     }
-    _hover = false;
+    _drag.Leave();
 }
 
 void FloatUIWnd::DockBallToMonitor() {

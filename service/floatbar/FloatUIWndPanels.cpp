@@ -3,7 +3,6 @@
 // "processrelate" (the empty part above) and "processbk" (the panel), one
 // animation step per tick; the panel's buttons appear as the edge passes
 // their place.
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/display/Pointer.h"
@@ -11,9 +10,6 @@
 #include "service/floatbar/FloatUIWnd_Sub.h"
 
 namespace {
-
-// Ticks kept for the dump: more than the longest animation takes.
-constexpr std::size_t kMaxAnimationTicks = 256;
 
 // The top of a control's fixed place ("pos" l,t,r,b).
 int FixedTop(const platform::ui::Control& control) {
@@ -34,12 +30,12 @@ void FloatUIWnd::ExpandIdlePanel() {
     Hide("progress1_single");
     Hide("ringf_single");
     for (const char* name : {"processrelate", "processbk", "login_exp"}) Show(name);
-    _panelHeight = 65;
-    _animationTicks.clear();
+    _panel.SetHeight(65);
+    _panel.Restart();
     killTimer(kCollapseIdleTimer);
     setTimer(kExpandIdleTimer, 2);
-    if (_uploadPercent != 0) ShowUploadPercent("ringf", "progress1");
-    _animating = true;
+    if (_upload.Percent() != 0) _upload.ShowPercent("ringf", "progress1");
+    _panel.SetAnimating(true);
 }
 
 void FloatUIWnd::CollapseIdlePanel() {
@@ -49,9 +45,9 @@ void FloatUIWnd::CollapseIdlePanel() {
     Hide("login_exp");
     Hide("username");
     killTimer(kExpandIdleTimer);
-    _animationTicks.clear();
+    _panel.Restart();
     setTimer(kCollapseIdleTimer, 2);
-    _animating = false;
+    _panel.SetAnimating(false);
     HideRecordLogoBar();
 }
 
@@ -66,35 +62,34 @@ void FloatUIWnd::ExpandRecordPanel() {
     RefreshButtonImages();
     C("uisingle")->setBkImage("");
     Hide("uisingle");
-    if (_noCaption) {
-        SetGroupVisible(_captionGroup, false);
+    ToolbarControls::SetGroupVisible(_controls.OtherRecordGroup(_settings.NoCaption()), false);
+    if (_settings.NoCaption()) {
         Show("time_nzm");
         Show("timelayout_nzm");
         Hide("record_nzm");
     } else {
-        SetGroupVisible(_noCaptionGroup, false);
         Show("time");
         Show("timelayout");
         Hide("record");
     }
     Hide("time_single");
     Hide("timelayout_single");
-    _levelActive = false;
+    _level.SetActive(false);
     SizePanelOnMonitor();
     C("processbottom")->setBkImage("");
     Show("processrelate");
     Show("processbk");
-    Show(_noCaption ? "record_exp_nzm" : "record_exp");
-    Hide(_noCaption ? "record_exp" : "record_exp_nzm");
+    Show(_settings.NoCaption() ? "record_exp_nzm" : "record_exp");
+    Hide(_settings.NoCaption() ? "record_exp" : "record_exp_nzm");
     killTimer(kCollapseRecordTimer);
-    _animationTicks.clear();
+    _panel.Restart();
     setTimer(kExpandRecordTimer, 2);
-    SetTimeDisplay(_noCaption ? 1 : 2);
-    _animating = true;
+    SetTimeDisplay(_settings.NoCaption() ? 1 : 2);
+    _panel.SetAnimating(true);
 }
 
 void FloatUIWnd::CollapseRecordPanel() {
-    if (_noCaption) {
+    if (_settings.NoCaption()) {
         for (const char* name : {"record_exp", "record", "record_exp_nzm"}) Hide(name);
         Show("record_nzm");
     } else {
@@ -102,10 +97,10 @@ void FloatUIWnd::CollapseRecordPanel() {
         Show("record");
     }
     Show("time_single");
-    _levelActive = false;
+    _level.SetActive(false);
     C("processbottom")->setBkImage("");
     killTimer(kExpandRecordTimer);
-    _animationTicks.clear();
+    _panel.Restart();
     setTimer(kCollapseRecordTimer, 2);
 }
 
@@ -118,7 +113,7 @@ void FloatUIWnd::SizePanelOnMonitor() {
     const MonitorRect monitor = _monitors.At(index);
     int height = _metrics.idleBase;
     if (_ballState == kRecording || _ballState == kPaused) {
-        height = _noCaption ? _metrics.recordOpenNoCaption : _metrics.recordOpenCaption;
+        height = _settings.NoCaption() ? _metrics.recordOpenNoCaption : _metrics.recordOpenCaption;
     }
     setRect({place.x, PanelTop(place.y + place.height, height, monitor), _metrics.ballWidth, height});
     setTopmost(true);
@@ -137,18 +132,11 @@ int FloatUIWnd::PanelTop(int bottom, int height, const MonitorRect& monitor) con
     return top;
 }
 
-void FloatUIWnd::NoteAnimationTick() {
-    if (_animationTicks.size() >= kMaxAnimationTicks) return;
-    _animationTicks.push_back(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-
 void FloatUIWnd::StopPanelAnimation() {
     for (platform::TimerId timer : {kExpandRecordTimer, kCollapseRecordTimer, kCollapseIdleTimer, kExpandIdleTimer}) {
         killTimer(timer);
     }
-    _animating = false;
+    _panel.SetAnimating(false);
 }
 
 void FloatUIWnd::WatchFocus() {
@@ -157,7 +145,7 @@ void FloatUIWnd::WatchFocus() {
     if (place.height == _metrics.ballHeight) return;  // collapsed
     const platform::WindowHandle foreground = platform::Window::foreground();
     if (foreground == handle()) return;
-    if (_contextMenu && _contextMenu->exists() && foreground == _contextMenu->handle()) return;
+    if (_menu.IsOpen() && foreground == _menu.Handle()) return;
     if (_sourceWnd && (foreground == _sourceWnd->handle() || foreground == _sourceWnd->Tip().handle())) return;
     if (_sourceWnd && _sourceWnd->isVisible()) _sourceWnd->show(false);
     // The teacher is still near the toolbar: right of its left edge, above its bottom.
@@ -178,40 +166,40 @@ void FloatUIWnd::AnimateIdlePanel(bool expand) {
     const int stepSize = _metrics.animationStep;
     const int sum = _metrics.idleBase - 2 * _metrics.step;  // "processrelate" + "processbk"
     const int collapsed = sum - _metrics.ballWidth;
-    _panelHeight = RelateHeight();
-    if (_panelHeight <= stepSize) killTimer(kExpandIdleTimer);
-    if (_panelHeight > collapsed) {
+    _panel.SetHeight(RelateHeight());
+    if (_panel.Height() <= stepSize) killTimer(kExpandIdleTimer);
+    if (_panel.Height() > collapsed) {
         killTimer(kCollapseIdleTimer);
-        _animating = false;
+        _panel.SetAnimating(false);
         return;
     }
     if (expand) {
         Hide("zwf");
         Show("processbk");
-        _panelHeight = RelateHeight();
-        if (_panelHeight <= stepSize) {
+        _panel.SetHeight(RelateHeight());
+        if (_panel.Height() <= stepSize) {
             killTimer(kExpandIdleTimer);
-            _animating = false;
+            _panel.SetAnimating(false);
             return;
         }
-        SetHeights(_panelHeight - stepSize, sum + stepSize - _panelHeight);
-        NoteAnimationTick();
+        SetHeights(_panel.Height() - stepSize, sum + stepSize - _panel.Height());
+        _panel.NoteTick();
     } else {
         Show("processbk");
-        _panelHeight = RelateHeight();
-        if (_panelHeight == collapsed) {
-            _animating = false;
+        _panel.SetHeight(RelateHeight());
+        if (_panel.Height() == collapsed) {
+            _panel.SetAnimating(false);
             killTimer(kCollapseIdleTimer);
             Hide("processrelate");
             Hide("processbk");
-            if (_uploadPercent != 0) ShowUploadPercent("ringf_single", "progress1_single");
+            if (_upload.Percent() != 0) _upload.ShowPercent("ringf_single", "progress1_single");
             C("uisingle")->setBkImage(_metrics.ballLoggedIn);
             Show("uisingle");
             SizeToBall();
             return;
         }
-        SetHeights(_panelHeight + stepSize, sum - stepSize - _panelHeight);
-        NoteAnimationTick();
+        SetHeights(_panel.Height() + stepSize, sum - stepSize - _panel.Height());
+        _panel.NoteTick();
     }
     RevealPanelControls(RelateHeight());
 }
@@ -223,22 +211,23 @@ void FloatUIWnd::AnimateRecordPanel(bool expand) {
     }
     Show("processbottom");
     const int stepSize = _metrics.animationStep;
-    const int full = _noCaption ? _metrics.recordFullNoCaption : _metrics.recordFullCaption;
-    _panelHeight = RelateHeight();
+    const int full = _settings.NoCaption() ? _metrics.recordFullNoCaption : _metrics.recordFullCaption;
+    _panel.SetHeight(RelateHeight());
     if (expand) {
         Hide("zwf");
-        if (_panelHeight <= stepSize) {
-            _levelActive = true;
-            _animating = false;
+        if (_panel.Height() <= stepSize) {
+            _level.SetActive(true);
+            _panel.SetAnimating(false);
             killTimer(kExpandRecordTimer);
             return;
         }
-        SetHeights(_panelHeight - stepSize, full - _panelHeight + stepSize);
-        NoteAnimationTick();
+        SetHeights(_panel.Height() - stepSize, full - _panel.Height() + stepSize);
+        _panel.NoteTick();
     } else {
-        if (_panelHeight == (_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption)) {
-            _animating = false;
-            _levelActive = true;
+        if (_panel.Height() ==
+            (_settings.NoCaption() ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption)) {
+            _panel.SetAnimating(false);
+            _level.SetActive(true);
             killTimer(kCollapseRecordTimer);
             Hide("processrelate");
             Hide("processbk");
@@ -250,8 +239,8 @@ void FloatUIWnd::AnimateRecordPanel(bool expand) {
             SizeToBall();
             return;
         }
-        SetHeights(_panelHeight + stepSize, full - _panelHeight - stepSize);
-        NoteAnimationTick();
+        SetHeights(_panel.Height() + stepSize, full - _panel.Height() - stepSize);
+        _panel.NoteTick();
     }
     RevealPanelControls(RelateHeight());
 }
@@ -264,14 +253,14 @@ void FloatUIWnd::RevealPanelControls(int edge) {
         for (Control* control : group) control->setVisible(FixedTop(*control) >= edge && open);
     };
     if (_ballState == kIdle) {
-        reveal(_idleGroup);
+        reveal(_controls.IdleGroup());
         return;
     }
     if (_ballState != kRecording && _ballState != kPaused) return;
-    reveal(ActiveRecordGroup());
-    SetGroupVisible(OtherRecordGroup(), false);
-    if (_ballState == kRecording) Hide(_noCaption ? "record_resume_nzm" : "record_resume");
-    if (_ballState == kPaused) Hide(_noCaption ? "record_pause_nzm" : "record_pause");
+    reveal(_controls.ActiveRecordGroup(_settings.NoCaption()));
+    ToolbarControls::SetGroupVisible(_controls.OtherRecordGroup(_settings.NoCaption()), false);
+    if (_ballState == kRecording) Hide(_settings.NoCaption() ? "record_resume_nzm" : "record_resume");
+    if (_ballState == kPaused) Hide(_settings.NoCaption() ? "record_pause_nzm" : "record_pause");
 }
 
 // Where the record time shows: 0 on the ball, 1 on the panel without
@@ -297,14 +286,13 @@ void FloatUIWnd::SetTimeDisplay(int mode) {
 }
 
 void FloatUIWnd::SetCollapsedHeights() {
-    SetHeights(_noCaption ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption, _metrics.recordBk);
+    SetHeights(_settings.NoCaption() ? _metrics.recordRelateNoCaption : _metrics.recordRelateCaption,
+               _metrics.recordBk);
     RevealPanelControls(RelateHeight());
 }
 
 void FloatUIWnd::HideAllPanels() {
-    SetGroupVisible(_idleGroup, false);
-    SetGroupVisible(_captionGroup, false);
-    SetGroupVisible(_noCaptionGroup, false);
+    _controls.HideGroups();
     SetTimeDisplay(0);
     for (const char* name : {"time", "timelayout", "time_nzm", "timelayout_nzm", "username", "processbk",
                              "reddot_single", "time_single", "timelayout_single", "uisingle"}) {

@@ -39,8 +39,6 @@ bool DiffersFromZero(const Poco::JSON::Object& data, const std::string& key) {
     return value.isEmpty() || value.convert<int>() != 0;
 }
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 }  // namespace
 
 CaptionCommands::CaptionCommands(SessionState& session, CaptionControl& captions, RecordStart& recordStart,
@@ -57,9 +55,9 @@ bool CaptionCommands::OnStartMsc(const UDPEventArgs& args) {
     int language = 2;
     std::string hotWordId;
     try {
-        const std::string text = args.GetData();
-        ServiceLog::Info(L"rec start msc !", Widen(text));
-        const Poco::JSON::Object data = ParseCommandData(text);
+        const std::string text = args.GetDataText();
+        ServiceLog::Info("rec start msc !", text);
+        const Poco::JSON::Object data = args.GetDataObject();
         if (DiffersFromZero(data, "language")) {
             language = data.get("language").convert<int>();
             _session.languageCode = language;
@@ -89,7 +87,7 @@ bool CaptionCommands::OnStopMsc(const UDPEventArgs& args) {
     if (!_recordStart.WaitStartReady(Recording::kStartReadyWaitMs)) {
         ServiceLog::Error("the start preparation still runs: the caption stop goes on");
     }
-    ServiceLog::Info(L"rece stop msc !", Widen(args.GetData()));
+    ServiceLog::Info("rece stop msc !", args.GetDataText());
     try {
         ServiceLog::Info(L"StopMsc start !");
         const int result = _captions.StopMsc(false);
@@ -102,10 +100,10 @@ bool CaptionCommands::OnStopMsc(const UDPEventArgs& args) {
 }
 
 bool CaptionCommands::OnRestartMsc(const UDPEventArgs& args) {
-    const std::string text = args.GetData();
+    const std::string text = args.GetDataText();
     try {
-        ServiceLog::Info(L"rec restart msc !", Widen(text));
-        const Poco::JSON::Object data = ParseCommandData(text);
+        ServiceLog::Info("rec restart msc !", text);
+        const Poco::JSON::Object data = args.GetDataObject();
         int language = 2;
         std::string hotWordId;
         if (DiffersFromZero(data, "language")) {
@@ -131,8 +129,8 @@ bool CaptionCommands::OnRestartMsc(const UDPEventArgs& args) {
 }
 
 bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    ServiceLog::Info(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
+    ServiceLog::Info(args.GetDataText());
     if (!data.has("from")) {
         if (!_session.IsRecording() || _session.translateType == 1 || _session.engineType == 0) return false;
         // Once a recording, while the toolbar's ball is shown, the tip window
@@ -152,8 +150,8 @@ bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
 }
 
 bool CaptionCommands::OnOnLine(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    ServiceLog::Info(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
+    ServiceLog::Info(args.GetDataText());
     if (!data.has("from")) {
         OnNetOk();
         return true;
@@ -165,7 +163,7 @@ bool CaptionCommands::OnOnLine(const UDPEventArgs& args) {
 }
 
 bool CaptionCommands::OnTranslateType(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("translateType")) {
         _session.translateType = data.get("translateType").convert<int>();
         _toolbars.SetTranslateType(_session.translateType != 0);
@@ -174,7 +172,7 @@ bool CaptionCommands::OnTranslateType(const UDPEventArgs& args) {
 }
 
 bool CaptionCommands::OnShowCaption(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const int forceShow = data.get("forceshow").convert<int>();
     if (const platform::WindowHandle window = platform::Window::findByClass("CaptionWnd")) {
         platform::Window::postMessage(window, kShowCaptionMessage, static_cast<platform::WParam>(forceShow));

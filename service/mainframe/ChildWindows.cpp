@@ -106,7 +106,7 @@ void ChildWindows::SetCountdownNoRing() const {
 }
 
 bool ChildWindows::OnVolumeAnimationStatus(const UDPEventArgs& args) const {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const int isShow = data.has("isShow") ? data.get("isShow").convert<int>() : 0;
     const bool isFullScreen = data.has("isFullScreen") && data.get("isFullScreen").convert<bool>();
     if (_volumeHandle == 0) return true;

@@ -3,7 +3,6 @@
 #include <list>
 #include <string>
 
-#include "common/app/CodePage.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
@@ -37,7 +36,7 @@ constexpr int kStartIdleWaitMs = 20;
 void OpenNewestDataFolder() {
     const std::list<std::string> folders = GetLocalDataList();
     if (folders.empty() || folders.back().empty()) return;
-    StartProcess("xdg-open \"" + lumo::app::AnsiToUtf8(folders.back()) + "\"", kShowNormal);
+    StartProcess("xdg-open \"" + folders.back() + "\"", kShowNormal);
 }
 
 }  // namespace

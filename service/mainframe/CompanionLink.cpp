@@ -69,7 +69,7 @@ struct PortReport {
 };
 
 PortReport ReadPortReport(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     std::string name = Utf8ToAnsi(data.get("processname").convert<std::string>());
     return {std::move(name), data.get("processport").convert<int>()};
 }
@@ -150,7 +150,7 @@ void CompanionLink::QueryUploadToolPort() {
 // port that the guard published, and a port of 0 names nothing.
 bool CompanionLink::OnJoinResponse(const UDPEventArgs& args) {
     ServiceLog::Info("收到加入响应消息");
-    const int port = ParseCommandData(args.GetData()).get("processport").convert<int>();
+    const int port = args.GetDataObject().get("processport").convert<int>();
     if (!FromGuard(args, "joinresponse")) return false;
     if (port == 0) {
         Ignored("joinresponse with port 0");
@@ -209,7 +209,7 @@ bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
 // ends the branch; nothing in the service uses it yet.
 bool CompanionLink::OnTranscribePort(const UDPEventArgs& args) {
     ServiceLog::Info("接收转写udp端口");
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("zhuanxiePort")) {
         (void)data.get("zhuanxiePort").convert<int>();
     }

@@ -21,7 +21,7 @@ EngineCommands::~EngineCommands() { StopThreads(); }
 
 bool EngineCommands::OnCheckResult(const UDPEventArgs& args) {
     _engineCheckPending = false;
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("result") && data.getValue<int>("result") == 0) _session.startedBySmartPen = false;
     return true;
 }
@@ -29,7 +29,7 @@ bool EngineCommands::OnCheckResult(const UDPEventArgs& args) {
 bool EngineCommands::OnLocalEngineCon(const UDPEventArgs& args) {
     if (_engineCheckPending || _session.IsRecording()) return false;
     _engineCheckPending = true;
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const int result = data.has("zmxs") ? _recognizer.CheckEngine(kLocalEngine) : 0;
     ServiceLog::Info("Local engine valid", result);
     Poco::JSON::Object answer;
@@ -39,7 +39,7 @@ bool EngineCommands::OnLocalEngineCon(const UDPEventArgs& args) {
 }
 
 bool EngineCommands::OnEngineType(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("type")) _session.engineType = data.getValue<int>("type");
     return true;
 }

@@ -62,7 +62,7 @@ void EnvironCheck::SetBatteryLevel(int level) {
 }
 
 bool EnvironCheck::OnTransTestResult(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (!data.has("result")) return true;
     const platform::WindowHandle window = _handle;
     if (window == 0) return true;

@@ -9,12 +9,12 @@ bool FileTaskCommands::OnSelectFolder(const UDPEventArgs&) {
 }
 
 bool FileTaskCommands::OnSelectFile(const UDPEventArgs& args) {
-    _tasks.StartEvaluationFileThread(ParseCommandData(args.GetData()).getValue<std::string>("time"));
+    _tasks.StartEvaluationFileThread(args.GetDataObject().getValue<std::string>("time"));
     return true;
 }
 
 bool FileTaskCommands::OnFeedbackFileSelect(const UDPEventArgs& args) {
-    _tasks.StartFeedbackFileThread(ParseCommandData(args.GetData()).getValue<std::string>("time"));
+    _tasks.StartFeedbackFileThread(args.GetDataObject().getValue<std::string>("time"));
     return true;
 }
 
@@ -24,7 +24,7 @@ bool FileTaskCommands::OnSendLog(const UDPEventArgs&) {
 }
 
 bool FileTaskCommands::OnUpdateFloatPos(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     for (const char* key : {"x", "y", "floatPosition"}) data.getValue<int>(key);
     return true;
 }

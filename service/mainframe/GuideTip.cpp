@@ -51,7 +51,7 @@ void GuideTip::ShowGuide(int x, int y) {
 }
 
 bool GuideTip::OnGuidTip(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     std::string text;
     int x = 0;
     int y = 0;

@@ -59,7 +59,7 @@ bool Heartbeat::OnKeepAlive(const UDPEventArgs& args) {
         platform::Window::postMessage(splash, platform::WM_CLOSE);
     }
     _session.announceDataFolder = true;
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("uiport")) {
         // A port of 0 names no port: the one known stays.
         if (const int port = data.get("uiport").convert<int>(); port != 0) {

@@ -20,7 +20,6 @@
 #include "service/windows/ReminderWindows.h"
 #include "service/windows/RenameUIWnd.h"
 
-using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
 using lumo::app::ResolveRelativePath;
@@ -42,9 +41,9 @@ constexpr platform::TimerId kDataFolderTimer = 1226;
 
 constexpr int kTrayIconResource = 107;
 
-// Creates the folder (paths of the Poco classes are UTF-8) when missing.
+// Creates the folder when missing.
 void EnsureFolder(const std::string& path) {
-    Poco::File folder(AnsiToUtf8(path));
+    Poco::File folder(path);
     if (!folder.exists()) folder.createDirectories();
 }
 
@@ -213,7 +212,7 @@ void MainFrameUIWnd::AnnounceDataFolder() {
         if (!folders.empty()) {
             const std::string& newest = folders.back();
             ServiceLog::Info("cache path ", newest);
-            if (Poco::File(AnsiToUtf8(newest)).exists()) {
+            if (Poco::File(newest).exists()) {
                 AnnounceDefaultPath(newest);
             } else {
                 GetDefaultDataRoot(&root);

@@ -134,7 +134,7 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
 }
 
 bool MqBusiness::OnThirdBusiness(const UDPEventArgs& args) {
-    const Poco::JSON::Object request = ParseCommandData(args.GetData());
+    const Poco::JSON::Object request = args.GetDataObject();
     const std::string requestId = request.has("sRequestid") ? request.get("sRequestid").convert<std::string>() : "";
     if (!request.has("sParas")) return true;
     Poco::JSON::Object::Ptr paras = ObjectFrom(request.get("sParas").convert<std::string>(), 0);

@@ -6,7 +6,6 @@
 #include <array>
 #include <filesystem>
 
-#include "common/app/CodePage.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/devices/Slidewire.h"
 #include "service/devices/VadJsonFile.h"
@@ -88,7 +87,7 @@ void PptFollowing::OnPptEvent(const void*, PptEventArgs& args) {
     if (notice.index == 0) return;
     std::array<char, kSlideFullNameSize> fullName{};
     PptControlGetFullName(fullName.data());
-    if (!std::filesystem::exists(lumo::app::AnsiToUtf8(imagePath))) {
+    if (!std::filesystem::exists(imagePath)) {
         ServiceLog::Warning("the slide's picture is missing, no line for it: ", imagePath);
         return;
     }

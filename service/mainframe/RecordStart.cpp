@@ -51,7 +51,6 @@ void RecordStart::CancelAreaStart() {
 
 bool RecordStart::OnStartConditionReady(const UDPEventArgs& args) {
     CloseWindowByTitle("浏览文件夹");
-    const std::string data = args.GetData();
     if (_session.IsRecording()) return false;
     _session.recordStarting = true;
     _host.AllowWait();
@@ -62,12 +61,12 @@ bool RecordStart::OnStartConditionReady(const UDPEventArgs& args) {
         _areaLocalRect = {};
     }
     InvokeGatewayApi("Vocantis", "switchInputDevice", R"({"scene":"startRecord"})", 123);
-    _preparations.Start([this, data] { PrepareRecordStart(data); });
+    _preparations.Start([this, args] { PrepareRecordStart(args); });
     return true;
 }
 
 bool RecordStart::OnRemixType(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("remixType")) {
         _remixType = data.get("remixType").convert<int>();
         _toolbars.SetRemixType(_remixType);
@@ -84,7 +83,7 @@ bool RecordStart::OnRemixType(const UDPEventArgs& args) {
 }
 
 bool RecordStart::OnRecordContinueResponse(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("canContinue")) {
         _canContinue = data.get("canContinue").convert<int>();
         _placementDone.set();
@@ -93,7 +92,7 @@ bool RecordStart::OnRecordContinueResponse(const UDPEventArgs& args) {
 }
 
 bool RecordStart::OnRecordWnd(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("recordwnd")) _recordWnd = std::max(1, data.get("recordwnd").convert<int>());
     return true;
 }
@@ -111,13 +110,13 @@ MonitorRect RecordStart::GetAreaLocalRect() const {
     return _areaLocalRect;
 }
 
-void RecordStart::PrepareRecordStart(const std::string& data) {
+void RecordStart::PrepareRecordStart(const UDPEventArgs& request) {
     const bool area = _areaType == 1;
     // No slide pictures of the presentation while an area is recorded.
     _session.slidePictureBlock = area;
     try {
         if (!area) ShowCountdownOnMonitor();
-        if (!area || PickArea()) PrepareCaptions(data, area);
+        if (!area || PickArea()) PrepareCaptions(request, area);
     } catch (const std::exception& e) {
         ServiceLog::Error("PrepareRecordStart: ", e.what());
     }
@@ -202,13 +201,13 @@ void RecordStart::ShowCountdownOnMonitor() {
     _countdown.show(monitor->left, monitor->top, monitor->right - monitor->left, monitor->bottom - monitor->top);
 }
 
-void RecordStart::PrepareCaptions(const std::string& data, bool area) {
+void RecordStart::PrepareCaptions(const UDPEventArgs& args, bool area) {
     const std::int64_t t0 = MonotonicMs();
     int language = 2;
     std::string hotId;
     try {
-        const Poco::JSON::Object request = ParseCommandData(data);
-        ServiceLog::Info("rec start msc !", data);
+        const Poco::JSON::Object request = args.GetDataObject();
+        ServiceLog::Info("rec start msc !", args.GetDataText());
         if (request.has("language")) {
             language = request.get("language").convert<int>();
             _session.languageCode = language >= 5 && language <= 7 ? 5 : language;

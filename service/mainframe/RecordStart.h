@@ -87,11 +87,11 @@ public:
     MonitorRect GetAreaLocalRect() const;
 
 private:
-    void PrepareRecordStart(const std::string& data);
+    void PrepareRecordStart(const UDPEventArgs& request);
     // The area of an area recording; false when the start was given up.
     bool PickArea();
     // The captions, the host of a full-screen recording, the countdown.
-    void PrepareCaptions(const std::string& data, bool area);
+    void PrepareCaptions(const UDPEventArgs& args, bool area);
     // An area start given up: the host closes, and the client hears of it
     // unless it said no itself.
     void Abandon(bool tellClient);

@@ -117,7 +117,7 @@ bool Recording::OnSoundDetection(const UDPEventArgs& args) { return Queue(args, 
 // The toolbar corrects its time display by it; a bad value ends the
 // branch.
 bool Recording::OnCheckTime(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     _toolbars.SetRecordTiming(data.has("recordtiming") ? data.get("recordtiming").convert<int>() : 0);
     return true;
 }
@@ -132,7 +132,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         return false;
     }
     CloseWindowByTitle("浏览文件夹");
-    const std::string text = args.GetData();
+    const std::string text = args.GetDataText();
     ServiceLog::Info("rec start recorder !", text);
     bool started = false;
     try {
@@ -145,7 +145,7 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         }
         std::string courseId;
         if (StartCondition(_session)) {
-            started = StartFromRequest(ParseCommandData(text), courseId);
+            started = StartFromRequest(args.GetDataObject(), courseId);
         }
         reply.set("devStatus", ready ? 1 : 0);
         reply.set("startrecorder", ready && started ? 0 : -1);
@@ -293,8 +293,8 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
         ServiceLog::Error("the start preparation still runs: the stop goes on");
     }
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    ServiceLog::Info("rec stop recorder !", args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
+    ServiceLog::Info("rec stop recorder !", args.GetDataText());
     StopOutcome outcome;
     try {
         int duration = 1;
@@ -394,7 +394,7 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
 }
 
 bool Recording::PauseBranch(const UDPEventArgs& args) {
-    ServiceLog::Info("rec pause recorder !", args.GetData());
+    ServiceLog::Info("rec pause recorder !", args.GetDataText());
     try {
         const int result = PauseRecord();
         Poco::JSON::Object answer;
@@ -413,7 +413,7 @@ bool Recording::PauseBranch(const UDPEventArgs& args) {
 
 bool Recording::ResumeBranch(const UDPEventArgs& args) {
     if (_reminders.closeSoundCheck) _reminders.closeSoundCheck();
-    ServiceLog::Info("qorv_Velmaro::rec resume recorder !", args.GetData());
+    ServiceLog::Info("qorv_Velmaro::rec resume recorder !", args.GetDataText());
     try {
         const bool condition = StartCondition(_session);
         Poco::JSON::Object answer;

@@ -10,7 +10,7 @@
 RecordingPeer::RecordingPeer(SessionState& session) : _session(session) {}
 
 bool RecordingPeer::OnRBLogin(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("udpPort")) _rbPort = data.get("udpPort").convert<int>();
     const int port = _rbPort;
     if (port == 0) {
@@ -25,7 +25,7 @@ bool RecordingPeer::OnRBLogin(const UDPEventArgs& args) {
 }
 
 bool RecordingPeer::OnRecordRes(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     int command = 0;
     if (data.has("rbStatus")) {
         // The number at the start of its text: "1" and 1 both count as 1.
@@ -37,7 +37,7 @@ bool RecordingPeer::OnRecordRes(const UDPEventArgs& args) {
 }
 
 bool RecordingPeer::OnRBRecordEnd(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("weikeId")) {
         std::lock_guard lock(_mutex);
         _rbCourseId = data.get("weikeId").convert<std::string>();

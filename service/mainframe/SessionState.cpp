@@ -84,7 +84,7 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& act
     _userInfoReceived = true;
     if (GetUserId().empty() && actions.checkDiskSpace) actions.checkDiskSpace();
     actions.requestPenStatus();
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const std::string newUserId = data.get("userId").convert<std::string>();
     {
         std::lock_guard lock(_textMutex);
@@ -142,8 +142,8 @@ bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std:
 }
 
 bool SessionState::OnObqCourseId(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
-    ServiceLog::Info("receive obq data ", args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
+    ServiceLog::Info("receive obq data ", args.GetDataText());
     const std::string recordId = data.has("courserecord_id") ? data.get("courserecord_id").convert<std::string>() : "";
     std::lock_guard lock(_textMutex);
     if (data.has("userId")) _obqUserId = data.get("userId").convert<std::string>();

@@ -50,7 +50,7 @@ void Toolbars::Post(platform::MessageId id, platform::WParam wParam, platform::L
 }
 
 bool Toolbars::OnFloat(const UDPEventArgs& args, const std::function<void()>& focusSlideShow) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const int status = data.get("status").convert<int>();
     const bool show = data.get("isShow").convert<bool>();
     const int position = data.get("zmPosition").convert<int>();

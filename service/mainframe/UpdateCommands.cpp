@@ -117,7 +117,7 @@ bool UpdateCommands::OnReleaseUpdate(const UDPEventArgs& args) {
     ReleaseUpdateUIWnd* window = _release;
     if (window == nullptr || !window->IsIdle()) return true;
     try {
-        const Poco::JSON::Object data = ParseCommandData(args.GetData());
+        const Poco::JSON::Object data = args.GetDataObject();
         const std::string url = data.getValue<std::string>("releaseUrl");
         const std::string name = data.getValue<std::string>("releaseName");
         const std::string version = data.getValue<std::string>("releaseVersion");
@@ -161,7 +161,7 @@ void UpdateCommands::StartCheck(int kind) {
 
 bool UpdateCommands::OnUpdate(const UDPEventArgs& args) {
     if (_updateCheckRunning != 0) return false;
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("install")) {
         const bool install = data.get("install").convert<bool>();
         _session.WriteStartInfo(data);

@@ -47,7 +47,7 @@ void PostToList(const TransListUIWnd& list, platform::MessageId id, std::unique_
 }  // namespace
 
 bool UploadListCommands::OnUpdateProcess(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     Text(data, "weikeid");
     const std::string path = Text(data, "weikePath");
     Text(data, "weikeName");
@@ -103,7 +103,7 @@ bool UploadListCommands::OnShowUploadList(const UDPEventArgs&) {
 }
 
 bool UploadListCommands::OnUploadControlRes(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const std::string path = Text(data, "weikePath");
     const int controlType = Int(data, "controltype");
     const int result = Int(data, "result");
@@ -113,7 +113,7 @@ bool UploadListCommands::OnUploadControlRes(const UDPEventArgs& args) {
 
 bool UploadListCommands::OnInitUploadList(const UDPEventArgs& args) {
     ServiceLog::Info("接收到增加列表任务命令");
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const Poco::JSON::Array::Ptr tasks = data.getArray("taskinfo");
     if (tasks.isNull()) throw Poco::InvalidArgumentException("inituploadlist: \"taskinfo\" is not an array");
     const std::string userId = Text(data, "userid");
@@ -151,7 +151,7 @@ bool UploadListCommands::OnInitUploadList(const UDPEventArgs& args) {
 }
 
 bool UploadListCommands::OnPrepareList(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const int stage = Int(data, "nListStage");
     if (_list.exists()) _list.post(TransListUIWnd::kListStage, stage == 0 ? 0 : static_cast<platform::WParam>(-1));
     return true;
@@ -159,7 +159,7 @@ bool UploadListCommands::OnPrepareList(const UDPEventArgs& args) {
 
 bool UploadListCommands::OnUserTaskOver(const UDPEventArgs& args) {
     // The toolbar takes the two values and does nothing with them.
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     ServiceLog::Debug("usertaskover ", Text(data, "userid"), " ", Int(data, "result"));
     return true;
 }
@@ -172,7 +172,7 @@ bool UploadListCommands::OnGetUserId(const UDPEventArgs&) {
 }
 
 bool UploadListCommands::OnTaskOver(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     const std::string path = Text(data, "weikepath");
     if (!Fits("taskover", "the lesson path", path)) return true;
     PostToList(_list, TransListUIWnd::kTaskOver, std::make_unique<UploadPathRecord>(UploadPathRecord{path}));

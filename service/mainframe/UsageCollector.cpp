@@ -65,7 +65,7 @@ void UsageCollector::Start() {
 void UsageCollector::Stop() { _thread.Stop(); }
 
 bool UsageCollector::OnCollect(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     CollectorEvent event;
     event.eventId = OptionalText(data, "eventid");
     event.moduleId = OptionalText(data, "moduleId");

@@ -37,14 +37,14 @@ WindowCommands::WindowCommands(SessionState& session, Toolbars& toolbars, ChildW
     : _session(session), _toolbars(toolbars), _childWindows(childWindows), _hooks(std::move(hooks)) {}
 
 bool WindowCommands::OnSupportPage(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     // The microphone's volume keys turn the slides while this is set.
     _session.volumeKeysTurnPages = data.getValue<int>("m_volumeAction");
     return true;
 }
 
 bool WindowCommands::OnTrayVisible(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     _hooks.post(kTrayIconVisible, static_cast<platform::WParam>(data.getValue<int>("isShow")));
     return true;
 }
@@ -59,7 +59,7 @@ bool WindowCommands::OnGetDefaultCachePath(const UDPEventArgs& args) {
 }
 
 bool WindowCommands::OnHotkeyRegi(const UDPEventArgs& args) {
-    const Poco::JSON::Array::Ptr keys = Poco::JSON::Parser().parse(args.GetData()).extract<Poco::JSON::Array::Ptr>();
+    const Poco::JSON::Array::Ptr keys = args.GetDataArray();
     int startResult = 1;
     int pauseResult = 1;
     // A member missing from an element keeps the previous element's value.
@@ -96,7 +96,7 @@ bool WindowCommands::OnHotkeyRegi(const UDPEventArgs& args) {
 }
 
 bool WindowCommands::OnCameStatus(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("type")) _toolbars.PostCamera(data.getValue<int>("type") == 1);
     return true;
 }
@@ -108,7 +108,7 @@ bool WindowCommands::OnNotQorvane(const UDPEventArgs& args) {
 }
 
 bool WindowCommands::OnCursorEffect(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("mousePoint")) {
         const Poco::JSON::Object::Ptr mouse = NestedObject(data, "mousePoint");
         if (mouse->has("isShow")) _session.mouseShow = mouse->getValue<int>("isShow");
@@ -124,7 +124,7 @@ bool WindowCommands::OnCursorEffect(const UDPEventArgs& args) {
     }
     // The image tool takes the settings as one argument, its quotes made
     // apostrophes so that they cannot end it.
-    std::string settings = args.GetData();
+    std::string settings = args.GetDataText();
     for (char& c : settings) {
         if (c == '"') c = '\'';
     }
@@ -144,7 +144,7 @@ bool WindowCommands::OnCursorEffect(const UDPEventArgs& args) {
 }
 
 bool WindowCommands::OnPptTop(const UDPEventArgs& args) {
-    const Poco::JSON::Object data = ParseCommandData(args.GetData());
+    const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("bTop")) _toolbars.SetPptTop(data.getValue<int>("bTop"));
     return true;
 }

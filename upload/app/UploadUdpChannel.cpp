@@ -1,7 +1,5 @@
 #include "upload/app/UploadUdpChannel.h"
 
-#include <Poco/JSON/Parser.h>
-
 #include <iostream>
 
 #include "common/log/Log.h"
@@ -56,11 +54,6 @@ const char* const kUploadActionWords[] = {
 };
 static_assert(std::size(kUploadActionWords) == 41);
 
-Poco::JSON::Object::Ptr DataOf(const UDPEventArgs& args) {
-    Poco::JSON::Parser parser;
-    return parser.parse(args.GetData()).extract<Poco::JSON::Object::Ptr>();
-}
-
 }  // namespace
 
 const ActionTable UploadUdpActionNames(kUploadActionWords);
@@ -71,9 +64,9 @@ void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
     const int senderPort = args.GetSender().port();
     switch (args.GetCommand()) {
         case kCmdUploadControl: {
-            const auto data = DataOf(args);
-            const std::string path = data->getValue<std::string>("weike");
-            _engine.ControlTask(data->getValue<int>("controltype"), path);
+            const Poco::JSON::Object data = args.GetDataObject();
+            const std::string path = data.getValue<std::string>("weike");
+            _engine.ControlTask(data.getValue<int>("controltype"), path);
             break;
         }
         case kCmdListInitOk:
@@ -81,16 +74,16 @@ void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
             _engine.PauseGate().set();
             break;
         case kCmdQuickPause: {
-            const auto data = DataOf(args);
-            const std::string path = data->getValue<std::string>("weike");
-            _engine.QuickPause(path, data->getValue<int>("pausetype"));
+            const Poco::JSON::Object data = args.GetDataObject();
+            const std::string path = data.getValue<std::string>("weike");
+            _engine.QuickPause(path, data.getValue<int>("pausetype"));
             break;
         }
         case kCmdRemoveTask:
-            HttpMultiClient::GetInstance().RemoveTask(DataOf(args)->getValue<std::string>("taskpath"));
+            HttpMultiClient::GetInstance().RemoveTask(args.GetDataObject().getValue<std::string>("taskpath"));
             break;
         case kCmdUserLogin: {
-            const std::string userId = DataOf(args)->getValue<std::string>("userid");
+            const std::string userId = args.GetDataObject().getValue<std::string>("userid");
             LogLine(LogSink::Instance(), 8).GetStream() << "收到用户登陆" << userId << std::endl;
             _engine.SetLoginUser(userId);
             _engine.SetCurUser(userId);
@@ -101,17 +94,17 @@ void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
             _engine.SetCurUser("");
             break;
         case kCmdUserId: {
-            const std::string userId = DataOf(args)->getValue<std::string>("userid");
+            const std::string userId = args.GetDataObject().getValue<std::string>("userid");
             _engine.SetLoginUser(userId);
             _engine.LoadUserTasks(userId);
             break;
         }
         case kCmdJoinResponse:
-            _guard.OnJoinResponse(*DataOf(args), senderPort);
+            _guard.OnJoinResponse(args.GetDataObject(), senderPort);
             break;
         case kCmdQueryPortResponse:
         case kCmdPortChange:
-            _guard.OnPortAnswer(*DataOf(args), senderPort);
+            _guard.OnPortAnswer(args.GetDataObject(), senderPort);
             break;
         default:
             break;

@@ -117,12 +117,12 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
         return std::nullopt;
     }
 
-    _thumbnailStep = true;
+    _progress.SetThumbnailStep(true);
     std::string vadUrl;
     std::string textUrl;
     std::string thumbnailUrl;
     if (UploadLessonFiles(job, &vadUrl, &textUrl, &thumbnailUrl) != 0) {
-        _thumbnailStep = false;
+        _progress.SetThumbnailStep(false);
         return PassInterrupted(job, kPackageFailed, "fail to upload zip:" + job->zipPath + " ret:7");
     }
     const HttpForm form = RegistrationForm(*job, vadUrl, textUrl, thumbnailUrl);
@@ -133,7 +133,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
     std::string etag;
     const int r = PostForm(&form, &body, &job->path, &etag, url, "123.txt");
     job->timeuse += static_cast<int>(platform::TickCount::now() - start);
-    _thumbnailStep = false;
+    _progress.SetThumbnailStep(false);
 
     const auto clearFlags = [job] {
         job->course.isPptUpload = false;

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <thread>
 
-#include "common/app/CodePage.h"
 #include "common/log/Log.h"
 #include "platform/TickCount.h"
 
@@ -31,7 +30,7 @@ Poco::JSON::Object LessonKeys(const std::string& userId, const std::string& path
     data.set("userid", userId);
     data.set("weikeid", name);
     data.set("weikeName", name);
-    data.set("weikePath", lumo::app::AnsiToUtf8(path));
+    data.set("weikePath", path);
     return data;
 }
 

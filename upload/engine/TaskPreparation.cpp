@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <cstdio>
 
-#include "common/app/CodePage.h"
 #include "common/app/LessonFolder.h"
 #include "common/log/Log.h"
 #include "upload/engine/ChunkList.h"
@@ -35,11 +33,10 @@ std::string FastStart(const std::string& folder, const std::string& raw) {
 
 int fileupload::PrepareTask(std::string path) {
     std::lock_guard<std::mutex> lock(_storeMutex);
-    const std::string folder = lumo::app::Utf8ToAnsi(path);
-    if (std::find(_receivedPaths.begin(), _receivedPaths.end(), folder) != _receivedPaths.end()) {
+    const std::string& folder = path;
+    if (!_lessons.FirstArrival(folder)) {
         return 1;
     }
-    _receivedPaths.push_back(folder);
     WriteLogLine(8, "receive upload path:" + folder);
 
     UploadTaskInfo job;
@@ -116,7 +113,7 @@ int fileupload::PrepareTask(std::string path) {
     }
     const std::int64_t zipKB = zipBytes / 1024;
     job.textlength = static_cast<int>(zipKB);
-    _listTotalSize = static_cast<int>((audioBytes + videoBytes) / 1024 + zipKB);
+    const int totalKB = static_cast<int>((audioBytes + videoBytes) / 1024 + zipKB);
     job.timeuse = 0;
     job.totalLength = static_cast<int>(static_cast<double>(audioBytes + videoBytes + zipBytes) / 1024);
 
@@ -125,8 +122,7 @@ int fileupload::PrepareTask(std::string path) {
             WriteLogLine(8, "upload path:" + folder + " already exsit!");
         } else if (_store->update_record(&job)) {
             WriteLogLine(8, "reupload path:" + folder);
-            _stopGate.set();
-            _pauseGate.set();
+            _control.OpenGates();
             _taskCondition.notify_all();
         }
         return 1;
@@ -136,11 +132,10 @@ int fileupload::PrepareTask(std::string path) {
     }
     WriteLogLine(8, "add record to database succ");
     UploadListItem item = ListItemOf(job, path);
-    item.totalSize = _listTotalSize;
+    item.totalSize = totalKB;
     Notify(UdpJsonMessage("inituploadlist", 1103, ListNotice(job.course.userId, {item})));
     WriteLogLine(8, "send record to client succ 127.0.0.1" + std::to_string(_setup.send ? _setup.send->Port() : 0));
-    _stopGate.set();
-    _pauseGate.set();
+    _control.OpenGates();
     _taskCondition.notify_all();
     return 1;
 }

@@ -34,7 +34,7 @@ int MillisSince(std::uint32_t start) { return static_cast<int>(platform::TickCou
 int TaskProcedure::RunPass(fileupload& engine, UploadTaskInfo& job) { return engine.do_upload_task(&job); }
 
 int fileupload::do_upload_task(UploadTaskInfo* job) {
-    _thumbnailStep = false;
+    _progress.SetThumbnailStep(false);
     std::int64_t expires = static_cast<std::int64_t>(platform::WallClock::time()) * 1000;
     GetServerTime(&expires);
     SetExpiresMs(expires + kOneDayMs);
@@ -45,16 +45,16 @@ int fileupload::do_upload_task(UploadTaskInfo* job) {
 }
 
 int fileupload::PassInterrupted(UploadTaskInfo* job, int code, const std::string& failureLine) {
-    if (_listReloading) {
+    if (_control.ListReloading()) {
         job->nTransState = 1;
         job->status = 0;
         return kPassDone;
     }
-    if (!_stopGate.wait(kCheckWaitMs)) {
+    if (!_control.StopGate().wait(kCheckWaitMs)) {
         job->nTransState = 2;
         return code;
     }
-    if (!_pauseGate.wait(kCheckWaitMs)) {
+    if (!_control.PauseGate().wait(kCheckWaitMs)) {
         job->nTransState = 0;
         job->status = 0;
         return code;
@@ -111,7 +111,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
         int sent = UploadStream(job, answer, &etag, false, !course.isContatinOfflineAudio, true);
         job->timeuse += MillisSince(start);
         if (sent != 0) {
-            if (_listReloading) {
+            if (_control.ListReloading()) {
                 job->nTransState = 1;
                 job->status = 0;
                 return kPassDone;
@@ -165,7 +165,7 @@ int fileupload::OfflineAudioPhase(UploadTaskInfo* job, UploadParams* answer) {
     const int sent = UploadOfflinePackage(job, answer, &etag);
     job->timeuse = MillisSince(start);
     if (sent != 0) {
-        if (_listReloading) {
+        if (_control.ListReloading()) {
             job->nTransState = 1;
             job->status = 0;
             return kPassDone;

@@ -21,19 +21,15 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     std::unique_lock<std::mutex> lock(_storeMutex);
     *out = UploadTaskInfo{};
     // The count is asked again at every wake-up, for the user of that moment.
-    while (!_stopRequested && _store->get_counts(CurUser()) == 0) {
+    while (!_running.Stopped() && _store->get_counts(CurUser()) == 0) {
         _taskCondition.wait_for(lock, std::chrono::seconds(1));
     }
-    if (_stopRequested) {
+    if (_running.Stopped()) {
         return Fetch::NoJob;
     }
     WriteLogLine(8, "begin to get record");
     UploadTaskInfo rec;
-    std::string nextPath;
-    {
-        std::lock_guard<std::mutex> paths(_pathMutex);
-        nextPath = _nextPath;
-    }
+    const std::string nextPath = _paths.Next();
     const int found = _store->get_record(&rec, CurUser(), nextPath);
     WriteLogLine(8, "get record over");
     if (found == 0) {
@@ -88,10 +84,7 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
 }
 
 void fileupload::RefuseContinue(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> paths(_pathMutex);
-        _nextPath.clear();
-    }
+    _paths.SetNext("");
     std::vector<UploadTaskInfo> jobs;
     _store->get_records(jobs, "");
     for (const UploadTaskInfo& job : jobs) {
@@ -111,11 +104,10 @@ void fileupload::RunOneTask() {
     } catch (const std::exception& e) {
         WriteLogLine(2, "upload task failed: " + std::string(e.what()));
     }
-    --_curThreads;
-    _idleEvent.set();
-    _stopGate.set();
-    _pauseGate.set();
-    WriteLogLine(8, "minus cur_threads:" + std::to_string(_curThreads.load()));
+    _slots.Give();
+    _control.IdleEvent().set();
+    _control.OpenGates();
+    WriteLogLine(8, "minus cur_threads:" + std::to_string(_slots.Taken()));
 }
 
 void fileupload::RunFetchedTask() {
@@ -138,13 +130,10 @@ void fileupload::RunFetchedTask() {
         WriteLogLine(2, "当前文件被删除或已被移动");
         _store->del_record(&job);
     } else if (fetch == Fetch::Job) {
-        DropOtherTrackers(job.path);
-        {
-            std::lock_guard<std::mutex> paths(_pathMutex);
-            _currentPath = job.path;
-        }
-        _idleEvent.reset();
-        _listReloading = false;
+        _progress.DropOthers(job.path);
+        _paths.SetCurrent(job.path);
+        _control.IdleEvent().reset();
+        _control.SetListReloading(false);
         int result = kPassDone;
         try {
             result = _setup.procedure->RunPass(*this, job);
@@ -153,17 +142,15 @@ void fileupload::RunFetchedTask() {
             result = -1;
         }
         FinishPass(job, result);
-        std::lock_guard<std::mutex> paths(_pathMutex);
-        _currentPath.clear();
-        _nextPath.clear();
+        _paths.Clear();
     }
 }
 
 void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     if (result == kLessonUploaded || result == kPassDone) {
-        ClearFailedPasses();
+        _pacing.Clear();
     } else {
-        NoteFailedPass();
+        _pacing.NoteFailed();
     }
     if (result == kLessonUploaded) {
         platform::DebugOutput::write("success to upload path : ");

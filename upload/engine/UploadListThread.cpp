@@ -1,4 +1,3 @@
-#include "common/app/CodePage.h"
 #include "common/log/Log.h"
 #include "upload/engine/UploadListReport.h"
 #include "upload/engine/fileupload.h"
@@ -20,27 +19,18 @@ void fileupload::LoadUserTasks(std::string userId) {
         return;
     }
     Notify(UdpJsonMessage("preparelist", kListId, ListStage(-1)));
-    std::lock_guard<std::mutex> lock(_listRequestMutex);
-    if (!_listRequests.empty()) {
-        _listRequests.pop_front();
-    }
-    _listRequests.push_back(std::move(userId));
+    _listRequest.Set(std::move(userId));
 }
 
 void fileupload::ListReportThread() {
     while (WaitRunning(100)) {
-        std::string userId;
-        {
-            std::lock_guard<std::mutex> lock(_listRequestMutex);
-            if (_listRequests.empty()) {
-                continue;
-            }
-            // Taking a request stops the running transfer: the list is reloaded.
-            _listReloading = true;
-            userId = std::move(_listRequests.front());
-            _listRequests.pop_front();
+        const std::optional<std::string> userId = _listRequest.Take();
+        if (!userId) {
+            continue;
         }
-        ReportUserList(userId);
+        // Taking a request stops the running transfer: the list is reloaded.
+        _control.SetListReloading(true);
+        ReportUserList(*userId);
     }
 }
 
@@ -54,15 +44,9 @@ void fileupload::ReportUserList(const std::string& userId) {
         return;
     }
     std::vector<UploadListItem> items;
-    std::int64_t uploaded = 0;
-    std::int64_t total = 0;
     for (const UploadTaskInfo& job : jobs) {
-        items.push_back(ListItemOf(job, lumo::app::AnsiToUtf8(job.path)));
-        uploaded += items.back().uploadSize;
-        total += items.back().totalSize;
+        items.push_back(ListItemOf(job, job.path));
     }
-    _listUploadedSize = static_cast<int>(uploaded);
-    _listTotalSize = static_cast<int>(total);
     const std::vector<Poco::JSON::Object> notices = SplitListNotices(userId, items);
     if (notices.size() > 1) {
         WriteLogLine(8, "upload list of " + std::to_string(items.size()) + " lessons sent in " +

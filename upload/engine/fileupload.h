@@ -6,29 +6,36 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Event.h"
 #include "upload/engine/HasRecordFlag.h"
+#include "upload/engine/LatestRequest.h"
 #include "upload/engine/LessonIntake.h"
+#include "upload/engine/LessonQueue.h"
+#include "upload/engine/PassPacing.h"
+#include "upload/engine/ProgressReports.h"
 #include "upload/engine/RequestSigning.h"
+#include "upload/engine/RunningGate.h"
 #include "upload/engine/ServiceSender.h"
+#include "upload/engine/TaskPaths.h"
+#include "upload/engine/TaskSlots.h"
+#include "upload/engine/TransferControl.h"
 #include "upload/engine/UploadProcedure.h"
+#include "upload/engine/UploadSigning.h"
+#include "upload/engine/UploadUsers.h"
 #include "upload/net/HttpClient.h"
+#include "upload/net/TransferGate.h"
 #include "upload/net/UploadParams.h"
+#include "upload/net/UploadServer.h"
 #include "upload/store/ChunkRecord.h"
 #include "upload/store/UploadTaskInfo.h"
 #include "upload/store/upload_sqlite.h"
-
-class ProgressTracker;
 
 // The upload engine of Sendrel, one per process: it keeps the job store,
 // takes the lesson folders that arrive through the pipe (one a second) and
@@ -39,16 +46,23 @@ class ProgressTracker;
 //
 // Threads, all owned here and joined by Stop: the dispatcher, the
 // lesson-queue thread, the list thread, the continue thread and the one
-// running task. Locks, in
-// the order they may nest: storeMutex, then trackerMutex; userMutex and the
-// queue locks are taken alone.
+// running task. Locks, in the order they may nest: storeMutex, then the
+// parts' own (progress reports, lesson queue); the other parts' locks are
+// taken alone.
+//
+// The engine owns its parts, each with its own state: LessonQueue (lesson
+// intake), TaskSlots, PassPacing and RunningGate (the task run),
+// ProgressReports (progress notices), TransferControl (gates, quick pause,
+// list reload), UploadUsers, TaskPaths, UploadSigning and UploadServer, the
+// HTTP side, which asks the engine through RequestSigner and TransferGate
+// and never calls it otherwise.
 //
 //     fileupload::Setup setup{videoAddress, apiBaseUrl, keys, sender, procedure, getAppKey};
 //     std::shared_ptr<fileupload> engine = fileupload::GetInstance(setup);
 //     if (!engine) { ... the job store cannot be opened ... }
 //     engine->AddTask(path);     // from the pipe
 //     engine->Stop();            // when the pipe loop ends
-class fileupload : public LessonIntake {
+class fileupload : public LessonIntake, public TransferGate {
 public:
     // What the engine is given.
     struct Setup {
@@ -110,14 +124,18 @@ public:
 
     // A lesson enters a phase (Part of the procedure): its tracker is made,
     // and the start notice sent, or the stage of its tracker changes.
-    void BeginProgress(const UploadTaskInfo* job, int stage, double audioKB, double videoKB, double textKB);
+    void BeginProgress(const UploadTaskInfo* job, int stage, double audioKB, double videoKB, double textKB) {
+        _progress.Begin(job, stage, audioKB, videoKB, textKB);
+    }
     // The lesson's upload ends: the final notice unless it was made quiet.
-    void EndProgress(int status, int code, int timeuse, int totalLength, std::string path);
-    void SetProgressQuiet(std::string path, bool quiet);
+    void EndProgress(int status, int code, int timeuse, int totalLength, std::string path) {
+        _progress.End(status, code, timeuse, totalLength, path);
+    }
+    void SetProgressQuiet(std::string path, bool quiet) { _progress.SetQuiet(path, quiet); }
     // Bytes of the lesson's running transfer moved (percent, bytes).
-    void ReportProgress(std::string path, int curRate, int curchunk);
+    void ReportProgress(std::string path, int curRate, int curchunk) { _progress.Report(path, curRate, curchunk); }
     // An answer came for the lesson: its watchdog counts from now.
-    void RefreshWatchdog(std::string path);
+    void RefreshWatchdog(std::string path) { _progress.RefreshWatchdog(path); }
 
     // A user logged in or was named by the service: "preparelist" -1 now,
     // and the user's list from the list thread (a request not yet taken is
@@ -126,23 +144,20 @@ public:
 
     // Adds "appKey", "expires" and "token" for the request whose parameters
     // name its "method" (and "chunkNo"). Always 0.
-    int SignParams(ParamList list, Json::Value* out);
-    // The storage name of a chunked video: the course web service's
-    // application key, the local time and a new GUID. 0, or the failure of
-    // the key request with `text` unchanged.
-    int MakeFilePath(std::string* text);
+    int SignParams(ParamList list, Json::Value* out) { return _signing.SignParams(std::move(list), out); }
+    // The storage name of a chunked video (UploadServer::MakeFilePath).
+    int MakeFilePath(std::string* text) { return _server.MakeFilePath(text); }
 
-    // Requests to the course and upload servers: 0, else the libcurl
-    // result, the HTTP status outside 200 to 300, or 3 for an answer that
-    // cannot be used. GetServerTime leaves the time as it was on failure.
-    void GetServerTime(std::int64_t* timeMs);
-    int GetAppKey(std::string* appKey);
-    // Opens an upload context for one file of the lesson; its type is
-    // "video", "audio", "audioOff" or "zip".
+    // Requests to the course and upload servers (UploadServer, whose
+    // results they return).
+    void GetServerTime(std::int64_t* timeMs) { _server.GetServerTime(timeMs); }
     int PrepareUpload(int chunks, std::string* contextId, UploadParams* params, std::string weikeId, std::string type,
-                      std::string mainVideoId);
-    // Asks again for the upload parameters of the context.
-    int PrepareContext(int chunks, std::string* contextId, UploadParams* params);
+                      std::string mainVideoId) {
+        return _server.PrepareUpload(chunks, contextId, params, weikeId, type, mainVideoId);
+    }
+    int PrepareContext(int chunks, std::string* contextId, UploadParams* params) {
+        return _server.PrepareContext(chunks, contextId, params);
+    }
 
     // Sends the job's video chunk by chunk from its next chunk on, or its
     // audio in one piece, to the upload server or to external storage;
@@ -174,53 +189,55 @@ public:
     int NextChunk(UploadTaskInfo* job);
     // Closes a chunked upload ("complete") or reports a file stored in one
     // piece ("updateFile"): 0 accepted, 3 not.
-    int CompleteUpload(std::string contextId, std::string md5);
-    int UpdateFile(std::uint64_t length, int status, std::string contextId, std::string md5);
-
-    // One file (PUT) or form (POST) with progress reports for the lesson
-    // `key`: 0 done, 1 nothing to send, 2 failed.
-    int UploadFile(std::vector<std::string> headers, std::string* outBody, const std::string* key, std::string* outEtag,
-                   std::string url, FileSlice file);
+    int CompleteUpload(std::string contextId, std::string md5) { return _server.CompleteUpload(contextId, md5); }
+    int UpdateFile(std::uint64_t length, int status, std::string contextId, std::string md5) {
+        return _server.UpdateFile(length, status, contextId, md5);
+    }
+    // A form (POST) with progress reports for the lesson `key`: 0 done, 1
+    // nothing to send, 2 failed.
     int PostForm(const HttpForm* form, std::string* outBody, const std::string* key, std::string* outEtag,
-                 std::string url, std::string label);
+                 std::string url, std::string label) {
+        return _server.PostForm(form, outBody, key, outEtag, url, label);
+    }
     // "uploadControl": pause, continue or stop the lesson (its job's state
     // becomes the type); a lesson the store does not hold gets "taskover".
     enum ControlType { kControlPause = 0, kControlContinue = 1, kControlStop = 2 };
     void ControlTask(int controltype, std::string path);
     // "quickpause": 0 pauses the lesson's transfers where they stand, any
     // other value takes one pause back.
-    void QuickPause(std::string path, int pausetype);
-    bool IsQuickPaused(const std::string& path) const;
-    int LastControl() const { return _lastControl; }
+    void QuickPause(std::string path, int pausetype) { _control.QuickPause(std::move(path), pausetype); }
+    bool IsQuickPaused(const std::string& path) const { return _control.IsQuickPaused(path); }
+    int LastControl() const { return _control.LastControl(); }
 
-    // A transfer's progress: 0 go on, 1 abort (stopped, paused or the list
-    // reloads).
-    int OnTransferProgress(const std::string& path, double sent, double total);
+    // TransferGate: a transfer's progress: 0 go on, 1 abort (stopped,
+    // paused or the list reloads).
+    int OnTransferProgress(const std::string& path, double sent, double total) override;
     // Whether a transfer may go on: both gates set within the time.
-    bool GatesOpen(int waitMs);
+    bool GatesOpen(int waitMs) override { return _control.GatesOpen(waitMs); }
+    bool TrackStarted(const std::string& path) override { return _progress.TrackStarted(path); }
 
     // The logged-in user, the user whose jobs are taken (empty: anybody's)
-    // and the last lesson paused, guarded together.
-    void SetLoginUser(const std::string& userId);
-    void SetCurUser(const std::string& userId);
-    std::string LoginUser() const;
-    std::string CurUser() const;
-    void SetPausedPath(const std::string& path);
-    std::string PausedPath() const;
+    // and the last lesson paused.
+    void SetLoginUser(const std::string& userId) { _users.SetLoginUser(userId); }
+    void SetCurUser(const std::string& userId) { _users.SetCurUser(userId); }
+    std::string LoginUser() const { return _users.LoginUser(); }
+    std::string CurUser() const { return _users.CurUser(); }
+    void SetPausedPath(const std::string& path) { _users.SetPausedPath(path); }
+    std::string PausedPath() const { return _users.PausedPath(); }
 
     // The expiry of signed requests, in milliseconds since 1970.
-    std::int64_t ExpiresMs() const { return _expiresMs.load(); }
-    void SetExpiresMs(std::int64_t ms) { _expiresMs = ms; }
+    std::int64_t ExpiresMs() const { return _signing.ExpiresMs(); }
+    void SetExpiresMs(std::int64_t ms) { _signing.SetExpiresMs(ms); }
 
     // A running transfer goes on only while both gates are set; idleEvent
     // is clear while a task runs.
-    platform::Event& StopGate() { return _stopGate; }
-    platform::Event& PauseGate() { return _pauseGate; }
-    platform::Event& IdleEvent() { return _idleEvent; }
-    bool ListReloading() const { return _listReloading; }
-    std::string CurrentPath() const;
+    platform::Event& StopGate() { return _control.StopGate(); }
+    platform::Event& PauseGate() { return _control.PauseGate(); }
+    platform::Event& IdleEvent() { return _control.IdleEvent(); }
+    bool ListReloading() const { return _control.ListReloading(); }
+    std::string CurrentPath() const { return _paths.Current(); }
     // The lesson the next fetch asks for (a continued one); cleared by the fetch.
-    void SetNextPath(const std::string& path);
+    void SetNextPath(const std::string& path) { _paths.SetNext(path); }
 
     // The chunk list of the last prepared second video ("RBvideo.mp4").
     std::vector<ChunkRecord> RbVideoChunks() const;
@@ -234,16 +251,8 @@ private:
     void ContinueThread();
     void ReportUserList(const std::string& userId);
     // Sleeps up to the time; false when the engine stops meanwhile.
-    bool WaitRunning(int ms);
-    // After failed passes in a row the next one waits, ever longer; a
-    // teacher's control or a new lesson ends the wait.
-    void NoteFailedPass();
-    void ClearFailedPasses();
-    bool PassDue() const;
+    bool WaitRunning(int ms) { return _running.Wait(ms); }
     void Notify(const UdpJsonMessage& message) const;
-    // Trackers of lessons other than this one are dropped without a notice:
-    // they belong to passes that ended with their lesson still waiting.
-    void DropOtherTrackers(const std::string& path);
     // After a failed continue fetch, the continued job if it is another
     // user's waiting job.
     void RefuseContinue(const std::string& path);
@@ -264,10 +273,6 @@ private:
     int PassInterrupted(UploadTaskInfo* job, int code, const std::string& failureLine);
     // The calling thread's id as the log lines show it.
     static std::string ThreadId();
-    // A transfer of the lesson starts: true, noted, when it has a tracker.
-    bool TrackStarted(const std::string& path);
-    // A request of the engine: its gates end a transfer that receives.
-    HttpRequest Request(std::string url);
     // The upload server's answer to a chunk or file: accepted or not.
     static bool Accepted(const std::string& body);
     // One attempt at sending a file in one piece: its result, and whether it
@@ -312,58 +317,34 @@ private:
                          const char* successLine);
 
     Setup _setup;
+    UploadSigning _signing;
+    UploadServer _server;
 
+    // The task run.
+    RunningGate _running;
+    TaskSlots _slots;
+    PassPacing _pacing;
     std::thread _dispatchThread;
-    std::atomic<bool> _stopRequested{false};
-    platform::Event _stopping{platform::Event::Reset::Manual};
-    std::mutex _threadCountMutex;
-    int _maxThreads = 1;
-    std::atomic<int> _curThreads{0};
     std::thread _taskThread;
-    std::atomic<int> _failedPasses{0};         // in a row
-    std::atomic<std::int64_t> _nextPassMs{0};  // steady clock; 0: at once
 
-    std::mutex _lessonQueueMutex;
-    std::list<std::string> _lessonQueue;
+    // Lesson intake.
+    LessonQueue _lessons;
     std::thread _lessonQueueThread;
 
     mutable std::mutex _storeMutex;
     std::condition_variable _taskCondition;  // with _storeMutex
     std::shared_ptr<upload_sqlite> _store;
-
-    mutable std::mutex _trackerMutex;
-    std::map<std::string, std::unique_ptr<ProgressTracker>> _trackers;
-    std::set<std::string> _transfersInFlight;
-
-    mutable std::mutex _userMutex;
-    std::string _curUser;
-    std::string _loginUser;
-    std::string _pausedPath;
-
-    platform::Event _stopGate{platform::Event::Reset::Manual, true};
-    platform::Event _pauseGate{platform::Event::Reset::Manual, true};
-    platform::Event _idleEvent{platform::Event::Reset::Manual, true};
-    mutable std::mutex _pathMutex;
-    std::string _currentPath;
-    std::string _nextPath;
-
-    std::mutex _listRequestMutex;
-    std::list<std::string> _listRequests;
-    std::atomic<bool> _listReloading{false};
-    std::thread _listThread;
-    std::atomic<int> _listUploadedSize{0};
-    std::atomic<int> _listTotalSize{0};
-
-    std::list<std::string> _receivedPaths;    // with _storeMutex
     std::vector<ChunkRecord> _rbVideoChunks;  // with _storeMutex
-    std::mutex _chunkLock;
-    std::atomic<int> _lastControl{-1};
+    std::mutex _chunkLock;                    // a job's next chunk
+
+    ProgressReports _progress;
+    TransferControl _control;
+    UploadUsers _users;
+    TaskPaths _paths;
+
+    LatestRequest _listRequest;  // the user whose list is to be reported
+    std::thread _listThread;
+    LatestRequest _continueRequest;  // the lesson to continue
     std::thread _continueThread;
-    std::mutex _continueMutex;
-    std::list<std::string> _continueList;  // at most one
-    mutable std::mutex _quickPauseMutex;
-    std::vector<std::string> _quickPaused;
-    std::atomic<bool> _thumbnailStep{false};
-    std::atomic<std::int64_t> _expiresMs{0};
     HasRecordFlag _hasRecord;
 };

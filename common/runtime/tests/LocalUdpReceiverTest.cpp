@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -78,8 +80,43 @@ TEST_F(LocalUdpReceiverTest, RaisesEachRequestNumberedByTheProgramsTable) {
     EXPECT_EQ(got[1].data, "text");
 }
 
+// Handlers read "data" as the loop parsed it; an object sent as JSON text
+// in a string reads as that object.
+TEST_F(LocalUdpReceiverTest, HandlersReadTheParsedData) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> read;  // guarded by mutex
+    subscriber.action = [&](const UDPEventArgs& args) {
+        std::string seen;
+        if (args.GetId() == 3) {
+            seen = std::to_string(args.GetDataArray()->size());
+        } else if (args.GetData().isString() && args.GetDataText().front() != '{') {
+            seen = "text:" + args.GetDataText();
+        } else {
+            seen = args.GetDataObject().getValue<std::string>("path");
+        }
+        {
+            std::lock_guard lock(mutex);
+            read.push_back(seen);
+        }
+        changed.notify_all();
+    };
+    send(R"({"req":"pause","id":1,"data":{"path":"/data/课程 1","n":2}})");
+    send(R"({"req":"pause","id":2,"data":"{\"path\":\"/in/a/string\"}"})");
+    send(R"({"req":"pause","id":3,"data":[{"a":1},{"b":2}]})");
+    send(R"({"req":"pause","id":4,"data":"plain"})");
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 10s, [&] { return read.size() >= 4; });
+    EXPECT_EQ(read, (std::vector<std::string>{"/data/课程 1", "/in/a/string", "2", "text:plain"}));
+}
+
 TEST_F(LocalUdpReceiverTest, BadDatagramsAreLoggedAndTheNextIsServed) {
-    const char* bad[] = {R"({"req":"pause","data":{}})", "[1,2,3]", "hello", R"({"req":"x","id":"abc","data":{}})"};
+    const char* bad[] = {R"({"req":"pause","data":{}})",
+                         "[1,2,3]",
+                         "hello",
+                         R"({"req":"x","id":"abc","data":{}})",
+                         R"({"req":"pause","id":5})",
+                         R"({"req":"pause","id":6,"data":null})"};
     for (const char* text : bad) send(text);
     send(R"({"req":"resume","id":9,"data":{}})");
     const auto got = waitFor(1);

@@ -49,7 +49,7 @@ private:
     void On(const void*, UDPEventArgs& args) {
         {
             std::lock_guard lock(_mutex);
-            _received.push_back({args.GetCommand(), args.GetReq(), args.GetId(), args.GetData(), args.GetSender()});
+            _received.push_back({args.GetCommand(), args.GetReq(), args.GetId(), args.GetDataText(), args.GetSender()});
         }
         _changed.notify_all();
         if (action) action(args);

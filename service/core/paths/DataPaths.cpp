@@ -23,11 +23,8 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/log/ServiceLog.h"
 
-using lumo::app::AnsiToUtf8;
 using lumo::app::CP_ACP;
-using lumo::app::CP_UTF8;
 using lumo::app::GetModuleDirW;
-using lumo::app::MultiByteToWide;
 using lumo::app::ResolveRelativePath;
 using lumo::app::WideToMultiByte;
 
@@ -153,28 +150,25 @@ void GetDefaultDataRoot(std::string* root) {
 }
 
 void SetDataRootPath(std::string root) {
+    // Paths are UTF-8 throughout: the data root names its folder as it is.
     std::string dataRoot = root;
-    std::string folder = root;
     bool notify = false;
     if (root == "undefined") {
         GetDefaultDataRoot(&dataRoot);
-        folder = AnsiToUtf8(dataRoot);
-        EnsureFolder(folder);
+        EnsureFolder(dataRoot);
         notify = true;
     } else {
         if (root.empty()) {
             std::wstring programDir;
             dataRoot = WideToMultiByte(ResolveRelativePath(GetModuleDirW(programDir), L"./data"), CP_ACP);
-            folder = AnsiToUtf8(dataRoot);
         }
-        if (!Poco::File(folder).exists()) {
+        if (!Poco::File(dataRoot).exists()) {
             try {
-                Poco::File(folder).createDirectories();
+                Poco::File(dataRoot).createDirectories();
             } catch (const Poco::Exception&) {
-                ServiceLog::Error(L"error path : ", MultiByteToWide(folder, CP_UTF8), L" change to default");
+                ServiceLog::Error("error path : ", dataRoot, " change to default");
                 GetDefaultDataRoot(&dataRoot);
-                folder = AnsiToUtf8(dataRoot);
-                EnsureFolder(folder);
+                EnsureFolder(dataRoot);
             }
             notify = true;
         }
@@ -184,11 +178,11 @@ void SetDataRootPath(std::string root) {
         g_dataRootPath = dataRoot;
     }
     if (notify) {
-        NotifyDataRoot(folder);
+        NotifyDataRoot(dataRoot);
     }
-    folder += "/" + LocalTimeStamp();
+    const std::string folder = dataRoot + "/" + LocalTimeStamp();
     EnsureFolder(folder);
-    ServiceLog::Info(L"basePath = ", MultiByteToWide(folder, CP_UTF8));
+    ServiceLog::Info("basePath = ", folder);
     {
         std::lock_guard lock(g_pathsMutex);
         g_currentCourseDir = folder;

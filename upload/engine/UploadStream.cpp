@@ -79,7 +79,7 @@ int fileupload::NextChunk(UploadTaskInfo* job) {
 
 std::optional<int> fileupload::Interrupted(UploadTaskInfo* job, char variant, bool isVideo, int last) {
     const bool transferFailed = variant != 'C';
-    if (transferFailed && _listReloading) {
+    if (transferFailed && _control.ListReloading()) {
         job->nTransState = 1;
         job->status = 0;
         if (variant == 'B' && isVideo) {
@@ -87,7 +87,7 @@ std::optional<int> fileupload::Interrupted(UploadTaskInfo* job, char variant, bo
         }
         return kPassDone;
     }
-    if (!_stopGate.wait(kCheckWaitMs)) {
+    if (!_control.StopGate().wait(kCheckWaitMs)) {
         job->nTransState = 2;
         if (transferFailed && isVideo) {
             ++job->failchunks;
@@ -97,7 +97,7 @@ std::optional<int> fileupload::Interrupted(UploadTaskInfo* job, char variant, bo
         }
         return last;
     }
-    if (!_pauseGate.wait(kCheckWaitMs)) {
+    if (!_control.PauseGate().wait(kCheckWaitMs)) {
         job->nTransState = 0;
         job->status = 0;
         if (transferFailed && isVideo) {
@@ -131,7 +131,7 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
             WriteLogLine(2, "upload target of " + send.label + " is not an http or https address");
             return Attempt{3, false};
         }
-        const int last = UploadFile(std::move(headers), outBody, &job->path, outEtag, target.host, send.file);
+        const int last = _server.UploadFile(std::move(headers), outBody, &job->path, outEtag, target.host, send.file);
         if (last != 0) {
             if (const auto end = Interrupted(job, 'A', isVideo, last)) {
                 return Attempt{*end, true};
@@ -249,7 +249,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
     int retries = 0;
     int n = 0;
     for (;;) {
-        if (!_stopGate.wait(kPassWaitMs)) {
+        if (!_control.StopGate().wait(kPassWaitMs)) {
             return last;
         }
         if (!isVideo && last != 0) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "tests/support/WaitUntil.h"
-#include "upload/net/tests/UploadFixture.h"
+#include "upload/engine/tests/UploadFixture.h"
 
 namespace {
 

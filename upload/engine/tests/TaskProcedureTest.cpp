@@ -12,7 +12,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 #include "upload/engine/LessonFiles.h"
-#include "upload/net/tests/UploadFixture.h"
+#include "upload/engine/tests/UploadFixture.h"
 
 namespace {
 

@@ -100,7 +100,7 @@ int fileupload::SendInAttempts(
     const AttemptPlan& plan, const std::function<int(const UploadParams& params, const std::string& body)>& accepted) {
     int last = 0;
     for (int attempt = 0; attempt < plan.attempts; ++attempt) {
-        if (!_stopGate.wait(kPassWaitMs)) {
+        if (!_control.StopGate().wait(kPassWaitMs)) {
             return last;
         }
         if (attempt > 0 && plan.retryDelayMs > 0 && !WaitRunning(plan.retryDelayMs)) {

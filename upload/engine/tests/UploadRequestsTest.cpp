@@ -10,7 +10,7 @@
 #include <random>
 
 #include "tests/support/LogCapture.h"
-#include "upload/net/tests/UploadFixture.h"
+#include "upload/engine/tests/UploadFixture.h"
 
 namespace {
 
