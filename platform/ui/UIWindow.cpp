@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/TextMetrics.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/SkinFiles.h"
+#include "platform/window/Keys.h"
 #include "platform/window/WindowTrace.h"
 
 namespace platform::ui {
@@ -316,9 +318,52 @@ void UIWindow::activateControl(Control* control) {
     }
 }
 
+void UIWindow::setFocus(Control* control) {
+    Control* before = focusedControl();
+    if (control == before) return;
+    if (!holds(_editBox.control())) _editBox.forget();
+    _focus = control;
+    _editBox.attach(control != nullptr && control->type() == "Edit" && control->isEnabled() ? control : nullptr);
+    if (before != nullptr) {
+        Notification lost{"killfocus", before, 0, 0};
+        notify(lost);
+    }
+    if (control != nullptr && exists() && holds(control)) {
+        Notification gained{"setfocus", control, 0, 0};
+        notify(gained);
+    }
+}
+
+void UIWindow::pressEdit(Control* edit, int x, bool extend) {
+    const Rect inner = Painter::TextArea(*edit, edit->rect());
+    const std::string text = edit->text();
+    _editBox.placeCaret(gfx::TextIndexAt(text, inner, Painter::TextStyleOf(*this, *edit), x), extend);
+}
+
+bool UIWindow::key(WParam virtualKey) {
+    if (_editBox.control() == nullptr || _editBox.control() != focusedControl()) return false;
+    return _editBox.keyDown(virtualKey, KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL));
+}
+
 LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
+        case WM_KEYDOWN:
+            if (key(wParam)) return 0;
+            return defaultHandling(id, wParam, lParam);
+        case WM_CHAR:
+            if (_editBox.control() != nullptr && _editBox.control() == focusedControl()) {
+                _editBox.character(static_cast<std::uint32_t>(wParam));
+            }
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            _keyboardFocus = id == WM_SETFOCUS;
+            if (Control* edit = _editBox.control(); edit != nullptr && holds(edit)) damageControl(edit);
+            return 0;
         case WM_MOUSEMOVE: {
+            if (_selecting && (wParam & MK_LBUTTON) != 0 && holds(_editBox.control())) {
+                pressEdit(_editBox.control(), PointParamX(lParam), true);
+            }
             Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
             // While a button is held only the pressed control can be hot.
             setHot(_pressed == nullptr || hit == _pressed ? hit : nullptr);
@@ -332,9 +377,17 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));
             setHot(hit);
             setPressed(hit);
+            setFocus(hit);
+            if (hit != nullptr && holds(hit) && hit == _editBox.control()) {
+                // A click into a field gives its window the keyboard.
+                if (!_keyboardFocus && isVisible()) activate();
+                pressEdit(hit, PointParamX(lParam), (wParam & MK_SHIFT) != 0);
+                _selecting = true;
+            }
             return 0;
         }
         case WM_LBUTTONUP: {
+            _selecting = false;
             Control* pressed = _pressed;
             setPressed(nullptr);
             Control* hit = controlAt(PointParamX(lParam), PointParamY(lParam));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/EditBox.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/window/Window.h"
 
@@ -15,7 +16,8 @@ namespace platform::ui {
 
 // What the UI library tells a window about its controls: "windowinit" once
 // the layout is built, "click" when a clickable control was clicked,
-// "selectchanged" when a click changed an option's selection.
+// "selectchanged" when a click changed an option's selection, "setfocus"
+// and "killfocus" when a control gains and loses the focus.
 struct Notification {
     std::string type;
     Control* sender = nullptr;
@@ -32,6 +34,10 @@ struct Notification {
 // two states of the tree: the hot control under the pointer and the
 // pressed one between button down and up, which the painter shows with
 // their "hotimage" and "pushedimage".
+//
+// Keys go to the focused Edit (caret, selection, editing, the clipboard;
+// see EditBox); what it leaves, Enter and Escape among them, goes on to
+// the window's handler.
 //
 // A concrete window overrides windowClassName, skinFile and, as it needs,
 // initWindow, notify / onClick, createControl and handleMessage (ending
@@ -91,6 +97,14 @@ public:
     // is on it; null when none.
     const Control* hotControl() const { return _hot; }
     const Control* pushedControl() const { return _pressed != nullptr && _pressed == _hot ? _pressed : nullptr; }
+    // The control that a click gave the focus (an Edit takes the keys);
+    // null when none has it.
+    Control* focusedControl() const { return holds(_focus) ? _focus : nullptr; }
+    void setFocus(Control* control);
+    // The text entry of the focused Edit.
+    const EditBox& editBox() const { return _editBox; }
+    // The window has the keyboard's focus on the display.
+    bool hasKeyboardFocus() const { return _keyboardFocus; }
 
 protected:
     virtual std::string windowClassName() const = 0;
@@ -130,6 +144,9 @@ private:
     void setHot(Control* control);
     void setPressed(Control* control);
     void damageControl(const Control* control);
+    // A press of the left button in an Edit: the caret to the point.
+    void pressEdit(Control* edit, int x, bool extend);
+    bool key(WParam virtualKey);
 
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;
@@ -137,6 +154,10 @@ private:
     std::array<int, 2> _roundCorner{0, 0};  // the layout's "roundcorner"
     Control* _hot = nullptr;
     Control* _pressed = nullptr;
+    Control* _focus = nullptr;
+    EditBox _editBox;
+    bool _selecting = false;  // the left button is held in the focused Edit
+    bool _keyboardFocus = false;
     std::vector<Rect> _damage;
     bool _layoutValid = false;
     int _laidOutWidth = 0;

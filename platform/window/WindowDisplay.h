@@ -66,7 +66,8 @@ private:
     void exposed(const Rect& area);
     void configured(const NativeEvent& event);
     void pointer(const NativeEvent& event);
-    // Delivers the mouse message to the window's handler.
+    void key(const NativeEvent& event);
+    // Delivers the mouse (or key) message to the window's handler.
     void mouse(MessageId id, WParam wParam, LParam lParam);
 
     Window& _window;
