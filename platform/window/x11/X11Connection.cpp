@@ -164,6 +164,7 @@ X11Connection::~X11Connection() {
     _stop.signal();
     _reader.join();
     _clipboard.reset();
+    if (!alive()) _inputMethod->serverGone();
     _inputMethod.reset();
     xcb_disconnect(_xcb);
 }
@@ -209,7 +210,6 @@ void X11Connection::remove(xcb_window_t id) {
 void X11Connection::run() {
     pollfd fds[3] = {
         {xcb_get_file_descriptor(_xcb), POLLIN, 0}, {_stop.fd(), POLLIN, 0}, {_inputMethod->fd(), POLLIN, 0}};
-    const nfds_t count = fds[2].fd < 0 ? 2 : 3;
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(_xcb)) {
             dispatch(event);
@@ -221,7 +221,8 @@ void X11Connection::run() {
             X11Trace("the X server went away: windows live on without a display");
             return;
         }
-        if (::poll(fds, count, -1) < 0 && errno != EINTR) return;
+        fds[2].fd = _inputMethod->fd();  // poll passes over -1
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
         if (fds[1].revents != 0) return;
     }
 }

@@ -2,9 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <mutex>
+#include <set>
 
 #include "platform/window/x11/X11Keys.h"
 #include "platform/window/x11/X11Trace.h"
@@ -18,6 +22,50 @@ unsigned Modifiers(unsigned state) {
     return out;
 }
 
+// Xlib ends the process when its connection breaks, unless told what to
+// do instead: this connection is marked lost and the windows live on. The
+// handler of fatal errors is the process's; other connections keep the one
+// they had.
+// Errors of its requests (a window that went away meanwhile) are passed
+// over the same way.
+std::mutex OursMutex;
+std::set<Display*> Ours;  // guarded by OursMutex
+XIOErrorHandler PreviousFatal = nullptr;
+XErrorHandler PreviousError = nullptr;
+
+bool IsOurs(Display* display) {
+    std::lock_guard<std::mutex> lock(OursMutex);
+    return Ours.count(display) != 0;
+}
+
+int FatalError(Display* display) {
+    if (IsOurs(display)) return 0;
+    return PreviousFatal != nullptr ? PreviousFatal(display) : 0;
+}
+
+int RequestError(Display* display, XErrorEvent* error) {
+    if (IsOurs(display)) return 0;
+    return PreviousError != nullptr ? PreviousError(display, error) : 0;
+}
+
+void ConnectionLost(Display*, void* data) { static_cast<std::atomic<bool>*>(data)->store(true); }
+
+void Guard(Display* display, std::atomic<bool>& lost) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        PreviousFatal = XSetIOErrorHandler(FatalError);
+        PreviousError = XSetErrorHandler(RequestError);
+    });
+    std::lock_guard<std::mutex> lock(OursMutex);
+    Ours.insert(display);
+    XSetIOErrorExitHandler(display, ConnectionLost, &lost);
+}
+
+void Unguard(Display* display) {
+    std::lock_guard<std::mutex> lock(OursMutex);
+    Ours.erase(display);
+}
+
 }  // namespace
 
 X11InputMethod::X11InputMethod(const std::string& displayName) {
@@ -26,6 +74,7 @@ X11InputMethod::X11InputMethod(const std::string& displayName) {
         X11Trace("no Xlib connection for the input method: keys are looked up plainly");
         return;
     }
+    Guard(_display, _lost);
     // XIM reads XMODIFIERS (@im=ibus, @im=fcitx); a locale Xlib cannot
     // handle leaves the keys to the plain lookup.
     const char* locale = std::setlocale(LC_CTYPE, nullptr);
@@ -39,12 +88,27 @@ X11InputMethod::X11InputMethod(const std::string& displayName) {
 
 X11InputMethod::~X11InputMethod() {
     std::lock_guard<std::mutex> lock(_mutex);
-    for (auto& [window, context] : _contexts) XDestroyIC(context);
+    if (_display == nullptr) return;
+    if (_lost) {
+        // Xlib hangs closing a connection to a server that is gone: its
+        // socket is closed and the rest kept, reachable, for good.
+        static std::vector<Display*> abandoned;
+        ::close(ConnectionNumber(_display));
+        std::lock_guard<std::mutex> ours(OursMutex);
+        abandoned.push_back(_display);
+        return;
+    }
+    for (auto& [window, context] : _contexts) {
+        if (context != nullptr) XDestroyIC(context);
+    }
     if (_im != nullptr) XCloseIM(_im);
-    if (_display != nullptr) XCloseDisplay(_display);
+    XCloseDisplay(_display);
+    Unguard(_display);
 }
 
-int X11InputMethod::fd() const { return _display == nullptr ? -1 : ConnectionNumber(_display); }
+void X11InputMethod::serverGone() { _lost = true; }
+
+int X11InputMethod::fd() const { return _display == nullptr || _lost ? -1 : ConnectionNumber(_display); }
 
 XIC X11InputMethod::contextLocked(xcb_window_t window) {
     if (_im == nullptr) return nullptr;
@@ -66,7 +130,10 @@ XIC X11InputMethod::contextLocked(xcb_window_t window) {
 
 void X11InputMethod::focus(xcb_window_t window, bool in) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (XIC context = contextLocked(window)) {
+    if (_lost) return;
+    auto known = _contexts.find(window);
+    XIC context = in ? contextLocked(window) : known == _contexts.end() ? nullptr : known->second;
+    if (context != nullptr) {
         if (in) {
             XSetICFocus(context);
         } else {
@@ -79,7 +146,7 @@ void X11InputMethod::focus(xcb_window_t window, bool in) {
 void X11InputMethod::forget(xcb_window_t window) {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _contexts.find(window);
-    if (it == _contexts.end()) return;
+    if (it == _contexts.end() || _lost) return;
     if (it->second != nullptr) XDestroyIC(it->second);
     _contexts.erase(it);
     XFlush(_display);
@@ -88,7 +155,7 @@ void X11InputMethod::forget(xcb_window_t window) {
 std::vector<TypedKey> X11InputMethod::key(const xcb_key_press_event_t& event, bool press) {
     std::vector<TypedKey> out;
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_display == nullptr) return out;
+    if (_display == nullptr || _lost) return out;
     // A keyboard mapping changed just before the key (a keysym bound for
     // typing it) must be known first.
     drainLocked(out);
@@ -109,6 +176,17 @@ std::vector<TypedKey> X11InputMethod::key(const xcb_key_press_event_t& event, bo
     x.xkey.keycode = event.detail;
     x.xkey.same_screen = event.same_screen;
     contextLocked(event.event);
+    if (XLookupKeysym(&x.xkey, 0) == NoSymbol) {
+        // A key code bound just now (a Chinese character typed by its
+        // keysym): the mapping is read again before the lookup.
+        XMappingEvent changed{};
+        changed.type = MappingNotify;
+        changed.display = _display;
+        changed.request = MappingKeyboard;
+        changed.first_keycode = x.xkey.keycode;
+        changed.count = 1;
+        XRefreshKeyboardMapping(&changed);
+    }
     if (!XFilterEvent(&x, None)) out.push_back(lookupLocked(&x, press));
     drainLocked(out);
     return out;
@@ -117,12 +195,12 @@ std::vector<TypedKey> X11InputMethod::key(const xcb_key_press_event_t& event, bo
 std::vector<TypedKey> X11InputMethod::drain() {
     std::vector<TypedKey> out;
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_display != nullptr) drainLocked(out);
+    if (_display != nullptr && !_lost) drainLocked(out);
     return out;
 }
 
 void X11InputMethod::drainLocked(std::vector<TypedKey>& out) {
-    while (XEventsQueued(_display, QueuedAfterReading) > 0) {
+    while (!_lost && XEventsQueued(_display, QueuedAfterReading) > 0) {
         XEvent x;
         XNextEvent(_display, &x);
         if (XFilterEvent(&x, None)) continue;

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -35,7 +36,8 @@ public:
     X11InputMethod(const X11InputMethod&) = delete;
     X11InputMethod& operator=(const X11InputMethod&) = delete;
 
-    // The Xlib connection's socket, to wait on beside XCB's; -1 when none.
+    // The Xlib connection's socket, to wait on beside XCB's; -1 when none
+    // (or no more).
     int fd() const;
     // A key press or release that came to a window; what the windows get of
     // it now (nothing when the input method took it: its text comes later
@@ -45,6 +47,8 @@ public:
     void focus(xcb_window_t window, bool in);
     // A window is gone.
     void forget(xcb_window_t window);
+    // The X server went away: nothing more is asked of it.
+    void serverGone();
     // What the input method sent meanwhile: committed text and keys it
     // handed back.
     std::vector<TypedKey> drain();
@@ -55,6 +59,7 @@ private:
     TypedKey lookupLocked(void* keyEvent, bool press);
 
     std::mutex _mutex;
+    std::atomic<bool> _lost{false};  // the server went away
     Display* _display = nullptr;
     XIM _im = nullptr;
     std::map<xcb_window_t, XIC> _contexts;  // guarded by _mutex
