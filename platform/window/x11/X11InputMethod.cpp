@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/display/DisplayLoss.h"
 #include "platform/window/x11/X11Keys.h"
 #include "platform/window/x11/X11Trace.h"
 
@@ -22,43 +23,27 @@ unsigned Modifiers(unsigned state) {
     return out;
 }
 
-// Xlib ends the process when its connection breaks, unless told what to
-// do instead: this connection is marked lost and the windows live on. The
-// handler of fatal errors is the process's; other connections keep the one
+// Xlib ends the process on an error of a request unless told otherwise:
+// the errors of this connection (a window that went away while its input
+// context was made) are passed over; other connections keep the handler
 // they had.
-// Errors of its requests (a window that went away meanwhile) are passed
-// over the same way.
 std::mutex OursMutex;
 std::set<Display*> Ours;  // guarded by OursMutex
-XIOErrorHandler PreviousFatal = nullptr;
 XErrorHandler PreviousError = nullptr;
 
-bool IsOurs(Display* display) {
-    std::lock_guard<std::mutex> lock(OursMutex);
-    return Ours.count(display) != 0;
-}
-
-int FatalError(Display* display) {
-    if (IsOurs(display)) return 0;
-    return PreviousFatal != nullptr ? PreviousFatal(display) : 0;
-}
-
 int RequestError(Display* display, XErrorEvent* error) {
-    if (IsOurs(display)) return 0;
+    {
+        std::lock_guard<std::mutex> lock(OursMutex);
+        if (Ours.count(display) != 0) return 0;
+    }
     return PreviousError != nullptr ? PreviousError(display, error) : 0;
 }
 
-void ConnectionLost(Display*, void* data) { static_cast<std::atomic<bool>*>(data)->store(true); }
-
-void Guard(Display* display, std::atomic<bool>& lost) {
+void Guard(Display* display) {
     static std::once_flag installed;
-    std::call_once(installed, [] {
-        PreviousFatal = XSetIOErrorHandler(FatalError);
-        PreviousError = XSetErrorHandler(RequestError);
-    });
+    std::call_once(installed, [] { PreviousError = XSetErrorHandler(RequestError); });
     std::lock_guard<std::mutex> lock(OursMutex);
     Ours.insert(display);
-    XSetIOErrorExitHandler(display, ConnectionLost, &lost);
 }
 
 void Unguard(Display* display) {
@@ -74,7 +59,9 @@ X11InputMethod::X11InputMethod(const std::string& displayName) {
         X11Trace("no Xlib connection for the input method: keys are looked up plainly");
         return;
     }
-    Guard(_display, _lost);
+    // A server that goes away marks the connection lost, not the process ended.
+    DisplayLoss::watch(_display, &_lost);
+    Guard(_display);
     // XIM reads XMODIFIERS (@im=ibus, @im=fcitx); a locale Xlib cannot
     // handle leaves the keys to the plain lookup.
     const char* locale = std::setlocale(LC_CTYPE, nullptr);
