@@ -10,6 +10,7 @@
 #include "controls/skindra/Bitmap.h"
 #include "controls/skindra/Control.h"
 #include "platform/UniqueFd.h"
+#include "platform/window/Keys.h"
 #include "platform/window/Messages.h"
 
 namespace zonique {
@@ -21,12 +22,12 @@ using skindra::Rect;
 inline constexpr platform::MessageId kOverlayExposed = platform::WM_USER + 100;
 
 // Virtual-key codes of the keys the picker takes.
-inline constexpr platform::WParam VK_RETURN = 0x0D;
-inline constexpr platform::WParam VK_ESCAPE = 0x1B;
-inline constexpr platform::WParam VK_LEFT = 0x25;
-inline constexpr platform::WParam VK_UP = 0x26;
-inline constexpr platform::WParam VK_RIGHT = 0x27;
-inline constexpr platform::WParam VK_DOWN = 0x28;
+using platform::VK_DOWN;
+using platform::VK_ESCAPE;
+using platform::VK_LEFT;
+using platform::VK_RETURN;
+using platform::VK_RIGHT;
+using platform::VK_UP;
 
 // The overlay on the X server: an override-redirect window over the virtual screen
 // that shows the composed picture. Its mouse and keys are read on a thread of its own

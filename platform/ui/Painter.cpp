@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/gfx/TextMetrics.h"
 #include "platform/ui/ControlStyle.h"
 #include "platform/ui/RectMath.h"
+#include "platform/ui/EditBox.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform::ui {
 namespace {
+
+// The system's highlight behind selected text, light enough that the text
+// stays readable in its own colour.
+constexpr gfx::Color kSelectionColor{0xFFB4D5FE};
 
 using PaintFunction = void (*)(Painter&, const Control&, const ControlStyle&, const Rect&);
 
@@ -36,12 +42,8 @@ void PaintBorder(Painter& painter, const ControlStyle& style, const Rect& area) 
     }
 }
 
-void PaintText(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    const std::string text = control.text();
-    const gfx::Insets& pad = style.textPadding;
-    const Rect inner{area.x + pad.left, area.y + pad.top, area.width - pad.left - pad.right,
-                     area.height - pad.top - pad.bottom};
-    painter.canvas().drawText(text, inner, painter.textStyle(control));
+void PaintText(Painter& painter, const Control& control, const ControlStyle&, const Rect& area) {
+    painter.canvas().drawText(control.text(), Painter::TextArea(control, area), painter.textStyle(control));
 }
 
 // Control and the containers: background and border.
@@ -54,6 +56,33 @@ void PaintPlain(Painter& painter, const Control&, const ControlStyle& style, con
 void PaintLabel(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
     PaintBackground(painter, style, area);
     PaintText(painter, control, style, area);
+    PaintBorder(painter, style, area);
+}
+
+// Edit: the text, and while it takes the keys its selection under the text
+// and its caret.
+void PaintEdit(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, style, area);
+    const EditBox* edit = painter.editBoxOf(control);
+    if (edit != nullptr) {
+        const std::string text = control.text();
+        const Rect inner = Painter::TextArea(control, area);
+        const gfx::TextStyle textStyle = painter.textStyle(control);
+        const int lineHeight = std::min(inner.height, textStyle.pixelSize + textStyle.pixelSize / 2);
+        const int top = inner.y + (inner.height - lineHeight) / 2;
+        if (edit->hasSelection()) {
+            const int from = gfx::TextCaretX(text, inner, textStyle, std::min(edit->caret(), edit->anchor()));
+            const int to = gfx::TextCaretX(text, inner, textStyle, std::max(edit->caret(), edit->anchor()));
+            painter.canvas().fill(Rect{from, top, to - from, lineHeight}, kSelectionColor);
+        }
+        PaintText(painter, control, style, area);
+        if (painter.showsCaret()) {
+            const int x = gfx::TextCaretX(text, inner, textStyle, edit->caret());
+            painter.canvas().fill(Rect{x, top, 1, lineHeight}, textStyle.color);
+        }
+    } else {
+        PaintText(painter, control, style, area);
+    }
     PaintBorder(painter, style, area);
 }
 
@@ -128,7 +157,7 @@ void PaintMenuElement(Painter& painter, const Control& control, const ControlSty
 PaintFunction PaintFunctionOf(const std::string& type) {
     static const std::map<std::string, PaintFunction> kFunctions = {
         {"Label", PaintLabel},       {"Text", PaintLabel},
-        {"Edit", PaintLabel},        {"Button", PaintButton},
+        {"Edit", PaintEdit},         {"Button", PaintButton},
         {"Option", PaintOption},     {"CheckBox", PaintOption},
         {"Progress", PaintProgress}, {"MenuElement", PaintMenuElement},
     };
@@ -142,13 +171,25 @@ bool Painter::isHot(const Control& control) const { return _window.hotControl() 
 
 bool Painter::isPushed(const Control& control) const { return _window.pushedControl() == &control; }
 
-gfx::TextStyle Painter::textStyle(const Control& control) const {
+const EditBox* Painter::editBoxOf(const Control& control) const {
+    return _window.editBox().control() == &control ? &_window.editBox() : nullptr;
+}
+
+bool Painter::showsCaret() const { return _window.hasKeyboardFocus(); }
+
+Rect Painter::TextArea(const Control& control, const Rect& area) {
+    const gfx::Insets& pad = control.style().textPadding;
+    return Rect{area.x + pad.left, area.y + pad.top, area.width - pad.left - pad.right,
+                area.height - pad.top - pad.bottom};
+}
+
+gfx::TextStyle Painter::TextStyleOf(const UIWindow& window, const Control& control) {
     const ControlStyle& style = control.style();
     gfx::TextStyle text;
     // The layouts name Windows fonts; the CJK family stands in for them.
-    text.pixelSize = static_cast<int>(12 * _window.layoutScale() + 0.5);
-    auto font = _window.fonts().find(style.font);
-    if (font != _window.fonts().end()) {
+    text.pixelSize = static_cast<int>(12 * window.layoutScale() + 0.5);
+    auto font = window.fonts().find(style.font);
+    if (font != window.fonts().end()) {
         text.family = font->second.name + "," + gfx::TextStyle::kDefaultFamily;
         text.pixelSize = font->second.size;
         text.bold = font->second.bold;

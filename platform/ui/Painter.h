@@ -5,6 +5,7 @@
 
 namespace platform::ui {
 
+class EditBox;
 class UIWindow;
 
 // Draws a window's control tree on a canvas, in the UI library's order:
@@ -26,7 +27,16 @@ public:
     gfx::Canvas& canvas() { return _canvas; }
     bool isHot(const Control& control) const;
     bool isPushed(const Control& control) const;
-    gfx::TextStyle textStyle(const Control& control) const;
+    gfx::TextStyle textStyle(const Control& control) const { return TextStyleOf(_window, control); }
+    // The focused Edit's caret and selection, when this control is it.
+    const EditBox* editBoxOf(const Control& control) const;
+    // The window has the keyboard's focus: the caret shows.
+    bool showsCaret() const;
+
+    // How and where a control's text is set (its "textpadding" inside its
+    // rectangle); the window reads it too, to place a caret at a click.
+    static gfx::TextStyle TextStyleOf(const UIWindow& window, const Control& control);
+    static Rect TextArea(const Control& control, const Rect& area);
 
 private:
     void paintScrollBar(const Control& container, const Rect& dirty);

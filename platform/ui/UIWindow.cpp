@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/TextMetrics.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/RectMath.h"
 #include "platform/ui/ScrollDrag.h"
 #include "platform/ui/SkinFiles.h"
+#include "platform/window/Keys.h"
 #include "platform/window/WindowTrace.h"
 
 namespace platform::ui {
@@ -328,8 +330,48 @@ void UIWindow::activateControl(Control* control) {
     }
 }
 
+void UIWindow::setFocus(Control* control) {
+    Control* before = focusedControl();
+    if (control == before) return;
+    if (!holds(_editBox.control())) _editBox.forget();
+    _focus = control;
+    _editBox.attach(control != nullptr && control->type() == "Edit" && control->isEnabled() ? control : nullptr);
+    if (before != nullptr) {
+        Notification lost{"killfocus", before, 0, 0};
+        notify(lost);
+    }
+    if (control != nullptr && exists() && holds(control)) {
+        Notification gained{"setfocus", control, 0, 0};
+        notify(gained);
+    }
+}
+
+void UIWindow::pressEdit(Control* edit, int x, bool extend) {
+    const Rect inner = Painter::TextArea(*edit, edit->rect());
+    const std::string text = edit->text();
+    _editBox.placeCaret(gfx::TextIndexAt(text, inner, Painter::TextStyleOf(*this, *edit), x), extend);
+}
+
+bool UIWindow::key(WParam virtualKey) {
+    if (_editBox.control() == nullptr || _editBox.control() != focusedControl()) return false;
+    return _editBox.keyDown(virtualKey, KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL));
+}
+
 LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
+        case WM_KEYDOWN:
+            if (key(wParam)) return 0;
+            return defaultHandling(id, wParam, lParam);
+        case WM_CHAR:
+            if (_editBox.control() != nullptr && _editBox.control() == focusedControl()) {
+                _editBox.character(static_cast<std::uint32_t>(wParam));
+            }
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            _keyboardFocus = id == WM_SETFOCUS;
+            if (Control* edit = _editBox.control(); edit != nullptr && holds(edit)) damageControl(edit);
+            return 0;
         case WM_MOUSEMOVE: {
             _cursorX = PointParamX(lParam);
             _cursorY = PointParamY(lParam);
@@ -340,6 +382,9 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             if (_dragList != nullptr) {
                 _dragSamples.push_back({messageTime(), _cursorY});
                 while (_dragSamples.back().time - _dragSamples.front().time > kSpeedWindowMs) _dragSamples.pop_front();
+            }
+            if (_selecting && (wParam & MK_LBUTTON) != 0 && holds(_editBox.control())) {
+                pressEdit(_editBox.control(), _cursorX, true);
             }
             Control* hit = controlAt(_cursorX, _cursorY);
             // While a button is held only the pressed control can be hot.
@@ -359,10 +404,19 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             }
             setHot(hit);
             setPressed(hit);
+            setFocus(hit);
+            if (hit != nullptr && holds(hit) && hit == _editBox.control()) {
+                // A click into a field gives its window the keyboard.
+                if (!_keyboardFocus && isVisible()) activate();
+                pressEdit(hit, _cursorX, (wParam & MK_SHIFT) != 0);
+                _selecting = true;
+                return 0;
+            }
             captureDrag(hit, _cursorX, _cursorY);
             return 0;
         }
         case WM_LBUTTONUP: {
+            _selecting = false;
             _cursorX = PointParamX(lParam);
             _cursorY = PointParamY(lParam);
             if (_thumb) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/EditBox.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/window/Window.h"
 
@@ -18,7 +19,8 @@ namespace platform::ui {
 
 // What the UI library tells a window about its controls: "windowinit" once
 // the layout is built, "click" when a clickable control was clicked,
-// "selectchanged" when a click changed an option's selection.
+// "selectchanged" when a click changed an option's selection, "setfocus"
+// and "killfocus" when a control gains and loses the focus.
 struct Notification {
     std::string type;
     Control* sender = nullptr;
@@ -41,6 +43,9 @@ struct Notification {
 // pages. A press in a list that scrolls by drag (Control::scrollDrag), off
 // its clickable controls, captures the list and starts its timer 10; the
 // release hands it the pointer's speed as a fling of kFlingSteps ticks.
+// Keys go to the focused Edit (caret, selection, editing, the clipboard;
+// see EditBox); what it leaves, Enter and Escape among them, goes on to
+// the window's handler.
 //
 // A concrete window overrides windowClassName, skinFile and, as it needs,
 // initWindow, notify / onClick, createControl and handleMessage (ending
@@ -117,6 +122,14 @@ public:
     // Timer 10 of a drag-scrolled list and its fling.
     static constexpr unsigned kScrollTickMs = 16;
     static constexpr int kFlingSteps = 30;
+    // The control that a click gave the focus (an Edit takes the keys);
+    // null when none has it.
+    Control* focusedControl() const { return holds(_focus) ? _focus : nullptr; }
+    void setFocus(Control* control);
+    // The text entry of the focused Edit.
+    const EditBox& editBox() const { return _editBox; }
+    // The window has the keyboard's focus on the display.
+    bool hasKeyboardFocus() const { return _keyboardFocus; }
 
 protected:
     virtual std::string windowClassName() const = 0;
@@ -178,6 +191,9 @@ private:
         std::uint32_t time;
         int y;
     };
+    // A press of the left button in an Edit: the caret to the point.
+    void pressEdit(Control* edit, int x, bool extend);
+    bool key(WParam virtualKey);
 
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;
@@ -185,6 +201,10 @@ private:
     std::array<int, 2> _roundCorner{0, 0};  // the layout's "roundcorner"
     Control* _hot = nullptr;
     Control* _pressed = nullptr;
+    Control* _focus = nullptr;
+    EditBox _editBox;
+    bool _selecting = false;  // the left button is held in the focused Edit
+    bool _keyboardFocus = false;
     std::vector<Rect> _damage;
     std::vector<ControlTimer> _controlTimers;
     TimerId _nextControlTimer;

@@ -32,6 +32,8 @@ inline constexpr MessageId WM_CREATE = 0x0001;
 inline constexpr MessageId WM_DESTROY = 0x0002;
 inline constexpr MessageId WM_MOVE = 0x0003;
 inline constexpr MessageId WM_SIZE = 0x0005;
+inline constexpr MessageId WM_SETFOCUS = 0x0007;
+inline constexpr MessageId WM_KILLFOCUS = 0x0008;
 inline constexpr MessageId WM_PAINT = 0x000F;
 inline constexpr MessageId WM_SETTEXT = 0x000C;
 inline constexpr MessageId WM_CLOSE = 0x0010;              // 16
@@ -50,6 +52,8 @@ inline constexpr MessageId WM_NCACTIVATE = 0x0086;
 inline constexpr MessageId WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr MessageId WM_KEYDOWN = 0x0100;
 inline constexpr MessageId WM_KEYUP = 0x0101;
+// wParam: one Unicode code point typed (not UTF-16 halves).
+inline constexpr MessageId WM_CHAR = 0x0102;
 inline constexpr MessageId WM_COMMAND = 0x0111;  // 273
 inline constexpr MessageId WM_SYSCOMMAND = 0x0112;
 inline constexpr MessageId WM_TIMER = 0x0113;        // 275

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/window/PaintTarget.h"
@@ -40,7 +42,11 @@ struct NativeEvent {
         Left,  // the pointer left the window
         Pressed,
         Released,
-        Raised,  // something else put the window on top of the screen
+        Raised,       // something else put the window on top of the screen
+        KeyPressed,   // `virtualKey` (0 for text alone) and what it types, `text`
+        KeyReleased,  // `virtualKey`
+        GotFocus,     // the keyboard's focus came to the window
+        LostFocus,    // and left it
     };
     Kind kind = Kind::Exposed;
     Rect area;
@@ -54,10 +60,15 @@ struct NativeEvent {
     // For Configured: which of the window's own requests the answer follows
     // (see NativeWindow::requestCount).
     std::uint64_t requests = 0;
+    // For the keys: the virtual-key code (Keys.h) and the UTF-8 text typed
+    // (an input method's text may come without a key).
+    unsigned virtualKey = 0;
+    std::string text;
 };
 
 inline constexpr unsigned kNativeShift = 1u << 0;
 inline constexpr unsigned kNativeControl = 1u << 2;
+inline constexpr unsigned kNativeAlt = 1u << 3;
 inline constexpr unsigned kNativeButton1 = 1u << 8;
 inline constexpr unsigned kNativeButton2 = 1u << 9;
 inline constexpr unsigned kNativeButton3 = 1u << 10;
@@ -105,6 +116,16 @@ public:
     // The backend of this process: X11 when DISPLAY names a server, else
     // headless.
     static WindowBackend& forProcess();
+
+    // The desktop's clipboard (on X the CLIPBOARD selection): what the
+    // process copies there, and the text it holds now (nullopt when none
+    // is to be had). Without a display it is the process's own.
+    virtual void setClipboardText(const std::string& text);
+    virtual std::optional<std::string> clipboardText();
+
+private:
+    std::mutex _clipboardMutex;
+    std::optional<std::string> _clipboard;  // guarded by _clipboardMutex
 };
 
 }  // namespace platform

@@ -16,6 +16,16 @@ public:
 
 }  // namespace
 
+void WindowBackend::setClipboardText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(_clipboardMutex);
+    _clipboard = text;
+}
+
+std::optional<std::string> WindowBackend::clipboardText() {
+    std::lock_guard<std::mutex> lock(_clipboardMutex);
+    return _clipboard;
+}
+
 WindowBackend& WindowBackend::forProcess() {
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && *display != '\0') return x11::X11Backend::instance();

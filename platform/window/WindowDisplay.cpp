@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/window/Keys.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 
@@ -187,7 +188,18 @@ void WindowDisplay::handle(const NativeEvent& event) {
         case NativeEvent::Kind::Raised:
             _window.bringToTop();
             return;
+        case NativeEvent::Kind::KeyPressed:
+        case NativeEvent::Kind::KeyReleased:
+            key(event);
+            return;
+        case NativeEvent::Kind::GotFocus:
+            mouse(WM_SETFOCUS, 0, 0, event.time);
+            return;
+        case NativeEvent::Kind::LostFocus:
+            mouse(WM_KILLFOCUS, 0, 0, event.time);
+            return;
         default:
+            SetHeldModifiers(event.buttons);
             pointer(event);
             return;
     }
@@ -303,6 +315,29 @@ void WindowDisplay::pointer(const NativeEvent& event) {
         }
         default:
             return;
+    }
+}
+
+// A key as Windows gives it: WM_KEYDOWN with the virtual key (lParam: the
+// repeat count 1, bit 31 set on release), then WM_CHAR for each character
+// it typed.
+void WindowDisplay::key(const NativeEvent& event) {
+    SetHeldModifiers(event.buttons);
+    const bool press = event.kind == NativeEvent::Kind::KeyPressed;
+    if (event.virtualKey != 0) {
+        const LParam flags = press ? 1 : static_cast<LParam>(0xC0000001u);
+        mouse(press ? WM_KEYDOWN : WM_KEYUP, event.virtualKey, flags, event.time);
+    }
+    if (!press) return;
+    const auto& text = event.text;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > text.size()) break;
+        std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        mouse(WM_CHAR, c, 1, event.time);
+        i += length;
     }
 }
 

@@ -66,9 +66,10 @@ private:
     void exposed(const Rect& area);
     void configured(const NativeEvent& event);
     void pointer(const NativeEvent& event);
-    // Delivers the mouse message to the window's handler, with the event's
+    // Delivers the mouse (or key) message to the window's handler, with the event's
     // time as the message's time.
     void mouse(MessageId id, WParam wParam, LParam lParam, std::uint32_t time);
+    void key(const NativeEvent& event);
 
     Window& _window;
     mutable std::mutex _mutex;

@@ -26,9 +26,13 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
+
+// Xlib's macros after every other header.
+#include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 using lumo::test::BinDir;
@@ -308,8 +312,9 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
 }
 
 // A lesson to be named: the stop shows the naming dialog, a name it refuses
-// tells the teacher why and hands nothing over; a good name, "+" and all,
-// goes into the lesson's record before the lesson goes to the upload tool.
+// tells the teacher why and hands nothing over; a good name typed on the
+// keyboard, "+" and all, goes into the lesson's record before the lesson
+// goes to the upload tool.
 TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
     ASSERT_NO_FATAL_FAILURE(StartService());
     PrepareStart();
@@ -356,8 +361,28 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
     EXPECT_EQ(pipe.receive(1000), std::nullopt);
     EXPECT_TRUE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
 
-    LwinOutput({"copydata", "RenameUIWnd", "a+b"});
-    LwinOutput({"click", "RenameUIWnd", "confirm"});
+    // The good name from the keyboard, as the teacher types it: a click into
+    // the field gives the dialog the keyboard again (the tip took it), the
+    // refused text is selected and typed over, then Enter.
+    const Json::Value field =
+        lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"})), "edt_name");
+    platform::WindowPlacement placement;
+    ASSERT_EQ(platform::Window::placementOf(dialog, placement), platform::SendStatus::Ok);
+    lumo::test::ScreenProbe screen;
+    screen.moveTo(placement.rect.x + field["x"].asInt() + field["width"].asInt() - 4,
+                  placement.rect.y + field["y"].asInt() + field["height"].asInt() / 2);
+    screen.click(1);
+    ASSERT_TRUE(
+        lumo::test::WaitUntil([&] { return screen.property(screen.focus(), "_NET_WM_NAME") == "微课命名"; }, 10s));
+    screen.tap(XK_Home, {XK_Shift_L});
+    ASSERT_EQ(display.run({"xdotool", "type", "--delay", "20", "a+b"}), 0);
+    EXPECT_TRUE(lumo::test::WaitUntil(
+        [] {
+            return lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"})),
+                                         "edt_name")["text"] == "a+b";
+        },
+        10s));
+    screen.tap(XK_Return);
     EXPECT_EQ(pipe.receive(30000), course.string()) << program.log();
     EXPECT_EQ(ReadInfo(course)->getValue<std::string>("weikeName"), "a+b");
     EXPECT_NE(ReadFile(course / "info.json").find(R"("weikeName":"a+b")"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/window/Keys.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
@@ -22,6 +23,18 @@ void CMsgWnd::onClick(platform::ui::Notification& notification) {
     } else if (SameName(name, "confirm_btn")) {
         close(1);
     }
+}
+
+platform::LResult CMsgWnd::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+    if (id == platform::WM_KEYDOWN && wParam == platform::VK_RETURN) {
+        close(1);
+        return 0;
+    }
+    if (id == platform::WM_KEYDOWN && wParam == platform::VK_ESCAPE) {
+        close(0);
+        return 0;
+    }
+    return UIWindow::handleMessage(id, wParam, lParam);
 }
 
 int ShowMessageBox(platform::WindowHandle parent, const std::string& title, const std::string& text) {

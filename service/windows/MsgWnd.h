@@ -15,6 +15,8 @@ protected:
     std::string windowClassName() const override { return "MsgWnd"; }
     std::string skinFile() const override { return "toast.xml"; }
     void onClick(platform::ui::Notification& notification) override;
+    // Enter confirms, Escape cancels.
+    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override;
 };
 
 // Shows the box over `parent` and waits for the answer: 1 confirmed, 0

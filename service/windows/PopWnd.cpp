@@ -1,13 +1,7 @@
 #include "service/windows/PopWnd.h"
 
+#include "platform/window/Keys.h"
 #include "service/log/ServiceLog.h"
-
-namespace {
-
-constexpr platform::WParam kReturnKey = 0x0D;
-constexpr platform::WParam kEscapeKey = 0x1B;
-
-}  // namespace
 
 CPopWnd::CPopWnd(platform::WindowHandle parent) {
     setRole(platform::WindowRole::Dialog);
@@ -21,7 +15,8 @@ CPopWnd::CPopWnd(platform::WindowHandle parent) {
 }
 
 platform::LResult CPopWnd::handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
-    const bool closeKey = id == platform::WM_KEYDOWN && (wParam == kReturnKey || wParam == kEscapeKey);
+    const bool closeKey =
+        id == platform::WM_KEYDOWN && (wParam == platform::VK_RETURN || wParam == platform::VK_ESCAPE);
     if ((id == platform::WM_SYSCOMMAND && wParam == platform::SC_CLOSE) || closeKey) {
         // The design ended the whole thread's loop here; the cover's own
         // run is what closing it means.

@@ -1,6 +1,7 @@
 #include "service/windows/RenameUIWnd.h"
 
 #include "common/runtime/TextConversion.h"
+#include "platform/window/Keys.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
@@ -65,6 +66,8 @@ platform::LResult RenameUIWnd::handleMessage(platform::MessageId id, platform::W
             }
             if (platform::ui::Control* edit = findControl("edt_name")) edit->setText(proposed);
             show(true);
+            // Shown as Windows shows a window: it takes the keyboard.
+            activate();
             setTopmost(true);
             setTopmost(false);
             return 0;
@@ -89,6 +92,20 @@ platform::LResult RenameUIWnd::handleMessage(platform::MessageId id, platform::W
             ServiceLog::Info("rename wnd close begin");
             Decline();
             return 0;
+        case platform::WM_KEYDOWN:
+            // Enter saves as the save button does; Escape closes the dialog.
+            if (wParam == platform::VK_RETURN) {
+                if (platform::ui::Control* confirm = findControl("confirm")) {
+                    platform::ui::Notification click{"click", confirm, 0, 0};
+                    onClick(click);
+                }
+                return 0;
+            }
+            if (wParam == platform::VK_ESCAPE) {
+                post(platform::WM_CLOSE);
+                return 0;
+            }
+            break;
         case platform::WM_TIMER:
             if (wParam == kShakeTimer) {
                 ShakeStep();

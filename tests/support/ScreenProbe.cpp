@@ -1,11 +1,14 @@
 #include "tests/support/ScreenProbe.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lumo::test {
@@ -14,7 +17,13 @@ ScreenProbe::ScreenProbe() : _display(XOpenDisplay(nullptr)) {
     if (_display == nullptr) throw std::runtime_error("no X display for the probe");
 }
 
-ScreenProbe::~ScreenProbe() { XCloseDisplay(_display); }
+ScreenProbe::~ScreenProbe() {
+    for (unsigned char keycode : _bound) {
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(_display, keycode, 2, none, 1);
+    }
+    XCloseDisplay(_display);
+}
 
 void ScreenProbe::setRootBackground(std::uint32_t rgb) {
     const ::Window root = DefaultRootWindow(_display);
@@ -138,6 +147,76 @@ void ScreenProbe::button(unsigned button, bool press) {
 void ScreenProbe::click(unsigned which) {
     button(which, true);
     button(which, false);
+}
+
+}  // namespace lumo::test
+
+namespace lumo::test {
+
+::Window ScreenProbe::focus() const {
+    ::Window window = 0;
+    int revert = 0;
+    XGetInputFocus(_display, &window, &revert);
+    return window;
+}
+
+void ScreenProbe::key(unsigned char keycode, bool press) {
+    XTestFakeKeyEvent(_display, keycode, press ? True : False, CurrentTime);
+    XSync(_display, False);
+}
+
+unsigned char ScreenProbe::keycodeOf(unsigned long keysym, bool& shifted) {
+    shifted = false;
+    const KeyCode found = XKeysymToKeycode(_display, keysym);
+    if (found != 0) {
+        shifted =
+            XkbKeycodeToKeysym(_display, found, 0, 0) != keysym && XkbKeycodeToKeysym(_display, found, 0, 1) == keysym;
+        return found;
+    }
+    int low = 0, high = 0;
+    XDisplayKeycodes(_display, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(_display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    unsigned char spare = 0;
+    for (int code = high; code >= low && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        const bool taken = std::find(_bound.begin(), _bound.end(), code) != _bound.end();
+        if (empty && !taken) spare = static_cast<unsigned char>(code);
+    }
+    XFree(map);
+    if (spare == 0) throw std::runtime_error("no spare key code for a keysym");
+    KeySym both[2] = {keysym, keysym};
+    XChangeKeyboardMapping(_display, spare, 2, both, 1);
+    XSync(_display, False);
+    _bound.push_back(spare);
+    return spare;
+}
+
+void ScreenProbe::tap(unsigned long keysym, const std::vector<unsigned long>& held) {
+    std::vector<unsigned char> modifiers;
+    for (unsigned long modifier : held) modifiers.push_back(XKeysymToKeycode(_display, modifier));
+    bool shifted = false;
+    const unsigned char keycode = keycodeOf(keysym, shifted);
+    const unsigned char shift = XKeysymToKeycode(_display, XK_Shift_L);
+    if (shifted) modifiers.push_back(shift);
+    for (unsigned char modifier : modifiers) key(modifier, true);
+    key(keycode, true);
+    key(keycode, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
+}
+
+void ScreenProbe::type(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned long c = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        tap(c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? c : 0x01000000 + c);
+    }
 }
 
 }  // namespace lumo::test

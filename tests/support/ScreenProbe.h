@@ -9,8 +9,8 @@
 namespace lumo::test {
 
 // A test's own connection to the X server: what the screen shows, the X
-// windows of this process and their properties, and the pointer driven by
-// XTest, as a person at the screen would see and use it.
+// windows of this process and their properties, and the pointer and the
+// keyboard driven by XTest, as a person at the screen would see and use it.
 class ScreenProbe {
 public:
     ScreenProbe();
@@ -38,8 +38,23 @@ public:
     void button(unsigned button, bool press);
     void click(unsigned button);
 
+    // The window that has the keyboard's focus.
+    ::Window focus() const;
+    // A key by its keysym (XK_Return, XK_a ...), pressed and released with
+    // the modifier keys given (XK_Shift_L, XK_Control_L) held.
+    void tap(unsigned long keysym, const std::vector<unsigned long>& held = {});
+    // Each character of a UTF-8 text typed by its keysym; a keysym the
+    // keyboard lacks (a Chinese character) is bound to a spare key code
+    // first, as xdotool does, and stays bound while the probe lives so
+    // that the application's lookup finds it whenever it reads the key.
+    void type(const std::string& utf8);
+
 private:
+    unsigned char keycodeOf(unsigned long keysym, bool& shifted);
+    void key(unsigned char keycode, bool press);
+
     Display* _display;
+    std::vector<unsigned char> _bound;  // spare key codes given a keysym
 };
 
 }  // namespace lumo::test

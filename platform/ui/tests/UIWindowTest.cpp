@@ -7,6 +7,7 @@
 
 #include "platform/ui/SkinFiles.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/window/Keys.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -389,3 +390,104 @@ TEST_F(UIWindowTest, BadLayoutsGiveAClearErrorAndNoWindow) {
 }
 
 }  // namespace
+
+// Text entry in an Edit by the messages the keyboard gives: a click gives
+// it the focus and places the caret, keys move the caret and the selection
+// and edit the text, which keeps to the layout's "maxchar".
+class EditEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SkinFiles::setInstanceFolder(lumo::test::SourceDir() / "platform/ui/tests");
+        window.create(0, "编辑");
+        edit = window.findControl("name");
+        const Rect place = edit->rect();
+        window.send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
+                    platform::MakePointParam(place.x + place.width - 2, place.y + 5));
+        window.send(platform::WM_LBUTTONUP, 0, platform::MakePointParam(place.x + place.width - 2, place.y + 5));
+    }
+    void TearDown() override {
+        platform::SetHeldModifiers(0);
+        if (window.exists()) window.destroy();
+        SkinFiles::setInstanceFolder({});
+    }
+    // One WM_CHAR per code point, as the display gives them.
+    void Type(const std::string& text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned char lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+            for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            window.send(platform::WM_CHAR, c, 1);
+            i += length;
+        }
+    }
+    void Key(platform::WParam key, unsigned modifiers = 0) {
+        platform::SetHeldModifiers(modifiers);
+        window.send(platform::WM_KEYDOWN, key, 1);
+        platform::SetHeldModifiers(0);
+    }
+    SampleWindow window{"EditUI.xml"};
+    Control* edit = nullptr;
+};
+
+TEST_F(EditEntryTest, KeysEditTheFocusedFieldWithinItsLimit) {
+    ASSERT_EQ(window.focusedControl(), edit);
+    Type("a+b");
+    EXPECT_EQ(edit->text(), "a+b");
+    struct Step {
+        platform::WParam key;
+        unsigned modifiers;
+        const char* typed;
+        const char* text;
+        std::size_t caret;
+        std::size_t anchor;
+    } steps[] = {
+        {platform::VK_LEFT, 0, "", "a+b", 2, 2},
+        {platform::VK_BACK, 0, "", "ab", 1, 1},
+        {platform::VK_HOME, 0, "x", "xab", 1, 1},
+        {platform::VK_DELETE, 0, "", "xb", 1, 1},
+        {platform::VK_END, platform::kNativeShift, "", "xb", 2, 1},
+        {platform::VK_LEFT, platform::kNativeShift, "", "xb", 1, 1},
+        {platform::VK_HOME, platform::kNativeShift, "yz", "yzb", 2, 2},
+        {platform::VK_RIGHT, platform::kNativeShift, "", "yzb", 3, 2},
+        {platform::VK_BACK, 0, "一二三四五六七八九", "yz一二三四五六", 20, 20},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        Key(s.key, s.modifiers);
+        Type(s.typed);
+        EXPECT_EQ(edit->text(), s.text);
+        EXPECT_EQ(window.editBox().caret(), s.caret);
+        EXPECT_EQ(window.editBox().anchor(), s.anchor);
+    }
+    // Control characters come with their keys and type nothing.
+    window.send(platform::WM_CHAR, 0x16, 1);
+    window.send(platform::WM_CHAR, '\r', 1);
+    EXPECT_EQ(edit->text(), "yz一二三四五六");
+}
+
+TEST_F(EditEntryTest, CopyCutAndPasteGoThroughTheClipboard) {
+    Type("abcdef");
+    Key(platform::VK_LEFT, platform::kNativeShift);
+    Key(platform::VK_LEFT, platform::kNativeShift);
+    Key('C', platform::kNativeControl);
+    EXPECT_EQ(platform::WindowBackend::forProcess().clipboardText(), "ef");
+    Key('X', platform::kNativeControl);
+    EXPECT_EQ(edit->text(), "abcd");
+    Key(platform::VK_HOME);
+    Key('V', platform::kNativeControl);
+    EXPECT_EQ(edit->text(), "efabcd");
+    // A pasted text gives its first line, as much as the limit leaves room for.
+    platform::WindowBackend::forProcess().setClipboardText("123456\nnext");
+    Key('V', platform::kNativeControl);
+    EXPECT_EQ(edit->text(), "ef12abcd");
+}
+
+TEST_F(EditEntryTest, AClickElsewhereTakesTheKeysAway) {
+    Type("ab");
+    ASSERT_TRUE(window.click("ok"));
+    EXPECT_EQ(window.focusedControl(), window.findControl("ok"));
+    Type("cd");
+    EXPECT_EQ(edit->text(), "ab");
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"ok"}));
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/window/x11/X11Clipboard.h"
 #include "platform/window/x11/X11Connection.h"
 #include "platform/window/x11/X11Window.h"
 
@@ -48,6 +49,25 @@ std::unique_ptr<NativeWindow> X11Backend::createWindow(const NativeLook& look, c
     }
     (void)placement;  // the window follows its first place() call
     return window;
+}
+
+std::shared_ptr<X11Connection> X11Backend::liveConnection() {
+    if (::getpid() != _pid) return nullptr;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _connection && _connection->alive() ? _connection : nullptr;
+}
+
+void X11Backend::setClipboardText(const std::string& text) {
+    if (auto connection = liveConnection()) {
+        connection->clipboard().set(text);
+    } else {
+        WindowBackend::setClipboardText(text);
+    }
+}
+
+std::optional<std::string> X11Backend::clipboardText() {
+    if (auto connection = liveConnection()) return connection->clipboard().text();
+    return WindowBackend::clipboardText();
 }
 
 void X11Backend::remove(X11Window* window) {

@@ -24,6 +24,9 @@ public:
 
     std::unique_ptr<NativeWindow> createWindow(const NativeLook& look, const WindowPlacement& placement,
                                                NativeEventSink sink) override;
+    // The CLIPBOARD selection while a server answers; else the process's own.
+    void setClipboardText(const std::string& text) override;
+    std::optional<std::string> clipboardText() override;
 
     // Stacks this process's shown windows as their placements say: the
     // topmost band above the others, the window raised last on top of its
@@ -36,6 +39,7 @@ public:
 private:
     X11Backend();
     std::shared_ptr<X11Connection> connection();
+    std::shared_ptr<X11Connection> liveConnection();
 
     const pid_t _pid;
     std::mutex _mutex;

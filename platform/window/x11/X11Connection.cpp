@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/window/x11/X11Clipboard.h"
+#include "platform/window/x11/X11InputMethod.h"
 #include "platform/window/x11/X11Trace.h"
 #include "platform/window/x11/X11Window.h"
 
@@ -34,6 +36,11 @@ constexpr const char* kAtomNames[] = {
     "_NET_ACTIVE_WINDOW",
     "_MOTIF_WM_HINTS",
     "_NET_WM_CM_S",  // completed with the screen number
+    "CLIPBOARD",
+    "TARGETS",
+    "TEXT",
+    "INCR",
+    "LUMORA_CLIPBOARD",
 };
 static_assert(std::size(kAtomNames) == static_cast<int>(Atom::Count));
 
@@ -79,6 +86,9 @@ xcb_window_t WindowOf(const xcb_generic_event_t* event) {
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY:
             return reinterpret_cast<const xcb_enter_notify_event_t*>(event)->event;
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
         default:
             return 0;
     }
@@ -100,10 +110,10 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
         std::signal(SIGPIPE, SIG_IGN);
     }
-    return std::shared_ptr<X11Connection>(new X11Connection(xcb, screenNumber));
+    return std::shared_ptr<X11Connection>(new X11Connection(xcb, screenNumber, displayName));
 }
 
-X11Connection::X11Connection(xcb_connection_t* xcb, int screenNumber) : _xcb(xcb) {
+X11Connection::X11Connection(xcb_connection_t* xcb, int screenNumber, const std::string& displayName) : _xcb(xcb) {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(_xcb));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
     _screen = screens.data;
@@ -144,12 +154,18 @@ X11Connection::X11Connection(xcb_connection_t* xcb, int screenNumber) : _xcb(xcb
             }
         }
     }
+    _inputMethod = std::make_unique<X11InputMethod>(displayName);
+    _clipboard = std::make_unique<X11Clipboard>(*this);
+    xcb_flush(_xcb);
     _reader = std::thread([this] { run(); });
 }
 
 X11Connection::~X11Connection() {
     _stop.signal();
     _reader.join();
+    _clipboard.reset();
+    if (!alive()) _inputMethod->serverGone();
+    _inputMethod.reset();
     xcb_disconnect(_xcb);
 }
 
@@ -184,34 +200,66 @@ void X11Connection::add(xcb_window_t id, X11Window* window) {
 }
 
 void X11Connection::remove(xcb_window_t id) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _windows.erase(id);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _windows.erase(id);
+    }
+    _inputMethod->forget(id);
 }
 
 void X11Connection::run() {
-    pollfd fds[2] = {{xcb_get_file_descriptor(_xcb), POLLIN, 0}, {_stop.fd(), POLLIN, 0}};
+    pollfd fds[3] = {
+        {xcb_get_file_descriptor(_xcb), POLLIN, 0}, {_stop.fd(), POLLIN, 0}, {_inputMethod->fd(), POLLIN, 0}};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(_xcb)) {
             dispatch(event);
             std::free(event);
         }
+        deliver(_inputMethod->drain());
         if (xcb_connection_has_error(_xcb) != 0) {
             _lost = true;
             X11Trace("the X server went away: windows live on without a display");
             return;
         }
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        fds[2].fd = _inputMethod->fd();  // poll passes over -1
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
         if (fds[1].revents != 0) return;
     }
 }
 
 void X11Connection::dispatch(const xcb_generic_event_t* event) {
     if (event->response_type == 0) return;  // an error of a request nobody waits for
+    if (_clipboard->onEvent(event)) return;
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
+        deliver(_inputMethod->key(key, type == XCB_KEY_PRESS));
+        return;
+    }
+    if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+        const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        // Focus that only passes by the pointer's window, and the window
+        // manager's grabs (Alt+Tab), change nothing.
+        if (focus.detail >= XCB_NOTIFY_DETAIL_POINTER || focus.mode == XCB_NOTIFY_MODE_GRAB ||
+            focus.mode == XCB_NOTIFY_MODE_UNGRAB) {
+            return;
+        }
+        _inputMethod->focus(focus.event, type == XCB_FOCUS_IN);
+    }
     const xcb_window_t id = WindowOf(event);
     if (id == 0) return;
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _windows.find(id);
     if (it != _windows.end()) it->second->onEvent(event);
+}
+
+void X11Connection::deliver(const std::vector<TypedKey>& keys) {
+    if (keys.empty()) return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const TypedKey& key : keys) {
+        auto it = _windows.find(key.window);
+        if (it != _windows.end()) it->second->deliver(key.event);
+    }
 }
 
 }  // namespace platform::x11

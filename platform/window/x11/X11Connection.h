@@ -9,13 +9,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Waker.h"
 #include "platform/window/NativeWindow.h"
 
 namespace platform::x11 {
 
+class X11Clipboard;
+class X11InputMethod;
 class X11Window;
+struct TypedKey;
 
 // The atoms the windows set and read.
 enum class Atom {
@@ -39,6 +43,11 @@ enum class Atom {
     NetActiveWindow,
     MotifWmHints,
     NetWmCmS0,
+    Clipboard,
+    Targets,
+    Text,
+    Incr,
+    ClipboardProperty,
     Count
 };
 
@@ -65,15 +74,17 @@ public:
     // A 32-bit TrueColor visual with alpha; 0 when the screen has none.
     xcb_visualid_t argbVisual() const { return _argbVisual; }
     xcb_cursor_t cursor(PointerShape shape);
+    X11Clipboard& clipboard() { return *_clipboard; }
 
     // The window that gets the events of `id`, until removed.
     void add(xcb_window_t id, X11Window* window);
     void remove(xcb_window_t id);
 
 private:
-    explicit X11Connection(xcb_connection_t* xcb, int screenNumber);
+    X11Connection(xcb_connection_t* xcb, int screenNumber, const std::string& displayName);
     void run();
     void dispatch(const xcb_generic_event_t* event);
+    void deliver(const std::vector<TypedKey>& keys);
 
     xcb_connection_t* const _xcb;
     xcb_screen_t* _screen = nullptr;
@@ -86,6 +97,8 @@ private:
     std::map<xcb_window_t, X11Window*> _windows;    // guarded by _mutex
     std::map<PointerShape, xcb_cursor_t> _cursors;  // guarded by _mutex
     xcb_font_t _cursorFont = 0;                     // guarded by _mutex
+    std::unique_ptr<X11InputMethod> _inputMethod;
+    std::unique_ptr<X11Clipboard> _clipboard;
     Waker _stop;
     std::thread _reader;
 };

@@ -17,10 +17,10 @@
 namespace platform::x11 {
 namespace {
 
-constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-                                     XCB_EVENT_MASK_LEAVE_WINDOW;
+constexpr std::uint32_t kEventMask =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
+    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
 
 // Pixels of at least half coverage belong to the shape.
 constexpr std::uint32_t kShapeAlpha = 0x80;
@@ -47,6 +47,20 @@ Atom TypeAtom(WindowRole role) {
             break;
     }
     return Atom::NetWmWindowTypeNormal;
+}
+
+NativeEvent PointerEvent(NativeEvent::Kind kind, int x, int y, int rootX, int rootY, int button, unsigned state,
+                         std::uint32_t time) {
+    NativeEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    event.rootX = rootX;
+    event.rootY = rootY;
+    event.button = button;
+    event.buttons = state;
+    event.time = time;
+    return event;
 }
 
 // X takes no empty window.
@@ -197,7 +211,12 @@ void X11Window::writeFocusLocked(bool takesFocus, bool userTime) {
 }
 
 void X11Window::activateLocked() {
-    if (Unmanaged(_look.role)) return;
+    if (Unmanaged(_look.role)) {
+        // No window manager gives it the focus: a box that runs on its own
+        // (the confirmation box) takes it itself.
+        xcb_set_input_focus(_xcb, XCB_INPUT_FOCUS_PARENT, _id, XCB_CURRENT_TIME);
+        return;
+    }
     writeFocusLocked(true, false);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -469,8 +488,7 @@ void X11Window::onEvent(const xcb_generic_event_t* event) {
         }
         case XCB_MOTION_NOTIFY: {
             const auto& e = *reinterpret_cast<const xcb_motion_notify_event_t*>(event);
-            out = NativeEvent{
-                NativeEvent::Kind::Motion, {}, e.event_x, e.event_y, e.root_x, e.root_y, 0, e.state, e.time};
+            out = PointerEvent(NativeEvent::Kind::Motion, e.event_x, e.event_y, e.root_x, e.root_y, 0, e.state, e.time);
             break;
         }
         case XCB_ENTER_NOTIFY:
@@ -478,32 +496,24 @@ void X11Window::onEvent(const xcb_generic_event_t* event) {
             const auto& e = *reinterpret_cast<const xcb_enter_notify_event_t*>(event);
             if (e.detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
             const bool enter = (event->response_type & 0x7F) == XCB_ENTER_NOTIFY;
-            out = NativeEvent{enter ? NativeEvent::Kind::Motion : NativeEvent::Kind::Left,
-                              {},
-                              e.event_x,
-                              e.event_y,
-                              e.root_x,
-                              e.root_y,
-                              0,
-                              e.state,
-                              e.time};
+            out = PointerEvent(enter ? NativeEvent::Kind::Motion : NativeEvent::Kind::Left, e.event_x, e.event_y,
+                               e.root_x, e.root_y, 0, e.state, e.time);
             break;
         }
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE: {
             const auto& e = *reinterpret_cast<const xcb_button_press_event_t*>(event);
             const bool press = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
-            out = NativeEvent{press ? NativeEvent::Kind::Pressed : NativeEvent::Kind::Released,
-                              {},
-                              e.event_x,
-                              e.event_y,
-                              e.root_x,
-                              e.root_y,
-                              e.detail,
-                              e.state,
-                              e.time};
+            out = PointerEvent(press ? NativeEvent::Kind::Pressed : NativeEvent::Kind::Released, e.event_x, e.event_y,
+                               e.root_x, e.root_y, e.detail, e.state, e.time);
             break;
         }
+        case XCB_FOCUS_IN:
+            out.kind = NativeEvent::Kind::GotFocus;
+            break;
+        case XCB_FOCUS_OUT:
+            out.kind = NativeEvent::Kind::LostFocus;
+            break;
         default:
             return;
     }

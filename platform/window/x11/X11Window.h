@@ -41,6 +41,7 @@ public:
 
     // On the connection's thread.
     void onEvent(const xcb_generic_event_t* event);
+    void deliver(const NativeEvent& event) { _sink(event); }
 
 private:
     void writeLookLocked();
