@@ -1,10 +1,13 @@
 // The idle service with its toolbar shown: wake-ups per second (voluntary
 // and forced context switches of all its threads) and CPU share over a
-// quiet spell, per thread and in all, beside the goal of at most 5 wake-ups
-// a second and 0.1 % of one core. Velmaro runs from a temp folder of its own
-// under a private X server, its toolbar in the idle state.
+// quiet spell, per thread and in all, first under a private X server at
+// 192 dpi (the toolbar painted and shown), then the same service with no
+// display at all (the windows on their model alone): what the display and
+// the painter add, beside the goal of at most 5 wake-ups a second and
+// 0.1 % of one core. Velmaro runs from a temp folder of its own, its
+// toolbar in the idle state.
 //
-//   build/bench/idle_service_bench [SECONDS]   (20 by default)
+//   build/bench/idle_service_bench [SECONDS]   (60 by default; 10 for a quick look)
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,14 +76,17 @@ std::map<std::string, ThreadCounts> Sample(pid_t pid) {
     return threads;
 }
 
-}  // namespace
+struct Figures {
+    double wakeUps = 0;  // per second
+    double cpu = 0;      // percent of one core
+};
 
-int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    lumo::bench::ToolbarService service(192);
+// Starts the service, lets its start-up settle and samples its threads over
+// `seconds`; prints them per thread. Null when the service did not start.
+std::optional<Figures> Measure(lumo::bench::ToolbarService& service, int seconds, const char* title) {
     if (!service.Start(1)) {
         std::fprintf(stderr, "%s\n", ReadAll(service.outputFile()).c_str());
-        return 1;
+        return std::nullopt;
     }
     const pid_t pid = service.servicePid();
     // Start-up work (skins, the guard hand-shake attempts) settles first.
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
 
     long switches = 0;
     long ticks = 0;
-    std::printf("%-8s %-16s %12s %10s\n", "thread", "name", "wake-ups/s", "cpu %");
+    std::printf("\n%s, %.0f s:\n%-8s %-16s %12s %10s\n", title, elapsed, "thread", "name", "wake-ups/s", "cpu %");
     for (const auto& [tid, now] : after) {
         const auto was = before.find(tid);
         const long s = now.switches - (was == before.end() ? 0 : was->second.switches);
@@ -106,12 +113,38 @@ int main(int argc, char** argv) {
                         100.0 * t / tick / elapsed);
         }
     }
-    const double wakeUps = switches / elapsed;
-    const double cpu = 100.0 * ticks / tick / elapsed;
-    std::printf("\nidle service, toolbar shown, %.0f s:\n", elapsed);
-    std::printf("%-12s %12s %12s %8s\n", "", "ours", "goal", "ratio");
-    std::printf("%-12s %12.2f %12.2f %8.2f\n", "wake-ups/s", wakeUps, kGoalWakeUpsPerSecond,
-                wakeUps / kGoalWakeUpsPerSecond);
-    std::printf("%-12s %12.3f %12.3f %8.2f\n", "cpu %", cpu, kGoalCpuPercent, cpu / kGoalCpuPercent);
+    return Figures{switches / elapsed, 100.0 * ticks / tick / elapsed};
+}
+
+double Ratio(double ours, double peer) { return peer != 0 ? ours / peer : 0.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    std::optional<Figures> headless;
+    {
+        lumo::bench::ToolbarService service(lumo::bench::ToolbarService::Headless{});
+        headless = Measure(service, seconds, "toolbar on its model alone, no display");
+    }
+    std::optional<Figures> shown;
+    {
+        lumo::bench::ToolbarService service(192);
+        shown = Measure(service, seconds, "toolbar shown on an X display (192 dpi)");
+    }
+    if (!shown) return 1;
+    if (!headless) {
+        // Still the figures with the display, beside the goal.
+        std::printf("\nthe service without a display did not show its toolbar; beside the goal only\n");
+        headless = Figures{};
+    }
+
+    std::printf("\nidle service, toolbar shown, %d s:\n", seconds);
+    std::printf("%-12s %12s %12s %8s %12s %8s\n", "", "X display", "no display", "ratio", "goal", "ratio");
+    std::printf("%-12s %12.2f %12.2f %8.2f %12.2f %8.2f\n", "wake-ups/s", shown->wakeUps, headless->wakeUps,
+                Ratio(shown->wakeUps, headless->wakeUps), kGoalWakeUpsPerSecond,
+                Ratio(shown->wakeUps, kGoalWakeUpsPerSecond));
+    std::printf("%-12s %12.3f %12.3f %8.2f %12.3f %8.2f\n", "cpu %", shown->cpu, headless->cpu,
+                Ratio(shown->cpu, headless->cpu), kGoalCpuPercent, Ratio(shown->cpu, kGoalCpuPercent));
     return 0;
 }

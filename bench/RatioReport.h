@@ -38,6 +38,8 @@ public:
     void PrintRatios(const std::vector<RatioPair>& pairs) const {
         std::printf("\n%-48s %-48s %-16s %12s %12s %7s\n", "ours", "peer", "figure", "ours", "peer", "ratio");
         for (const RatioPair& pair : pairs) {
+            // A run left out by --benchmark_filter has no row.
+            if (_figures.count(pair.ours) == 0 && _figures.count(pair.peer) == 0) continue;
             const double ours = Figure(pair.ours, pair.figure);
             const double peer = Figure(pair.peer, pair.figure);
             std::printf("%-48s %-48s %-16s %12.2f %12.2f %7.2f\n", pair.ours.c_str(), pair.peer.c_str(),

@@ -2,7 +2,8 @@
 
 // What the floating toolbar's benchmarks share: percentiles, a bounded
 // wait, and Velmaro run from a temp folder of its own under a private X
-// server of a DPI, its toolbar shown in a ball state.
+// server of a DPI (or with no display at all), its toolbar shown in a ball
+// state.
 
 #include <Poco/Net/DatagramSocket.h>
 #include <signal.h>
@@ -46,12 +47,21 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
 // server and its variables) reaches it.
 class ToolbarService {
 public:
-    explicit ToolbarService(int dpi) : _tempRoot("floatbar-bench"), _root(_tempRoot.path()), _display(1920, 1080) {
+    // Under a private X server whose resources give the DPI.
+    explicit ToolbarService(int dpi) : _tempRoot("floatbar-bench"), _root(_tempRoot.path()) {
+        _display.emplace(1920, 1080);
         std::ofstream(_root / "resources") << "Xft.dpi: " << dpi << "\n";
-        _display.run({"xrdb", "-nocpp", "-merge", (_root / "resources").string()});
+        _display->run({"xrdb", "-nocpp", "-merge", (_root / "resources").string()});
+    }
+    // Without any display: the windows live on their model alone (at 96 dpi).
+    struct Headless {};
+    explicit ToolbarService(Headless) : _tempRoot("floatbar-bench"), _root(_tempRoot.path()) {
+        if (const char* display = ::getenv("DISPLAY")) _oldDisplay = display;
+        ::unsetenv("DISPLAY");
     }
     ~ToolbarService() {
         if (_service) _service->stop(SIGTERM, 20000);
+        if (_oldDisplay) ::setenv("DISPLAY", _oldDisplay->c_str(), 1);
     }
 
     const std::filesystem::path& root() const { return _root; }
@@ -104,7 +114,8 @@ public:
 private:
     lumo::test::TempRoot _tempRoot;  // first: the folder and its XDG variables outlive the rest
     const std::filesystem::path _root;
-    lumo::test::XvfbDisplay _display;
+    std::optional<lumo::test::XvfbDisplay> _display;
+    std::optional<std::string> _oldDisplay;  // DISPLAY before a headless run
     platform::WindowHandle _toolbar = 0;
     lumo::test::ChildProcess::Options _options;
     std::unique_ptr<lumo::test::ChildProcess> _service;

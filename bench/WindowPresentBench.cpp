@@ -4,7 +4,8 @@
 // presents the whole client area); a client outside watches the root window
 // with XDamage and times the press to the first damage. p50, p99 over all
 // presses; the window is 400x300 on a private Xvfb. Beside it the floor: a
-// bare Xlib client that fills its window of the same size on ButtonPress.
+// bare Xlib client that fills its window of the same size on ButtonPress;
+// the goal is a p99 within one frame at 60 Hz (16 ms).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReport.h"
 #include "bench/ToolbarService.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempRoot.h"
@@ -26,6 +28,8 @@ using lumo::bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr double kGoalUs = 16000;  // one frame at 60 Hz
 
 constexpr platform::Rect kPlace{200, 200, 400, 300};
 
@@ -152,6 +156,7 @@ void Measure(benchmark::State& state, const std::string& displayName) {
     state.counters["p50_us"] = Percentile(latencies, 0.5);
     state.counters["p99_us"] = Percentile(latencies, 0.99);
     state.counters["missed"] = static_cast<double>(state.iterations() - latencies.size());
+    state.counters["p99_of_goal"] = Percentile(latencies, 0.99) / kGoalUs;
 
     XDamageDestroy(display, damage);
     XCloseDisplay(display);
@@ -188,8 +193,7 @@ BENCHMARK(BM_PressToPixelsBareXlib)->Iterations(500)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv) {
     const lumo::test::TempRoot root("lumo-bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::string ours = "BM_PressToPixels/iterations:500/manual_time";
+    const std::string bare = "BM_PressToPixelsBareXlib/iterations:500/manual_time";
+    return lumo::bench::RunWithRatios(argc, argv, {{ours, bare, "p50_us"}, {ours, bare, "p99_us"}});
 }

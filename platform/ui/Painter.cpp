@@ -5,8 +5,8 @@
 
 #include "platform/gfx/TextMetrics.h"
 #include "platform/ui/ControlStyle.h"
-#include "platform/ui/RectMath.h"
 #include "platform/ui/EditBox.h"
+#include "platform/ui/RectMath.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform::ui {
