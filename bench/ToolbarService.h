@@ -85,7 +85,14 @@ public:
                                                               _options);
         using namespace std::chrono_literals;
         std::optional<std::uint32_t> port;
-        WaitFor([&] { return (_toolbar = platform::Window::findByClass("FloatUIWnd")) != 0; }, 30s);
+        // From 96 to 144 dpi (and so without a display) the toolbar is the 150 % one.
+        WaitFor(
+            [&] {
+                _toolbar = platform::Window::findByClass("FloatUIWnd");
+                if (_toolbar == 0) _toolbar = platform::Window::findByClass("FloatUIWnd15");
+                return _toolbar != 0;
+            },
+            30s);
         WaitFor([&] { return (port = platform::Registry().dword("Software\\lumo", "LUMOPORT")).has_value(); }, 30s);
         if (_toolbar == 0 || !port) {
             std::fprintf(stderr, "the service did not start (see %s)\n", _options.stdoutFile.c_str());

@@ -1,6 +1,7 @@
 #include "common/log/Log_Impl_T.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -505,7 +506,15 @@ void Log_Impl_T::adopt_fork() {
 void Log_Impl_T::start_holder() {
     if (!_holder) {
         _stop_holder = false;
+        // The holder may start before the program blocks its end signals
+        // (a line written during start-up): it takes no signal at all, so that
+        // a SIGTERM reaches the program's own signal handling, not a default end.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         _holder = std::make_unique<std::thread>([this] { hold_lines(); });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 }
 
