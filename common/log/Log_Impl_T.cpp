@@ -519,6 +519,7 @@ void Log_Impl_T::start_holder() {
 }
 
 void Log_Impl_T::hold_lines() {
+    pthread_setname_np(pthread_self(), kHolderName);
     std::unique_lock<std::mutex> guard(_pending_mutex);
     while (!_stop_holder) {
         if (_pending_lines.empty() || _writing) {

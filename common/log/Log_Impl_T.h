@@ -54,6 +54,8 @@ class Log_Impl_T {
 public:
     static constexpr std::size_t kBatchBytes = 64 * 1024;
     static constexpr int kHoldMs = 20;
+    // The holder thread's name, as /proc shows it.
+    static constexpr const char* kHolderName = "log-holder";
 
     Log_Impl_T();
     virtual ~Log_Impl_T();
@@ -95,6 +97,10 @@ public:
     // Writes what waits for the file; a line handed to a thread that is
     // writing already is left to it.
     void flush();
+    // Writes the waiting lines of every logger with a file output: the
+    // program's exit does it, and a program that ends without its exit steps
+    // (_exit, a kill of itself) calls it first.
+    static void write_at_exit();
 
     // Whether a line of `level` is written at all (with the configuration
     // brought up to date first). A statement that is not need not be built.
@@ -140,7 +146,6 @@ private:
     // Loggers with a file output, whose waiting lines the program's exit
     // writes.
     static void watch_exit(Log_Impl_T* log, bool watched);
-    static void write_at_exit();
     // As the one writer: writes what waits until nothing does.
     void write_pending();
     // Under the named lock: the lines in order, rotating before a line that

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
+#include "common/log/Log_Impl_T.h"
 #include "mqclient/engine/ZLEngine.h"
 #include "mqclient/tests/RecordingCallback.h"
 #include "mqclient/tests/ZelkLogCapture.h"
@@ -58,10 +61,14 @@ TEST(ZelkEngineTest, AConnectThatCannotStartIsTriedAgain) {
     EXPECT_EQ(log.find(ZLOG_INFO, "结束连接重连线程").size(), 1u);
 }
 
+// The process's threads, less the log's own holder, which the first log
+// line that waits starts for the life of the process.
 int threadCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        if (name != Log_Impl_T::kHolderName) ++count;
     }
     return count;
 }

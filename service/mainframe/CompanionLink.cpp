@@ -10,6 +10,7 @@
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventArgs.h"
+#include "common/log/Log_Impl_T.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -46,6 +47,7 @@ Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
 [[noreturn]] void EndCompanionsAndService() {
     KillProcessByName("Wardel.exe");
     KillProcessByName("Sendrel.exe");
+    Log_Impl_T::write_at_exit();  // the kill below leaves no exit steps
     KillProcessById(::getpid());
     std::_Exit(0);  // not reached: the kill ends the process
 }

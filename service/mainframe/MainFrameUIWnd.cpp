@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
+#include "common/log/Log_Impl_T.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/LocalDataFolder.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -119,5 +120,6 @@ void MainFrameUIWnd::OnAppKill() {
     session.quitRequested = true;
     CloseWindowByTitle("Scrivo");
     trayIcon.remove();
+    Log_Impl_T::write_at_exit();  // the process ends without its exit steps
     std::_Exit(0);
 }

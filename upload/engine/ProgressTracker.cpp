@@ -177,5 +177,6 @@ void ProgressTracker::EndProcess() {
     // as it is, so the next run takes it up again.
     LogLine(LogSink::Instance(), 8).GetStream() << "wait timeout process exit" << std::endl;
     std::cout.flush();
+    Log_Impl_T::write_at_exit();
     _exit(0);
 }
