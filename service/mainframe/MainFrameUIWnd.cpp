@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "common/log/Log_Impl_T.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
-#include "common/log/Log_Impl_T.h"
 #include "service/log/ServiceLog.h"
 #include "service/mainframe/LocalDataFolder.h"
 #include "service/mainframe/MainFrameHelpers.h"
