@@ -27,10 +27,15 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
+#include "bench/RootDamage.h"  // after the UI headers: X11's macros
+
 using lumo::bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using lumo::bench::DrainDamage;
+using lumo::bench::NextDamage;
 
 constexpr platform::Rect kPlace{200, 200, 420, 220};
 
@@ -96,30 +101,6 @@ private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
-
-bool NextDamage(Display* display, int damageEvent) {
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify) return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(left));
-    }
-}
-
-void DrainDamage(Display* display, Damage damage) {
-    XDamageSubtract(display, damage, None, None);
-    XSync(display, False);
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-    }
-}
 
 void Tap(Display* display, KeyCode key) {
     XTestFakeKeyEvent(display, key, True, CurrentTime);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/RatioReport.h"
+#include "bench/RootDamage.h"
 #include "bench/ToolbarService.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempRoot.h"
@@ -28,6 +29,9 @@ using lumo::bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using lumo::bench::DrainDamage;
+using lumo::bench::NextDamage;
 
 constexpr double kGoalUs = 16000;  // one frame at 60 Hz
 
@@ -103,31 +107,6 @@ private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
-
-// Waits for the next damage of the root; false after a second without one.
-bool NextDamage(Display* display, int damageEvent) {
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify) return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(left));
-    }
-}
-
-void DrainDamage(Display* display, Damage damage) {
-    XDamageSubtract(display, damage, None, None);
-    XSync(display, False);
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-    }
-}
 
 // Presses the left button over the window for every iteration and times
 // it to the first damage of the root.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/Utf8.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/Keys.h"
@@ -42,26 +43,6 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
     std::size_t at = 0;
     for (; count > 0 && at < text.size(); --count) at = Next(text, at);
     return text.substr(0, at);
-}
-
-std::string Utf8(std::uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -152,7 +133,9 @@ bool EditBox::keyDown(WParam virtualKey, bool shift, bool control) {
 void EditBox::character(std::uint32_t codePoint) {
     // Control characters come with the keys that edit (Backspace, Ctrl+V).
     if (_edit == nullptr || codePoint < 0x20 || codePoint == 0x7F || codePoint > 0x10FFFF) return;
-    insert(Utf8(codePoint));
+    std::string typed;
+    AppendUtf8(typed, codePoint);
+    insert(typed);
 }
 
 void EditBox::insert(const std::string& text) {

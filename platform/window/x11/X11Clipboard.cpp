@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Utf8.h"
 #include "platform/window/x11/X11Connection.h"
 #include "platform/window/x11/X11Trace.h"
 
@@ -83,14 +84,7 @@ std::optional<std::string> X11Clipboard::ask(xcb_atom_t target) {
         if (target == XCB_ATOM_STRING && !Ascii(*text)) {
             // Latin-1 from an old client.
             std::string utf8;
-            for (unsigned char c : *text) {
-                if (c < 0x80) {
-                    utf8 += static_cast<char>(c);
-                } else {
-                    utf8 += static_cast<char>(0xC0 | (c >> 6));
-                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
+            for (unsigned char c : *text) AppendUtf8(utf8, c);
             text = utf8;
         }
     } else {

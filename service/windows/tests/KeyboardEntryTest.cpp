@@ -13,6 +13,7 @@
 #include "platform/ui/SkinFiles.h"
 #include "service/windows/MsgWnd.h"
 #include "service/windows/RenameUIWnd.h"
+#include "service/windows/tests/NameOwner.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/TestFolders.h"
@@ -27,25 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The main window as the naming dialog meets it: the names of 3027.
-class NameOwner : public platform::Window {
-public:
-    NameOwner() { create("Velmaro", "Lumora"); }
-    ~NameOwner() override {
-        if (exists()) destroy();
-    }
-    std::vector<std::pair<std::string, platform::LParam>> names;
-
-protected:
-    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override {
-        if (id == RenameUIWnd::kNamed) {
-            const auto* name = handedOver<std::string>();
-            names.emplace_back(name != nullptr ? *name : "(none)", lParam);
-        }
-        return Window::handleMessage(id, wParam, lParam);
-    }
-};
 
 // Another program that put a text on the clipboard: it owns CLIPBOARD and
 // answers requests for its text, on a thread of its own.

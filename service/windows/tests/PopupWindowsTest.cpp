@@ -12,6 +12,7 @@
 #include "service/windows/FocusTransitWnd.h"
 #include "service/windows/RenameUIWnd.h"
 #include "service/windows/TimeWnd.h"
+#include "service/windows/tests/NameOwner.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WindowDump.h"
@@ -23,25 +24,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using lumo::test::ControlOf;
 using lumo::test::ParseDump;
-
-// The main window as the naming dialog meets it: the names of 3027.
-class NameOwner : public platform::Window {
-public:
-    NameOwner() { create("Velmaro", "Lumora"); }
-    ~NameOwner() override {
-        if (exists()) destroy();
-    }
-    std::vector<std::pair<std::string, platform::LParam>> names;
-
-protected:
-    platform::LResult handleMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam) override {
-        if (id == RenameUIWnd::kNamed) {
-            const auto* name = handedOver<std::string>();
-            names.emplace_back(name != nullptr ? *name : "(none)", lParam);
-        }
-        return Window::handleMessage(id, wParam, lParam);
-    }
-};
 
 class PopupWindowsTest : public testing::Test {
 protected:
