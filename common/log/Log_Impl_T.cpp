@@ -515,11 +515,13 @@ void Log_Impl_T::start_holder() {
         pthread_sigmask(SIG_SETMASK, &all, &before);
         _holder = std::make_unique<std::thread>([this] { hold_lines(); });
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        // Named before the line that started it returns, so that no one sees
+        // it without its name.
+        pthread_setname_np(_holder->native_handle(), kHolderName);
     }
 }
 
 void Log_Impl_T::hold_lines() {
-    pthread_setname_np(pthread_self(), kHolderName);
     std::unique_lock<std::mutex> guard(_pending_mutex);
     while (!_stop_holder) {
         if (_pending_lines.empty() || _writing) {
