@@ -84,10 +84,12 @@ int ZLEngine::init(const std::string& configFile, zelk_callback* callback) {
     sessions.setDispatcher(dispatchMessage);
     sessions.open(0);
     zelkLog(ZLOG_INFO, "启动消息循环线程");
+    // The loop a connection notice stopped ends before the context runs
+    // again: restarted first, that loop would run on and never end.
+    if (_loop.joinable()) _loop.join();
     _io.restart();
     _work =
         std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(_io.get_executor());
-    if (_loop.joinable()) _loop.join();  // the loop a connection notice stopped
     _loop = std::thread([this] { messageLoop(); });
     _started = true;
     return ZELK_OK;
