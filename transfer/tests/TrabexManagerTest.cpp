@@ -188,10 +188,9 @@ TEST(TrabexManager, DestroyJoinsEveryWorker) {
         EXPECT_EQ(upload, 0u);  // no such file yet
         host.waitState(id, TRB_STAT_RUNNING);
         EXPECT_EQ(LibraryThreads(), (std::set<std::string>{"trbCron", "trbCallback", "trbDownload"}));
-        auto began = Clock::now();
         trabex_destroy();
-        // The held answer would keep an unjoined worker for a minute.
-        EXPECT_LT(Clock::now() - began, std::chrono::seconds(30));
+        // A destroy that waited out the peer's minute-long hold would find the
+        // download complete (held.bin); one that left its worker, its thread.
         EXPECT_TRUE(LibraryThreads().empty());
         EXPECT_FALSE(fs::exists(Target("held.bin")));
         EXPECT_TRUE(fs::exists(Target("held.bin.itmp")));

@@ -72,15 +72,14 @@ TEST(KillProcessByName, EndsOnlyTheFirst) {
 
 TEST(RunCommand, WaitsOnlyWhenAsked) {
     const std::string program = Sleeper("c");
-    auto started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     RunCommand(program + " 0.5", true);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
 
-    started = std::chrono::steady_clock::now();
     RunCommand(program + " 30", false);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "waited for the sleeper";
+    // Back while the sleeper still runs: a wait for it would have seen it end.
     const std::string name = fs::path(program).filename().string();
-    EXPECT_TRUE(IsProcessRunning(name));
+    EXPECT_TRUE(IsProcessRunning(name)) << "waited for the sleeper";
     RunCommand("taskkill /f /im " + name + ".exe", true);
     lumo::test::WaitUntil([&] { return !IsProcessRunning(name); }, std::chrono::seconds(5));
     EXPECT_FALSE(IsProcessRunning(name));
