@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReport.h"
 #include "bench/ToolbarService.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/ui/UIWindow.h"
@@ -189,8 +190,7 @@ BENCHMARK(BM_KeyToGlyphBareXlib)->Iterations(300)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv) {
     const lumo::test::TempRoot root("lumo-bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::string ours = "BM_KeyToGlyph/iterations:300/manual_time";
+    const std::string bare = "BM_KeyToGlyphBareXlib/iterations:300/manual_time";
+    return lumo::bench::RunWithRatios(argc, argv, {{ours, bare, "p50_us"}, {ours, bare, "p99_us"}});
 }

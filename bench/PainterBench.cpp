@@ -7,7 +7,6 @@
 // own; p50 and p99 are reported as counters, and a closing table gives
 // each paint beside its floor.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <regex>
 #include <vector>
 
+#include "bench/CairoCopy.h"
 #include "bench/RatioReport.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/SkinFiles.h"
@@ -161,27 +161,8 @@ void PanelUnfoldFrame(benchmark::State& state, BenchWindow* window) {
 
 // The same number of pixels copied from one image surface to another.
 void CairoCopy(benchmark::State& state, int width, int height) {
-    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    // Pixels of its own: Cairo skips copying a surface it knows is clear.
-    cairo_surface_flush(source);
-    unsigned char* data = cairo_image_surface_get_data(source);
-    const int stride = cairo_image_surface_get_stride(source);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = 0xFF000000u | (x * 7 + y * 13);
-    }
-    cairo_surface_mark_dirty(source);
-    cairo_t* cr = cairo_create(target);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    Timed(state, [&] {
-        cairo_set_source_surface(cr, source, 0, 0);
-        cairo_paint(cr);
-        cairo_surface_flush(target);
-    });
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
-    cairo_surface_destroy(source);
+    lumo::bench::CairoCopy copy(width, height);
+    Timed(state, [&] { copy(); });
 }
 
 // "FloatUI@2X_Sub.xml" is "FloatUI_Sub" at 192 dpi.

@@ -1,17 +1,16 @@
 #include "platform/tray/TrayTrace.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/LayerTrace.h"
 
 namespace platform::tray {
 
 void TrayTrace(const char* format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    LayerTrace("[tray] ", format, args);
     va_end(args);
-    std::fprintf(stderr, "[tray] %s\n", line);
 }
 
 }  // namespace platform::tray
