@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 class CourseRecord;
 
@@ -37,5 +37,5 @@ private:
 
     const CourseRecord& _record;
     const Destination _destination;
-    WorkerThreads _thread;  // last: it ends before what it uses goes
+    platform::WorkerThreads _thread;  // last: it ends before what it uses goes
 };

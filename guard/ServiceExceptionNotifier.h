@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 // After the service reports a failure ("exceptionhappen"), the web-page
 // client must learn the service's new port once the service has joined
@@ -33,8 +33,8 @@ private:
     std::function<void()> _notify;
     mutable std::mutex _lock;
     std::condition_variable _changed;
-    bool _serviceJoined = true;  // guarded by _lock
-    int _pending = 0;            // reports not yet told; guarded by _lock
-    bool _stopping = false;      // guarded by _lock
-    WorkerThreads _thread;       // last: it ends before what it uses goes
+    bool _serviceJoined = true;       // guarded by _lock
+    int _pending = 0;                 // reports not yet told; guarded by _lock
+    bool _stopping = false;           // guarded by _lock
+    platform::WorkerThreads _thread;  // last: it ends before what it uses goes
 };

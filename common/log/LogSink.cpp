@@ -1,7 +1,9 @@
 #include "common/log/LogSink.h"
 
+#include "common/log/LogLine.h"
 #include "common/log/LogModule.h"
 #include "common/log/LogStreamWrite.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -11,6 +13,10 @@ bool ModuleLogTakes(int level) {
     Log_Impl_T* logger = *log_instance();
     return logger == nullptr || logger->takes(level);
 }
+
+constexpr int kErrorLevel = 2;
+
+void LogWorkerFailure(const std::string& text) { WriteLogLine(kErrorLevel, text); }
 
 }  // namespace
 
@@ -25,6 +31,8 @@ void LogSink::SetWideHandler(WideHandler handler) {
 
 void LogSink::SetNarrowHandler(NarrowHandler handler) {
     Instance()->_narrow_handler.store(handler, std::memory_order_release);
+    // A program with a log reports its threads' failures there.
+    platform::WorkerThreads::SetFailureReport(&LogWorkerFailure);
 }
 
 void LogSink::FollowModuleLog(NarrowHandler handler) {

@@ -7,7 +7,7 @@
 #include <future>
 #include <mutex>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 // Questions about the machine's capture devices, answered on a thread of
 // the worker's own, one request after the other: is there a camera, is the
@@ -63,7 +63,7 @@ private:
     bool _stopping = false;
     bool _lastVideo = false;
     bool _lastEndpoint = false;
-    WorkerThreads _thread;  // last: it ends before what it uses goes
+    platform::WorkerThreads _thread;  // last: it ends before what it uses goes
 };
 
 // The image capture tool's window ("Lumora图像采集工具") exists.

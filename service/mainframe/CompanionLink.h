@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 class SessionState;
 class UpdateEventArgs;
@@ -51,5 +51,5 @@ private:
 
     SessionState& _session;
     std::atomic<bool> _uiPortFromKeepAlive{false};
-    WorkerThreads _portQueries;
+    platform::WorkerThreads _portQueries;
 };

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "service/mainframe/ClockCheck.h"
 
 class Recognizer;
@@ -45,5 +45,5 @@ private:
     const ClockCheck _clock;
     std::atomic<bool> _engineCheckPending{false};
     std::atomic<bool> _timeAdjustNeeded{true};
-    WorkerThreads _clockThread;
+    platform::WorkerThreads _clockThread;
 };

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 class CompanionLink;
 class MqConnection;
@@ -76,5 +76,5 @@ private:
     bool _keepAliveOverflow = false;            // guarded by _keepAliveMutex
     bool _stopping = false;                     // guarded by _keepAliveMutex
     std::condition_variable _keepAliveQueued;   // a keep-alive, or the stop
-    WorkerThreads _thread;
+    platform::WorkerThreads _thread;
 };

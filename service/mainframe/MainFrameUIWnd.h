@@ -95,7 +95,7 @@
 
 #include "common/runtime/ThreadBase.h"
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "platform/tray/TrayIcon.h"
 #include "platform/ui/UIWindow.h"
 #include "service/core/paths/LocalDataCleanup.h"
@@ -244,7 +244,7 @@ private:
     platform::TrayIcon trayIcon;
     TrayMenu trayMenu{session, toolbars};
     GuideTip guideTip;
-    WorkerThreads startupThread;
+    platform::WorkerThreads startupThread;
     // The process's one recognizer, made here for the parts that take it.
     Recognizer& recognizer{*RecognizerFactory::Create(1)};
     CaptionControl captions{recognizer, session};

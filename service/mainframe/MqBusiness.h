@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/Messages.h"
 #include "service/messaging/MqConnection.h"
 
@@ -94,5 +94,5 @@ private:
     std::condition_variable _clearSignal;
     std::vector<int> _clearVector;  // guarded by _clearMutex
     bool _stopping = false;         // guarded by _clearMutex
-    WorkerThreads _waiter;
+    platform::WorkerThreads _waiter;
 };

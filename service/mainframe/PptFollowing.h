@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "service/devices/PptBindEvent.h"
 
 class PptEventArgs;
@@ -55,5 +55,5 @@ private:
     // A request queued, or the stop: the thread waits for nothing else.
     std::condition_variable _queued;
     bool _subscribed = false;
-    WorkerThreads _thread;
+    platform::WorkerThreads _thread;
 };

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
 #include "platform/Event.h"
+#include "platform/WorkerThreads.h"
 #include "service/core/Monitors.h"
 
 class CaptionControl;
@@ -117,5 +117,5 @@ private:
     std::string _copyDataText;   // guarded by _mutex
     MonitorRect _areaLocalRect;  // guarded by _mutex
 
-    WorkerThreads _preparations;
+    platform::WorkerThreads _preparations;
 };

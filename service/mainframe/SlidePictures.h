@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "service/devices/VadImageFilter.h"
 
 class RecordStart;
@@ -87,5 +87,5 @@ private:
     std::condition_variable _queued;    // an entry, or the stop: the filter waits for nothing else
 
     std::unique_ptr<platform::RawInputWatcher> _input;
-    WorkerThreads _filterThread;
+    platform::WorkerThreads _filterThread;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/runtime/UDPEventArgs.h"
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 // One usage event waiting for the collector; the texts are cut (whole
 // characters) to the collector's field sizes.
@@ -47,5 +47,5 @@ private:
     const int _passMs;
     std::mutex _mutex;
     std::list<CollectorEvent> _events;  // guarded by _mutex
-    WorkerThreads _thread;
+    platform::WorkerThreads _thread;
 };

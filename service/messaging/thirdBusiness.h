@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 namespace ZELK {
 class zelk_client;
@@ -60,5 +60,5 @@ private:
     int _servicePort = 0;               // guarded by _mutex
     bool _workerStarted = false;        // guarded by _mutex
     int _nextId = kFirstDatagramId;     // worker only
-    WorkerThreads _worker;              // last: it ends before what it uses goes
+    platform::WorkerThreads _worker;    // last: it ends before what it uses goes
 };

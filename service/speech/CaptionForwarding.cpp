@@ -9,8 +9,8 @@
 
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
-#include "common/runtime/WorkerThreads.h"
 #include "platform/DebugOutput.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
@@ -118,7 +118,7 @@ public:
     ForwardThread& operator=(const ForwardThread&) = delete;
 
 private:
-    WorkerThreads _thread;
+    platform::WorkerThreads _thread;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/Window.h"
 #include "service/log/ServiceLog.h"
 
@@ -106,7 +106,7 @@ private:
     std::condition_variable _wake;
     std::deque<bool> _states;
     bool _ending = false;
-    WorkerThreads _thread;  // last: it ends before what it uses goes
+    platform::WorkerThreads _thread;  // last: it ends before what it uses goes
 };
 
 }  // namespace

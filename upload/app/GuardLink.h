@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "common/runtime/WorkerThreads.h"
 #include "platform/Event.h"
+#include "platform/WorkerThreads.h"
 
 // The upload tool's link to the guard: it registers with the guard
 // ("joinguard"), keeps registering until the guard answers, then beats
@@ -51,7 +51,7 @@ private:
     platform::Event _stop;               // set by the destructor
     std::atomic<bool> _retrying{false};  // the retry thread is started once
     std::atomic<bool> _beating{false};   // the beat thread is started once, by the first "joinresponse"
-    WorkerThreads _threads;              // last: they end before what they use goes
+    platform::WorkerThreads _threads;    // last: they end before what they use goes
 };
 
 // The first running process of that name ("Wardel.exe"); 0 when none.

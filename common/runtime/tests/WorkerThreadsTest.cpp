@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 TEST(WorkerThreads, AFailingBodyIsLoggedAndStopEndsTheWaitsAtOnce) {
     lumo::test::LogCapture log;
-    WorkerThreads threads;
+    platform::WorkerThreads threads;
     std::atomic<int> ended{0};
     threads.Start([] { throw std::runtime_error("boom"); });
     for (int i = 0; i < 3; ++i) {

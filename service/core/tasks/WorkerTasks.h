@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "common/runtime/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 
 // The worker tasks of the web-page client's requests that must not hold up
 // the command dispatcher: the pickers, the file uploads and the log upload.
@@ -35,5 +35,5 @@ private:
 
     // Read by the tasks' pickers and transfers.
     std::atomic<bool> _stopping{false};
-    WorkerThreads _threads;
+    platform::WorkerThreads _threads;
 };
