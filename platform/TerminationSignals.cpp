@@ -34,12 +34,12 @@ TerminationSignals::TerminationSignals(std::initializer_list<int> signals, Handl
     if (!signalFd_) {
         throw std::system_error(errno, std::generic_category(), "signalfd");
     }
-    thread_ = std::thread(&TerminationSignals::run, this);
+    thread_.Start([this] { run(); });
 }
 
 TerminationSignals::~TerminationSignals() {
     stop_.signal();
-    thread_.join();
+    thread_.Stop();
 }
 
 void TerminationSignals::run() {

@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <initializer_list>
-#include <thread>
 
 #include "platform/UniqueFd.h"
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ private:
     UniqueFd signalFd_;
     const Handler handler_;
     Waker stop_;
-    std::thread thread_;
+    WorkerThreads thread_;
 };
 
 }  // namespace platform

@@ -71,10 +71,10 @@ unsigned char KeycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym) {
 HotKeys::HotKeys(Pressed pressed) : pressed_(std::move(pressed)) {}
 
 HotKeys::~HotKeys() {
-    if (thread_.joinable()) {
+    if (stop_) {
         stopping_ = true;
         stop_->signal();
-        thread_.join();
+        thread_.Stop();
     }
     if (connection_ != nullptr) xcb_disconnect(connection_);
 }
@@ -108,7 +108,7 @@ bool HotKeys::connect() {
         return false;
     }
     connection_ = connection;
-    thread_ = std::thread([this] { run(); });
+    thread_.Start([this] { run(); });
     return true;
 }
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 
 struct xcb_connection_t;
 
@@ -67,7 +67,7 @@ private:
     std::map<int, Grab> grabs_;  // guarded by mutex_
     std::atomic<bool> stopping_{false};
     std::optional<Waker> stop_;  // wakes the reader: to end, or to read the queue
-    std::thread thread_;
+    WorkerThreads thread_;
 };
 
 }  // namespace platform

@@ -68,13 +68,13 @@ RawInputWatcher::RawInputWatcher(Forward forward, bool withKeys) : forward_(std:
         display_ = nullptr;
         return;
     }
-    thread_ = std::thread([this] { run(); });
+    thread_.Start([this] { run(); });
 }
 
 RawInputWatcher::~RawInputWatcher() {
-    if (thread_.joinable()) {
+    if (stop_) {
         stop_->signal();
-        thread_.join();
+        thread_.Stop();
     }
     // A lost connection stays locked by the thread that met the loss: closing
     // it here would wait for ever. Its memory goes with the process.

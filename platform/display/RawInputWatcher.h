@@ -3,9 +3,9 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 
 struct _XDisplay;
 
@@ -49,7 +49,7 @@ private:
     int xinputOpcode_ = 0;
     std::atomic<bool> lost_{false};        // the X server went away
     std::optional<platform::Waker> stop_;  // wakes the thread to end
-    std::thread thread_;
+    WorkerThreads thread_;
 };
 
 }  // namespace platform

@@ -113,7 +113,7 @@ std::unique_ptr<XEmbedTrayIcon> XEmbedTrayIcon::open(int iconId, const std::stri
     std::unique_ptr<XEmbedTrayIcon> icon(new XEmbedTrayIcon(xcb, screens.data, selection, iconId, std::move(click)));
     icon->makeWindow(tray, tooltip);
     icon->requestDock(tray);
-    icon->_reader = std::thread([raw = icon.get()] { raw->run(); });
+    icon->_reader.Start([raw = icon.get()] { raw->run(); });
     TrayTrace("docked in the system tray (window 0x%x)", icon->_window);
     return icon;
 }
@@ -128,7 +128,7 @@ XEmbedTrayIcon::XEmbedTrayIcon(xcb_connection_t* xcb, xcb_screen_t* screen, xcb_
 
 XEmbedTrayIcon::~XEmbedTrayIcon() {
     _stop.signal();
-    if (_reader.joinable()) _reader.join();
+    _reader.Stop();
     // The tray lets go of a window that is destroyed.
     if (_window != 0) xcb_destroy_window(_xcb, _window);
     xcb_flush(_xcb);

@@ -4,9 +4,9 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 #include "platform/tray/TrayPresence.h"
 
 namespace platform::tray {
@@ -51,7 +51,7 @@ private:
     int _width = 0;   // the reader thread's
     int _height = 0;  // the reader thread's
     Waker _stop;
-    std::thread _reader;
+    WorkerThreads _reader;
 };
 
 }  // namespace platform::tray

@@ -55,8 +55,8 @@ WindowHost::~WindowHost() {
         _stopping = true;
     }
     _wake.signal();
-    if (_thread && _thread->joinable()) {
-        _thread->join();
+    if (_thread) {
+        _thread->Stop();
     }
     for (auto& [window, listener] : _listeners) {
         WindowDirectory::withdraw(window, std::move(listener.lock));
@@ -65,7 +65,8 @@ WindowHost::~WindowHost() {
 
 void WindowHost::startLocked() {
     if (!_thread) {
-        _thread = std::make_unique<std::thread>([this] { run(); });
+        _thread = std::make_unique<WorkerThreads>();
+        _thread->Start([this] { run(); });
     }
 }
 

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/UniqueFd.h"
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/Messages.h"
 #include "platform/window/SentMessage.h"
 
@@ -79,7 +79,7 @@ private:
     Waker _wake;
     // Held by pointer so that a forked child, which has no such thread, can
     // drop it without joining.
-    std::unique_ptr<std::thread> _thread;
+    std::unique_ptr<WorkerThreads> _thread;
 };
 
 }  // namespace platform

@@ -157,12 +157,12 @@ X11Connection::X11Connection(xcb_connection_t* xcb, int screenNumber, const std:
     _inputMethod = std::make_unique<X11InputMethod>(displayName);
     _clipboard = std::make_unique<X11Clipboard>(*this);
     xcb_flush(_xcb);
-    _reader = std::thread([this] { run(); });
+    _reader.Start([this] { run(); });
 }
 
 X11Connection::~X11Connection() {
     _stop.signal();
-    _reader.join();
+    _reader.Stop();
     _clipboard.reset();
     if (!alive()) _inputMethod->serverGone();
     _inputMethod.reset();

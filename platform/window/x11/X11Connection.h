@@ -8,10 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/NativeWindow.h"
 
 namespace platform::x11 {
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<X11InputMethod> _inputMethod;
     std::unique_ptr<X11Clipboard> _clipboard;
     Waker _stop;
-    std::thread _reader;
+    WorkerThreads _reader;
 };
 
 }  // namespace platform::x11
