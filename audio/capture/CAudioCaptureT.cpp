@@ -300,17 +300,18 @@ bool CAudioCaptureT<T>::Start() {
     if (!initialized_) {
         return false;
     }
-    if (thread_.joinable()) {
+    if (thread_.HasThreads()) {
         return true;
     }
     stopEvent_ = false;
     threadState_ = ThreadState::Starting;
-    thread_ = std::thread(&CAudioCaptureT::_CaptureThreadProc, this, device_, handler_);
+    thread_.Rearm();
+    thread_.Start([this, device = device_, handler = handler_] { _CaptureThreadProc(device, handler); });
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait(lock, [this] { return threadState_ != ThreadState::Starting; });
     if (threadState_ == ThreadState::Ended) {
         lock.unlock();
-        thread_.join();
+        thread_.Stop();
         return false;
     }
     return true;
@@ -318,7 +319,7 @@ bool CAudioCaptureT<T>::Start() {
 
 template <int T>
 void CAudioCaptureT<T>::Stop() {
-    if (!thread_.joinable()) {
+    if (!thread_.HasThreads()) {
         return;
     }
     stopEvent_ = true;
@@ -328,7 +329,7 @@ void CAudioCaptureT<T>::Stop() {
             liveConnection_->wakeup();
         }
     }
-    thread_.join();
+    thread_.Stop();
 }
 
 template <int T>

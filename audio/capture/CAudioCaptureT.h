@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "audio/capture/ICaptureEvent.h"
+#include "platform/WorkerThreads.h"
 
 namespace lumo::audio {
 
@@ -48,7 +48,7 @@ public:
 
     bool isInitialized() const { return initialized_; }
     // A thread was started and not stopped (it may have ended on an error).
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return thread_.HasThreads(); }
     // Off: the capture stays on its device when the default changes.
     void setFollowDefault(bool follow) { followDefault_ = follow; }
 
@@ -66,7 +66,7 @@ private:
     bool followDefault_ = true;
     Endpoint device_;
     ICaptureEvent* handler_ = nullptr;  // not owned
-    std::thread thread_;
+    platform::WorkerThreads thread_;
     std::atomic<bool> stopEvent_{false};
 
     std::mutex stateMutex_;  // guards threadState_ and liveConnection_

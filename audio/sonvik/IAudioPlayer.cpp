@@ -17,9 +17,7 @@ IAudioPlayer::~IAudioPlayer() {
     // no worker outlives the object.
     running_ = false;
     notifier_.cancel();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    thread_.Stop();
 }
 
 int IAudioPlayer::Initialize(int sampleRate, int channels, int bitsPerSample, const void* window) {
@@ -38,12 +36,13 @@ int IAudioPlayer::Initialize(int sampleRate, int channels, int bitsPerSample, co
 }
 
 bool IAudioPlayer::Start() {
-    if (thread_.joinable()) {
+    if (thread_.HasThreads()) {
         return true;
     }
     running_ = true;
     try {
-        thread_ = std::thread(&IAudioPlayer::worker, this);
+        thread_.Rearm();
+        thread_.Start([this] { worker(); });
     } catch (const std::system_error& e) {
         running_ = false;
         log_print(2, std::string("播放器播放异常，原因：") + e.what(), "");
@@ -53,13 +52,13 @@ bool IAudioPlayer::Start() {
 }
 
 bool IAudioPlayer::Stop() {
-    if (!thread_.joinable()) {
+    if (!thread_.HasThreads()) {
         return true;
     }
     running_ = false;
     notifier_.cancel();
     StopPlayback();
-    thread_.join();
+    thread_.Stop();
     state_ = kStopped;
     return true;
 }

@@ -3,10 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "audio/sonvik/CAudioRingBuffer.h"
 #include "common/runtime/NotifierObject.h"
+#include "platform/WorkerThreads.h"
 
 namespace lumo::sonvik {
 
@@ -59,7 +59,7 @@ private:
     SemaphoreNotifier notifier_;
     std::atomic<bool> running_{false};
     bool dropping_ = false;  // worker's own: a drop was logged and no block went out since
-    std::thread thread_;
+    platform::WorkerThreads thread_;
 };
 
 }  // namespace lumo::sonvik
