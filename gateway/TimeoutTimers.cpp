@@ -12,17 +12,10 @@ void TimeoutTimers::start(const std::string& requestId, int timeoutMs) {
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::lock_guard lock(_mutex);
     if (_stopping) return;
-    for (auto at = _timers.begin(); at != _timers.end();) {
-        if (at->done) {
-            at->thread.join();
-            at = _timers.erase(at);
-        } else {
-            ++at;
-        }
-    }
+    _timers.remove_if([](const Timer& timer) { return timer.done; });
     Timer& timer = _timers.emplace_back();
     timer.requestId = requestId;
-    timer.thread = std::thread([this, &timer, due] { run(timer, due); });
+    _threads.Start([this, &timer, due] { run(timer, due); });
 }
 
 void TimeoutTimers::cancel(const std::string& requestId) {
@@ -34,14 +27,14 @@ void TimeoutTimers::cancel(const std::string& requestId) {
 }
 
 void TimeoutTimers::stop() {
-    std::list<Timer> timers;
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
         _wake.notify_all();
-        timers.swap(_timers);
     }
-    for (Timer& timer : timers) timer.thread.join();
+    _threads.Stop();
+    std::lock_guard lock(_mutex);
+    _timers.clear();
 }
 
 void TimeoutTimers::run(Timer& timer, std::chrono::steady_clock::time_point due) {

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/WorkerThreads.h"
 
 namespace Portaxe {
 
 // One thread per timed request (TimeoutTimer): it waits for the request's
 // time-out and then fires for its id, unless the request ended first
-// (cancel) or the library goes (stop). Threads that ended are joined when
-// the next one starts; stop joins the rest, so none outlives the library.
+// (cancel) or the library goes (stop). stop joins them, so none outlives
+// the library.
 class TimeoutTimers {
 public:
     using Fire = std::function<void(const std::string& requestId)>;
@@ -32,7 +34,6 @@ private:
         std::string requestId;
         bool cancelled = false;
         bool done = false;
-        std::thread thread;
     };
 
     void run(Timer& timer, std::chrono::steady_clock::time_point due);
@@ -42,6 +43,7 @@ private:
     std::condition_variable _wake;
     std::list<Timer> _timers;  // guarded by _mutex
     bool _stopping = false;    // guarded by _mutex
+    platform::WorkerThreads _threads;
 };
 
 }  // namespace Portaxe

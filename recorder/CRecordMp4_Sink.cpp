@@ -29,7 +29,7 @@ CRecordMp4_Sink::CRecordMp4_Sink(void* window)
     if (mixer_) {
         mixerState_ = mixer_->initFilters("[in0][in1]amix=inputs=2[out]");
     }
-    watchdog_ = std::thread(&CRecordMp4_Sink::captureWatchdog, this);
+    watchdog_.Start([this] { captureWatchdog(); });
 }
 
 CRecordMp4_Sink::~CRecordMp4_Sink() {
@@ -40,7 +40,7 @@ CRecordMp4_Sink::~CRecordMp4_Sink() {
         watchdogQuit_ = true;
     }
     watchdogWake_.notify_all();
-    watchdog_.join();
+    watchdog_.Stop();
     for (IAudioRecord* record : {micRecord_.get(), systemRecord_.get()}) {
         if (record) {
             record->StopCapture();

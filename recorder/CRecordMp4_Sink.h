@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "recorder/CRecordSinkBase.h"
 #include "recorder/audio/IAudioMixer.h"
 #include "recorder/audio/IAudioRecord.h"
@@ -62,7 +62,7 @@ private:
     std::mutex watchdogMutex_;  // guards watchdogQuit_
     std::condition_variable watchdogWake_;
     bool watchdogQuit_ = false;
-    std::thread watchdog_;
+    platform::WorkerThreads watchdog_;
 };
 
 }  // namespace scrivo

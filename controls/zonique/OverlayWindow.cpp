@@ -76,14 +76,15 @@ OverlayWindow::OverlayWindow(lumo::screen::X11Connection& connection, const Rect
     // The window is shown only once its input is listened to, so no event is missed.
     std::promise<void> listening;
     std::future<void> ready = listening.get_future();
-    _reader = std::thread(&OverlayWindow::readEvents, this, std::string(DisplayString(_display)), &listening);
+    _reader.Start(
+        [this, name = std::string(DisplayString(_display)), promise = &listening] { readEvents(name, promise); });
     ready.wait();
 }
 
 OverlayWindow::~OverlayWindow() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(_stop.get(), &one, sizeof one);
-    _reader.join();
+    _reader.Stop();
     if (_ownCursor != 0) XFreeCursor(_display, _ownCursor);
     XFreeGC(_display, _gc);
     XDestroyWindow(_display, _window);

@@ -4,12 +4,12 @@
 
 #include <future>
 #include <string>
-#include <thread>
 
 #include "common/screen/X11Connection.h"
 #include "controls/skindra/Bitmap.h"
 #include "controls/skindra/Control.h"
 #include "platform/UniqueFd.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/Keys.h"
 #include "platform/window/Messages.h"
 
@@ -71,7 +71,7 @@ private:
     ::Cursor _ownCursor = 0;
     const platform::WindowHandle _target;
     platform::UniqueFd _stop;
-    std::thread _reader;
+    platform::WorkerThreads _reader;
 };
 
 }  // namespace zonique

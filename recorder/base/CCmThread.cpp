@@ -8,16 +8,17 @@ CCmThread::~CCmThread() { joinThread(); }
 
 bool CCmThread::start() {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable()) {
+    if (thread_.HasThreads()) {
         if (!finished_) {
             return false;
         }
-        thread_.join();
+        thread_.Stop();
     }
     stopRequested_ = false;
     finished_ = false;
     try {
-        thread_ = std::thread(&CCmThread::threadMain, this);
+        thread_.Rearm();
+        thread_.Start([this] { threadMain(); });
     } catch (const std::system_error& e) {
         finished_ = true;
         SCRIVO_ERROR("thread start failed: " << e.what());
@@ -39,10 +40,10 @@ void CCmThread::threadMain() {
 
 bool CCmThread::stop(unsigned timeoutMs) {
     std::unique_lock lock(mutex_);
-    if (!thread_.joinable()) {
+    if (!thread_.HasThreads()) {
         return true;
     }
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    if (thread_.OnOwnThread()) {
         return timeoutMs != kInfinite && finished_;
     }
     stopRequested_ = true;
@@ -51,7 +52,7 @@ bool CCmThread::stop(unsigned timeoutMs) {
     } else if (!finishedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return finished_; })) {
         return false;
     }
-    thread_.join();
+    thread_.Stop();
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "platform/WorkerThreads.h"
 
 namespace scrivo {
 
@@ -35,7 +36,7 @@ private:
 
     std::mutex mutex_;  // guards finished_ and thread_
     std::condition_variable finishedChanged_;
-    std::thread thread_;
+    platform::WorkerThreads thread_;
     bool finished_ = true;
     // Set under mutex_ by stop(), read lock-free by the running thread.
     std::atomic<bool> stopRequested_{false};
