@@ -1,7 +1,5 @@
 #include "transfer/trbThreadHolder.h"
 
-#include <pthread.h>
-
 namespace trabex {
 
 trbThreadHolder::trbThreadHolder(std::unique_ptr<trbRunnable> runnable, std::string name)
@@ -10,17 +8,10 @@ trbThreadHolder::trbThreadHolder(std::unique_ptr<trbRunnable> runnable, std::str
 trbThreadHolder::~trbThreadHolder() { join(); }
 
 void trbThreadHolder::start() {
-    thread_ = std::thread([this] {
-        // Named so that a stray thread of the library is easy to spot.
-        pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
-        runnable_->run();
-    });
+    // Named so that a stray thread of the library is easy to spot.
+    thread_.Start([this] { runnable_->run(); }, name_);
 }
 
-void trbThreadHolder::join() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+void trbThreadHolder::join() { thread_.Stop(); }
 
 }  // namespace trabex

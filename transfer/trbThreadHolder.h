@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "transfer/trbRunnable.h"
 
 namespace trabex {
@@ -24,7 +24,7 @@ public:
 private:
     std::unique_ptr<trbRunnable> runnable_;
     std::string name_;
-    std::thread thread_;
+    platform::WorkerThreads thread_;
 };
 
 }  // namespace trabex
