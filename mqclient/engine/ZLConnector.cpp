@@ -26,9 +26,10 @@ ZLConnector::~ZLConnector() { stop(); }
 
 int ZLConnector::start() {
     std::lock_guard<std::mutex> guard(_lock);
-    if (!_worker.joinable()) {
+    if (!_worker.HasThreads()) {
         _stopping = false;
-        _worker = std::thread([this] { worker(); });
+        _worker.Rearm();
+        _worker.Start([this] { worker(); });
     }
     return ZELK_OK;
 }
@@ -40,8 +41,8 @@ void ZLConnector::stop() {
         _pending.reset();
     }
     _wake.notify_all();
-    if (_worker.joinable() && _worker.get_id() != std::this_thread::get_id()) {
-        _worker.join();
+    if (_worker.HasThreads() && !_worker.OnOwnThread()) {
+        _worker.Stop();
     }
 }
 

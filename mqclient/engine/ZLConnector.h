@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "mqclient/engine/Asio.h"
+#include "platform/WorkerThreads.h"
 
 namespace ZELK {
 
@@ -72,7 +72,7 @@ private:
     std::optional<Attempt> _pending;
     int _failures = 0;
     bool _stopping = false;
-    std::thread _worker;
+    platform::WorkerThreads _worker;
 };
 
 }  // namespace ZELK

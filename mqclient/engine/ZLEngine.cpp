@@ -43,15 +43,15 @@ ZLEngine::ZLEngine() {
 
 ZLEngine::~ZLEngine() {
     fini();
-    if (!_loop.joinable()) return;
-    if (_loop.get_id() != std::this_thread::get_id()) {
-        _loop.join();
+    if (!_loop->HasThreads()) return;
+    if (!_loop->OnOwnThread()) {
+        _loop->Stop();
         return;
     }
     // The process ends on the loop's own thread (exit from a connection
-    // notice): the thread cannot join itself, so its handle is left to the
+    // notice): the thread cannot join itself, so its owner is left to the
     // process, which ends it.
-    static std::thread* ending = new std::thread(std::move(_loop));
+    static platform::WorkerThreads* ending = _loop.release();
     (void)ending;
 }
 
@@ -86,11 +86,12 @@ int ZLEngine::init(const std::string& configFile, zelk_callback* callback) {
     zelkLog(ZLOG_INFO, "启动消息循环线程");
     // The loop a connection notice stopped ends before the context runs
     // again: restarted first, that loop would run on and never end.
-    if (_loop.joinable()) _loop.join();
+    if (_loop->HasThreads()) _loop->Stop();
+    _loop->Rearm();
     _io.restart();
     _work =
         std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(_io.get_executor());
-    _loop = std::thread([this] { messageLoop(); });
+    _loop->Start([this] { messageLoop(); });
     _started = true;
     return ZELK_OK;
 }
@@ -125,8 +126,8 @@ void ZLEngine::stopLoop() {
     _io.stop();
     // fini from a connection notice: the loop ends when it returns, and is
     // joined by the next init or by the engine's end.
-    if (_loop.joinable() && _loop.get_id() != std::this_thread::get_id()) {
-        _loop.join();
+    if (_loop->HasThreads() && !_loop->OnOwnThread()) {
+        _loop->Stop();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "mqclient/engine/Asio.h"
+#include "platform/WorkerThreads.h"
 
 namespace ZELK {
 
@@ -52,7 +53,8 @@ private:
 
     boost::asio::io_context _io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> _work;
-    std::thread _loop;
+    // Held by pointer: an end on the loop's own thread leaves it to the process.
+    std::unique_ptr<platform::WorkerThreads> _loop = std::make_unique<platform::WorkerThreads>();
     std::atomic<std::thread::id> _loopThreadId;
     // Serialises init and fini.
     std::mutex _lifecycle;

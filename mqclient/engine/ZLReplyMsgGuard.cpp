@@ -54,10 +54,11 @@ bool ZLReplyMsgGuard::isEmpty() const {
 }
 
 void ZLReplyMsgGuard::start() {
-    if (!_thread.joinable()) {
+    if (!_thread.HasThreads()) {
         _stop = false;
         _stopped = false;
-        _thread = std::thread([this] { worker(); });
+        _thread.Rearm();
+        _thread.Start([this] { worker(); });
     }
 }
 
@@ -67,8 +68,8 @@ void ZLReplyMsgGuard::stop() {
 }
 
 void ZLReplyMsgGuard::join() {
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) {
-        _thread.join();
+    if (_thread.HasThreads() && !_thread.OnOwnThread()) {
+        _thread.Stop();
     }
 }
 

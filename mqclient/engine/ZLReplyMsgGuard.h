@@ -5,10 +5,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "common/runtime/NotifierObject.h"
 #include "mqclient/zelk_requestMsg.h"
+#include "platform/WorkerThreads.h"
 
 namespace ZELK {
 
@@ -61,7 +61,7 @@ private:
     // Guards _entries.
     mutable std::mutex _lock;
     std::atomic<bool> _stopped{false};
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };
 
 }  // namespace ZELK

@@ -14,32 +14,33 @@ ZLSessionManager& ZLSessionManager::instance() {
 }
 
 ZLSessionManager::~ZLSessionManager() {
-    if (_thread.joinable()) {
+    if (_thread.HasThreads()) {
         if (!_stopping) {
             stop();
         }
-        _thread.join();
+        _thread.Stop();
     }
 }
 
 void ZLSessionManager::setDispatcher(Dispatcher dispatcher) { _dispatcher = std::move(dispatcher); }
 
 int ZLSessionManager::open(int) {
-    if (_thread.joinable()) {
+    if (_thread.HasThreads()) {
         if (!_stopped) {
             return ZELK_OK;
         }
-        _thread.join();
+        _thread.Stop();
     }
     _stopping = false;
     _stopped = false;
-    _thread = std::thread([this] { svc(); });
+    _thread.Rearm();
+    _thread.Start([this] { svc(); });
     return ZELK_OK;
 }
 
 void ZLSessionManager::join() {
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) {
-        _thread.join();
+    if (_thread.HasThreads() && !_thread.OnOwnThread()) {
+        _thread.Stop();
     }
 }
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "mqclient/zelk_requestMsg.h"
+#include "platform/WorkerThreads.h"
 
 namespace ZELK {
 
@@ -57,7 +57,7 @@ private:
     std::atomic<bool> _stopping{false};
     std::atomic<bool> _stopped{false};
     Dispatcher _dispatcher;
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };
 
 }  // namespace ZELK
