@@ -44,10 +44,10 @@ bool fileupload::Start() {
     if (!InitStore()) {
         return false;
     }
-    _dispatchThread = std::thread([this] { DispatchThread(); });
-    _lessonQueueThread = std::thread([this] { LessonQueueThread(); });
-    _listThread = std::thread([this] { ListReportThread(); });
-    _continueThread = std::thread([this] { ContinueThread(); });
+    _threads.Start([this] { DispatchThread(); });
+    _threads.Start([this] { LessonQueueThread(); });
+    _threads.Start([this] { ListReportThread(); });
+    _threads.Start([this] { ContinueThread(); });
     return true;
 }
 
@@ -57,11 +57,8 @@ void fileupload::Stop() {
         _running.Stop();
     }
     _taskCondition.notify_all();
-    for (std::thread* thread : {&_dispatchThread, &_lessonQueueThread, &_listThread, &_continueThread, &_taskThread}) {
-        if (thread->joinable()) {
-            thread->join();
-        }
-    }
+    _threads.Stop();
+    _taskThread.Stop();
 }
 
 void fileupload::Notify(const UdpJsonMessage& message) const {
@@ -108,11 +105,10 @@ void fileupload::DispatchThread() {
         }
         WriteLogLine(8, "cur_threads:" + std::to_string(_slots.Taken()));
         // The task before has given its slot back and is at its end.
-        if (_taskThread.joinable()) {
-            _taskThread.join();
-        }
+        _taskThread.Stop();
+        _taskThread.Rearm();
         try {
-            _taskThread = std::thread([this] { RunOneTask(); });
+            _taskThread.Start([this] { RunOneTask(); });
         } catch (const std::system_error&) {
             _slots.Give();
             WriteLogLine(8, "get record fail:" + std::to_string(_slots.Taken()));

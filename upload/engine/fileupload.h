@@ -10,10 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/WorkerThreads.h"
 #include "upload/engine/HasRecordFlag.h"
 #include "upload/engine/LatestRequest.h"
 #include "upload/engine/LessonIntake.h"
@@ -324,12 +324,9 @@ private:
     RunningGate _running;
     TaskSlots _slots;
     PassPacing _pacing;
-    std::thread _dispatchThread;
-    std::thread _taskThread;
 
     // Lesson intake.
     LessonQueue _lessons;
-    std::thread _lessonQueueThread;
 
     mutable std::mutex _storeMutex;
     std::condition_variable _taskCondition;  // with _storeMutex
@@ -342,9 +339,13 @@ private:
     UploadUsers _users;
     TaskPaths _paths;
 
-    LatestRequest _listRequest;  // the user whose list is to be reported
-    std::thread _listThread;
+    LatestRequest _listRequest;      // the user whose list is to be reported
     LatestRequest _continueRequest;  // the lesson to continue
-    std::thread _continueThread;
     HasRecordFlag _hasRecord;
+
+    // Last: they end before what they use goes. The dispatch, lesson
+    // intake, list and continue threads, joined in that order; then the
+    // task the dispatch thread started.
+    platform::WorkerThreads _threads;
+    platform::WorkerThreads _taskThread;
 };
