@@ -15,6 +15,7 @@
 #include "broadcast/SocketContext.h"
 #include "common/log/LogLine.h"
 #include "platform/UniqueFd.h"
+#include "platform/WorkerThreads.h"
 
 namespace asio = boost::asio;
 using boost::asio::ip::tcp;
@@ -53,7 +54,7 @@ struct ClassroomServer::Impl {
     bool acceptFailing = false;  // only the accept chain touches it and the spare
     platform::UniqueFd spare;
     std::size_t turnedAway = 0;
-    std::vector<std::thread> workers;
+    platform::WorkerThreads workers;
     int port = 0;
 
     mutable std::mutex clientListLock;  // guards clients
@@ -72,8 +73,9 @@ ClassroomServer::~ClassroomServer() { Stop(); }
 bool ClassroomServer::Start(const std::string& bindAddress, int port) {
     Impl& s = *_impl;
     s.work.emplace(s.io.get_executor());
+    s.workers.Rearm();
     for (int number = 1; number <= s.workerCount; ++number) {
-        s.workers.emplace_back(&Impl::RunWorker, &s, number);
+        s.workers.Start([&s, number] { s.RunWorker(number); });
     }
     std::printf(" 建立 _WorkerThread %d 个.\n", s.workerCount);
     WriteLogLine(8, "IOCP初始化完毕！");
@@ -235,10 +237,7 @@ void ClassroomServer::Stop() {
     }
     s.work.reset();
     s.io.stop();
-    for (std::thread& worker : s.workers) {
-        worker.join();
-    }
-    s.workers.clear();
+    s.workers.Stop();
     boost::system::error_code ignored;
     s.acceptor.close(ignored);
     s.RemoveAllClients();
