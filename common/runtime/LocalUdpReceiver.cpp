@@ -10,13 +10,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/log/LogLine.h"
 #include "common/runtime/JsonFile.h"
 #include "common/runtime/LocalSenderTrust.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -88,14 +88,23 @@ void LocalUdpReceiver::run() {
         std::lock_guard lock(_queueLock);
         _receiving = true;
     }
-    std::thread handler([this] { HandleQueued(); });
-    Receive();
+    platform::WorkerThreads handler;
+    handler.Start([this] { HandleQueued(); });
+    try {
+        Receive();
+    } catch (...) {
+        EndReceiving();
+        throw;
+    }
+    EndReceiving();
+}
+
+void LocalUdpReceiver::EndReceiving() {
     {
         std::lock_guard lock(_queueLock);
         _receiving = false;
     }
     _queued.notify_one();
-    handler.join();
 }
 
 void LocalUdpReceiver::Queue(Arrival arrival) {

@@ -73,6 +73,8 @@ private:
     void Queue(Arrival arrival);
     // Handles the queued requests until the receive loop has ended.
     void HandleQueued();
+    // Lets the handler thread end once the queue is empty.
+    void EndReceiving();
     UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender);
     void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
 
