@@ -30,16 +30,17 @@ std::string HidDeviceWatcher::DeviceInterfaceName(const std::string& hidId, cons
 }
 
 bool HidDeviceWatcher::Start(Callback callback) {
-    if (_thread.joinable()) return true;
+    if (_thread.HasThreads()) return true;
     _stop.drain();
-    _thread = std::thread(&HidDeviceWatcher::Run, this, std::move(callback));
+    _thread.Rearm();
+    _thread.Start([this, callback = std::move(callback)] { Run(callback); });
     return true;
 }
 
 void HidDeviceWatcher::Stop() {
-    if (!_thread.joinable()) return;
+    if (!_thread.HasThreads()) return;
     _stop.signal();
-    _thread.join();
+    _thread.Stop();
 }
 
 void HidDeviceWatcher::Run(Callback callback) {

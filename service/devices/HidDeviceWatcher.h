@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 
 // Arrivals and removals of HID devices ("hidraw" on udev), each told with
 // the device-interface name the service matches receivers by,
@@ -35,5 +35,5 @@ private:
     void Run(Callback callback);
 
     platform::Waker _stop;
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };

@@ -14,13 +14,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "common/runtime/TextConversion.h"
 #include "platform/UniqueFd.h"
 #include "platform/UnixLineConnection.h"
 #include "platform/UserFolders.h"
 #include "platform/Waker.h"
+#include "platform/WorkerThreads.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
@@ -48,9 +48,9 @@ public:
 
     bool Start() {
         std::unique_lock<std::mutex> guard(_threadMutex);
-        if (_thread.joinable()) {
+        if (_thread) {
             if (!*_stop) return true;
-            if (_thread.get_id() == std::this_thread::get_id()) {
+            if (_thread->OnOwnThread()) {
                 // Started again by the listener that stopped it: this reader
                 // goes on and connects anew.
                 _stopWake.drain();
@@ -58,17 +58,18 @@ public:
                 return true;
             }
             // Stopped by its listener: the reader ends once the listener is back.
-            std::thread stopped = std::move(_thread);
+            std::unique_ptr<platform::WorkerThreads> stopped = std::move(_thread);
             guard.unlock();
-            stopped.join();
+            stopped->Stop();
             guard.lock();
-            if (_thread.joinable()) return true;  // another start came meanwhile
+            if (_thread) return true;  // another start came meanwhile
         }
         // Each reader has its own stop flag, so a reader that was stopped
         // stays stopped whatever comes after.
         _stopWake.drain();
         _stop = std::make_shared<std::atomic<bool>>(false);
-        _thread = std::thread([this, stop = _stop] { Run(*stop); });
+        _thread = std::make_unique<platform::WorkerThreads>();
+        _thread->Start([this, stop = _stop] { Run(*stop); });
         return true;
     }
 
@@ -84,12 +85,12 @@ public:
         // ends after the listener, and the next Start or Stop joins it. The
         // join runs unlocked, so that a listener that starts or stops the
         // control meanwhile does not wait for its own end.
-        if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) {
-            std::thread stopped = std::move(_thread);
+        if (_thread && !_thread->OnOwnThread()) {
+            std::unique_ptr<platform::WorkerThreads> stopped = std::move(_thread);
             guard.unlock();
-            stopped.join();
+            stopped->Stop();
             guard.lock();
-            if (_thread.joinable()) return;  // started again meanwhile: the connection is the new reader's
+            if (_thread) return;  // started again meanwhile: the connection is the new reader's
         }
         std::lock_guard<std::mutex> lock(_lineMutex);
         _line.reset();
@@ -225,8 +226,8 @@ private:
         if (listener != nullptr) listener(message.data());
     }
 
-    std::mutex _threadMutex;  // guards _thread and _stop
-    std::thread _thread;
+    std::mutex _threadMutex;                           // guards _thread and _stop
+    std::unique_ptr<platform::WorkerThreads> _thread;  // moved out to be joined unlocked
     std::shared_ptr<std::atomic<bool>> _stop = std::make_shared<std::atomic<bool>>(true);  // the reader's
 
     std::mutex _stateMutex;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "service/events/EventHub.h"
 #include "service/log/ServiceLog.h"
@@ -11,7 +12,7 @@ UsbHidDevice::UsbHidDevice(std::unique_ptr<HidBackend> backend) : _backend(std::
 UsbHidDevice::~UsbHidDevice() {
     Close();
     std::lock_guard<std::mutex> guard(_lock);
-    if (_writer.joinable()) _writer.join();
+    _writer.Stop();
     JoinRetired(true);
 }
 
@@ -65,7 +66,7 @@ int UsbHidDevice::Open() {
     _releaseNumber = first.releaseNumber;
     _handle = handle;
     _reader = std::make_unique<Reader>();
-    _reader->thread = std::thread(&UsbHidDevice::ReadLoop, this, handle, _reader.get());
+    _reader->thread.Start([this, handle, reader = _reader.get()] { ReadLoop(handle, reader); });
     _state = 1;
     return 0;
 }
@@ -103,22 +104,22 @@ void UsbHidDevice::StopReader() {
     }
     if (!reader) return;
     reader->running = false;
-    if (reader->thread.get_id() == std::this_thread::get_id() || reader->inHandler) {
+    if (reader->thread.OnOwnThread() || reader->inHandler) {
         std::lock_guard<std::mutex> guard(_lock);
         _retired.push_back(std::move(reader));
         return;
     }
-    reader->thread.join();
+    reader->thread.Stop();
 }
 
 void UsbHidDevice::JoinRetired(bool all) {
     for (auto it = _retired.begin(); it != _retired.end();) {
         Reader& reader = **it;
-        if (reader.thread.get_id() == std::this_thread::get_id() || (!all && !reader.finished)) {
+        if (reader.thread.OnOwnThread() || (!all && !reader.finished)) {
             ++it;
             continue;
         }
-        reader.thread.join();
+        reader.thread.Stop();
         it = _retired.erase(it);
     }
 }
@@ -185,8 +186,10 @@ int UsbHidDevice::Write(int recordState, std::uint8_t value) {
             break;
     }
     if (recordState >= 0 && recordState <= 2) _report[5] = value;
-    if (_writer.joinable()) _writer.join();
-    _writer = std::thread([handle = _handle, bytes = _report] {
+    // Writes go out one after the other.
+    _writer.Stop();
+    _writer.Rearm();
+    _writer.Start([handle = _handle, bytes = _report] {
         try {
             for (const std::uint8_t byte : bytes) ServiceLog::Info("qorv_Velmaro::usb hid write data = ", int{byte});
             if (handle->Write(bytes.data(), bytes.size()) < 0)

@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
 #include "service/devices/HidBackend.h"
 
 // The service's one link to the microphone receiver box (vendor 0x040B):
@@ -68,10 +68,10 @@ public:
 private:
     // The reader thread and what it shares with the link.
     struct Reader {
-        std::thread thread;
         std::atomic<bool> running{true};
         std::atomic<bool> inHandler{false};  // a report's handlers run
         std::atomic<bool> finished{false};
+        platform::WorkerThreads thread;  // last: it ends before what it uses goes
     };
     void ReadLoop(std::shared_ptr<HidHandle> handle, Reader* reader);
     // Stops the reader; waits for it unless a report's handler runs (which
@@ -85,7 +85,7 @@ private:
     std::shared_ptr<HidHandle> _handle;
     std::unique_ptr<Reader> _reader;
     std::vector<std::unique_ptr<Reader>> _retired;  // stopped readers not joined yet
-    std::thread _writer;
+    platform::WorkerThreads _writer;
     std::array<std::uint8_t, 9> _report{0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     std::atomic<int> _state{2};
     std::atomic<int> _releaseNumber{0};

@@ -2,7 +2,9 @@
 
 #include "service/log/ServiceLog.h"
 
-TaskQueue::TaskQueue() : _thread([this] { Run(); }) {}
+TaskQueue::TaskQueue() {
+    _thread.Start([this] { Run(); });
+}
 
 TaskQueue::~TaskQueue() { Stop(); }
 
@@ -18,13 +20,13 @@ void TaskQueue::Post(std::function<void()> task) {
 void TaskQueue::Stop() {
     {
         std::lock_guard lock(_mutex);
-        if (_stopped && !_thread.joinable()) return;
+        if (_stopped && !_thread.HasThreads()) return;
         _stopped = true;
         if (!_tasks.empty()) ServiceLog::Warning(_tasks.size(), " queued tasks dropped at the end");
         _tasks.clear();
     }
     _wake.notify_one();
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) _thread.join();
+    if (!_thread.OnOwnThread()) _thread.Stop();
 }
 
 void TaskQueue::Run() {

@@ -4,7 +4,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "platform/WorkerThreads.h"
 
 // One thread that runs tasks one after another, in the order they were
 // posted. A task that throws is logged. Stop lets the running task end,
@@ -26,5 +27,5 @@ private:
     std::condition_variable _wake;
     std::deque<std::function<void()>> _tasks;  // guarded by _mutex
     bool _stopped = false;                     // guarded by _mutex
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };

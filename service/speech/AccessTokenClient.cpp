@@ -22,6 +22,7 @@
 
 #include "common/app/ConfigFile.h"
 #include "platform/TickCount.h"
+#include "platform/WorkerThreads.h"
 #include "service/log/ServiceLog.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct TokenState {
     std::int64_t lifetime = 0;
     bool started = false;
     std::uint64_t generation = 0;  // the running refresher's; Stop moves it on
-    std::thread refresher;
+    std::unique_ptr<platform::WorkerThreads> refresher;
     std::condition_variable wake;
     std::atomic<bool> stop{false};
 };
@@ -137,7 +138,8 @@ int AccessTokenClient::Request(const std::string& address, bool keepFresh) {
         if (lifetime) state.lifetime = *lifetime;
         if (keepFresh && !state.started && !state.stop) {
             state.started = true;
-            state.refresher = std::thread(&AccessTokenClient::Refresh, ++state.generation);
+            state.refresher = std::make_unique<platform::WorkerThreads>();
+            state.refresher->Start([generation = ++state.generation] { Refresh(generation); });
         }
         return 1;
     } catch (const Poco::Exception& e) {
@@ -168,7 +170,7 @@ void AccessTokenClient::Refresh(std::uint64_t generation) {
 
 void AccessTokenClient::Stop() {
     TokenState& state = State();
-    std::thread refresher;
+    std::unique_ptr<platform::WorkerThreads> refresher;
     {
         std::lock_guard lock(state.mutex);
         state.stop = true;
@@ -177,7 +179,7 @@ void AccessTokenClient::Stop() {
         refresher = std::move(state.refresher);
     }
     state.wake.notify_all();
-    if (refresher.joinable()) refresher.join();
+    if (refresher) refresher->Stop();
 }
 
 void AccessTokenClient::ClearStop() { State().stop = false; }

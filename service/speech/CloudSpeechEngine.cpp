@@ -42,9 +42,9 @@ int CloudSpeechEngine::SendAudio(const std::uint8_t* bytes, int length) {
 }
 
 bool CloudSpeechEngine::StartReceiving() {
-    if (_receiveThread.joinable() || _closing) return true;
+    if (_receiveThread.HasThreads() || _closing) return true;
     try {
-        _receiveThread = std::thread(&CloudSpeechEngine::ReceiveLoop, this);
+        _receiveThread.Start([this] { ReceiveLoop(); });
     } catch (const std::system_error& e) {
         ServiceLog::Error("websocket receive thread: ", e.what());
         return false;
@@ -79,7 +79,7 @@ void CloudSpeechEngine::Close() {
         } catch (const Poco::Exception&) {
         }
     }
-    if (_receiveThread.joinable()) _receiveThread.join();
+    if (!_receiveThread.OnOwnThread()) _receiveThread.Stop();
     std::lock_guard lock(_sendMutex);
     try {
         _socket->close();

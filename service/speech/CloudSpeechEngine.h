@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
 #include "service/speech/SpeechEngine.h"
 
 namespace Poco::Net {
@@ -53,7 +53,7 @@ private:
     std::atomic<bool> _closing{false};
     std::mutex _closingMutex;  // with _closingChanged: wakes ReportBroken at the close
     std::condition_variable _closingChanged;
-    std::thread _receiveThread;
+    platform::WorkerThreads _receiveThread;
     // The receive thread's: a text message that came in fragments.
     std::vector<char> _assembly;
     bool _assembling = false;

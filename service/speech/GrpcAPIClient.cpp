@@ -14,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "API.grpc.pb.h"
 #include "audio/capture/CMemoryBuffer.h"
@@ -114,7 +115,7 @@ GrpcAPIClient::GrpcAPIClient(std::shared_ptr<grpc::Channel> channel, int engineK
 }
 
 GrpcAPIClient::~GrpcAPIClient() {
-    if (_streamThread.joinable()) shutdown();
+    if (_streamThread.HasThreads()) shutdown();
 }
 
 bool GrpcAPIClient::IsConnected() const { return g_connected; }
@@ -157,7 +158,8 @@ void GrpcAPIClient::Start(platform::ThreadId target, int language, const std::st
     ServiceLog::Info("Center Server Hotid:", _hotWordId);
     g_running = true;
     _stream = std::make_shared<Stream>();
-    _streamThread = std::thread(&GrpcAPIClient::process, this);
+    _streamThread.Rearm();
+    _streamThread.Start([this] { process(); });
     auto record = std::make_unique<RecognizerResultEventArgs>(AccessTokenClient::Token(), false, 0);
     platform::MessageQueue::postPayloadToThread(target, CaptionForwarding::kTokenStarted, record);
     ServiceLog::Info("GrpcAPIClient::Start end---");
@@ -168,11 +170,13 @@ void GrpcAPIClient::process() {
     const std::shared_ptr<Stream> stream = _stream;
     stream->call = _stub->stub->StreamingRecognize(&stream->context);
     try {
-        std::thread receive(&GrpcAPIClient::ReceiveThread, this, stream);
-        std::thread send(&GrpcAPIClient::SendThread, this, stream);
-        receive.join();
+        platform::WorkerThreads receive;
+        platform::WorkerThreads send;
+        receive.Start([this, stream] { ReceiveThread(stream); });
+        send.Start([this, stream] { SendThread(stream); });
+        receive.Stop();
         ServiceLog::Info("receive thread join");
-        send.join();
+        send.Stop();
         ServiceLog::Info("send thread join");
     } catch (const std::exception& e) {
         ServiceLog::Error("stream threads: ", e.what());
@@ -297,14 +301,14 @@ void GrpcAPIClient::shutdown() {
         g_queue.Clear();
     }
     g_running = false;
-    if (_streamThread.joinable()) {
+    if (_streamThread.HasThreads()) {
         // An engine that does not finish the call after the closing request
         // has it cancelled.
         if (_stream->finished.wait_for(kFinishWait) != std::future_status::ready) {
             ServiceLog::Warning("the engine did not end the stream: cancelled");
             _stream->context.TryCancel();
         }
-        _streamThread.join();
+        _streamThread.Stop();
         _stream.reset();
     }
     AccessTokenClient::Stop();

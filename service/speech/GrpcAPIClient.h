@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "service/speech/APIClient.h"
 #include "service/speech/AccessTokenClient.h"
 
@@ -66,7 +66,7 @@ private:
     struct Stub;
     std::unique_ptr<Stub> _stub;
     platform::ThreadId _target = 0;
-    std::thread _streamThread;
+    platform::WorkerThreads _streamThread;
     int _language = 0;
     std::string _hotWordId;
     const int _engineKind;

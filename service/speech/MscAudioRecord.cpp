@@ -188,7 +188,8 @@ int MscAudioRecord::Start(int device, const WAVEFORMATEX* format, AudioDataCallb
     if (!noWatcher) {
         mic.watcherStop.reset();
         mic.warnNotMaker = warnNotMaker;
-        _watcher = std::thread(&MscAudioRecord::WatchDevice, this);
+        _watcher.Rearm();
+        _watcher.Start([this] { WatchDevice(); });
     }
     return 0;
 }
@@ -201,7 +202,7 @@ int MscAudioRecord::Stop() {
     // The watcher can only be in its check or sending its notice, both
     // bounded: it is waited for, so that nothing of it outlives the stop.
     mic.watcherStop.set();
-    if (_watcher.joinable()) _watcher.join();
+    _watcher.Stop();
     close_recorder();
     destroy_recorder();
     _started = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "service/speech/AudioRecord.h"
 
 // The microphone as a caption source (AudioRecordFactory type 0): the
@@ -36,7 +36,7 @@ private:
     void WatchDevice();
 
     std::atomic<bool> _started{false};
-    std::thread _watcher;
+    platform::WorkerThreads _watcher;
 };
 
 // Whether the microphones pass the maker's check: no maker microphone

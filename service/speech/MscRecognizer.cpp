@@ -249,8 +249,8 @@ void MscRecognizer::Raise(std::unique_ptr<RecognizerResultEventArgs> record) {
 
 void MscRecognizer::StartEventThread() {
     std::lock_guard threadLock(_eventThreadMutex);
-    if (_eventThread.joinable()) {
-        const bool ownThread = _eventThread.get_id() == std::this_thread::get_id();
+    if (_eventThread.HasThreads()) {
+        const bool ownThread = _eventThread.OnOwnThread();
         std::lock_guard lock(_eventMutex);
         if (!_eventsStopping) return;
         if (ownThread) {
@@ -259,13 +259,14 @@ void MscRecognizer::StartEventThread() {
             return;
         }
     }
-    if (_eventThread.joinable()) _eventThread.join();
+    _eventThread.Stop();
     {
         std::lock_guard lock(_eventMutex);
         _events.clear();
         _eventsStopping = false;
     }
-    _eventThread = std::thread(&MscRecognizer::EventThread, this);
+    _eventThread.Rearm();
+    _eventThread.Start([this] { EventThread(); });
 }
 
 void MscRecognizer::StopEventThread() {
@@ -276,7 +277,7 @@ void MscRecognizer::StopEventThread() {
         _events.clear();
     }
     _eventReady.notify_all();
-    if (_eventThread.joinable() && _eventThread.get_id() != std::this_thread::get_id()) _eventThread.join();
+    if (_eventThread.HasThreads() && !_eventThread.OnOwnThread()) _eventThread.Stop();
 }
 
 void MscRecognizer::EventThread() {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "service/events/EventArgs.h"
 #include "service/speech/OfflineAudioFile.h"
 #include "service/speech/Recognizer.h"
@@ -81,7 +81,7 @@ private:
     OfflineAudioFile _offline;
 
     std::mutex _eventThreadMutex;  // guards _eventThread
-    std::thread _eventThread;
+    platform::WorkerThreads _eventThread;
     std::mutex _eventMutex;  // guards _events and _eventsStopping
     std::condition_variable _eventReady;
     std::deque<std::unique_ptr<RecognizerResultEventArgs>> _events;

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/Event.h"
+#include "platform/WorkerThreads.h"
 #include "service/speech/APIClient.h"
 #include "service/speech/Recognizer.h"
 #include "service/speech/SpeechEngine.h"
@@ -130,7 +130,7 @@ private:
     Poco::ThreadPool _sendPool{8, 30, 60};
     std::unique_ptr<Poco::Runnable> _sendTask;
     std::mutex _sendMutex;
-    std::thread _sendThread;
+    platform::WorkerThreads _sendThread;
     std::unique_ptr<platform::Event> _sendStarted;
     platform::Event _sendStop{platform::Event::Reset::Manual};
     platform::Event _poolExhausted{platform::Event::Reset::Auto};

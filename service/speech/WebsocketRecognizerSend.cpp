@@ -44,13 +44,14 @@ void SendNetStatus(const char* req, int status) {
 }  // namespace
 
 int WebsocketRecognizer::StartSendThread() {
-    if (_sendThread.joinable()) StopSendThread();
+    if (_sendThread.HasThreads()) StopSendThread();
     _sendStarted = std::make_unique<platform::Event>(platform::Event::Reset::Manual);
     // Reset here, not in the thread: a stop right after the start must not
     // be undone by the thread's own start.
     _sendStop.reset();
     try {
-        _sendThread = std::thread(&WebsocketRecognizer::SendDispatchThread, this);
+        _sendThread.Rearm();
+        _sendThread.Start([this] { SendDispatchThread(); });
     } catch (const std::system_error& e) {
         ServiceLog::Error("send thread: ", e.what());
         _sendStarted.reset();
@@ -61,12 +62,12 @@ int WebsocketRecognizer::StartSendThread() {
 }
 
 int WebsocketRecognizer::StopSendThread() {
-    if (!_sendThread.joinable()) return -1;
+    if (!_sendThread.HasThreads()) return -1;
     if (!_sendStarted) return 0;
     _sendStarted->wait();
     _sendStarted.reset();
     _sendStop.set();
-    _sendThread.join();
+    _sendThread.Stop();
     return 0;
 }
 

@@ -141,7 +141,7 @@ void EnvironCheckWnd::SetBatteryLevel(int level) { _micPower = level; }
 
 void EnvironCheckWnd::StopRun() {
     _stop = true;
-    if (_checkThread.joinable()) _checkThread.join();
+    _checkThread.Stop();
     _run.reset();
 }
 
@@ -161,7 +161,8 @@ void EnvironCheckWnd::RestartCheck() {
     _stop = false;
     AddCheckRows();
     _run = std::make_unique<EnvironCheckRun>(_settings, _records, *_host, _stop);
-    _checkThread = std::thread([run = _run.get()] { run->RunChecks(); });
+    _checkThread.Rearm();
+    _checkThread.Start([run = _run.get()] { run->RunChecks(); });
     setTimer(kAnimationTimer, kAnimationMs);
 }
 

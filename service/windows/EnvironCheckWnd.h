@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/WorkerThreads.h"
 #include "platform/ui/UIWindow.h"
 #include "service/windows/CheckItemList.h"
 #include "service/windows/CheckRecords.h"
@@ -107,6 +107,6 @@ private:
     CheckRecords _records;
     std::unique_ptr<RunHost> _host;
     std::unique_ptr<EnvironCheckRun> _run;
-    std::thread _checkThread;
+    platform::WorkerThreads _checkThread;
     std::atomic<bool> _stop{false};
 };

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "common/app/CodePage.h"
 #include "service/log/ServiceLog.h"
@@ -113,9 +114,10 @@ void SpeechProbe::ConnectSpeechSocket() {
 }
 
 int SpeechProbe::StreamTestAudio() {
-    if (_receiveThread.joinable()) _receiveThread.join();
+    _receiveThread.Stop();
     _receiveStop = false;
-    _receiveThread = std::thread([this] { ReceiveLoop(); });
+    _receiveThread.Rearm();
+    _receiveThread.Start([this] { ReceiveLoop(); });
 
     std::ifstream file(_recording, std::ios::binary);
     if (!file) {
@@ -197,7 +199,7 @@ void SpeechProbe::StopReceiving() {
         } catch (const Poco::Exception&) {
         }
     }
-    if (_receiveThread.joinable()) _receiveThread.join();
+    _receiveThread.Stop();
 }
 
 void SpeechProbe::ReceiveLoop() {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
 #include "service/speech/SpeechAuth.h"
 
 namespace Poco::Net {
@@ -77,7 +77,7 @@ private:
 
     mutable std::mutex _socketLock;  // guards _socket, and every send and the close
     std::shared_ptr<Poco::Net::WebSocket> _socket;
-    std::thread _receiveThread;
+    platform::WorkerThreads _receiveThread;
     std::atomic<bool> _receiveStop{false};
 
     // Receive thread only: the first fragment of a two-part message.

@@ -46,12 +46,11 @@ SpeedProbe::SpeedProbe(std::filesystem::path programFolder, std::string url, con
 SpeedProbe::~SpeedProbe() { Join(); }
 
 void SpeedProbe::Start() {
-    _thread = std::thread([this] { RunSpeedTest(); });
+    _thread.Rearm();
+    _thread.Start([this] { RunSpeedTest(); });
 }
 
-void SpeedProbe::Join() {
-    if (_thread.joinable()) _thread.join();
-}
+void SpeedProbe::Join() { _thread.Stop(); }
 
 bool SpeedProbe::WriteTestFile() const {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(_file.c_str(), "w+"));

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
+
+#include "platform/WorkerThreads.h"
 
 // The upload speed test of the environment check: writes "test.zip"
 // (2,048,000 bytes) into the program's folder, uploads it to the speed-test
@@ -45,5 +46,5 @@ private:
     const std::atomic<bool>& _stop;
     std::atomic<int> _speedKBps{kNoNetwork};
     std::atomic<bool> _done{false};
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };

@@ -112,11 +112,14 @@ void LocalDataCleanup::OnDailyTask(Poco::Util::TimerTask&) { StartFreeLocalDataT
 void LocalDataCleanup::StartFreeLocalDataThread() {
     std::lock_guard lock(_mutex);
     if (_running) return;
-    if (_thread.joinable()) _thread.join();
     _running = true;
-    _thread = std::thread([this] {
+    _thread.Start([this] {
+        // A run that throws ends too, and the next day's may start.
+        struct Done {
+            std::atomic<bool>& running;
+            ~Done() { running = false; }
+        } done{_running};
         FreeLocalData(HasEnoughFreeSpace, _stop);
-        _running = false;
     });
 }
 
@@ -124,6 +127,7 @@ void LocalDataCleanup::Stop() {
     _dailyTimer->cancel(true);
     std::lock_guard lock(_mutex);
     _stop = true;
-    if (_thread.joinable()) _thread.join();
+    _thread.Stop();
+    _thread.Rearm();
     _stop = false;
 }

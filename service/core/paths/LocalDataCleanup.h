@@ -5,7 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/WorkerThreads.h"
 
 // The daily clean-up of old lessons: in every data root of "local.dat",
 // course folders (14-digit names) older than UPLOAD_CONFIG "DataKeepDays"
@@ -47,7 +48,7 @@ private:
 
     std::unique_ptr<Poco::Util::Timer> _dailyTimer;
     std::mutex _mutex;
-    std::thread _thread;  // guarded by _mutex
+    platform::WorkerThreads _thread;  // started and stopped under _mutex
     std::atomic<bool> _running{false};
     std::atomic<bool> _stop{false};
 };
