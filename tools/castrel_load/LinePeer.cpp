@@ -73,15 +73,13 @@ LinePeer::LinePeer(int threads, Json::Value data) : _data(std::move(data)) {
     _port = _acceptor.local_endpoint().port();
     Accept();
     for (int i = 0; i < threads; ++i) {
-        _threads.emplace_back([this] { _io.run(); });
+        _threads.Start([this] { _io.run(); });
     }
 }
 
 LinePeer::~LinePeer() {
     _io.stop();
-    for (std::thread& thread : _threads) {
-        thread.join();
-    }
+    _threads.Stop();
 }
 
 void LinePeer::Accept() {

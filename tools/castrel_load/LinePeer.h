@@ -9,9 +9,10 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/WorkerThreads.h"
 
 namespace castrel_load {
 
@@ -36,7 +37,7 @@ private:
     boost::asio::ip::tcp::acceptor _acceptor{_io};
     const Json::Value _data;
     int _port = 0;
-    std::vector<std::thread> _threads;
+    platform::WorkerThreads _threads;
 };
 
 }  // namespace castrel_load

@@ -35,6 +35,7 @@
 #include "broadcast/CourseRecord.h"
 #include "common/app/NarrowLogHandler.h"
 #include "common/log/Log.h"
+#include "platform/WorkerThreads.h"
 #include "tools/castrel_load/LinePeer.h"
 #include "tools/castrel_load/LoadClient.h"
 
@@ -117,7 +118,7 @@ class ClientSide {
 public:
     explicit ClientSide(int threads) : _work(_io.get_executor()) {
         for (int i = 0; i < threads; ++i) {
-            _threads.emplace_back([this] { _io.run(); });
+            _threads.Start([this] { _io.run(); });
         }
     }
     ~ClientSide() { finish(); }
@@ -128,16 +129,13 @@ public:
     // Stops the threads; what the clients gathered may be read after.
     void finish() {
         _io.stop();
-        for (auto& thread : _threads) {
-            thread.join();
-        }
-        _threads.clear();
+        _threads.Stop();
     }
 
 private:
     asio::io_context _io;
     asio::executor_work_guard<asio::io_context::executor_type> _work;
-    std::vector<std::thread> _threads;
+    platform::WorkerThreads _threads;
 };
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound) {
@@ -170,12 +168,11 @@ RequestRun Requests(const Options& options, int port, int clientCount, int nonRe
         (i < nonReaders ? floods : readers).push_back(side.connect(endpoint));
     }
     std::atomic<bool> stop{false};
-    std::atomic<bool> sampling{true};
-    std::thread sampler([&] {
-        while (sampling) {
+    platform::WorkerThreads sampler;
+    sampler.Start([&] {
+        do {
             run.peakMb = std::max(run.peakMb, ResidentMb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        } while (!sampler.WaitForStop(20));
     });
     for (auto& flood : floods) {
         flood->Flood(stop);
@@ -191,8 +188,7 @@ RequestRun Requests(const Options& options, int port, int clientCount, int nonRe
     run.rate = static_cast<double>(answered.load()) / elapsed;
     stop = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last replies
-    sampling = false;
-    sampler.join();
+    sampler.Stop();
     side.finish();
     std::vector<double> latencies;
     for (auto& client : readers) {

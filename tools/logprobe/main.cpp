@@ -29,6 +29,7 @@
 
 #include "common/log/Log.h"
 #include "common/log/LogText.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -154,13 +155,11 @@ int Run(int argc, char** argv) {
                                    (std::to_string(::getpid()) + " " + std::to_string(n) + " " + padding).c_str());
                 }
             };
-            std::vector<std::thread> writers;
+            platform::WorkerThreads writers;
             for (int t = 0; t < std::max(threads, 1); ++t) {
-                writers.emplace_back(write, t * count);
+                writers.Start([&write, first = t * count] { write(first); });
             }
-            for (auto& writer : writers) {
-                writer.join();
-            }
+            writers.Stop();
         } else {
             Level(log, word, Rest(in));
         }
