@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/JsonFile.h"
 #include "platform/ui/SkinFiles.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/processes/PeerPorts.h"
@@ -122,7 +123,8 @@ void BM_UpdateProcessFlood(benchmark::State& state) {
         }
         feeder.join();
         Json::Value dump;
-        Json::Reader().parse(list.dumpState(), dump);
+        std::string errors;
+        platform::ParseJson(list.dumpState(), dump, errors);
         bool consistent = true;
         int rows = 0;
         std::vector<const Json::Value*> pending{&dump["root"]};

@@ -1,23 +1,14 @@
 #include "broadcast/CourseJson.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <climits>
 #include <memory>
 #include <sstream>
 
-namespace {
+#include "platform/JsonFile.h"
 
-const Json::CharReaderBuilder& StrictReader() {
-    static const Json::CharReaderBuilder builder = [] {
-        Json::CharReaderBuilder b;
-        b["allowComments"] = false;
-        b["strictRoot"] = true;
-        return b;
-    }();
-    return builder;
-}
+namespace {
 
 const Json::StreamWriterBuilder& CompactWriter() {
     static const Json::StreamWriterBuilder builder = [] {
@@ -36,16 +27,7 @@ const Json::StreamWriterBuilder& CompactWriter() {
 }  // namespace
 
 bool ParseStrictJson(std::string_view text, Json::Value& value, std::string& errors) {
-    // A reader per thread: making one per text cost as much as the parse.
-    thread_local const std::unique_ptr<Json::CharReader> reader(StrictReader().newCharReader());
-    // Nesting deeper than the reader's depth limit throws instead of failing.
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const Json::Exception& e) {
-        value = Json::Value();
-        errors = e.what();
-        return false;
-    }
+    return platform::ParseJson(text, value, errors, platform::JsonRules::StrictRoot);
 }
 
 const Json::Value& JsonMember(const Json::Value& object, const char* name) {

@@ -1,9 +1,8 @@
 #include "gateway/GatewayEnvelopes.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
-#include <memory>
+#include "platform/JsonFile.h"
 
 namespace Portaxe {
 namespace {
@@ -11,11 +10,9 @@ namespace {
 constexpr const char* kAllModules = "subscribe_all_apis_without_module_name";
 
 bool ReadJson(const std::string& text, Json::Value& value, bool wholeText) {
-    Json::CharReaderBuilder builder;
-    if (wholeText) builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return platform::ParseJson(text, value, errors,
+                               wholeText ? platform::JsonRules::NoTrailingText : platform::JsonRules::Lenient);
 }
 
 }  // namespace

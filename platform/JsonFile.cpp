@@ -3,13 +3,38 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <array>
 #include <memory>
 
 namespace platform {
 
-bool ParseJson(const std::string& text, Json::Value& root, std::string& error) {
+namespace {
+
+std::unique_ptr<Json::CharReader> NewReader(JsonRules rules) {
     Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    switch (rules) {
+        case JsonRules::Lenient:
+            break;
+        case JsonRules::NoTrailingText:
+            builder["failIfExtra"] = true;
+            break;
+        case JsonRules::StrictRoot:
+            builder["allowComments"] = false;
+            builder["strictRoot"] = true;
+            break;
+        case JsonRules::Strict:
+            Json::CharReaderBuilder::strictMode(&builder.settings_);
+            break;
+    }
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, Json::Value& root, std::string& error, JsonRules rules) {
+    thread_local std::array<std::unique_ptr<Json::CharReader>, 4> readers;
+    std::unique_ptr<Json::CharReader>& reader = readers.at(static_cast<std::size_t>(rules));
+    if (!reader) reader = NewReader(rules);
     // Nesting deeper than the reader's stack limit throws instead of failing.
     try {
         return reader->parse(text.data(), text.data() + text.size(), &root, &error);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <system_error>
 
+#include "platform/JsonFile.h"
 #include "platform/PrivateFiles.h"
 #include "transfer/trabex.h"
 #include "update/CMainUIWnd.h"
@@ -79,10 +79,8 @@ struct Status {
 
 Status ReadStatus(const char* json, bool withFile) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
     std::string errors;
-    std::istringstream in(json != nullptr ? json : "");
-    if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject()) {
+    if (!platform::ParseJson(json != nullptr ? json : "", root, errors) || !root.isObject()) {
         throw std::runtime_error("the transfer status is no JSON object: " + errors);
     }
     Status status{root["len"].asDouble(), root["cur_len"].asDouble(), root["speed"].asDouble(), {}};

@@ -19,6 +19,7 @@
 #include "common/log/LogSecrets.h"
 #include "common/runtime/JsonWire.h"
 #include "common/runtime/TextConversion.h"
+#include "platform/JsonFile.h"
 #include "platform/PrivateFiles.h"
 
 namespace {
@@ -26,17 +27,7 @@ namespace {
 constexpr const char* kMasked = "***";
 
 bool ParseStrict(const std::string& text, Json::Value& value, std::string& errors) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    // Nesting deeper than the reader's stack limit throws instead of failing.
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const Json::Exception& e) {
-        value = Json::Value();
-        errors = e.what();
-        return false;
-    }
+    return platform::ParseJson(text, value, errors, platform::JsonRules::Strict);
 }
 
 Poco::Dynamic::Var Masked(const Poco::Dynamic::Var& value);

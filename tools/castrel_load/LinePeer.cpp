@@ -1,11 +1,12 @@
 #include "tools/castrel_load/LinePeer.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <sstream>
+
+#include "platform/JsonFile.h"
 
 namespace castrel_load {
 
@@ -30,7 +31,6 @@ public:
 private:
     void Answer(std::size_t size) {
         const char* line = static_cast<const char*>(_inbox.data().data());
-        thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
         thread_local const std::unique_ptr<Json::StreamWriter> writer([] {
             Json::StreamWriterBuilder builder;
             builder["indentation"] = "";
@@ -39,7 +39,7 @@ private:
         Json::Value request;
         std::string errors;
         Json::Value reply(Json::objectValue);
-        if (reader->parse(line, line + size, &request, &errors) && request.isObject()) {
+        if (platform::ParseJson(std::string_view(line, size), request, errors) && request.isObject()) {
             reply["data"] = _data;
             reply["id"] = request["id"];
             reply["rsp"] = 200;

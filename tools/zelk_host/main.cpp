@@ -27,11 +27,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 
 #include "mqclient/zelk_client.h"
+#include "platform/JsonFile.h"
 
 namespace {
 
@@ -330,15 +330,13 @@ int main(int argc, char** argv) {
     ZELK::zelk_client client(options.config, &callback);
     callback.setClient(&client);
     print(event("ready"));
-    Json::CharReaderBuilder reader;
     for (std::string line; std::getline(std::cin, line);) {
         if (line.empty()) {
             continue;
         }
         Json::Value command;
         std::string errors;
-        std::istringstream in(line);
-        if (!Json::parseFromStream(reader, in, &command, &errors)) {
+        if (!platform::ParseJson(line, command, errors)) {
             Json::Value value = event("error");
             value["error"] = errors;
             print(value);

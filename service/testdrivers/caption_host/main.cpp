@@ -76,6 +76,8 @@
 
 #include "common/app/ModulePath.h"
 #include "common/log/LogSink.h"
+#include "platform/JsonFile.h"
+#include "platform/WorkerThreads.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
@@ -236,15 +238,15 @@ public:
 class CaptionWindows {
 public:
     ~CaptionWindows() {
-        if (!_thread.joinable()) return;
+        if (!_thread.HasThreads()) return;
         if (auto queue = platform::MessageQueue::ofThread(_threadId)) queue->postQuit(0);
-        _thread.join();
+        _thread.Stop();
     }
 
     Json::Value Make() {
         std::unique_lock lock(_mutex);
-        if (!_thread.joinable()) {
-            _thread = std::thread([this] { Run(); });
+        if (!_thread.HasThreads()) {
+            _thread.Start([this] { Run(); });
             _madeOrFailed.wait(lock, [this] { return _done; });
         }
         return _handles;
@@ -280,7 +282,7 @@ private:
     Json::Value _handles;              // guarded by _mutex
     bool _done = false;                // guarded by _mutex
     platform::ThreadId _threadId = 0;  // guarded by _mutex
-    std::thread _thread;
+    platform::WorkerThreads _thread;
 };
 
 std::vector<int> ParseRange(const std::string& text) {
@@ -459,13 +461,11 @@ int main(int argc, char** argv) {
     Print(ready);
 
     std::string line;
-    Json::CharReaderBuilder reader;
     while (std::getline(std::cin, line)) {
         if (line.empty()) continue;
         Json::Value command;
         std::string errors;
-        std::istringstream in(line);
-        if (!Json::parseFromStream(reader, in, &command, &errors) || !command.isObject()) {
+        if (!platform::ParseJson(line, command, errors) || !command.isObject()) {
             Json::Value error;
             error["event"] = "error";
             error["line"] = line;
