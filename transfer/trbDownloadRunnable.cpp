@@ -42,31 +42,18 @@ void writeAt(int fd, const char* bytes, int64_t count, int64_t offset, const std
 
 }  // namespace
 
+trbDownloadRunnable::trbDownloadRunnable(trbDownloader& task) : trbTransferRunnable(task), task_(task) {}
+
 void trbDownloadRunnable::stop() {
     trbRunnable::stop();
     remote_.abort();
 }
 
-void trbDownloadRunnable::run() {
+void trbDownloadRunnable::transfer(const Poco::URI& uri) {
     lastReport_ = trbUtil::nowMicros();
-    try {
-        Poco::URI uri(task_.url());
-        if (uri.getScheme() != "http") {
-            throw Poco::Exception("Unknown protocol");
-        }
-        remote_.setLimits(trbTransferLimits::fromParameters(task_.params()));
-        prepareFiles();
-        attempts(uri);
-    } catch (const Poco::Exception& error) {
-        fail(error.displayText());
-    } catch (...) {
-        fail(std::nullopt);
-    }
-    int state = task_.state();
-    if (state == TRB_STAT_RUNNING || state == TRB_STAT_STOPPING) {
-        task_.report(TRB_STAT_STOPPED, elapsed_, std::nullopt);
-    }
-    clearRunFlag();
+    remote_.setLimits(trbTransferLimits::fromParameters(task_.params()));
+    prepareFiles();
+    attemptWhileRunning([&] { return attemptFrom(uri); });
 }
 
 void trbDownloadRunnable::prepareFiles() {
@@ -78,54 +65,52 @@ void trbDownloadRunnable::prepareFiles() {
     }
 }
 
-void trbDownloadRunnable::attempts(const Poco::URI& uri) {
-    while (running()) {
-        int64_t start = task_.curLen();
-        bool restart = false;
-        if (task_.rangeMode() == trbDownloader::kRangeNotServed) {
-            start = 0;
-            task_.resetCounters();
-        } else if (task_.rangeMode() == trbDownloader::kRangeServed && failures_ > 1) {
-            // The second retry of a range-capable task starts over from byte 0.
-            start = 0;
-            restart = true;
-        } else if (start > 0 && start == task_.len()) {
-            // Every byte is there but the file was not finished: fetch the
-            // tail again so that the attempt has something to complete.
-            start = start > 1024 ? start - 1024 : 0;
-            task_.setCurLen(start, true);
-        }
-        task_.report(TRB_STAT_RUNNING, 0, std::nullopt);
-        lastReport_ = trbUtil::nowMicros();
-
-        std::string error;
-        Outcome outcome = Outcome::kFailed;
-        try {
-            outcome = attempt(uri, start, restart);
-        } catch (const Poco::Exception& failure) {
-            error = failure.displayText();
-        } catch (...) {
-            error = "Unknown error.";
-        }
-        const std::string limit = remote_.limitBroken();
-        remote_.close();
-        if (outcome == Outcome::kCompleted) {
-            return;
-        }
-        if (!running()) {
-            break;  // stopped: the broken connection is no failure of the task
-        }
-        if (!limit.empty()) {
-            // A server that trickled or flooded once would do it again.
-            fail(Poco::Exception(limit).displayText());
-            return;
-        }
-        if (outcome == Outcome::kFailed && ++failures_ > kMaxFailures) {
-            fail(error);
-            return;
-        }
-        sleepFor(std::chrono::milliseconds(500));
+trbDownloadRunnable::Next trbDownloadRunnable::attemptFrom(const Poco::URI& uri) {
+    int64_t start = task_.curLen();
+    bool restart = false;
+    if (task_.rangeMode() == trbDownloader::kRangeNotServed) {
+        start = 0;
+        task_.resetCounters();
+    } else if (task_.rangeMode() == trbDownloader::kRangeServed && failures_ > 1) {
+        // The second retry of a range-capable task starts over from byte 0.
+        start = 0;
+        restart = true;
+    } else if (start > 0 && start == task_.len()) {
+        // Every byte is there but the file was not finished: fetch the
+        // tail again so that the attempt has something to complete.
+        start = start > 1024 ? start - 1024 : 0;
+        task_.setCurLen(start, true);
     }
+    task_.report(TRB_STAT_RUNNING, 0, std::nullopt);
+    lastReport_ = trbUtil::nowMicros();
+
+    std::string error;
+    Outcome outcome = Outcome::kFailed;
+    try {
+        outcome = attempt(uri, start, restart);
+    } catch (const Poco::Exception& failure) {
+        error = failure.displayText();
+    } catch (...) {
+        error = "Unknown error.";
+    }
+    const std::string limit = remote_.limitBroken();
+    remote_.close();
+    if (outcome == Outcome::kCompleted) {
+        return Next::kDone;
+    }
+    if (!running()) {
+        return Next::kDone;  // stopped: the broken connection is no failure of the task
+    }
+    if (!limit.empty()) {
+        // A server that trickled or flooded once would do it again.
+        fail(Poco::Exception(limit).displayText());
+        return Next::kDone;
+    }
+    if (outcome == Outcome::kFailed && ++failures_ > kMaxFailures) {
+        fail(error);
+        return Next::kDone;
+    }
+    return Next::kRetry;
 }
 
 trbDownloadRunnable::Outcome trbDownloadRunnable::attempt(const Poco::URI& uri, int64_t start, bool restart) {

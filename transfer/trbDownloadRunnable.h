@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "transfer/trbHTTPFile.h"
-#include "transfer/trbRunnable.h"
+#include "transfer/trbTransferRunnable.h"
 
 namespace trabex {
 
@@ -19,7 +19,7 @@ class trbDownloader;
 // gives up stalled connections, fails a transfer that breaks its limits
 // (trbTransferLimits), reports progress about once a second and moves the
 // temporary file into place when every byte has arrived.
-class trbDownloadRunnable : public trbRunnable {
+class trbDownloadRunnable : public trbTransferRunnable {
 public:
     // Each block is written before the next is read, so the temporary file
     // always holds exactly the bytes counted.
@@ -27,17 +27,19 @@ public:
     static constexpr int kMaxFailures = 2;  // a third failure in a row ends the run
     static constexpr int kMaxStalledReports = 120;
 
-    explicit trbDownloadRunnable(trbDownloader& task) : task_(task) {}
+    explicit trbDownloadRunnable(trbDownloader& task);
 
-    void run() override;
     // Clears the run flag and breaks the connection in progress.
     void stop() override;
 
 private:
     enum class Outcome { kCompleted, kFailed, kGivenUp };
 
+    void transfer(const Poco::URI& uri) override;
+    int64_t stoppedElapsed() const override { return elapsed_; }
     void prepareFiles();
-    void attempts(const Poco::URI& uri);
+    // One pass of the loop of attempts: where to start, the GET, and whether to go on.
+    Next attemptFrom(const Poco::URI& uri);
     // One GET from `start`; throws on failure.
     Outcome attempt(const Poco::URI& uri, int64_t start, bool restart);
     // Throws when the answer does not fit the file being fetched.
@@ -45,7 +47,7 @@ private:
     void finish();
     // Reports the failure, removing the temporary file unless the download
     // can be resumed from it.
-    void fail(const std::optional<std::string>& error);
+    void fail(const std::optional<std::string>& error) override;
 
     trbDownloader& task_;
     trbHTTPFile remote_;

@@ -9,42 +9,25 @@
 
 namespace trabex {
 
+trbUploadRunnable::trbUploadRunnable(trbUploader& task) : trbTransferRunnable(task), task_(task) {}
+
 void trbUploadRunnable::stop() {
     trbRunnable::stop();
     request_.abort();
 }
 
-void trbUploadRunnable::run() {
-    try {
-        Poco::URI uri(task_.url());
-        if (uri.getScheme() != "http") {
-            throw Poco::Exception("Unknown protocol");
-        }
-        trbHTTPUploadFile::Fields fields;
-        if (!task_.params().empty() && !trbUtil::parseParameters(fields, task_.params())) {
-            fields.clear();  // not a JSON object: the file goes without fields
-        }
-        struct stat info;
-        if (stat(task_.localPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            throw Poco::Exception(task_.localPath() + "not exists.");
-        }
-        request_.open(uri, task_.localPath(), task_.len(), std::move(fields));
-        attempts();
-    } catch (const Poco::Exception& error) {
-        task_.report(TRB_STAT_FAILED, 0, error.displayText());
-    } catch (...) {
-        task_.report(TRB_STAT_FAILED, 0, std::nullopt);
+void trbUploadRunnable::transfer(const Poco::URI& uri) {
+    trbHTTPUploadFile::Fields fields;
+    if (!task_.params().empty() && !trbUtil::parseParameters(fields, task_.params())) {
+        fields.clear();  // not a JSON object: the file goes without fields
     }
-    int state = task_.state();
-    if (state == TRB_STAT_RUNNING || state == TRB_STAT_STOPPING) {
-        task_.report(TRB_STAT_STOPPED, 0, std::nullopt);
+    struct stat info;
+    if (stat(task_.localPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw Poco::Exception(task_.localPath() + "not exists.");
     }
-    clearRunFlag();
-}
-
-void trbUploadRunnable::attempts() {
+    request_.open(uri, task_.localPath(), task_.len(), std::move(fields));
     int failures = 0;
-    while (running()) {
+    attemptWhileRunning([&] {
         task_.report(TRB_STAT_RUNNING, 0, std::nullopt);
         int64_t began = trbUtil::nowMicros();
         std::string message;
@@ -55,17 +38,17 @@ void trbUploadRunnable::attempts() {
             task_.setCurLen(task_.len(), false);
             request_.setOffset(task_.len());
             task_.report(TRB_STAT_COMPLETED, elapsed, message);
-            return;
+            return Next::kDone;
         }
         if (!running()) {
-            return;
+            return Next::kDone;
         }
         if (++failures >= kMaxAttempts) {
             task_.report(TRB_STAT_FAILED, elapsed, message);
-            return;
+            return Next::kDone;
         }
-        sleepFor(std::chrono::milliseconds(500));
-    }
+        return Next::kRetry;
+    });
 }
 
 }  // namespace trabex

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transfer/trbHTTPUploadFile.h"
-#include "transfer/trbRunnable.h"
+#include "transfer/trbTransferRunnable.h"
 
 namespace trabex {
 
@@ -9,18 +9,17 @@ class trbUploader;
 
 // The worker of an upload: sends the whole file, retries once, and reports
 // completion with the server's answer or failure with an error text.
-class trbUploadRunnable : public trbRunnable {
+class trbUploadRunnable : public trbTransferRunnable {
 public:
     static constexpr int kMaxAttempts = 2;
 
-    explicit trbUploadRunnable(trbUploader& task) : task_(task) {}
+    explicit trbUploadRunnable(trbUploader& task);
 
-    void run() override;
     // Clears the run flag and breaks the send in progress.
     void stop() override;
 
 private:
-    void attempts();
+    void transfer(const Poco::URI& uri) override;
 
     trbUploader& task_;
     trbHTTPUploadFile request_;
