@@ -348,7 +348,7 @@ template <int T>
 int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* handler) {
     PulseConnection pulse;
     if (!pulse.isReady()) {
-        CAPTURE_ERROR("Activate failed " << kLogValue << " " << pulse.errorCode());
+        CAPTURE_ERROR("Activate failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText() << ")");
         return 0;
     }
     // Stop() wakes the loop through the connection while it lives.
@@ -357,7 +357,8 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
         this, [](CAudioCaptureT* self) { self->publishConnection(nullptr); });
     const std::optional<PulseSource> source = querySource(pulse, endpoint.source);
     if (!source) {
-        CAPTURE_ERROR("GetMixFormat failed " << kLogValue << " " << pulse.errorCode());
+        CAPTURE_ERROR("GetMixFormat failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText()
+                                             << ")");
         return 0;
     }
     CaptureFormat format = mixFormat(source->sampleSpec);
@@ -366,14 +367,16 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     pa_channel_map map{};
     if (!sampleSpec || pa_channel_map_init_extend(&map, sampleSpec->channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << PA_ERR_INVALID);
+        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << PA_ERR_INVALID
+                                                         << " (no PulseAudio stream for the mix format)");
         return 0;
     }
     std::unique_ptr<pa_stream, StreamDeleter> stream(
         pa_stream_new(pulse.context(), T == 1 ? "microphone" : "system sound", &*sampleSpec, &map));
     if (!stream) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << pulse.errorCode());
+        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << pulse.errorCode() << " ("
+                                                         << pulse.errorText() << ")");
         return 0;
     }
     pa_buffer_attr attr{};
@@ -391,7 +394,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
             kStreamStartTimeoutMs) ||
         pa_stream_get_state(stream.get()) != PA_STREAM_READY) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("Start failed " << kLogValue << " " << pulse.errorCode());
+        CAPTURE_ERROR("Start failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText() << ")");
         return 0;
     }
 

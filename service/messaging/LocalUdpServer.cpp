@@ -16,9 +16,13 @@ int LocalUdpServer::Start() {
     }
     auto runnable = std::make_unique<UDPRunnable>(this);
     runnable->Bind();
+    // The line names every address as the design's server did; the socket
+    // is on the loopback only, which the end says.
+    const std::string bound = runnable->BoundAddress();
     _thread = std::make_unique<ThreadBase>(runnable.release());
     _thread->Start();
-    ServiceLog::Info(L"Starting UDP server, host: 0.0.0.0:", _port);
+    ServiceLog::Info(L"Starting UDP server, host: 0.0.0.0:", _port, L" (bound to ",
+                     std::wstring(bound.begin(), bound.end()), L")");
     _state = kRunning;
     return 0;
 }

@@ -168,7 +168,8 @@ TEST_F(CAudioCaptureTest, AStreamThatCannotBeOpenedIsAFailedStart) {
     EXPECT_FALSE(capture.isRunning());
     EXPECT_TRUE(handler.error);
     EXPECT_FALSE(handler.started);
-    EXPECT_TRUE(logged(CaptureLogLevel::Error, "AUDCLNT_SHAREMODE_SHARED failed 1 " + std::to_string(PA_ERR_INVALID)));
+    EXPECT_TRUE(logged(CaptureLogLevel::Error, "AUDCLNT_SHAREMODE_SHARED failed 1 " + std::to_string(PA_ERR_INVALID) +
+                                                   " (no PulseAudio stream for the mix format)"));
 }
 
 TEST_F(CAudioCaptureTest, NoServerMeansNoDevice) {

@@ -88,6 +88,7 @@ TEST(LocalUdpServer, StartsOnceAndStopsPromptly) {
     // Generous: only a stop that never wakes the receiving thread fails it.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
     EXPECT_TRUE(log.contains("Starting UDP server, host: 0.0.0.0:")) << log.text();
+    EXPECT_TRUE(log.contains("(bound to 127.0.0.1:")) << log.text();
 }
 
 // A port taken by another program fails the start, so the caller's search goes on.
