@@ -3,7 +3,6 @@
 #include <Poco/Exception.h>
 #include <unistd.h>
 
-#include "common/app/CodePage.h"
 #include "common/app/PortPublication.h"
 #include "common/log/LogLine.h"
 #include "common/runtime/UdpJsonMessage.h"
@@ -22,14 +21,9 @@ constexpr int kPortChangeId = 1300;
 constexpr int kExceptionAiPortId = 1102;
 constexpr int kShowMainPageId = 1200;
 
-// A text field of the request, in the ANSI code page.
-std::string Text(const Poco::JSON::Object& data, const std::string& key) {
-    return lumo::app::Utf8ToAnsi(data.getValue<std::string>(key));
-}
-
 Poco::JSON::Object PortData(const std::string& name, int pid, int port) {
     Poco::JSON::Object data;
-    data.set("processname", lumo::app::AnsiToUtf8(name));
+    data.set("processname", name);
     data.set("processpid", pid);
     data.set("processport", port);
     return data;
@@ -59,7 +53,7 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
             break;
         case kCmdAliveResponse: {
             const Poco::JSON::Object data = args.GetDataObject();
-            const std::string name = Text(data, "processname");
+            const std::string name = data.getValue<std::string>("processname");
             data.getValue<int>("processport");  // required, though not used
             _context.table->TouchAlive(name);
             break;
@@ -84,12 +78,13 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
 
 void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
     WriteLogLine(8, "<------收到加入守护消息");
-    const std::string exePath = data.has("exePath") ? Text(data, "exePath") : std::string();
+    const std::string exePath = data.has("exePath") ? data.getValue<std::string>("exePath") : std::string();
     const int isShow = data.has("isShow") ? data.getValue<int>("isShow") : 1;
-    const std::string electronPath = data.has("electronPath") ? Text(data, "electronPath") : std::string();
+    const std::string electronPath =
+        data.has("electronPath") ? data.getValue<std::string>("electronPath") : std::string();
     ProcessRecord record;
-    record.name = Text(data, "processname");
-    record.path = Text(data, "processpath");
+    record.name = data.getValue<std::string>("processname");
+    record.path = data.getValue<std::string>("processpath");
     record.pid = data.getValue<int>("processpid");
     record.port = data.getValue<int>("processport");
     record.guarded = data.getValue<int>("isjoinguard") != 0;
@@ -124,9 +119,9 @@ void GuardUdpHandler::NotifyPortChange(const ProcessRecord& record) {
 
 void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
     WriteLogLine(8, "<------收到查询端口消息");
-    const std::string asking = Text(data, "processname");
+    const std::string asking = data.getValue<std::string>("processname");
     int replyPort = data.getValue<int>("myport");
-    const std::string asked = Text(data, "queryprocessname");
+    const std::string asked = data.getValue<std::string>("queryprocessname");
     const int port = _context.table->GetPort(asked);
     if (replyPort == 0) replyPort = _context.table->GetPort(asking);
     Send(replyPort, "queryportresponse", id, PortData(asked, 0, port));
@@ -140,7 +135,7 @@ void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
 
 void GuardUdpHandler::OnQuit(const Poco::JSON::Object& data) {
     WriteLogLine(8, "<------收到进程退出消息");
-    const std::string name = Text(data, "processname");
+    const std::string name = data.getValue<std::string>("processname");
     const bool marked = _context.table->MarkQuit(name);
     WriteLogLine(8, "接收到：" + name + "退出消息," +
                         (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
