@@ -30,9 +30,18 @@ using lumo::app::WideToMultiByte;
 
 namespace {
 
-std::mutex g_pathsMutex;
-std::string g_dataRootPath;      // guarded by g_pathsMutex
-std::string g_currentCourseDir;  // guarded by g_pathsMutex
+struct Paths {
+    std::mutex mutex;
+    std::string dataRoot;   // guarded by mutex
+    std::string courseDir;  // guarded by mutex
+};
+
+// Never destroyed: the crash handler's steps read the course folder, and a
+// crash during static destruction must still find it.
+Paths& SharedPaths() {
+    static Paths* const paths = new Paths;
+    return *paths;
+}
 
 std::string CourseFile(const char* name) { return GetCourseDir() + "/" + name; }
 
@@ -70,13 +79,13 @@ std::string LocalTimeStamp() {
 }  // namespace
 
 std::string GetDataRootPath() {
-    std::lock_guard lock(g_pathsMutex);
-    return g_dataRootPath;
+    std::lock_guard lock(SharedPaths().mutex);
+    return SharedPaths().dataRoot;
 }
 
 std::string GetCourseDir() {
-    std::lock_guard lock(g_pathsMutex);
-    return g_currentCourseDir;
+    std::lock_guard lock(SharedPaths().mutex);
+    return SharedPaths().courseDir;
 }
 
 std::string GetCourseVideoPath() { return CourseFile(lumo::app::kLessonRawVideo); }
@@ -174,8 +183,8 @@ void SetDataRootPath(std::string root) {
         }
     }
     {
-        std::lock_guard lock(g_pathsMutex);
-        g_dataRootPath = dataRoot;
+        std::lock_guard lock(SharedPaths().mutex);
+        SharedPaths().dataRoot = dataRoot;
     }
     if (notify) {
         NotifyDataRoot(dataRoot);
@@ -184,8 +193,8 @@ void SetDataRootPath(std::string root) {
     EnsureFolder(folder);
     ServiceLog::Info("basePath = ", folder);
     {
-        std::lock_guard lock(g_pathsMutex);
-        g_currentCourseDir = folder;
+        std::lock_guard lock(SharedPaths().mutex);
+        SharedPaths().courseDir = folder;
     }
     SaveLocalDataPath(dataRoot);
 }

@@ -3,6 +3,9 @@
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,6 +25,25 @@ using lumo::app::GetCacheDirFromRegistry;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The crash handler's steps read the course folder; a crash while the
+// program's statics go must still find it. This exit step is registered
+// before any other static of the program is made, so it runs after all of
+// them are gone.
+std::atomic<bool> g_readAtExit{false};
+std::string* g_courseAtExit = nullptr;  // never freed: read after the statics
+
+void ExitWithTheCourseFolder() {
+    if (!g_readAtExit) return;
+    const std::string course = GetCourseDir();
+    std::fprintf(stderr, "course folder at exit: %s\n", course.c_str());
+    std::_Exit(course == *g_courseAtExit ? 3 : 4);
+}
+
+struct ReadAtExit {
+    ReadAtExit() { std::atexit(&ExitWithTheCourseFolder); }
+};
+ReadAtExit g_readAtExitStep __attribute__((init_priority(101)));
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -165,6 +187,18 @@ TEST_F(DataPathsTest, AFolderThatCannotBeMadeFallsBackToTheDefault) {
     SetDataRootPath(blocker + "/sub");
     EXPECT_NE(client.next().find("changeDefaultPath"), std::string::npos);
     EXPECT_EQ(GetDataRootPath(), OwnDefault());
+}
+
+TEST_F(DataPathsTest, TheCourseFolderIsReadableAfterTheStaticsAreGone) {
+    const std::string root = Root("late");
+    EXPECT_EXIT(
+        {
+            SetDataRootPath(root);
+            g_courseAtExit = new std::string(GetCourseDir());
+            g_readAtExit = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "course folder at exit: " + root + "/");
 }
 
 TEST_F(DataPathsTest, AnEmptyChoiceIsTheProgramsDataFolder) {
