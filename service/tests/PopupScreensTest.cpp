@@ -134,6 +134,8 @@ TEST_P(PopupScreens, TheWindowIsSeenAsItsLayoutGivesIt) {
     if (seen->rounded()) {
         EXPECT_TRUE(seen->cornersShowTheDesktop()) << "the rounded corners show the desktop";
     }
+    // A window in its own modal run holds no end of the service.
+    EXPECT_EQ(toolbar.service->stop(SIGTERM, 20000), 0) << "the service ends in order while the window shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PopupScreens, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& c) {
