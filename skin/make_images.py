@@ -301,6 +301,21 @@ def update_button(rgb):
     return draw
 
 
+# The dialogs' text buttons (96 x 28 units, stretched past their rounded
+# corners): the accent blue for the button that goes on, white in a light
+# frame for the one that stays; each a shade darker when hot.
+def dialog_button(rgb, frame=None):
+    def draw(cr):
+        rounded_rect(cr, 0.5, 0.5, 95, 27, 4)
+        cr.set_source_rgb(*rgb)
+        if frame is None:
+            cr.fill()
+        else:
+            cr.fill_preserve()
+            stroke(cr, frame, 1)
+    return draw
+
+
 def main():
     for suffix, scale in SCALES:
         save(f"S10/close{suffix}.png", 24, 24, close_glyph, scale)
@@ -320,6 +335,10 @@ def main():
         save(f"S10/progress_fore{suffix}.png", 24, 6, bar, scale)
         save(f"S10/empty{suffix}.png", 96, 96, empty, scale)
         save(f"S20/upload_ring{suffix}.png", 50, 60, upload_ring, scale)
+        save(f"S10/button_go{suffix}.png", 96, 28, dialog_button(BLUE), scale)
+        save(f"S10/button_go_h{suffix}.png", 96, 28, dialog_button((0x3A / 255, 0xA8 / 255, 0xE0 / 255)), scale)
+        save(f"S10/button_stay{suffix}.png", 96, 28, dialog_button(WHITE, LIGHT), scale)
+        save(f"S10/button_stay_h{suffix}.png", 96, 28, dialog_button((0xF2 / 255, 0xF2 / 255, 0xF2 / 255), LIGHT), scale)
     save("S10/bk.png", 4, 4, row_band)
     for step in range(3):
         save(f"image/t_{step}.png", 213, 213, countdown(3 - step))

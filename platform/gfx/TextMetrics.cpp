@@ -48,4 +48,17 @@ std::size_t TextIndexAt(std::string_view text, const Rect& area, const TextStyle
     return std::min(at, text.size());
 }
 
+Rect TextExtent(std::string_view text, const TextStyle& style, int maxWidth) {
+    if (text.empty() || maxWidth <= 0) return Rect{};
+    TextStyle wrapped = style;
+    wrapped.wrap = true;
+    wrapped.horizontal = TextStyle::Align::Start;
+    // As high as any text gets: nothing is cut.
+    constexpr int kUnbounded = 1 << 20;
+    PangoLayout* layout = TextLayouts::ofThisThread().layout(text, wrapped, maxWidth, kUnbounded);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    return Rect{0, 0, width, height};
+}
+
 }  // namespace platform::gfx

@@ -83,6 +83,9 @@ constexpr std::size_t kDamageRects = 16;
 // ids the windows choose.
 constexpr TimerId kControlTimerBase = 0x7C000000;
 
+// The window timer of the tool tip's delay.
+constexpr TimerId kToolTipTimer = kControlTimerBase - 1;
+
 // The pointer's moves of the last this many milliseconds give a fling its speed.
 constexpr std::uint32_t kSpeedWindowMs = 100;
 
@@ -389,13 +392,22 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             Control* hit = controlAt(_cursorX, _cursorY);
             // While a button is held only the pressed control can be hot.
             setHot(_pressed == nullptr || hit == _pressed ? hit : nullptr);
+            hoverToolTip(_pressed == nullptr ? hit : nullptr);
             return 0;
         }
         case WM_MOUSELEAVE:
             setHot(nullptr);
+            hoverToolTip(nullptr);
             return 0;
+        case WM_RBUTTONDOWN:
+            dropToolTip();
+            return defaultHandling(id, wParam, lParam);
+        case WM_DESTROY:
+            hoverToolTip(nullptr);
+            return defaultHandling(id, wParam, lParam);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
+            dropToolTip();
             _cursorX = PointParamX(lParam);
             _cursorY = PointParamY(lParam);
             Control* hit = controlAt(_cursorX, _cursorY);
@@ -438,9 +450,15 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
             return 0;
         }
         case WM_MOUSEWHEEL:
+            dropToolTip();
             wheel(wParam, lParam);
             return 0;
         case WM_TIMER:
+            if (wParam == kToolTipTimer) {
+                killTimer(kToolTipTimer);
+                showToolTip();
+                return 0;
+            }
             if (onControlTimer(wParam)) return 0;
             return defaultHandling(id, wParam, lParam);
         default:
@@ -575,6 +593,7 @@ void UIWindow::forgetControl(const Control* control) {
     });
     if (_thumb && _thumb->container == control) _thumb.reset();
     if (_dragList == control) _dragList = nullptr;
+    if (_tipControl == control) hoverToolTip(nullptr);
 }
 
 bool UIWindow::onControlTimer(TimerId id) {
@@ -585,6 +604,44 @@ bool UIWindow::onControlTimer(TimerId id) {
         return true;
     }
     return false;
+}
+
+void UIWindow::hoverToolTip(Control* control) {
+    if (control != _tipControl) {
+        killTimer(kToolTipTimer);
+        if (_toolTip) _toolTip->hide();
+        _tipControl = control;
+        _tipDone = false;
+    }
+    const bool shown = _toolTip && _toolTip->isVisible();
+    if (_tipControl == nullptr || _tipDone || shown || _tipControl->toolTip().empty()) {
+        return;
+    }
+    // Set again on every move: the tip waits for the pointer to rest.
+    setTimer(kToolTipTimer, kToolTipDelayMs);
+}
+
+void UIWindow::showToolTip() {
+    if (_tipControl == nullptr || !holds(_tipControl) || !_tipControl->isShown() || !isVisible()) {
+        return;
+    }
+    const std::string text = _tipControl->toolTip();
+    if (text.empty()) {
+        return;
+    }
+    if (!_toolTip) _toolTip = std::make_unique<ToolTipWnd>();
+    const Rect place = rect();
+    _toolTip->showAt(text, place.x + _cursorX, place.y + _cursorY, layoutScale(), handle());
+}
+
+void UIWindow::onRaised() {
+    if (MessageQueue::currentThreadId() == threadId() && _toolTip && _toolTip->isVisible()) _toolTip->bringToTop();
+}
+
+void UIWindow::dropToolTip() {
+    killTimer(kToolTipTimer);
+    if (_toolTip) _toolTip->hide();
+    _tipDone = true;
 }
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/EditBox.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/ToolTipWnd.h"
 #include "platform/window/Window.h"
 
 namespace platform::ui {
@@ -119,6 +120,12 @@ public:
     // For Control: the control leaves the window; its timers stop.
     void forgetControl(const Control* control);
 
+    // How long the pointer rests on a control with a "tooltip" before its
+    // tip shows; a press or leaving the control hides it.
+    static constexpr unsigned kToolTipDelayMs = 500;
+    // The tip shown for a control; null until the first is.
+    const ToolTipWnd* toolTip() const { return _toolTip.get(); }
+
     // Timer 10 of a drag-scrolled list and its fling.
     static constexpr unsigned kScrollTickMs = 16;
     static constexpr int kFlingSteps = 30;
@@ -159,6 +166,9 @@ protected:
     // visible, enabled, shown, hot and pushed, its place, tag, attributes and
     // children.
     void describe(Json::Value& state) const override;
+    // A shown tip stays above the window it belongs to, as an owned window
+    // stays above its owner.
+    void onRaised() override;
 
 private:
     void build();
@@ -173,6 +183,12 @@ private:
     // The pointer's press on a scroll bar: holds the thumb, or pages.
     bool pressScrollBar(Control* hit, int x, int y);
     void moveThumb(int y);
+    // The pointer moved onto or over `control`: the tip's delay starts
+    // again while the pointer moves, and the tip of another control goes.
+    void hoverToolTip(Control* control);
+    void showToolTip();
+    // Hides the tip and waits for the pointer to reach another control.
+    void dropToolTip();
     void captureDrag(Control* hit, int x, int y);
     void releaseDrag(int y);
     void wheel(WParam wParam, LParam screenPoint);
@@ -210,6 +226,9 @@ private:
     TimerId _nextControlTimer;
     std::optional<ThumbHold> _thumb;
     Control* _dragList = nullptr;  // the list a press captured
+    std::unique_ptr<ToolTipWnd> _toolTip;
+    Control* _tipControl = nullptr;  // the control whose tip is due or shown
+    bool _tipDone = false;           // a press ended the tip of _tipControl
     std::deque<Sample> _dragSamples;
     int _cursorX = 0;
     int _cursorY = 0;

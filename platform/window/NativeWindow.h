@@ -26,6 +26,9 @@ struct NativeLook {
     std::string title;
     WindowRole role = WindowRole::Normal;
     bool taskbarButton = true;
+    // How opaque the whole window is, 0 to 255 (a layered window's alpha);
+    // a compositing manager blends it, a plain X server shows it opaque.
+    std::uint8_t opacity = 255;
 
     bool operator==(const NativeLook&) const = default;
 };

@@ -176,6 +176,8 @@ WindowRole Window::role() const { return _display->look().role; }
 
 void Window::setTaskbarButton(bool shown) { _display->setTaskbarButton(shown); }
 
+void Window::setOpacity(std::uint8_t alpha) { _display->setOpacity(alpha); }
+
 void Window::setCursor(PointerShape shape) { _display->setCursor(shape); }
 
 void Window::show(bool visible) {
@@ -215,6 +217,7 @@ void Window::raise(bool topmost) {
         p.raisedAt = stamp;
     });
     _display->placementChanged(false);
+    onRaised();
 }
 
 std::string Window::dumpState() const {

@@ -75,6 +75,8 @@ public:
     void setRole(WindowRole role);
     WindowRole role() const;
     void setTaskbarButton(bool shown);
+    // SetLayeredWindowAttributes with LWA_ALPHA: the whole window's opacity.
+    void setOpacity(std::uint8_t alpha);
     void setCursor(PointerShape shape);
 
     // Visibility, placement and z-order (thread-safe state). A new window
@@ -219,6 +221,9 @@ protected:
     std::uint32_t messageTime() const;
     // The last call for a window, after it is gone.
     virtual void onFinalMessage() {}
+    // After the window was raised (to the top of its band), on the thread
+    // that raised it: what must stay above it is raised here.
+    virtual void onRaised() {}
     // Fills the dump; the base gives "window" (with its running timers,
     // id: period), a derived window adds its own members after calling it.
     virtual void describe(Json::Value& state) const;

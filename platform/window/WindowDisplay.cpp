@@ -84,6 +84,12 @@ void WindowDisplay::setTaskbarButton(bool shown) {
     if (_native) _native->setLook(_look);
 }
 
+void WindowDisplay::setOpacity(std::uint8_t alpha) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _look.opacity = alpha;
+    if (_native) _native->setLook(_look);
+}
+
 void WindowDisplay::setCursor(PointerShape shape) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_cursor == shape) return;

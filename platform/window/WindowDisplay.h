@@ -33,6 +33,7 @@ public:
     void setTitle(const std::string& title);
     void setRole(WindowRole role);
     void setTaskbarButton(bool shown);
+    void setOpacity(std::uint8_t alpha);
     void setCursor(PointerShape shape);
     NativeLook look() const;
 

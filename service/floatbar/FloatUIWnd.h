@@ -173,6 +173,7 @@ private:
     bool ClickPauseResume(bool pause);
     void ShowRecordLogoBar();
     void ShowSourceWindow();
+    void KeepOnToolbarMonitor(Rect& at);
     void PostMenuItem(const std::string& name);
     void SendCameraSwitch(platform::LParam fromRecordingPanel);
 

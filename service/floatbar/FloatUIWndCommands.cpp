@@ -1,4 +1,6 @@
 // The toolbar's clicks and the commands they give the main window.
+#include <algorithm>
+
 #include "platform/TickCount.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
@@ -153,12 +155,27 @@ void FloatUIWnd::ShowRecordLogoBar() {
     Show("zmt", !_settings.NoCaption());
 }
 
+// A window opened beside the toolbar stays whole on the toolbar's monitor:
+// docked at the right edge, the offset left of it would put part of the
+// window past the edge.
+void FloatUIWnd::KeepOnToolbarMonitor(Rect& at) {
+    _monitors.Refresh();
+    const Rect place = rect();
+    int index = _monitors.IndexAt(place.x, place.y);
+    if (index >= _monitors.Count()) index = _monitors.Primary();
+    if (index >= _monitors.Count()) return;
+    const MonitorRect monitor = _monitors.At(index);
+    at.x = std::max(monitor.left, std::min(at.x, monitor.right - at.width));
+    at.y = std::max(monitor.top, std::min(at.y, monitor.bottom - at.height));
+}
+
 void FloatUIWnd::ShowSourceWindow() {
     if (!_sourceWnd) return;
     const Rect place = rect();
     Rect at = _sourceWnd->rect();
     at.x = _metrics.besideToolbar ? place.x + _metrics.sourceDx : 0;
     at.y = _metrics.besideToolbar ? place.y + _metrics.sourceDy : 0;
+    if (_metrics.besideToolbar) KeepOnToolbarMonitor(at);
     _sourceWnd->setRect(at);
     _sourceWnd->setTopmost(true);
     _sourceWnd->show(true);

@@ -76,14 +76,16 @@ void UpdateCommands::Start(platform::WindowHandle owner, int dpi) {
 
 void UpdateCommands::Stop() {
     _stopped = true;
+    {
+        // A check's thread that shows the prompt ends with its window. It
+        // shows it inside the event's call, which holds the subscription:
+        // the prompt goes first, or leaving the event would wait for it.
+        std::lock_guard lock(_promptMutex);
+        if (_prompt != nullptr) _prompt->close();
+    }
     if (_subscribed.exchange(false)) {
         EventHub::Instance()->UpdateEvent() -= Poco::delegate(this, &UpdateCommands::OnUpdateEvent);
         EventHub::Instance()->ReleaseUpdateEvent() -= Poco::delegate(this, &UpdateCommands::OnReleaseUpdateEvent);
-    }
-    {
-        // A check's thread that shows the prompt ends with its window.
-        std::lock_guard lock(_promptMutex);
-        if (_prompt != nullptr) _prompt->close();
     }
     std::unique_ptr<ThreadBase> check;
     std::unique_ptr<ThreadBase> silent;
@@ -254,6 +256,8 @@ void UpdateCommands::ShowPrompt(const UpdateEventArgs& args) {
     }
     {
         std::lock_guard lock(_promptMutex);
+        // A stop that came after the first look closed no prompt: none is shown.
+        if (_stopped) return;
         _prompt = &prompt;
     }
     ServiceLog::Info("update prompt shown: hasUpdate ", args.HasUpdate(), " enforce ", args.Enforce());

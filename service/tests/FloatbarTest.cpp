@@ -271,7 +271,9 @@ TEST(FloatingToolbar, TheAudioSourceWindowAndItsToast) {
     ASSERT_TRUE(toolbar.Click("mixaudio"));
     const Json::Value sub = toolbar.Rect("FloatUIWnd_Sub");
     EXPECT_TRUE(sub["visible"].asBool());
-    EXPECT_EQ(sub["x"].asInt(), bar["x"].asInt() - 92);
+    // Docked at the right edge, the window keeps its right edge on the screen's.
+    EXPECT_EQ(sub["x"].asInt(), std::min(bar["x"].asInt() - 92, 1920 - sub["width"].asInt()));
+    EXPECT_EQ(sub["x"].asInt() + sub["width"].asInt(), 1920);
     EXPECT_EQ(sub["y"].asInt(), bar["y"].asInt() + 256);
 
     ASSERT_TRUE(toolbar.Click("AudioRender", "FloatUIWnd_Sub"));

@@ -7,7 +7,8 @@ CPopWnd::CPopWnd(platform::WindowHandle parent) {
     setRole(platform::WindowRole::Dialog);
     create(parent, "缓存窗口");
     setRect({0, 0, 800, 572});
-    root()->setAttribute("alpha", std::to_string(kAlpha));
+    // The layered window's alpha: the list shows through the cover.
+    setOpacity(kAlpha);
     platform::WindowPlacement owner;
     if (parent != 0 && platform::Window::placementOf(parent, owner) == platform::SendStatus::Ok) {
         centerIn(owner.rect);

@@ -1,6 +1,7 @@
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/ui/SkinFiles.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/window/Keys.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -134,6 +136,69 @@ TEST_F(UIWindowTest, ClicksReachTheNotifyHandlerAsTheLibraryWouldSendThem) {
     EXPECT_FALSE(window.click("btn_close"));
     EXPECT_FALSE(window.click("nosuchcontrol"));
     EXPECT_EQ(window.clicks.size(), 2u) << "disabled and hidden controls take no click";
+}
+
+// The tip of a control shows once the pointer rested on it, below the
+// pointer; leaving the control or pressing a button takes it away, and no
+// timer runs while the pointer does nothing.
+TEST_F(UIWindowTest, AToolTipShowsAfterThePointerRestsAndGoesOnLeaveAndPress) {
+    window.create(0, "样例窗口");
+    window.setRect({300, 200, 200, 160});
+    window.show();
+    const auto timers = [&] { return window.dumpState(); };
+    const auto tipShown = [&] { return window.toolTip() != nullptr && window.toolTip()->isVisible(); };
+    const platform::LParam onClose = platform::MakePointParam(185, 15);
+
+    window.send(platform::WM_MOUSEMOVE, 0, onClose);
+    EXPECT_FALSE(tipShown()) << "not before the pointer rested";
+    EXPECT_NE(timers().find("\":500"), std::string::npos) << "the delay runs";
+    ASSERT_TRUE(lumo::test::Pump(tipShown));
+    EXPECT_EQ(window.toolTip()->text(), "关闭");
+    EXPECT_EQ(window.toolTip()->rect().x, 300 + 185);
+    EXPECT_GT(window.toolTip()->rect().y, 200 + 15) << "below the pointer";
+    EXPECT_EQ(window.toolTip()->className(), "ToolTip");
+    EXPECT_EQ(timers().find("\":500"), std::string::npos) << "nothing runs while the tip shows";
+    // Raised, the window keeps its tip above it.
+    window.setTopmost(true);
+    const auto order = platform::Window::zOrder();
+    const auto at = [&](platform::WindowHandle h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    EXPECT_LT(at(window.toolTip()->handle()), at(window.handle()));
+
+    // Onto a control without a tip, and back.
+    window.send(platform::WM_MOUSEMOVE, 0, platform::MakePointParam(30, 78));
+    EXPECT_FALSE(tipShown());
+    EXPECT_EQ(timers().find("\":500"), std::string::npos);
+    window.send(platform::WM_MOUSEMOVE, 0, onClose);
+    ASSERT_TRUE(lumo::test::Pump(tipShown));
+    window.send(platform::WM_MOUSELEAVE);
+    EXPECT_FALSE(tipShown());
+    EXPECT_EQ(timers().find("\":500"), std::string::npos);
+
+    // A press ends the tip until the pointer reaches another control.
+    window.send(platform::WM_MOUSEMOVE, 0, onClose);
+    ASSERT_TRUE(lumo::test::Pump(tipShown));
+    window.send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, onClose);
+    window.send(platform::WM_LBUTTONUP, 0, onClose);
+    window.send(platform::WM_MOUSEMOVE, 0, platform::MakePointParam(186, 16));
+    EXPECT_FALSE(tipShown());
+    EXPECT_EQ(timers().find("\":500"), std::string::npos);
+}
+
+TEST(ToolTipPlace, TheTipStaysOnThePointersMonitor) {
+    const Rect monitor{1920, 0, 1920, 1080};
+    struct Case {
+        int x, y;
+        double scale;
+        Rect place;
+    } cases[] = {
+        {2000, 500, 1, {2000, 520, 80, 24}},         // below the pointer
+        {2000, 500, 2, {2000, 540, 80, 24}},         // by a scaled pointer's height
+        {3830, 500, 1, {3840 - 80, 520, 80, 24}},    // moved left at the right edge
+        {2000, 1070, 1, {2000, 1070 - 24, 80, 24}},  // above the pointer at the bottom
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ui::ToolTipWnd::Place(c.x, c.y, 80, 24, monitor, c.scale), c.place) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(UIWindowTest, OptionsOfAGroupSelectOneCheckBoxesToggle) {

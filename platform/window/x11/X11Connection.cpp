@@ -32,6 +32,7 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_STATE",
     "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_WINDOW_OPACITY",
     "_NET_WM_USER_TIME",
     "_NET_ACTIVE_WINDOW",
     "_MOTIF_WM_HINTS",

@@ -39,6 +39,7 @@ enum class Atom {
     NetWmState,
     NetWmStateAbove,
     NetWmStateSkipTaskbar,
+    NetWmWindowOpacity,
     NetWmUserTime,
     NetActiveWindow,
     MotifWmHints,

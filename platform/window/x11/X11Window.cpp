@@ -168,6 +168,14 @@ void X11Window::writeLookLocked() {
                         1, &type);
     const std::uint32_t overrideRedirect = Unmanaged(_look.role) ? 1 : 0;
     xcb_change_window_attributes(_xcb, _id, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    // The compositing managers' convention: 0xFFFFFFFF is opaque.
+    const xcb_atom_t opacity = _connection->atom(Atom::NetWmWindowOpacity);
+    if (_look.opacity == 255) {
+        xcb_delete_property(_xcb, _id, opacity);
+    } else {
+        const std::uint32_t value = _look.opacity * 0x01010101u;
+        xcb_change_property(_xcb, XCB_PROP_MODE_REPLACE, _id, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
 }
 
 void X11Window::writeStateLocked() {

@@ -129,6 +129,7 @@ TEST_F(FloatUIWndTest, IdlePanelButtonsTellTheMainWindow) {
 
 TEST_F(FloatUIWndTest, TheAudioSourceWindowAndItsToast) {
     auto toolbar = ShownAt(192, FloatUIWnd::kIdle);
+    toolbar->setRect({1000, 100, 100, 120});  // away from the edges, where the offset fits
     OpenIdlePanel(*toolbar);
     ASSERT_TRUE(toolbar->click("mixaudio"));
     const platform::WindowHandle sub = platform::Window::findByClass("FloatUIWnd_Sub");
@@ -164,6 +165,32 @@ TEST_F(FloatUIWndTest, TheAudioSourceWindowAndItsToast) {
     platform::Window::dumpOf(sub, dump);
     EXPECT_NE(dump.find("S20/render_on@2x.png"), std::string::npos);
     EXPECT_NE(dump.find("S20/mix_off@2x.png"), std::string::npos);
+}
+
+TEST_F(FloatUIWndTest, TheAudioSourceWindowStaysOnTheToolbarsMonitor) {
+    // Docked at the right edge, the offset to the left is too short for the
+    // window: it opens with its right edge on the monitor's, at its height.
+    struct Case {
+        int dpi;
+        platform::Rect ball;  // where the ball is before it unfolds
+        int x, dy;            // where the window opens: x, and y below the toolbar's top
+    } cases[] = {
+        {192, {1820, 100, 100, 120}, 1920 - 224, 256},
+        {288, {1770, 100, 150, 180}, 1920 - 336, 376},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        auto toolbar = ShownAt(c.dpi, FloatUIWnd::kIdle);
+        toolbar->setRect(c.ball);
+        OpenIdlePanel(*toolbar);
+        ASSERT_TRUE(toolbar->click("mixaudio"));
+        platform::WindowPlacement place;
+        ASSERT_EQ(platform::Window::placementOf(platform::Window::findByClass("FloatUIWnd_Sub"), place),
+                  platform::SendStatus::Ok);
+        EXPECT_TRUE(place.visible);
+        EXPECT_EQ(place.rect.x, c.x);
+        EXPECT_EQ(place.rect.y, toolbar->rect().y + c.dy);
+    }
 }
 
 TEST_F(FloatUIWndTest, RecordingPanelPauseResumeAndStop) {
