@@ -73,6 +73,29 @@ void UploadList(Toolbar& t) {
 
 void DiskSpace(Toolbar& t) { t.Post(1626, 812, 0, "DiskSpaceUIWnd"); }
 
+// The real pointer's right click on the ball, a second after the toolbar's
+// making (a menu a second).
+void ToolbarMenu(Toolbar& t) {
+    t.Show(1);
+    LoggedIn(t);
+    std::this_thread::sleep_for(1000ms);
+    const Json::Value ball = t.Rect();
+    const int x = ball["x"].asInt() + ball["width"].asInt() / 2, y = ball["y"].asInt() + ball["height"].asInt() / 2;
+    ASSERT_EQ(t.display.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"}), 0);
+}
+
+// The panel's right click on the tray icon, the pointer where it clicked:
+// on a panel at the bottom of the screen, and at the top, where the menu
+// that opens up from the pointer must come down onto the screen.
+void TrayMenuAt(Toolbar& t, int x, int y) {
+    ASSERT_EQ(t.display.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
+    t.Post(1025, 0, 517, "Velmaro");
+}
+
+void TrayMenu(Toolbar& t) { TrayMenuAt(t, 1400, 900); }
+
+void TrayMenuUnderTopPanel(Toolbar& t) { TrayMenuAt(t, 1400, 12); }
+
 const Shown kWindows[] = {
     {"Toolbar", nullptr, Ball, nullptr},
     {"ToolbarPanel", nullptr, Panel, nullptr},
@@ -81,6 +104,9 @@ const Shown kWindows[] = {
     {"EnvironmentCheck", "EnvironCheckWnd", EnvironmentCheck, nullptr},
     {"UploadList", "TransListUIWnd", UploadList, nullptr},
     {"DiskSpace", "DiskSpaceUIWnd", DiskSpace, DiskSpace},
+    {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
+    {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
+    {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
 };
 
 struct Case {
@@ -164,9 +190,52 @@ TEST_P(Screens, TheWindowIsSeenAsItsLayoutGivesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& c) {
+std::string CaseName(const testing::TestParamInfo<Case>& c) {
     return std::string(c.param.window.name) + "At" + std::to_string(c.param.dpi);
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), CaseName);
+
+// The menus' first item, read and chosen on the screen by the real pointer,
+// does what `lwin click MenuWnd openMain` does: the web page is asked to
+// open its main window.
+using MenuChoice = Screens;
+
+TEST_P(MenuChoice, ARealClickOnAnItemActsAsLwinClickDoes) {
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << "the menu is never seen";
+    const Json::Value item = ControlOf(seen->dump(), "openMain");
+    ASSERT_TRUE(item["shown"].asBool());
+    screen.moveTo(seen->place().x + item["x"].asInt() + item["width"].asInt() / 2,
+                  seen->place().y + item["y"].asInt() + item["height"].asInt() / 2);
+    screen.click(1);
+    const Json::Value clicked = toolbar.Next("clientcmd");
+    EXPECT_EQ(clicked["data"]["cmdtype"].asString(), "c2nw_openmainwindow");
+    EXPECT_TRUE(WaitUntil([&] { return toolbar.DumpIfShown("MenuWnd").isNull(); }, 10s)) << "a choice closes the menu";
+
+    GetParam().window.show(toolbar);
+    ASSERT_TRUE(
+        WaitUntil([&] { return ControlOf(toolbar.DumpIfShown("MenuWnd"), "openMain")["shown"].asBool(); }, 30s));
+    ASSERT_TRUE(toolbar.Click("openMain", "MenuWnd"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"], clicked["data"]);
+}
+
+const Shown kMenus[] = {
+    {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
+    {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
+    {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
+};
+
+std::vector<Case> MenuCases() {
+    std::vector<Case> cases;
+    for (const Shown& menu : kMenus) {
+        for (const int dpi : {96, 144, 192}) cases.push_back({menu, dpi});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuChoice, testing::ValuesIn(MenuCases()), CaseName);
 
 // A move asked by another program passes the check window's own clamp: its
 // title bar stays on the screen, where the screen shows it.

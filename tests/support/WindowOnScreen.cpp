@@ -105,6 +105,7 @@ WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, cons
         }
     }
     flatten(_dump["root"], {});
+    markDrawing(skin);
     for (std::size_t i = 0; i < _nodes.size() && _background == kNone; ++i) {
         const Json::Value& c = *_nodes[i].control;
         if (_nodes[i].shown && (!Attribute(c, "bkcolor").empty() || !Attribute(c, "bkimage").empty())) {
@@ -118,11 +119,48 @@ WindowOnScreen::~WindowOnScreen() = default;
 
 void WindowOnScreen::flatten(const Json::Value& control, std::vector<std::size_t> ancestors) {
     if (control.isNull()) return;
-    _nodes.push_back(Node{
-        &control, Rect{control["x"].asInt(), control["y"].asInt(), control["width"].asInt(), control["height"].asInt()},
-        ancestors, control["shown"].asBool()});
+    _nodes.push_back(
+        Node{&control,
+             Rect{control["x"].asInt(), control["y"].asInt(), control["width"].asInt(), control["height"].asInt()},
+             ancestors,
+             control["shown"].asBool(),
+             Rect{},
+             {}});
     ancestors.push_back(_nodes.size() - 1);
     for (const auto& child : control["children"]) flatten(child, ancestors);
+}
+
+// A menu item lays out as the menu draws it: its icon and text keep off the
+// menu's edge by half the item's height, the text after the icon; a
+// separator is a line across its middle.
+void WindowOnScreen::markDrawing(const std::filesystem::path& skin) {
+    for (Node& node : _nodes) {
+        const Json::Value& c = *node.control;
+        node.text = node.rect;
+        if (c["type"].asString() != "MenuElement") {
+            if (DrawsOverItsBackground(c)) node.drawn.push_back(node.rect);
+            continue;
+        }
+        const Rect& r = node.rect;
+        if (Attribute(c, "linetype") == "true") {
+            node.text = Rect{};
+            node.drawn.push_back(Rect{r.x, r.y + r.height / 2 - 1, r.width, 3});
+            continue;
+        }
+        const int indent = r.height / 2;
+        int textLeft = r.x + indent;
+        if (const auto form = gfx::ImageForm::parse(Attribute(c, "icon"))) {
+            if (const auto image = gfx::ImageCache::shared().load(skin / form->file)) {
+                auto [width, height] = PairOf(Attribute(c, "iconsize"));
+                if (width <= 0) width = image->width();
+                if (height <= 0) height = image->height();
+                node.drawn.push_back(Rect{textLeft, r.y + (r.height - height) / 2, width, height});
+                textLeft += width + indent / 2;
+            }
+        }
+        node.text = Rect{textLeft, r.y, r.x + r.width - indent - textLeft, r.height};
+        if (!c["text"].asString().empty()) node.drawn.push_back(node.text);
+    }
 }
 
 bool WindowOnScreen::whollyOn(int screenWidth, int screenHeight) const {
@@ -158,7 +196,7 @@ std::vector<std::string> WindowOnScreen::textsWithoutGlyphs() const {
     for (const Node& node : _nodes) {
         const Json::Value& c = *node.control;
         if (!node.shown || c["text"].asString().empty()) continue;
-        const Rect r = clipped(node.rect);
+        const Rect r = clipped(node.text);
         if (r.width < 4 || r.height < 4) continue;
         const std::string colorText = !c["enabled"].asBool() && !Attribute(c, "disabledtextcolor").empty()
                                           ? Attribute(c, "disabledtextcolor")
@@ -255,14 +293,20 @@ bool WindowOnScreen::drawsOver(std::size_t node) const {
 
 bool WindowOnScreen::covered(int x, int y) const {
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
-        if (drawsOver(i) && Holds(_nodes[i].rect, x, y)) return true;
+        if (!drawsOver(i)) continue;
+        for (const Rect& drawn : _nodes[i].drawn) {
+            if (Holds(drawn, x, y)) return true;
+        }
     }
     return false;
 }
 
 bool WindowOnScreen::overDrawing(const Rect& r) const {
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
-        if (drawsOver(i) && Meets(_nodes[i].rect, r)) return true;
+        if (!drawsOver(i)) continue;
+        for (const Rect& drawn : _nodes[i].drawn) {
+            if (Meets(drawn, r)) return true;
+        }
     }
     return false;
 }

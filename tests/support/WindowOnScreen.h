@@ -25,7 +25,8 @@ namespace lumo::test {
 // hidden controls and its round corners, as a person at the screen sees
 // them. The background is what the shown controls' colours and background
 // images make together; a control that draws more (a state image, a text,
-// a border) covers it.
+// a border) covers it. A menu item covers only its icon, its text and its
+// separator line: around them it shows the menu's background.
 class WindowOnScreen {
 public:
     // Reads the screen at the dump's place now (what of it lies on the
@@ -69,10 +70,14 @@ private:
         platform::Rect rect;
         std::vector<std::size_t> ancestors;  // indexes into _nodes, outermost first
         bool shown;
+        platform::Rect text;                // where its text is drawn
+        std::vector<platform::Rect> drawn;  // what it draws over its background
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     void flatten(const Json::Value& control, std::vector<std::size_t> ancestors);
+    // Where each control's text lies and what it draws over its background.
+    void markDrawing(const std::filesystem::path& skin);
     platform::Rect clipped(const platform::Rect& r) const;
     // Whether the screen shows the background's pixel; nothing where the
     // background leaves the window out.
