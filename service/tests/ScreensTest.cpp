@@ -43,6 +43,8 @@ struct Shown {
     // Shows a window again that hides by itself after a while; null for
     // one that stays.
     void (*again)(Toolbar&);
+    // The highest DPI of the case.
+    int upToDpi = 192;
 };
 
 void Ball(Toolbar& t) { t.Show(1); }
@@ -72,6 +74,27 @@ void UploadList(Toolbar& t) {
 }
 
 void DiskSpace(Toolbar& t) { t.Post(1626, 812, 0, "DiskSpaceUIWnd"); }
+
+// The toast beside the audio-source window after a source is chosen there;
+// again while the panel is open, as it hides by itself.
+void ToastAgain(Toolbar& t) {
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("mixaudio"); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("AudioCapture", t.name + "_Sub"); }, 10s));
+}
+
+void Toast(Toolbar& t) {
+    Panel(t);
+    ToastAgain(t);
+}
+
+// A full-screen start: the countdown in the middle of the monitor, the
+// strip of the hot keys at its top.
+void Countdown(Toolbar& t) {
+    t.Send("remixType", R"({"areaType":0})");
+    t.Send("startConditionReady", "{}");
+}
+
+void Naming(Toolbar& t) { t.Post(3025, 0, 0, "RenameUIWnd"); }
 
 // The real pointer's right click on the ball, a second after the toolbar's
 // making (a menu a second).
@@ -107,6 +130,12 @@ const Shown kWindows[] = {
     {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
     {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
     {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
+    // At 192 dpi it lies over the toolbar's panel, whose edge runs where
+    // the pixels beside its corners are read.
+    {"Toast", "FloatTipUIWnd", Toast, ToastAgain, 144},
+    {"Countdown", "DUIMainFrame", Countdown, nullptr},
+    {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
+    {"Naming", "RenameUIWnd", Naming, nullptr},
 };
 
 struct Case {
@@ -119,7 +148,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.window.name << " at "
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Shown& window : kWindows) {
-        for (const int dpi : {96, 144, 192}) cases.push_back({window, dpi});
+        for (const int dpi : {96, 144, 192}) {
+            if (dpi <= window.upToDpi) cases.push_back({window, dpi});
+        }
     }
     return cases;
 }
@@ -186,7 +217,11 @@ TEST_P(Screens, TheWindowIsSeenAsItsLayoutGivesIt) {
     const auto [looked, showing] = seen->hiddenControlsSeen();
     EXPECT_EQ(showing, std::vector<std::string>()) << "hidden controls seen, of " << looked;
     if (seen->rounded()) {
-        EXPECT_TRUE(seen->cornersShowTheDesktop()) << "the rounded corners show the desktop";
+        EXPECT_TRUE(seen->cornersShowWhatLiesUnder())
+            << "the rounded corners show the desktop or the window under them; the window at " << seen->place().x << ","
+            << seen->place().y << ", its corners 0x" << std::hex << seen->at(0, 0) << " 0x"
+            << seen->at(seen->place().width - 1, 0) << " 0x" << seen->at(0, seen->place().height - 1) << " 0x"
+            << seen->at(seen->place().width - 1, seen->place().height - 1);
     }
 }
 
@@ -205,6 +240,7 @@ TEST_P(MenuChoice, ARealClickOnAnItemActsAsLwinClickDoes) {
     GetParam().window.show(toolbar);
     const std::unique_ptr<WindowOnScreen> seen = Seen();
     ASSERT_TRUE(seen) << "the menu is never seen";
+    EXPECT_TRUE(seen->whollyOn(1920, kScreenHeight)) << "every item on the screen";
     const Json::Value item = ControlOf(seen->dump(), "openMain");
     ASSERT_TRUE(item["shown"].asBool());
     screen.moveTo(seen->place().x + item["x"].asInt() + item["width"].asInt() / 2,

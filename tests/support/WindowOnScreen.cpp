@@ -32,6 +32,14 @@ bool DrawsOverItsBackground(const Json::Value& control) {
     return !control["text"].asString().empty() || control["type"].asString() == "MenuElement";
 }
 
+// Whether all a control draws over its background is its text.
+bool OnlyText(const Json::Value& control) {
+    for (const char* look : {"normalimage", "foreimage", "bordercolor", "selectedimage", "icon"}) {
+        if (!Attribute(control, look).empty()) return false;
+    }
+    return control["type"].asString() != "MenuElement" && control["type"].asString() != "Edit";
+}
+
 bool Draws(const Json::Value& control) { return HasBackground(control) || DrawsOverItsBackground(control); }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -59,6 +67,12 @@ std::pair<int, int> PairOf(const std::string& text) {
     int first = 0, second = 0;
     std::sscanf(text.c_str(), "%d,%d", &first, &second);
     return {first, second};
+}
+
+std::string TextColorOf(const Json::Value& control) {
+    return !control["enabled"].asBool() && !Attribute(control, "disabledtextcolor").empty()
+               ? Attribute(control, "disabledtextcolor")
+               : Attribute(control, "textcolor");
 }
 
 // A pixel of the window off the screen, never a colour the screen shows.
@@ -104,6 +118,25 @@ WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, cons
             }
         }
     }
+    // Beside each corner: diagonally outside it, else (at the screen's
+    // edge) right above or below it, else right left or right of it.
+    const Rect screenArea{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display))};
+    const int left = _place.x, top = _place.y;
+    const int right = _place.x + _place.width - 1, bottom = _place.y + _place.height - 1;
+    const int corners[4][4] = {{left, top, left - 1, top - 1},
+                               {right, top, right + 1, top - 1},
+                               {left, bottom, left - 1, bottom + 1},
+                               {right, bottom, right + 1, bottom + 1}};
+    for (int i = 0; i < 4; ++i) {
+        const auto [x, y, outX, outY] = corners[i];
+        _beside[i] = desktop;
+        for (const auto& [bx, by] : {std::pair{outX, outY}, std::pair{x, outY}, std::pair{outX, y}}) {
+            if (!Holds(screenArea, bx, by)) continue;
+            _beside[i] = screen.pixel(bx, by);
+            break;
+        }
+    }
     flatten(_dump["root"], {});
     markDrawing(skin);
     for (std::size_t i = 0; i < _nodes.size() && _background == kNone; ++i) {
@@ -130,6 +163,28 @@ void WindowOnScreen::flatten(const Json::Value& control, std::vector<std::size_t
     for (const auto& child : control["children"]) flatten(child, ancestors);
 }
 
+// A text alone covers the box of its glyphs (the pixels of its colour), and
+// the shades that blend their edges into what lies around; a text that
+// shows none covers its whole rectangle.
+Rect WindowOnScreen::glyphBox(const Node& node) const {
+    const Json::Value& c = *node.control;
+    const auto color = gfx::ParseColor(TextColorOf(c)).value_or(gfx::Color{0xFF000000});
+    const Rect r = clipped(node.rect);
+    int left = r.x + r.width, top = r.y + r.height, right = r.x - 1, bottom = r.y - 1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            if (at(x, y) == kOffScreen || !Near(at(x, y), color.argb & 0xFFFFFF, 48)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) return node.rect;
+    constexpr int kEdge = 2;
+    return Rect{left - kEdge, top - kEdge, right - left + 1 + 2 * kEdge, bottom - top + 1 + 2 * kEdge};
+}
+
 // A menu item lays out as the menu draws it: its icon and text keep off the
 // menu's edge by half the item's height, the text after the icon; a
 // separator is a line across its middle.
@@ -138,7 +193,7 @@ void WindowOnScreen::markDrawing(const std::filesystem::path& skin) {
         const Json::Value& c = *node.control;
         node.text = node.rect;
         if (c["type"].asString() != "MenuElement") {
-            if (DrawsOverItsBackground(c)) node.drawn.push_back(node.rect);
+            if (DrawsOverItsBackground(c)) node.drawn.push_back(OnlyText(c) ? glyphBox(node) : node.rect);
             continue;
         }
         const Rect& r = node.rect;
@@ -198,10 +253,7 @@ std::vector<std::string> WindowOnScreen::textsWithoutGlyphs() const {
         if (!node.shown || c["text"].asString().empty()) continue;
         const Rect r = clipped(node.text);
         if (r.width < 4 || r.height < 4) continue;
-        const std::string colorText = !c["enabled"].asBool() && !Attribute(c, "disabledtextcolor").empty()
-                                          ? Attribute(c, "disabledtextcolor")
-                                          : Attribute(c, "textcolor");
-        const auto color = gfx::ParseColor(colorText).value_or(gfx::Color{0xFF000000});
+        const auto color = gfx::ParseColor(TextColorOf(c)).value_or(gfx::Color{0xFF000000});
         int inked = 0;
         std::set<std::uint32_t> shades;
         for (int y = r.y; y < r.y + r.height; ++y) {
@@ -250,6 +302,12 @@ bool WindowOnScreen::cornersShowTheDesktop() const {
     const int right = _place.width - 1, bottom = _place.height - 1;
     return at(0, 0) == _desktop && at(right, 0) == _desktop && at(0, bottom) == _desktop &&
            at(right, bottom) == _desktop;
+}
+
+bool WindowOnScreen::cornersShowWhatLiesUnder() const {
+    const int right = _place.width - 1, bottom = _place.height - 1;
+    return at(0, 0) == _beside[0] && at(right, 0) == _beside[1] && at(0, bottom) == _beside[2] &&
+           at(right, bottom) == _beside[3];
 }
 
 void WindowOnScreen::write(const std::filesystem::path& file) const {

@@ -25,8 +25,9 @@ namespace lumo::test {
 // hidden controls and its round corners, as a person at the screen sees
 // them. The background is what the shown controls' colours and background
 // images make together; a control that draws more (a state image, a text,
-// a border) covers it. A menu item covers only its icon, its text and its
-// separator line: around them it shows the menu's background.
+// a border) covers it; a text alone covers only the box of its glyphs. A
+// menu item covers only its icon, its text and its separator line: around
+// them it shows the menu's background.
 class WindowOnScreen {
 public:
     // Reads the screen at the dump's place now (what of it lies on the
@@ -57,6 +58,9 @@ public:
     // show the desktop.
     bool rounded() const;
     bool cornersShowTheDesktop() const;
+    // Each corner pixel shows what the screen shows diagonally beside it,
+    // outside the window: the desktop, or a window that lies under this one.
+    bool cornersShowWhatLiesUnder() const;
 
     // A picture of what was read, as PNG.
     void write(const std::filesystem::path& file) const;
@@ -78,6 +82,7 @@ private:
     void flatten(const Json::Value& control, std::vector<std::size_t> ancestors);
     // Where each control's text lies and what it draws over its background.
     void markDrawing(const std::filesystem::path& skin);
+    platform::Rect glyphBox(const Node& node) const;
     platform::Rect clipped(const platform::Rect& r) const;
     // Whether the screen shows the background's pixel; nothing where the
     // background leaves the window out.
@@ -91,6 +96,7 @@ private:
     std::uint32_t _desktop;
     platform::Rect _place;
     std::vector<std::uint32_t> _pixels;
+    std::uint32_t _beside[4];  // outside the corners: top left, top right, bottom left, bottom right
     std::vector<Node> _nodes;
     std::size_t _background = kNone;  // the outermost shown control with a background
     std::unique_ptr<platform::gfx::Canvas> _expected;
