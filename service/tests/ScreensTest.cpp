@@ -96,6 +96,17 @@ void Countdown(Toolbar& t) {
 
 void Naming(Toolbar& t) { t.Post(3025, 0, 0, "RenameUIWnd"); }
 
+// The confirmation box that a task's cancel button in the upload list asks.
+void ConfirmationBox(Toolbar& t) {
+    LoggedIn(t);
+    t.Send("inituploadlist",
+           R"({"userid":"u-1","nUploadSize":0,"nTotalSize":0,"taskinfo":[{"weikePath":"/l/a","weikeid":"id/l/a",)"
+           R"("weikeName":"a","istextU":1,"isaudioU":1,"curvideo":4,"totalChunks":10,"textS":1000,"audioS":1000,)"
+           R"("videoS":3221225472,"TaskState":1,"uploadSize":1610612736,"totalSize":3221227472}]})");
+    t.Send("showuploadlist", "{}");
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("cancel", "TransListUIWnd"); }, 10s));
+}
+
 // The real pointer's right click on the ball, a second after the toolbar's
 // making (a menu a second).
 void ToolbarMenu(Toolbar& t) {
@@ -136,6 +147,7 @@ const Shown kWindows[] = {
     {"Countdown", "DUIMainFrame", Countdown, nullptr},
     {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
     {"Naming", "RenameUIWnd", Naming, nullptr},
+    {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
 };
 
 struct Case {
