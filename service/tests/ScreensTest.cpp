@@ -20,6 +20,7 @@
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "service/tests/Toolbar.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/WindowOnScreen.h"
 
@@ -45,6 +46,9 @@ struct Shown {
     void (*again)(Toolbar&);
     // The highest DPI of the case.
     int upToDpi = 192;
+    // Its background too faint to be kept on a plain X server: its borders
+    // are what is seen of it.
+    bool seeThrough = false;
 };
 
 void Ball(Toolbar& t) { t.Show(1); }
@@ -107,6 +111,20 @@ void ConfirmationBox(Toolbar& t) {
     ASSERT_TRUE(WaitUntil([&] { return t.Click("cancel", "TransListUIWnd"); }, 10s));
 }
 
+// The frame around the web-page client's caption window ("字幕"), which
+// lives as long as the test's process.
+void CaptionFrame(Toolbar& t) {
+    static std::unique_ptr<lumo::test::ChildProcess> captions;
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    captions = std::make_unique<lumo::test::ChildProcess>(
+        std::vector<std::string>{(lumo::test::BinDir() / "window_peer").string(), "--title", "字幕", "--rect",
+                                 "600,860,720,120"},
+        options);
+    ASSERT_EQ(captions->readLine(30000).rfind("ready ", 0), 0u);
+    t.Send("showCaption", R"({"forceshow":1})");
+}
+
 // The real pointer's right click on the ball, a second after the toolbar's
 // making (a menu a second).
 void ToolbarMenu(Toolbar& t) {
@@ -148,6 +166,7 @@ const Shown kWindows[] = {
     {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
     {"Naming", "RenameUIWnd", Naming, nullptr},
     {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
+    {"CaptionFrame", "CaptionWnd", CaptionFrame, nullptr, 192, true},
 };
 
 struct Case {
@@ -169,8 +188,8 @@ std::vector<Case> Cases() {
 
 // Most of the background seen (a few pixels may blend with what lies
 // under), every text with its glyphs, no hidden control seen.
-bool AsLaidOut(const WindowOnScreen& seen) {
-    const auto [compared, same] = seen.backgroundSeen();
+bool AsLaidOut(const WindowOnScreen& seen, bool seeThrough) {
+    const auto [compared, same] = seeThrough ? seen.bordersSeen() : seen.backgroundSeen();
     return compared > 0 && same >= compared * 98 / 100 && seen.textsWithoutGlyphs().empty() &&
            seen.hiddenControlsSeen().second.empty();
 }
@@ -206,7 +225,7 @@ protected:
                 auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot);
                 if (toolbar.DumpIfShown(windowClass()) != before) return false;
                 seen = std::move(now);
-                return AsLaidOut(*seen);
+                return AsLaidOut(*seen, GetParam().window.seeThrough);
             },
             30s, 100ms);
         return seen;
@@ -222,9 +241,9 @@ TEST_P(Screens, TheWindowIsSeenAsItsLayoutGivesIt) {
     ASSERT_TRUE(seen) << windowClass() << " is never shown";
     seen->keepForReview(std::string(GetParam().window.name) + "@" + std::to_string(GetParam().dpi) + "dpi");
 
-    const auto [compared, same] = seen->backgroundSeen();
-    EXPECT_GT(compared, 0) << "some of the background is seen";
-    EXPECT_GE(same, compared * 98 / 100) << "the layout's background at the window's place";
+    const auto [compared, same] = GetParam().window.seeThrough ? seen->bordersSeen() : seen->backgroundSeen();
+    EXPECT_GT(compared, 0) << "some of the background (or, seen through, the borders) is seen";
+    EXPECT_GE(same, compared * 98 / 100) << "the layout's background (or borders) at the window's place";
     EXPECT_EQ(seen->textsWithoutGlyphs(), std::vector<std::string>()) << "texts without glyphs";
     const auto [looked, showing] = seen->hiddenControlsSeen();
     EXPECT_EQ(showing, std::vector<std::string>()) << "hidden controls seen, of " << looked;

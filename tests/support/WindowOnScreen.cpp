@@ -245,6 +245,28 @@ std::pair<int, int> WindowOnScreen::backgroundSeen() const {
     return {compared, same};
 }
 
+std::pair<int, int> WindowOnScreen::bordersSeen() const {
+    int compared = 0, same = 0;
+    for (const Node& node : _nodes) {
+        const Json::Value& c = *node.control;
+        const auto color = gfx::ParseColor(Attribute(c, "bordercolor"));
+        const int size = std::atoi(Attribute(c, "bordersize").c_str());
+        if (!node.shown || !color || size <= 0 || !Attribute(c, "borderround").empty()) continue;
+        const Rect r = clipped(node.rect);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const bool onBorder = x < node.rect.x + size || y < node.rect.y + size ||
+                                      x >= node.rect.x + node.rect.width - size ||
+                                      y >= node.rect.y + node.rect.height - size;
+                if (!onBorder || at(x, y) == kOffScreen) continue;
+                ++compared;
+                same += Near(at(x, y), color->argb & 0xFFFFFF, kTolerance);
+            }
+        }
+    }
+    return {compared, same};
+}
+
 std::vector<std::string> WindowOnScreen::textsWithoutGlyphs() const {
     std::vector<std::string> missing;
     if (_pixels.empty()) return missing;

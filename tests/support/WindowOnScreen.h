@@ -47,6 +47,10 @@ public:
     // The background's opaque pixels that no control draws over: how many,
     // and how many of them the screen shows as the layout gives them.
     std::pair<int, int> backgroundSeen() const;
+    // The pixels of the shown controls' borders ("bordercolor" and
+    // "bordersize"): how many lie on the screen, and how many of them show
+    // the border's colour.
+    std::pair<int, int> bordersSeen() const;
     // The shown texts whose rectangles hold no glyphs (pixels of the text's
     // colour among the shades that glyph edges blend), by name and text.
     std::vector<std::string> textsWithoutGlyphs() const;
