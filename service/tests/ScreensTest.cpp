@@ -222,7 +222,8 @@ protected:
                     return false;
                 }
                 shownOnce = true;
-                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot);
+                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot,
+                                                            WindowOnScreen::TextCover::Glyphs);
                 if (toolbar.DumpIfShown(windowClass()) != before) return false;
                 seen = std::move(now);
                 return AsLaidOut(*seen, GetParam().window.seeThrough);

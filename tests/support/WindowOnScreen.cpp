@@ -96,8 +96,8 @@ std::uint32_t Blend(gfx::Color color, std::uint32_t under) {
 }  // namespace
 
 WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, const std::filesystem::path& skin,
-                               std::uint32_t desktop)
-    : _dump(std::move(dump)), _desktop(desktop) {
+                               std::uint32_t desktop, TextCover textCover)
+    : _dump(std::move(dump)), _desktop(desktop), _textCover(textCover) {
     const Json::Value& w = _dump["window"];
     _place = Rect{w["x"].asInt(), w["y"].asInt(), w["width"].asInt(), w["height"].asInt()};
     // Only the part on the screen can be read; the rest stays kOffScreen.
@@ -193,7 +193,8 @@ void WindowOnScreen::markDrawing(const std::filesystem::path& skin) {
         const Json::Value& c = *node.control;
         node.text = node.rect;
         if (c["type"].asString() != "MenuElement") {
-            if (DrawsOverItsBackground(c)) node.drawn.push_back(OnlyText(c) ? glyphBox(node) : node.rect);
+            if (DrawsOverItsBackground(c))
+                node.drawn.push_back(_textCover == TextCover::Glyphs && OnlyText(c) ? glyphBox(node) : node.rect);
             continue;
         }
         const Rect& r = node.rect;

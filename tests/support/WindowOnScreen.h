@@ -25,16 +25,20 @@ namespace lumo::test {
 // hidden controls and its round corners, as a person at the screen sees
 // them. The background is what the shown controls' colours and background
 // images make together; a control that draws more (a state image, a text,
-// a border) covers it; a text alone covers only the box of its glyphs. A
+// a border) covers it, a text alone its rectangle or the box of its glyphs. A
 // menu item covers only its icon, its text and its separator line: around
 // them it shows the menu's background.
 class WindowOnScreen {
 public:
+    // What a text alone covers of the background: its whole rectangle, or
+    // the box of its glyphs (a label that fills its window, as a toast's).
+    enum class TextCover { Rectangle, Glyphs };
+
     // Reads the screen at the dump's place now (what of it lies on the
     // screen; the rest is left out of every check). `skin`: the folder the
     // window's images are named in; `desktop`: the root window's colour.
     WindowOnScreen(const ScreenProbe& screen, Json::Value dump, const std::filesystem::path& skin,
-                   std::uint32_t desktop);
+                   std::uint32_t desktop, TextCover textCover = TextCover::Rectangle);
     ~WindowOnScreen();
 
     const Json::Value& dump() const { return _dump; }
@@ -98,6 +102,7 @@ private:
 
     Json::Value _dump;
     std::uint32_t _desktop;
+    TextCover _textCover;
     platform::Rect _place;
     std::vector<std::uint32_t> _pixels;
     std::uint32_t _beside[4];  // outside the corners: top left, top right, bottom left, bottom right
