@@ -139,6 +139,7 @@ WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, cons
     }
     flatten(_dump["root"], {});
     markDrawing(skin);
+    markCovered();
     for (std::size_t i = 0; i < _nodes.size() && _background == kNone; ++i) {
         const Json::Value& c = *_nodes[i].control;
         if (_nodes[i].shown && (!Attribute(c, "bkcolor").empty() || !Attribute(c, "bkimage").empty())) {
@@ -373,13 +374,27 @@ bool WindowOnScreen::drawsOver(std::size_t node) const {
 }
 
 bool WindowOnScreen::covered(int x, int y) const {
+    const std::size_t index =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(_place.width) + static_cast<std::size_t>(x);
+    return index < _covered.size() && _covered[index] != 0;
+}
+
+// Once for the whole window: a big one has many controls and many pixels.
+void WindowOnScreen::markCovered() {
+    _covered.assign(
+        static_cast<std::size_t>(std::max(0, _place.width)) * static_cast<std::size_t>(std::max(0, _place.height)), 0);
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
         if (!drawsOver(i)) continue;
         for (const Rect& drawn : _nodes[i].drawn) {
-            if (Holds(drawn, x, y)) return true;
+            const Rect r = clipped(drawn);
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    _covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(_place.width) +
+                             static_cast<std::size_t>(x)] = 1;
+                }
+            }
         }
     }
-    return false;
 }
 
 bool WindowOnScreen::overDrawing(const Rect& r) const {

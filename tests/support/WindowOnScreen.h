@@ -91,6 +91,7 @@ private:
     // Where each control's text lies and what it draws over its background.
     void markDrawing(const std::filesystem::path& skin);
     platform::Rect glyphBox(const Node& node) const;
+    void markCovered();
     platform::Rect clipped(const platform::Rect& r) const;
     // Whether the screen shows the background's pixel; nothing where the
     // background leaves the window out.
@@ -107,7 +108,8 @@ private:
     std::vector<std::uint32_t> _pixels;
     std::uint32_t _beside[4];  // outside the corners: top left, top right, bottom left, bottom right
     std::vector<Node> _nodes;
-    std::size_t _background = kNone;  // the outermost shown control with a background
+    std::vector<std::uint8_t> _covered;  // per pixel: a shown control draws over the background there
+    std::size_t _background = kNone;     // the outermost shown control with a background
     std::unique_ptr<platform::gfx::Canvas> _expected;
 };
 
