@@ -314,9 +314,147 @@ def dialog_button(rgb, frame=None):
             cr.fill_preserve()
             stroke(cr, frame, 1)
     return draw
+# Menu item icons (16 units): dark-grey line glyphs beside the items' texts.
+MENU = (0x55 / 255, 0x5A / 255, 0x66 / 255)
+
+
+def corners(cr, inset, arm):
+    """Four corner brackets of a square inset from the icon's edge."""
+    a, b = inset, 16 - inset
+    for x, y, dx, dy in ((a, a, 1, 1), (b, a, -1, 1), (a, b, 1, -1), (b, b, -1, -1)):
+        cr.move_to(x, y + dy * arm)
+        cr.line_to(x, y)
+        cr.line_to(x + dx * arm, y)
+    stroke(cr, MENU, 1.4)
+
+
+def area_icon(cr):
+    corners(cr, 2, 4)
+    cr.rectangle(5.5, 5.5, 5, 5)
+    fill(cr, MENU)
+
+
+def fullscreen_icon(cr):
+    corners(cr, 2, 4.5)
+    cr.move_to(5, 5)
+    cr.line_to(11, 11)
+    cr.move_to(11, 5)
+    cr.line_to(5, 11)
+    stroke(cr, MENU, 1.2)
+
+
+def caption_box(cr):
+    rounded_rect(cr, 1.5, 3, 13, 10, 2)
+    stroke(cr, MENU, 1.3)
+    for y, right in ((7, 12), (10, 9.5)):
+        cr.move_to(4, y)
+        cr.line_to(right, y)
+    stroke(cr, MENU, 1.3)
+
+
+def captions_shown_icon(cr):
+    caption_box(cr)
+
+
+def captions_hidden_icon(cr):
+    caption_box(cr)
+    cr.move_to(2, 14.5)
+    cr.line_to(14, 1.5)
+    stroke(cr, RED, 1.4)
+
+
+def upload_list_icon(cr):
+    for y in (4, 8, 12):
+        cr.move_to(6, y)
+        cr.line_to(14, y)
+    stroke(cr, MENU, 1.3)
+    for y in (4, 8, 12):
+        disc(cr, 3, y, 1.1, MENU)
+
+
+def upload_start_icon(cr):
+    cr.move_to(8, 12)
+    cr.line_to(8, 3)
+    cr.move_to(4.5, 6.5)
+    cr.line_to(8, 3)
+    cr.line_to(11.5, 6.5)
+    cr.move_to(3, 14)
+    cr.line_to(13, 14)
+    stroke(cr, MENU, 1.4)
+
+
+def upload_pause_icon(cr):
+    cr.arc(8, 8, 6.5, 0, 2 * math.pi)
+    stroke(cr, MENU, 1.3)
+    for x in (6.5, 9.5):
+        cr.move_to(x, 5.5)
+        cr.line_to(x, 10.5)
+    stroke(cr, MENU, 1.3)
+
+
+# Also the naming window's title-bar button: grey, as the other title-bar glyphs.
+def settings_icon(cr):
+    for i in range(8):
+        angle = i * math.pi / 4
+        cr.move_to(8 + 4.5 * math.cos(angle), 8 + 4.5 * math.sin(angle))
+        cr.line_to(8 + 6.8 * math.cos(angle), 8 + 6.8 * math.sin(angle))
+    stroke(cr, GREY, 2)
+    cr.arc(8, 8, 4.5, 0, 2 * math.pi)
+    stroke(cr, GREY, 1.4)
+    cr.arc(8, 8, 1.8, 0, 2 * math.pi)
+    stroke(cr, GREY, 1.2)
+
+
+def check_icon(cr):
+    cr.arc(7, 7, 4.5, 0, 2 * math.pi)
+    stroke(cr, MENU, 1.4)
+    cr.move_to(10.3, 10.3)
+    cr.line_to(14, 14)
+    stroke(cr, MENU, 1.8)
+
+
+def feedback_icon(cr):
+    rounded_rect(cr, 1.5, 2, 13, 9.5, 2)
+    stroke(cr, MENU, 1.3)
+    cr.move_to(5, 11.5)
+    cr.line_to(4.5, 14.5)
+    cr.line_to(8.5, 11.5)
+    stroke(cr, MENU, 1.3)
+    for x in (5, 8, 11):
+        disc(cr, x, 6.8, 0.9, MENU)
+
+
+def logout_icon(cr):
+    cr.arc(8, 8.5, 5.5, -math.pi / 2 + 0.7, 3 * math.pi / 2 - 0.7)
+    stroke(cr, MENU, 1.4)
+    cr.move_to(8, 1.5)
+    cr.line_to(8, 8)
+    stroke(cr, MENU, 1.4)
+
+
+MENU_ICONS = {
+    "area": area_icon,
+    "fullscreen": fullscreen_icon,
+    "zmShow": captions_shown_icon,
+    "zmHide": captions_hidden_icon,
+    "uploadList": upload_list_icon,
+    "startUpload_show": upload_start_icon,
+    "uploadPause": upload_pause_icon,
+    "set": settings_icon,
+    "enCheck": check_icon,
+    "feedback": feedback_icon,
+    "logout": logout_icon,
+}
+
+
+def menu_icons():
+    for suffix, scale in SCALES:
+        for name, draw in MENU_ICONS.items():
+            save(f"S10/{name}{suffix}.png", 16, 16, draw, scale)
 
 
 def main():
+    menu_icons()
     for suffix, scale in SCALES:
         save(f"S10/close{suffix}.png", 24, 24, close_glyph, scale)
         save(f"S10/min{suffix}.png", 24, 24, min_glyph, scale)

@@ -3,6 +3,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/display/Monitors.h"
 
 namespace platform::ui {
 namespace {
@@ -15,6 +19,16 @@ public:
     MenuElement() : Control("MenuElement", Arrange::None) {}
     bool clickable() const override { return attribute("linetype") != "true"; }
 };
+
+// The monitor that holds the point, else the first one; none without a display.
+std::optional<MonitorRect> MonitorAt(int x, int y) {
+    const std::vector<MonitorRect> monitors = ReadMonitors();
+    for (const MonitorRect& m : monitors) {
+        if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) return m;
+    }
+    if (monitors.empty()) return std::nullopt;
+    return monitors.front();
+}
 
 }  // namespace
 
@@ -90,8 +104,14 @@ void MenuWnd::ResizeMenu() {
         if (item->isVisible()) height += std::max(item->fixedHeight(), 0);
     }
     const int width = rect().width;
-    const int x = (_alignment & kRight) != 0 ? _x - width : _x;
-    const int y = (_alignment & kBottom) != 0 ? _y - height : _y;
+    int x = (_alignment & kRight) != 0 ? _x - width : _x;
+    int y = (_alignment & kBottom) != 0 ? _y - height : _y;
+    // A menu that would reach past its monitor's edge is pulled back onto
+    // it: an item off the screen could be neither read nor chosen.
+    if (const auto monitor = MonitorAt(_x, _y)) {
+        x = std::max(std::min(x, monitor->right - width), monitor->left);
+        y = std::max(std::min(y, monitor->bottom - height), monitor->top);
+    }
     setRect({x, y, width, height});
     invalidateLayout();
 }

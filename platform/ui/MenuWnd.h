@@ -14,7 +14,8 @@ namespace platform::ui {
 // message 1145 with the item's name (an owned std::string) and closes the
 // menu. Created shown, topmost and with the focus; placed at a point by
 // alignment flags: left 2 and top 4 put its top-left corner there, right 8
-// its right edge, bottom 16 its bottom edge.
+// its right edge, bottom 16 its bottom edge; a menu that would reach past
+// the edge of the monitor holding that point is kept on it.
 //
 // Owned by its maker's UI thread; the object outlives its window, which a
 // choice destroys.
@@ -38,7 +39,8 @@ public:
     // position is past it.
     Control* InsertItem(int position, const std::string& name, const std::string& text);
     Control* InsertSeparator(int position, const std::string& name, const std::string& lineColor);
-    // Sizes the window to its shown items and places it by its alignment.
+    // Sizes the window to its shown items and places it by its alignment,
+    // on the monitor of its point.
     void ResizeMenu();
 
 protected:

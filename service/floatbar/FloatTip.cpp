@@ -1,5 +1,8 @@
 #include "service/floatbar/FloatTip.h"
 
+#include <algorithm>
+#include <list>
+
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/Monitors.h"
@@ -40,14 +43,21 @@ void FloatTip::SetTipText(const std::string& text) {
 void FloatTip::TellOwnerClosed() { platform::Window::sendMessage(_owner, kClosed); }
 
 // Centred on the owner, 30 pixels higher; kept inside the right edge of the
-// monitor that holds the toast's current left edge.
+// monitor that holds the toast's current left edge. A toast not shown yet
+// lies on no monitor: the one that holds its new left edge keeps it, or it
+// would reach past the screen beside a toolbar docked at the right.
 void FloatTip::ShowByOwner() {
     platform::Rect place = CentredAboveOwner();
     const platform::Rect self = rect();
-    for (const MonitorRect& monitor : EnumMonitors()) {
+    const std::list<MonitorRect> monitors = EnumMonitors();
+    const auto holds = [](const MonitorRect& monitor, int x) { return monitor.left < x && x < monitor.right; };
+    const bool placedBefore =
+        std::any_of(monitors.begin(), monitors.end(), [&](const MonitorRect& m) { return holds(m, self.x); });
+    const int left = placedBefore ? self.x : place.x;
+    for (const MonitorRect& monitor : monitors) {
         ServiceLog::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
         ServiceLog::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
-        if (monitor.left < self.x && self.x < monitor.right) place.x = monitor.right - self.width;
+        if (holds(monitor, left)) place.x = monitor.right - self.width;
     }
     setRect(place);
     setTopmost(true);

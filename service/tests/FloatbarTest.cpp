@@ -362,14 +362,17 @@ TEST(FloatingToolbar, TheContextAndTrayMenus) {
     EXPECT_EQ(toolbar.Dump()["floatbar"]["areaMode"].asInt(), 1);
     EXPECT_EQ(RunLwin({"rect", "MenuWnd"}).exitCode, 2) << "a choice closes the menu";
 
-    // The tray's menu opens up and left of the pointer and offers full screen now.
+    // The tray's menu opens up and left of the pointer and offers full screen
+    // now; taller than the screen above the pointer, it starts at the
+    // screen's top.
     ASSERT_EQ(toolbar.display.run({"xdotool", "mousemove", "1500", "1000"}), 0);
     toolbar.Post(1025, 0, 517, "Velmaro");
     ASSERT_TRUE(WaitUntil([&] { return !(menu = toolbar.DumpIfShown("MenuWnd"))["menu"].isNull(); }, 30s));
     EXPECT_EQ(menu["menu"]["alignment"].asInt(), 24);
     const Json::Value place = toolbar.Rect("MenuWnd");
     EXPECT_EQ(place["x"].asInt() + place["width"].asInt(), 1500);
-    EXPECT_EQ(place["y"].asInt() + place["height"].asInt(), 1000);
+    EXPECT_GT(place["height"].asInt(), 1000);
+    EXPECT_EQ(place["y"].asInt(), 0);
     const auto tray = ItemNames(menu);
     EXPECT_NE(std::find(tray.begin(), tray.end(), "fullscreen"), tray.end());
     EXPECT_EQ(menu["menu"]["items"][6]["icon"].asString(), "S10\\uploadList@2x.png");

@@ -20,6 +20,7 @@
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
 #include "service/tests/Toolbar.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/WindowOnScreen.h"
 
@@ -43,6 +44,11 @@ struct Shown {
     // Shows a window again that hides by itself after a while; null for
     // one that stays.
     void (*again)(Toolbar&);
+    // The highest DPI of the case.
+    int upToDpi = 192;
+    // Its background too faint to be kept on a plain X server: its borders
+    // are what is seen of it.
+    bool seeThrough = false;
 };
 
 void Ball(Toolbar& t) { t.Show(1); }
@@ -73,6 +79,75 @@ void UploadList(Toolbar& t) {
 
 void DiskSpace(Toolbar& t) { t.Post(1626, 812, 0, "DiskSpaceUIWnd"); }
 
+// The toast beside the audio-source window after a source is chosen there;
+// again while the panel is open, as it hides by itself.
+void ToastAgain(Toolbar& t) {
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("mixaudio"); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("AudioCapture", t.name + "_Sub"); }, 10s));
+}
+
+void Toast(Toolbar& t) {
+    Panel(t);
+    ToastAgain(t);
+}
+
+// A full-screen start: the countdown in the middle of the monitor, the
+// strip of the hot keys at its top.
+void Countdown(Toolbar& t) {
+    t.Send("remixType", R"({"areaType":0})");
+    t.Send("startConditionReady", "{}");
+}
+
+void Naming(Toolbar& t) { t.Post(3025, 0, 0, "RenameUIWnd"); }
+
+// The confirmation box that a task's cancel button in the upload list asks.
+void ConfirmationBox(Toolbar& t) {
+    LoggedIn(t);
+    t.Send("inituploadlist",
+           R"({"userid":"u-1","nUploadSize":0,"nTotalSize":0,"taskinfo":[{"weikePath":"/l/a","weikeid":"id/l/a",)"
+           R"("weikeName":"a","istextU":1,"isaudioU":1,"curvideo":4,"totalChunks":10,"textS":1000,"audioS":1000,)"
+           R"("videoS":3221225472,"TaskState":1,"uploadSize":1610612736,"totalSize":3221227472}]})");
+    t.Send("showuploadlist", "{}");
+    ASSERT_TRUE(WaitUntil([&] { return t.Click("cancel", "TransListUIWnd"); }, 10s));
+}
+
+// The frame around the web-page client's caption window ("字幕"), which
+// lives as long as the test's process.
+void CaptionFrame(Toolbar& t) {
+    static std::unique_ptr<lumo::test::ChildProcess> captions;
+    lumo::test::ChildProcess::Options options;
+    options.pipeStdout = true;
+    captions = std::make_unique<lumo::test::ChildProcess>(
+        std::vector<std::string>{(lumo::test::BinDir() / "window_peer").string(), "--title", "字幕", "--rect",
+                                 "600,860,720,120"},
+        options);
+    ASSERT_EQ(captions->readLine(30000).rfind("ready ", 0), 0u);
+    t.Send("showCaption", R"({"forceshow":1})");
+}
+
+// The real pointer's right click on the ball, a second after the toolbar's
+// making (a menu a second).
+void ToolbarMenu(Toolbar& t) {
+    t.Show(1);
+    LoggedIn(t);
+    std::this_thread::sleep_for(1000ms);
+    const Json::Value ball = t.Rect();
+    const int x = ball["x"].asInt() + ball["width"].asInt() / 2, y = ball["y"].asInt() + ball["height"].asInt() / 2;
+    ASSERT_EQ(t.display.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"}), 0);
+}
+
+// The panel's right click on the tray icon, the pointer where it clicked:
+// on a panel at the bottom of the screen, and at the top, where the menu
+// that opens up from the pointer must come down onto the screen.
+void TrayMenuAt(Toolbar& t, int x, int y) {
+    ASSERT_EQ(t.display.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
+    t.Post(1025, 0, 517, "Velmaro");
+}
+
+void TrayMenu(Toolbar& t) { TrayMenuAt(t, 1400, 900); }
+
+void TrayMenuUnderTopPanel(Toolbar& t) { TrayMenuAt(t, 1400, 12); }
+
 const Shown kWindows[] = {
     {"Toolbar", nullptr, Ball, nullptr},
     {"ToolbarPanel", nullptr, Panel, nullptr},
@@ -81,6 +156,17 @@ const Shown kWindows[] = {
     {"EnvironmentCheck", "EnvironCheckWnd", EnvironmentCheck, nullptr},
     {"UploadList", "TransListUIWnd", UploadList, nullptr},
     {"DiskSpace", "DiskSpaceUIWnd", DiskSpace, DiskSpace},
+    {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
+    {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
+    {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
+    // At 192 dpi it lies over the toolbar's panel, whose edge runs where
+    // the pixels beside its corners are read.
+    {"Toast", "FloatTipUIWnd", Toast, ToastAgain, 144},
+    {"Countdown", "DUIMainFrame", Countdown, nullptr},
+    {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
+    {"Naming", "RenameUIWnd", Naming, nullptr},
+    {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
+    {"CaptionFrame", "CaptionWnd", CaptionFrame, nullptr, 192, true},
 };
 
 struct Case {
@@ -93,15 +179,17 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.window.name << " at "
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Shown& window : kWindows) {
-        for (const int dpi : {96, 144, 192}) cases.push_back({window, dpi});
+        for (const int dpi : {96, 144, 192}) {
+            if (dpi <= window.upToDpi) cases.push_back({window, dpi});
+        }
     }
     return cases;
 }
 
 // Most of the background seen (a few pixels may blend with what lies
 // under), every text with its glyphs, no hidden control seen.
-bool AsLaidOut(const WindowOnScreen& seen) {
-    const auto [compared, same] = seen.backgroundSeen();
+bool AsLaidOut(const WindowOnScreen& seen, bool seeThrough) {
+    const auto [compared, same] = seeThrough ? seen.bordersSeen() : seen.backgroundSeen();
     return compared > 0 && same >= compared * 98 / 100 && seen.textsWithoutGlyphs().empty() &&
            seen.hiddenControlsSeen().second.empty();
 }
@@ -134,10 +222,11 @@ protected:
                     return false;
                 }
                 shownOnce = true;
-                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot);
+                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot,
+                                                            WindowOnScreen::TextCover::Glyphs);
                 if (toolbar.DumpIfShown(windowClass()) != before) return false;
                 seen = std::move(now);
-                return AsLaidOut(*seen);
+                return AsLaidOut(*seen, GetParam().window.seeThrough);
             },
             30s, 100ms);
         return seen;
@@ -153,20 +242,68 @@ TEST_P(Screens, TheWindowIsSeenAsItsLayoutGivesIt) {
     ASSERT_TRUE(seen) << windowClass() << " is never shown";
     seen->keepForReview(std::string(GetParam().window.name) + "@" + std::to_string(GetParam().dpi) + "dpi");
 
-    const auto [compared, same] = seen->backgroundSeen();
-    EXPECT_GT(compared, 0) << "some of the background is seen";
-    EXPECT_GE(same, compared * 98 / 100) << "the layout's background at the window's place";
+    const auto [compared, same] = GetParam().window.seeThrough ? seen->bordersSeen() : seen->backgroundSeen();
+    EXPECT_GT(compared, 0) << "some of the background (or, seen through, the borders) is seen";
+    EXPECT_GE(same, compared * 98 / 100) << "the layout's background (or borders) at the window's place";
     EXPECT_EQ(seen->textsWithoutGlyphs(), std::vector<std::string>()) << "texts without glyphs";
     const auto [looked, showing] = seen->hiddenControlsSeen();
     EXPECT_EQ(showing, std::vector<std::string>()) << "hidden controls seen, of " << looked;
     if (seen->rounded()) {
-        EXPECT_TRUE(seen->cornersShowTheDesktop()) << "the rounded corners show the desktop";
+        EXPECT_TRUE(seen->cornersShowWhatLiesUnder())
+            << "the rounded corners show the desktop or the window under them; the window at " << seen->place().x << ","
+            << seen->place().y << ", its corners 0x" << std::hex << seen->at(0, 0) << " 0x"
+            << seen->at(seen->place().width - 1, 0) << " 0x" << seen->at(0, seen->place().height - 1) << " 0x"
+            << seen->at(seen->place().width - 1, seen->place().height - 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& c) {
+std::string CaseName(const testing::TestParamInfo<Case>& c) {
     return std::string(c.param.window.name) + "At" + std::to_string(c.param.dpi);
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), CaseName);
+
+// The menus' first item, read and chosen on the screen by the real pointer,
+// does what `lwin click MenuWnd openMain` does: the web page is asked to
+// open its main window.
+using MenuChoice = Screens;
+
+TEST_P(MenuChoice, ARealClickOnAnItemActsAsLwinClickDoes) {
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << "the menu is never seen";
+    EXPECT_TRUE(seen->whollyOn(1920, kScreenHeight)) << "every item on the screen";
+    const Json::Value item = ControlOf(seen->dump(), "openMain");
+    ASSERT_TRUE(item["shown"].asBool());
+    screen.moveTo(seen->place().x + item["x"].asInt() + item["width"].asInt() / 2,
+                  seen->place().y + item["y"].asInt() + item["height"].asInt() / 2);
+    screen.click(1);
+    const Json::Value clicked = toolbar.Next("clientcmd");
+    EXPECT_EQ(clicked["data"]["cmdtype"].asString(), "c2nw_openmainwindow");
+    EXPECT_TRUE(WaitUntil([&] { return toolbar.DumpIfShown("MenuWnd").isNull(); }, 10s)) << "a choice closes the menu";
+
+    GetParam().window.show(toolbar);
+    ASSERT_TRUE(
+        WaitUntil([&] { return ControlOf(toolbar.DumpIfShown("MenuWnd"), "openMain")["shown"].asBool(); }, 30s));
+    ASSERT_TRUE(toolbar.Click("openMain", "MenuWnd"));
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"], clicked["data"]);
+}
+
+const Shown kMenus[] = {
+    {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
+    {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
+    {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
+};
+
+std::vector<Case> MenuCases() {
+    std::vector<Case> cases;
+    for (const Shown& menu : kMenus) {
+        for (const int dpi : {96, 144, 192}) cases.push_back({menu, dpi});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuChoice, testing::ValuesIn(MenuCases()), CaseName);
 
 // A move asked by another program passes the check window's own clamp: its
 // title bar stays on the screen, where the screen shows it.

@@ -32,6 +32,14 @@ bool DrawsOverItsBackground(const Json::Value& control) {
     return !control["text"].asString().empty() || control["type"].asString() == "MenuElement";
 }
 
+// Whether all a control draws over its background is its text.
+bool OnlyText(const Json::Value& control) {
+    for (const char* look : {"normalimage", "foreimage", "bordercolor", "selectedimage", "icon"}) {
+        if (!Attribute(control, look).empty()) return false;
+    }
+    return control["type"].asString() != "MenuElement" && control["type"].asString() != "Edit";
+}
+
 bool Draws(const Json::Value& control) { return HasBackground(control) || DrawsOverItsBackground(control); }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -61,6 +69,12 @@ std::pair<int, int> PairOf(const std::string& text) {
     return {first, second};
 }
 
+std::string TextColorOf(const Json::Value& control) {
+    return !control["enabled"].asBool() && !Attribute(control, "disabledtextcolor").empty()
+               ? Attribute(control, "disabledtextcolor")
+               : Attribute(control, "textcolor");
+}
+
 // A pixel of the window off the screen, never a colour the screen shows.
 constexpr std::uint32_t kOffScreen = 0xFF000000;
 
@@ -82,8 +96,8 @@ std::uint32_t Blend(gfx::Color color, std::uint32_t under) {
 }  // namespace
 
 WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, const std::filesystem::path& skin,
-                               std::uint32_t desktop)
-    : _dump(std::move(dump)), _desktop(desktop) {
+                               std::uint32_t desktop, TextCover textCover)
+    : _dump(std::move(dump)), _desktop(desktop), _textCover(textCover) {
     const Json::Value& w = _dump["window"];
     _place = Rect{w["x"].asInt(), w["y"].asInt(), w["width"].asInt(), w["height"].asInt()};
     // Only the part on the screen can be read; the rest stays kOffScreen.
@@ -104,7 +118,28 @@ WindowOnScreen::WindowOnScreen(const ScreenProbe& screen, Json::Value dump, cons
             }
         }
     }
+    // Beside each corner: diagonally outside it, else (at the screen's
+    // edge) right above or below it, else right left or right of it.
+    const Rect screenArea{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display))};
+    const int left = _place.x, top = _place.y;
+    const int right = _place.x + _place.width - 1, bottom = _place.y + _place.height - 1;
+    const int corners[4][4] = {{left, top, left - 1, top - 1},
+                               {right, top, right + 1, top - 1},
+                               {left, bottom, left - 1, bottom + 1},
+                               {right, bottom, right + 1, bottom + 1}};
+    for (int i = 0; i < 4; ++i) {
+        const auto [x, y, outX, outY] = corners[i];
+        _beside[i] = desktop;
+        for (const auto& [bx, by] : {std::pair{outX, outY}, std::pair{x, outY}, std::pair{outX, y}}) {
+            if (!Holds(screenArea, bx, by)) continue;
+            _beside[i] = screen.pixel(bx, by);
+            break;
+        }
+    }
     flatten(_dump["root"], {});
+    markDrawing(skin);
+    markCovered();
     for (std::size_t i = 0; i < _nodes.size() && _background == kNone; ++i) {
         const Json::Value& c = *_nodes[i].control;
         if (_nodes[i].shown && (!Attribute(c, "bkcolor").empty() || !Attribute(c, "bkimage").empty())) {
@@ -118,11 +153,71 @@ WindowOnScreen::~WindowOnScreen() = default;
 
 void WindowOnScreen::flatten(const Json::Value& control, std::vector<std::size_t> ancestors) {
     if (control.isNull()) return;
-    _nodes.push_back(Node{
-        &control, Rect{control["x"].asInt(), control["y"].asInt(), control["width"].asInt(), control["height"].asInt()},
-        ancestors, control["shown"].asBool()});
+    _nodes.push_back(
+        Node{&control,
+             Rect{control["x"].asInt(), control["y"].asInt(), control["width"].asInt(), control["height"].asInt()},
+             ancestors,
+             control["shown"].asBool(),
+             Rect{},
+             {}});
     ancestors.push_back(_nodes.size() - 1);
     for (const auto& child : control["children"]) flatten(child, ancestors);
+}
+
+// A text alone covers the box of its glyphs (the pixels of its colour), and
+// the shades that blend their edges into what lies around; a text that
+// shows none covers its whole rectangle.
+Rect WindowOnScreen::glyphBox(const Node& node) const {
+    const Json::Value& c = *node.control;
+    const auto color = gfx::ParseColor(TextColorOf(c)).value_or(gfx::Color{0xFF000000});
+    const Rect r = clipped(node.rect);
+    int left = r.x + r.width, top = r.y + r.height, right = r.x - 1, bottom = r.y - 1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            if (at(x, y) == kOffScreen || !Near(at(x, y), color.argb & 0xFFFFFF, 48)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) return node.rect;
+    constexpr int kEdge = 2;
+    return Rect{left - kEdge, top - kEdge, right - left + 1 + 2 * kEdge, bottom - top + 1 + 2 * kEdge};
+}
+
+// A menu item lays out as the menu draws it: its icon and text keep off the
+// menu's edge by half the item's height, the text after the icon; a
+// separator is a line across its middle.
+void WindowOnScreen::markDrawing(const std::filesystem::path& skin) {
+    for (Node& node : _nodes) {
+        const Json::Value& c = *node.control;
+        node.text = node.rect;
+        if (c["type"].asString() != "MenuElement") {
+            if (DrawsOverItsBackground(c))
+                node.drawn.push_back(_textCover == TextCover::Glyphs && OnlyText(c) ? glyphBox(node) : node.rect);
+            continue;
+        }
+        const Rect& r = node.rect;
+        if (Attribute(c, "linetype") == "true") {
+            node.text = Rect{};
+            node.drawn.push_back(Rect{r.x, r.y + r.height / 2 - 1, r.width, 3});
+            continue;
+        }
+        const int indent = r.height / 2;
+        int textLeft = r.x + indent;
+        if (const auto form = gfx::ImageForm::parse(Attribute(c, "icon"))) {
+            if (const auto image = gfx::ImageCache::shared().load(skin / form->file)) {
+                auto [width, height] = PairOf(Attribute(c, "iconsize"));
+                if (width <= 0) width = image->width();
+                if (height <= 0) height = image->height();
+                node.drawn.push_back(Rect{textLeft, r.y + (r.height - height) / 2, width, height});
+                textLeft += width + indent / 2;
+            }
+        }
+        node.text = Rect{textLeft, r.y, r.x + r.width - indent - textLeft, r.height};
+        if (!c["text"].asString().empty()) node.drawn.push_back(node.text);
+    }
 }
 
 bool WindowOnScreen::whollyOn(int screenWidth, int screenHeight) const {
@@ -152,18 +247,37 @@ std::pair<int, int> WindowOnScreen::backgroundSeen() const {
     return {compared, same};
 }
 
+std::pair<int, int> WindowOnScreen::bordersSeen() const {
+    int compared = 0, same = 0;
+    for (const Node& node : _nodes) {
+        const Json::Value& c = *node.control;
+        const auto color = gfx::ParseColor(Attribute(c, "bordercolor"));
+        const int size = std::atoi(Attribute(c, "bordersize").c_str());
+        if (!node.shown || !color || size <= 0 || !Attribute(c, "borderround").empty()) continue;
+        const Rect r = clipped(node.rect);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const bool onBorder = x < node.rect.x + size || y < node.rect.y + size ||
+                                      x >= node.rect.x + node.rect.width - size ||
+                                      y >= node.rect.y + node.rect.height - size;
+                if (!onBorder || at(x, y) == kOffScreen) continue;
+                ++compared;
+                same += Near(at(x, y), color->argb & 0xFFFFFF, kTolerance);
+            }
+        }
+    }
+    return {compared, same};
+}
+
 std::vector<std::string> WindowOnScreen::textsWithoutGlyphs() const {
     std::vector<std::string> missing;
     if (_pixels.empty()) return missing;
     for (const Node& node : _nodes) {
         const Json::Value& c = *node.control;
         if (!node.shown || c["text"].asString().empty()) continue;
-        const Rect r = clipped(node.rect);
+        const Rect r = clipped(node.text);
         if (r.width < 4 || r.height < 4) continue;
-        const std::string colorText = !c["enabled"].asBool() && !Attribute(c, "disabledtextcolor").empty()
-                                          ? Attribute(c, "disabledtextcolor")
-                                          : Attribute(c, "textcolor");
-        const auto color = gfx::ParseColor(colorText).value_or(gfx::Color{0xFF000000});
+        const auto color = gfx::ParseColor(TextColorOf(c)).value_or(gfx::Color{0xFF000000});
         int inked = 0;
         std::set<std::uint32_t> shades;
         for (int y = r.y; y < r.y + r.height; ++y) {
@@ -214,6 +328,12 @@ bool WindowOnScreen::cornersShowTheDesktop() const {
            at(right, bottom) == _desktop;
 }
 
+bool WindowOnScreen::cornersShowWhatLiesUnder() const {
+    const int right = _place.width - 1, bottom = _place.height - 1;
+    return at(0, 0) == _beside[0] && at(right, 0) == _beside[1] && at(0, bottom) == _beside[2] &&
+           at(right, bottom) == _beside[3];
+}
+
 void WindowOnScreen::write(const std::filesystem::path& file) const {
     if (_pixels.empty()) return;
     gfx::Canvas canvas(_place.width, _place.height);
@@ -254,15 +374,35 @@ bool WindowOnScreen::drawsOver(std::size_t node) const {
 }
 
 bool WindowOnScreen::covered(int x, int y) const {
+    const std::size_t index =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(_place.width) + static_cast<std::size_t>(x);
+    return index < _covered.size() && _covered[index] != 0;
+}
+
+// Once for the whole window: a big one has many controls and many pixels.
+void WindowOnScreen::markCovered() {
+    _covered.assign(
+        static_cast<std::size_t>(std::max(0, _place.width)) * static_cast<std::size_t>(std::max(0, _place.height)), 0);
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
-        if (drawsOver(i) && Holds(_nodes[i].rect, x, y)) return true;
+        if (!drawsOver(i)) continue;
+        for (const Rect& drawn : _nodes[i].drawn) {
+            const Rect r = clipped(drawn);
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    _covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(_place.width) +
+                             static_cast<std::size_t>(x)] = 1;
+                }
+            }
+        }
     }
-    return false;
 }
 
 bool WindowOnScreen::overDrawing(const Rect& r) const {
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
-        if (drawsOver(i) && Meets(_nodes[i].rect, r)) return true;
+        if (!drawsOver(i)) continue;
+        for (const Rect& drawn : _nodes[i].drawn) {
+            if (Meets(drawn, r)) return true;
+        }
     }
     return false;
 }

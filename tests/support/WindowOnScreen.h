@@ -25,14 +25,20 @@ namespace lumo::test {
 // hidden controls and its round corners, as a person at the screen sees
 // them. The background is what the shown controls' colours and background
 // images make together; a control that draws more (a state image, a text,
-// a border) covers it.
+// a border) covers it, a text alone its rectangle or the box of its glyphs. A
+// menu item covers only its icon, its text and its separator line: around
+// them it shows the menu's background.
 class WindowOnScreen {
 public:
+    // What a text alone covers of the background: its whole rectangle, or
+    // the box of its glyphs (a label that fills its window, as a toast's).
+    enum class TextCover { Rectangle, Glyphs };
+
     // Reads the screen at the dump's place now (what of it lies on the
     // screen; the rest is left out of every check). `skin`: the folder the
     // window's images are named in; `desktop`: the root window's colour.
     WindowOnScreen(const ScreenProbe& screen, Json::Value dump, const std::filesystem::path& skin,
-                   std::uint32_t desktop);
+                   std::uint32_t desktop, TextCover textCover = TextCover::Rectangle);
     ~WindowOnScreen();
 
     const Json::Value& dump() const { return _dump; }
@@ -45,6 +51,10 @@ public:
     // The background's opaque pixels that no control draws over: how many,
     // and how many of them the screen shows as the layout gives them.
     std::pair<int, int> backgroundSeen() const;
+    // The pixels of the shown controls' borders ("bordercolor" and
+    // "bordersize"): how many lie on the screen, and how many of them show
+    // the border's colour.
+    std::pair<int, int> bordersSeen() const;
     // The shown texts whose rectangles hold no glyphs (pixels of the text's
     // colour among the shades that glyph edges blend), by name and text.
     std::vector<std::string> textsWithoutGlyphs() const;
@@ -56,6 +66,9 @@ public:
     // show the desktop.
     bool rounded() const;
     bool cornersShowTheDesktop() const;
+    // Each corner pixel shows what the screen shows diagonally beside it,
+    // outside the window: the desktop, or a window that lies under this one.
+    bool cornersShowWhatLiesUnder() const;
 
     // A picture of what was read, as PNG.
     void write(const std::filesystem::path& file) const;
@@ -69,10 +82,16 @@ private:
         platform::Rect rect;
         std::vector<std::size_t> ancestors;  // indexes into _nodes, outermost first
         bool shown;
+        platform::Rect text;                // where its text is drawn
+        std::vector<platform::Rect> drawn;  // what it draws over its background
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     void flatten(const Json::Value& control, std::vector<std::size_t> ancestors);
+    // Where each control's text lies and what it draws over its background.
+    void markDrawing(const std::filesystem::path& skin);
+    platform::Rect glyphBox(const Node& node) const;
+    void markCovered();
     platform::Rect clipped(const platform::Rect& r) const;
     // Whether the screen shows the background's pixel; nothing where the
     // background leaves the window out.
@@ -84,10 +103,13 @@ private:
 
     Json::Value _dump;
     std::uint32_t _desktop;
+    TextCover _textCover;
     platform::Rect _place;
     std::vector<std::uint32_t> _pixels;
+    std::uint32_t _beside[4];  // outside the corners: top left, top right, bottom left, bottom right
     std::vector<Node> _nodes;
-    std::size_t _background = kNone;  // the outermost shown control with a background
+    std::vector<std::uint8_t> _covered;  // per pixel: a shown control draws over the background there
+    std::size_t _background = kNone;     // the outermost shown control with a background
     std::unique_ptr<platform::gfx::Canvas> _expected;
 };
 

@@ -79,23 +79,33 @@ bool X11Backend::isModelTop(const X11Window* window) {
     std::lock_guard<std::mutex> lock(_mutex);
     WindowPlacement own;
     if (!window->shownPlacement(own)) return false;
+    const bool menu = window->isMenu();
     for (X11Window* other : _windows) {
         WindowPlacement placement;
-        if (other != window && other->shownPlacement(placement) && placement.above(own)) return false;
+        if (other == window || !other->shownPlacement(placement)) continue;
+        const bool otherMenu = other->isMenu();
+        if (otherMenu != menu ? otherMenu : placement.above(own)) return false;
     }
     return true;
 }
 
 void X11Backend::restack() {
     std::lock_guard<std::mutex> lock(_mutex);
-    std::vector<std::pair<WindowPlacement, X11Window*>> shown;
+    struct Shown {
+        WindowPlacement placement;
+        bool menu;
+        X11Window* window;
+    };
+    std::vector<Shown> shown;
     for (X11Window* window : _windows) {
         WindowPlacement placement;
-        if (window->shownPlacement(placement)) shown.emplace_back(placement, window);
+        if (window->shownPlacement(placement)) shown.push_back({placement, window->isMenu(), window});
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first.above(b.first); });
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.menu != b.menu ? a.menu : a.placement.above(b.placement);
+    });
     X11Window* above = nullptr;
-    for (const auto& [placement, window] : shown) {
+    for (const auto& [placement, menu, window] : shown) {
         window->stackBelow(above);
         above = window;
     }

@@ -30,9 +30,10 @@ public:
 
     // Stacks this process's shown windows as their placements say: the
     // topmost band above the others, the window raised last on top of its
-    // band.
+    // band; a pop-up menu above them all.
     void restack();
-    // The model puts `window` above every other shown window of ours.
+    // The model puts `window` above every other shown window of ours (a
+    // pop-up menu above all that are none).
     bool isModelTop(const X11Window* window);
     void remove(X11Window* window);
 

@@ -296,6 +296,11 @@ bool X11Window::shownPlacement(WindowPlacement& placement) const {
     return true;
 }
 
+bool X11Window::isMenu() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _look.role == WindowRole::PopupMenu;
+}
+
 void X11Window::stackBelow(const X11Window* above) {
     if (above == nullptr) {
         const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};

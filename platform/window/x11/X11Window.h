@@ -37,6 +37,9 @@ public:
     // For the backend: the placement while mapped, and stacking right below
     // another window of ours (null: on top of all).
     bool shownPlacement(WindowPlacement& placement) const;
+    // A pop-up menu: it lies above every other window of the process while
+    // it is shown, the ones kept on top by a timer among them.
+    bool isMenu() const;
     void stackBelow(const X11Window* above);
 
     // On the connection's thread.
