@@ -65,11 +65,6 @@ bool ParsePair(const std::string& text, int& first, int& second) {
     return std::sscanf(text.c_str(), "%d,%d", &first, &second) == 2;
 }
 
-bool Holds(const Rect& outer, const Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-}
-
 Rect Bounds(const Rect& a, const Rect& b) {
     const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
@@ -195,9 +190,10 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
         return;
     }
     ensureLayout();
-    gfx::Canvas canvas(target);
+    if (!_canvas || !_canvas->drawsInto(target)) _canvas = std::make_unique<gfx::Canvas>(target);
+    gfx::Canvas& canvas = *_canvas;
     gfx::Canvas::Clip clip(canvas, area);
-    canvas.clear(area);
+    if (!_root || !Painter::CoversOpaquely(*_root, area)) canvas.clear(area);
     if (!_root) {
         return;
     }

@@ -15,6 +15,10 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/window/Window.h"
 
+namespace platform::gfx {
+class Canvas;
+}
+
 namespace platform::ui {
 
 // What the UI library tells a window about its controls: "windowinit" once
@@ -206,6 +210,9 @@ private:
     bool _selecting = false;  // the left button is held in the focused Edit
     bool _keyboardFocus = false;
     std::vector<Rect> _damage;
+    // Kept from paint to paint while the target stays the same buffer:
+    // setting Cairo up costs more than painting a small window.
+    std::unique_ptr<gfx::Canvas> _canvas;
     std::vector<ControlTimer> _controlTimers;
     TimerId _nextControlTimer;
     std::optional<ThumbHold> _thumb;
