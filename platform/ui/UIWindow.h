@@ -210,9 +210,9 @@ private:
     bool _selecting = false;  // the left button is held in the focused Edit
     bool _keyboardFocus = false;
     std::vector<Rect> _damage;
-    // Kept from paint to paint while the target stays the same buffer:
-    // setting Cairo up costs more than painting a small window.
-    std::unique_ptr<gfx::Canvas> _canvas;
+    // Kept from paint to paint, one for each buffer the display draws into
+    // in turn: setting Cairo up costs more than painting a small window.
+    std::array<std::unique_ptr<gfx::Canvas>, 2> _canvases;
     std::vector<ControlTimer> _controlTimers;
     TimerId _nextControlTimer;
     std::optional<ThumbHold> _thumb;
