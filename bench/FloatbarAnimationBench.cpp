@@ -22,6 +22,7 @@
 
 #include "bench/ToolbarService.h"
 #include "platform/UniqueFd.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 
 using lumo::bench::Percentile;
@@ -70,12 +71,16 @@ void BM_ToolbarExpandAnimation(benchmark::State& state) {
             state.SkipWithError("the ball could not be clicked");
             break;
         }
+        // A dump takes the service's UI thread for a millisecond or two: asked
+        // for often, it would hold back the very ticks measured. The ticks'
+        // own stamps give the unfold's end.
         Json::Value dump;
-        WaitFor([&] { return !(dump = Dump())["floatbar"]["animating"].asBool(); }, 5s);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        lumo::test::WaitUntil([&] { return !(dump = Dump())["floatbar"]["animating"].asBool(); }, 5s, 50ms);
         std::vector<double> stamps;
         for (const Json::Value& stamp : dump["floatbar"]["animationTicks"]) stamps.push_back(stamp.asDouble());
         ticks = static_cast<int>(stamps.size());
+        const double startedUs = std::chrono::duration<double, std::micro>(started.time_since_epoch()).count();
+        state.SetIterationTime(stamps.empty() ? 0 : (stamps.back() - startedUs) / 1e6);
         AddErrors(stamps, errors);
         std::this_thread::sleep_for(350ms);
         Click("login_exp");

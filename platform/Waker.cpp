@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,17 +45,27 @@ bool Waker::wait(int timeoutMs) {
 }
 
 bool Waker::waitUntil(std::chrono::steady_clock::time_point deadline) {
-    pollfd p{_fd, POLLIN, 0};
+    if (!_deadline) {
+        _deadline.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+        if (!_deadline) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+    }
+    // steady_clock is CLOCK_MONOTONIC, the timer's clock. Setting the timer
+    // drops an expiry of an earlier wait; a time of zero would stop it.
+    const long long ns = std::max<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count(), 1);
+    itimerspec at{};
+    at.it_value = timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    ::timerfd_settime(_deadline.get(), TFD_TIMER_ABSTIME, &at, nullptr);
+    pollfd p[2] = {{_fd, POLLIN, 0}, {_deadline.get(), POLLIN, 0}};
     int rc;
     do {
-        // steady_clock is CLOCK_MONOTONIC, the clock of ppoll's time-out.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now()).count();
-        const long long ns = std::max<long long>(left, 0);
-        const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        rc = ::ppoll(&p, 1, &timeout, nullptr);
+        rc = ::poll(p, 2, -1);
     } while (rc < 0 && errno == EINTR);
-    if (rc > 0) {
+    if (rc > 0 && p[1].revents != 0) {
+        std::uint64_t expiries;
+        (void)!::read(_deadline.get(), &expiries, sizeof expiries);
+    }
+    if (rc > 0 && p[0].revents != 0) {
         drain();
         return true;
     }

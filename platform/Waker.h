@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/UniqueFd.h"
+
 namespace platform {
 
 // An eventfd that one thread waits on and any thread signals; signals are
@@ -20,7 +22,9 @@ public:
     // Waits up to timeoutMs (-1: without limit) for a signal and consumes
     // it; true when signalled.
     bool wait(int timeoutMs);
-    // The same up to a point on the monotonic clock, to the nanosecond.
+    // The same up to a point on the monotonic clock, to the microsecond:
+    // a timer set at the deadline itself, as a time-out is stretched by the
+    // kernel's slack.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
     int fd() const { return _fd; }
@@ -31,6 +35,7 @@ public:
 
 private:
     int _fd;
+    UniqueFd _deadline;  // a timerfd, made at the first wait with one
 };
 
 }  // namespace platform

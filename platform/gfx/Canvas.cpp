@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "platform/gfx/TextLayouts.h"
 
@@ -17,23 +20,92 @@ void SetColor(cairo_t* cr, Color color) {
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
 }
 
+// The source part stretched over a place at the origin of the size given,
+// as the pattern to paint.
+cairo_pattern_t* StretchedPart(cairo_surface_t* image, const Rect& source, int width, int height) {
+    // A part of its own, so that stretching pads with the part's own edge
+    // instead of blending in the neighbouring cell.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(image, source.x, source.y, source.width, source.height);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part);  // the pattern holds it
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, static_cast<double>(source.width) / width,
+                            static_cast<double>(source.height) / height);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    const bool unscaled = source.width == width && source.height == height;
+    cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    return pattern;
+}
+
+// Stretched cells kept as the pixels their filtering gave: a cell's pixels
+// depend only on the picture, its part and the size, and filtering costs
+// far more than copying. A cell is kept the second time it is drawn at a
+// size, so an animation's passing sizes are not; past the budget the
+// store starts again. One store per thread, as Cairo's objects are.
+class StretchedCells {
+public:
+    static StretchedCells& ofThisThread() {
+        thread_local StretchedCells cells;
+        return cells;
+    }
+    ~StretchedCells() { clear(); }
+
+    // The kept pixels of the cell, or null when it is not (yet) kept.
+    cairo_surface_t* find(cairo_surface_t* image, const Rect& source, int width, int height) {
+        const Key key{image, source.x, source.y, source.width, source.height, width, height};
+        auto it = _kept.find(key);
+        if (it != _kept.end()) return it->second;
+        if (_seen.insert(key).second) return nullptr;
+        if (_pixels + static_cast<long long>(width) * height > kBudgetPixels) clear();
+        cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(cell);
+        cairo_pattern_t* pattern = StretchedPart(image, source, width, height);
+        cairo_set_source(cr, pattern);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_reference(image);  // its address stays this picture's while it is a key
+        _pixels += static_cast<long long>(width) * height;
+        _kept.emplace(key, cell);
+        return cell;
+    }
+
+private:
+    static constexpr long long kBudgetPixels = 4 << 20;
+    using Key = std::tuple<cairo_surface_t*, int, int, int, int, int, int>;
+
+    void clear() {
+        for (auto& [key, cell] : _kept) {
+            cairo_surface_destroy(cell);
+            cairo_surface_destroy(std::get<0>(key));
+        }
+        _kept.clear();
+        _seen.clear();
+        _pixels = 0;
+    }
+
+    std::map<Key, cairo_surface_t*> _kept;
+    std::set<Key> _seen;
+    long long _pixels = 0;
+};
+
 // One cell of a nine-slice picture: the source part stretched over dest.
 void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rect& dest, double alpha) {
     if (source.width <= 0 || source.height <= 0 || dest.width <= 0 || dest.height <= 0) {
         return;
     }
-    // A part of its own, so that stretching pads with the part's own edge
-    // instead of blending in the neighbouring cell.
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(image, source.x, source.y, source.width, source.height);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    const bool unscaled = source.width == dest.width && source.height == dest.height;
+    cairo_surface_t* kept =
+        unscaled ? nullptr : StretchedCells::ofThisThread().find(image, source, dest.width, dest.height);
+    cairo_pattern_t* pattern = kept != nullptr ? cairo_pattern_create_for_surface(kept)
+                                               : StretchedPart(image, source, dest.width, dest.height);
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, static_cast<double>(source.width) / dest.width,
-                            static_cast<double>(source.height) / dest.height);
+    cairo_pattern_get_matrix(pattern, &matrix);
     cairo_matrix_translate(&matrix, -dest.x, -dest.y);
     cairo_pattern_set_matrix(pattern, &matrix);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    const bool unscaled = source.width == dest.width && source.height == dest.height;
-    cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    if (kept != nullptr) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_save(cr);
     cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
     cairo_clip(cr);
@@ -45,7 +117,6 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
     }
     cairo_restore(cr);
     cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(part);
 }
 
 // A rectangle with quarter ellipses of the given size at its corners, as a
@@ -109,12 +180,26 @@ Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHe
 
 Canvas::Clip::~Clip() { cairo_restore(_cr); }
 
+bool Canvas::drawsInto(const PaintTarget& target) const {
+    return reinterpret_cast<unsigned char*>(target.pixels) == cairo_image_surface_get_data(_surface) &&
+           target.width == _width && target.height == _height &&
+           target.stride == cairo_image_surface_get_stride(_surface);
+}
+
 void Canvas::clear(const Rect& area) {
-    cairo_save(_cr);
-    cairo_set_operator(_cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
-    cairo_fill(_cr);
-    cairo_restore(_cr);
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, _width), bottom = std::min(area.y + area.height, _height);
+    if (left >= right || top >= bottom) return;
+    // Zero bytes are transparent pixels; rows written directly cost a
+    // fraction of a Cairo clear.
+    cairo_surface_flush(_surface);
+    unsigned char* pixels = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    for (int y = top; y < bottom; ++y) {
+        std::memset(pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(left) * 4, 0,
+                    static_cast<std::size_t>(right - left) * 4);
+    }
+    cairo_surface_mark_dirty_rectangle(_surface, left, top, right - left, bottom - top);
 }
 
 void Canvas::fill(const Rect& area, Color color, int roundWidth, int roundHeight) {
@@ -216,6 +301,12 @@ void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& fo
     if (source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0) {
         return;
     }
+    const double alpha = form.fade / 255.0;
+    if (source.width == dest.width && source.height == dest.height) {
+        // Unstretched, the nine cells are the picture as it is.
+        DrawCell(_cr, image.surface(), source, dest, alpha);
+        return;
+    }
     // Corners larger than the picture or the place shrink to fit.
     const int left = std::clamp(form.corner.left, 0, std::min(source.width, dest.width));
     const int right = std::clamp(form.corner.right, 0, std::min(source.width, dest.width) - left);
@@ -225,7 +316,6 @@ void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& fo
     const int sy[4] = {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height};
     const int dx[4] = {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width};
     const int dy[4] = {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height};
-    const double alpha = form.fade / 255.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             DrawCell(_cr, image.surface(),

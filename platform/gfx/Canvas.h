@@ -29,6 +29,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     PaintTarget target() const;
+    // The canvas draws into exactly these pixels.
+    bool drawsInto(const PaintTarget& target) const;
     int width() const { return _width; }
     int height() const { return _height; }
 
@@ -46,7 +48,7 @@ public:
         cairo_t* _cr;
     };
 
-    // Makes the area fully transparent.
+    // Makes the area (inside the buffer) fully transparent, whatever the clip.
     void clear(const Rect& area);
     void fill(const Rect& area, Color color, int roundWidth = 0, int roundHeight = 0);
     // From `top` at the upper edge to `bottom` at the lower edge.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/gfx/TextMetrics.h"
 #include "platform/ui/ControlStyle.h"
@@ -165,7 +166,28 @@ PaintFunction PaintFunctionOf(const std::string& type) {
     return it == kFunctions.end() ? PaintPlain : it->second;
 }
 
+// What the control's paint function draws stays inside its rectangle, so
+// a clip to that rectangle changes nothing where its ancestors' clips
+// already hold the rectangle whole. An Edit's selection and caret and a
+// menu item's icon can reach past it, a scrolling container has its bar,
+// and negative text padding moves the text out.
+bool DrawsInside(const Control& control) {
+    if (control.hasVerticalScrollBar()) return false;
+    const std::string& type = control.type();
+    if (type == "Edit" || type == "MenuElement") return false;
+    const gfx::Insets& pad = control.style().textPadding;
+    return pad.left >= 0 && pad.top >= 0 && pad.right >= 0 && pad.bottom >= 0;
+}
+
+bool Opaque(const std::optional<gfx::Color>& color) { return color && (color->argb >> 24) == 0xFF; }
+
 }  // namespace
+
+bool Painter::CoversOpaquely(const Control& control, const Rect& area) {
+    const ControlStyle& style = control.style();
+    return control.isVisible() && Holds(control._rect, area) && Opaque(style.bkColor) &&
+           (!style.bkColor2 || Opaque(style.bkColor2)) && style.borderRound[0] == 0 && style.borderRound[1] == 0;
+}
 
 bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }
 
@@ -203,6 +225,10 @@ gfx::TextStyle Painter::TextStyleOf(const UIWindow& window, const Control& contr
 }
 
 void Painter::paint(const Control& control, const Rect& dirty) {
+    paint(control, dirty, Rect{0, 0, _canvas.width(), _canvas.height()});
+}
+
+void Painter::paint(const Control& control, const Rect& dirty, const Rect& bounds) {
     if (!control.isVisible()) {
         return;
     }
@@ -210,11 +236,15 @@ void Painter::paint(const Control& control, const Rect& dirty) {
     if (area.width <= 0 || area.height <= 0 || !Meets(area, dirty)) {
         return;
     }
-    gfx::Canvas::Clip clip(_canvas, area);
+    // Each clip costs Cairo a state and a region; most controls lie wholly
+    // inside their parents and draw nothing outside themselves.
+    std::optional<gfx::Canvas::Clip> clip;
+    if (!Holds(bounds, area) || !DrawsInside(control)) clip.emplace(_canvas, area);
+    const Rect inner = Intersection(bounds, area);
     PaintFunctionOf(control.type())(*this, control, control.style(), area);
     if (!control.hasVerticalScrollBar()) {
         for (const auto& child : control.children()) {
-            if (control.showsChild(child.get())) paint(*child, dirty);
+            if (control.showsChild(child.get())) paint(*child, dirty, inner);
         }
         return;
     }
@@ -223,7 +253,7 @@ void Painter::paint(const Control& control, const Rect& dirty) {
     if (view.width > 0) {
         gfx::Canvas::Clip viewClip(_canvas, control._view);
         for (const auto& child : control.children()) {
-            if (control.showsChild(child.get())) paint(*child, view);
+            if (control.showsChild(child.get())) paint(*child, view, Intersection(inner, control._view));
         }
     }
     paintScrollBar(control, dirty);

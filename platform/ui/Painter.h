@@ -22,6 +22,9 @@ public:
     // The control and its subtree, where they meet `dirty`; the window's
     // layout must be up to date.
     void paint(const Control& control, const Rect& dirty);
+    // The control's own background paints every pixel of `area` opaque, so
+    // whatever lay there before cannot show through.
+    static bool CoversOpaquely(const Control& control, const Rect& area);
 
     // For the paint functions.
     gfx::Canvas& canvas() { return _canvas; }
@@ -39,6 +42,8 @@ public:
     static Rect TextArea(const Control& control, const Rect& area);
 
 private:
+    // `bounds`: the part of the canvas the ancestors' rectangles leave.
+    void paint(const Control& control, const Rect& dirty, const Rect& bounds);
     void paintScrollBar(const Control& container, const Rect& dirty);
 
     gfx::Canvas& _canvas;

@@ -12,9 +12,14 @@ namespace {
 std::mutex g_folderMutex;
 std::filesystem::path g_instanceFolder;  // guarded by g_folderMutex; empty: the program's folder
 
-std::filesystem::path ProgramFolder() {
-    const auto program = Module::programPath();
-    return program.empty() ? std::filesystem::current_path() : program.parent_path();
+// The program file stays where it is while it runs; asking the kernel each
+// time a style names a picture cost system calls on every animation step.
+const std::filesystem::path& ProgramFolder() {
+    static const std::filesystem::path folder = [] {
+        const auto program = Module::programPath();
+        return program.empty() ? std::filesystem::current_path() : program.parent_path();
+    }();
+    return folder;
 }
 
 }  // namespace

@@ -65,17 +65,6 @@ bool ParsePair(const std::string& text, int& first, int& second) {
     return std::sscanf(text.c_str(), "%d,%d", &first, &second) == 2;
 }
 
-bool Holds(const Rect& outer, const Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-}
-
-Rect Bounds(const Rect& a, const Rect& b) {
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-    return Rect{left, top, right - left, bottom - top};
-}
-
 // Marks kept apart before they are merged into one box.
 constexpr std::size_t kDamageRects = 16;
 
@@ -185,7 +174,7 @@ void UIWindow::damage(const Rect& area) {
     _damage.push_back(area);
     if (_damage.size() > kDamageRects) {
         Rect all = _damage.front();
-        for (const Rect& r : _damage) all = Bounds(all, r);
+        for (const Rect& r : _damage) all = Unite(all, r);
         _damage.assign(1, all);
     }
 }
@@ -198,9 +187,17 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
         return;
     }
     ensureLayout();
-    gfx::Canvas canvas(target);
+    auto kept = std::find_if(_canvases.begin(), _canvases.end(),
+                             [&](const auto& canvas) { return canvas && canvas->drawsInto(target); });
+    if (kept == _canvases.end()) {
+        // The display's buffers take turns; the older canvas makes way.
+        std::rotate(_canvases.rbegin(), _canvases.rbegin() + 1, _canvases.rend());
+        _canvases.front() = std::make_unique<gfx::Canvas>(target);
+        kept = _canvases.begin();
+    }
+    gfx::Canvas& canvas = **kept;
     gfx::Canvas::Clip clip(canvas, area);
-    canvas.clear(area);
+    if (!_root || !Painter::CoversOpaquely(*_root, area)) canvas.clear(area);
     if (!_root) {
         return;
     }

@@ -16,6 +16,10 @@
 #include "platform/ui/ToolTipWnd.h"
 #include "platform/window/Window.h"
 
+namespace platform::gfx {
+class Canvas;
+}
+
 namespace platform::ui {
 
 // What the UI library tells a window about its controls: "windowinit" once
@@ -222,6 +226,9 @@ private:
     bool _selecting = false;  // the left button is held in the focused Edit
     bool _keyboardFocus = false;
     std::vector<Rect> _damage;
+    // Kept from paint to paint, one for each buffer the display draws into
+    // in turn: setting Cairo up costs more than painting a small window.
+    std::array<std::unique_ptr<gfx::Canvas>, 2> _canvases;
     std::vector<ControlTimer> _controlTimers;
     TimerId _nextControlTimer;
     std::optional<ThumbHold> _thumb;

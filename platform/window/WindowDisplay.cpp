@@ -15,14 +15,6 @@ namespace {
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 2;
 
-Rect Unite(const Rect& a, const Rect& b) {
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return Rect{left, top, right - left, bottom - top};
-}
-
 Rect Clip(const Rect& area, int width, int height) {
     const int left = std::clamp(area.x, 0, width);
     const int top = std::clamp(area.y, 0, height);

@@ -14,6 +14,14 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The smallest rectangle holding both.
+inline Rect Unite(const Rect& a, const Rect& b) {
+    const int left = a.x < b.x ? a.x : b.x, top = a.y < b.y ? a.y : b.y;
+    const int right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    return Rect{left, top, right - left, bottom - top};
+}
+
 // Where a window is, whether it is shown, how it stacks and when it was
 // last activated: what any thread or process may read of a window without
 // asking its thread, as Windows answers GetWindowRect, IsWindowVisible and

@@ -25,7 +25,9 @@ bool LevelBar::Read() {
 std::optional<int> LevelBar::Animate() {
     const int next = _width + _step;
     const int shown = _step >= 0 ? std::min(next, _target) : std::max(next, _target);
-    _width = next;
+    // The rounded step passes the target on its last ticks; a width kept
+    // past it would start the next reading from below zero.
+    _width = shown;
     if (!_active) return std::nullopt;
     return shown;
 }

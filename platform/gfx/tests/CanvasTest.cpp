@@ -80,6 +80,39 @@ TEST(GfxCanvas, NineSliceKeepsTheCornersAndStretchesTheRest) {
     EXPECT_EQ(stretched.pixel(17, 17), kRed);
 }
 
+// Stretched pictures are kept once filtered; what is drawn from the kept
+// pixels must be what filtering draws, wherever and however faded.
+TEST(GfxCanvas, AStretchedPictureDrawnAgainIsTheSame) {
+    Canvas shaded(30, 30);
+    shaded.fillGradient(Rect{0, 0, 30, 30}, Color{0xFF20A0F0}, Color{0x40F02010});
+    shaded.fill(Rect{8, 8, 14, 14}, Color{0xC0FFFFFF}, 6, 6);
+    const auto file = lumo::test::TestRoot() / "shaded.png";
+    ASSERT_TRUE(shaded.writePng(file));
+    auto image = ImageCache::shared().load(file);
+    ASSERT_TRUE(image);
+    struct Case {
+        Rect dest;
+        const char* form;
+    } cases[] = {{Rect{3, 4, 110, 60}, "file='shaded.png' corner='5,6,7,8'"},
+                 {Rect{1, 2, 17, 13}, "file='shaded.png'"},
+                 {Rect{5, 0, 47, 71}, "file='shaded.png' source='2,3,25,20' fade='128'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const ImageForm form = *ImageForm::parse(c.form);
+        std::vector<std::vector<std::uint32_t>> drawn;
+        for (int round = 0; round < 3; ++round) {
+            Canvas canvas(120, 80);
+            canvas.fill(Rect{0, 0, 120, 80}, Color{0xFF336699});
+            canvas.drawImage(*image, c.dest, form);
+            std::vector<std::uint32_t>& pixels = drawn.emplace_back();
+            for (int y = 0; y < canvas.height(); ++y)
+                for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.pixel(x, y).argb);
+        }
+        EXPECT_EQ(drawn[1], drawn[0]);
+        EXPECT_EQ(drawn[2], drawn[0]);
+    }
+}
+
 TEST(GfxCanvas, SourcePartAndFade) {
     auto image = ImageCache::shared().load(NineSlicePicture());
     ASSERT_TRUE(image);

@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/shape.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,7 +128,6 @@ X11Window::X11Window(std::shared_ptr<X11Connection> connection, X11Backend& back
 X11Window::~X11Window() {
     _connection->remove(_id);
     _backend.remove(this);
-    waitForServer();
     releaseBuffer();
     xcb_free_gc(_xcb, _gc);
     xcb_destroy_window(_xcb, _id);
@@ -325,8 +325,11 @@ PaintTarget X11Window::backBuffer() {
         width = size.width;
         height = size.height;
     }
-    waitForServer();
-    if (width != _width || height != _height || _pixels == nullptr) allocateBuffer(width, height);
+    if (width != _width || height != _height || _pixels == nullptr) {
+        allocateBuffer(width, height);
+    } else {
+        chooseBuffer();
+    }
     return PaintTarget{_pixels, _width, _height, _width * 4};
 }
 
@@ -336,25 +339,11 @@ void X11Window::allocateBuffer(int width, int height) {
     _height = height;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (_connection->hasShm() && !_shmRefused) {
-        _shmId = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        void* address = _shmId < 0 ? reinterpret_cast<void*>(-1) : ::shmat(_shmId, nullptr, 0);
-        if (address != reinterpret_cast<void*>(-1)) {
-            _segment = xcb_generate_id(_xcb);
-            xcb_generic_error_t* error =
-                xcb_request_check(_xcb, xcb_shm_attach_checked(_xcb, _segment, static_cast<std::uint32_t>(_shmId), 0));
-            if (error == nullptr) {
-                ::shmctl(_shmId, IPC_RMID, nullptr);  // gone once both sides let go
-                _pixels = static_cast<std::uint32_t*>(address);
-                std::memset(_pixels, 0, bytes);
-            } else {
-                std::free(error);
-                ::shmdt(address);
-                _segment = 0;
-            }
-        }
-        if (_pixels == nullptr) {
-            if (_shmId >= 0) ::shmctl(_shmId, IPC_RMID, nullptr);
-            _shmId = -1;
+        if (attachShared(_shared[0], bytes) && attachShared(_shared[1], bytes)) {
+            _current = 0;
+            _pixels = _shared[0].pixels;
+        } else {
+            releaseBuffer();
             _shmRefused = true;  // a server on another machine, say
             X11Trace("shared memory refused: pictures go by XPutImage");
         }
@@ -369,36 +358,94 @@ void X11Window::allocateBuffer(int width, int height) {
     _shapeSet = false;
 }
 
+bool X11Window::attachShared(SharedBuffer& buffer, std::size_t bytes) {
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* address = ::shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        ::shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(_xcb);
+    xcb_generic_error_t* error =
+        xcb_request_check(_xcb, xcb_shm_attach_checked(_xcb, segment, static_cast<std::uint32_t>(id), 0));
+    ::shmctl(id, IPC_RMID, nullptr);  // gone once both sides let go
+    if (error != nullptr) {
+        std::free(error);
+        ::shmdt(address);
+        return false;
+    }
+    buffer = SharedBuffer{};
+    buffer.pixels = static_cast<std::uint32_t*>(address);
+    buffer.segment = segment;
+    std::memset(buffer.pixels, 0, bytes);
+    return true;
+}
+
 void X11Window::releaseBuffer() {
-    if (_segment != 0) {
-        xcb_shm_detach(_xcb, _segment);
-        ::shmdt(_pixels);
-        _segment = 0;
-        _shmId = -1;
+    for (SharedBuffer& buffer : _shared) {
+        if (buffer.segment == 0) continue;
+        settled(buffer, true);
+        xcb_shm_detach(_xcb, buffer.segment);
+        ::shmdt(buffer.pixels);
+        buffer = SharedBuffer{};
     }
     _memory.clear();
     _memory.shrink_to_fit();
     _pixels = nullptr;
 }
 
-// The server reads shared memory when it gets to the request: the buffer
-// is not written again before it answered a later one.
-void X11Window::waitForServer() {
-    if (!_syncPending) return;
-    _syncPending = false;
-    std::free(xcb_get_input_focus_reply(_xcb, _sync, nullptr));
+// The server reads shared memory when it gets to the request; the answer
+// to a request sent after the picture tells that it has.
+bool X11Window::settled(SharedBuffer& buffer, bool wait) {
+    if (!buffer.syncPending) return true;
+    if (wait) {
+        std::free(xcb_get_input_focus_reply(_xcb, buffer.sync, nullptr));
+    } else {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(_xcb, buffer.sync.sequence, &reply, &error) == 0) return false;
+        std::free(reply);
+        std::free(error);
+    }
+    buffer.syncPending = false;
+    return true;
+}
+
+void X11Window::chooseBuffer() {
+    if (_shared[_current].segment == 0 || settled(_shared[_current], false)) return;
+    SharedBuffer& from = _shared[_current];
+    SharedBuffer& to = _shared[1 - _current];
+    settled(to, true);  // shown before the other: as good as always read by now
+    if (to.stale) {
+        // What was drawn into the other buffer since this one was left.
+        const Rect& r = *to.stale;
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const std::size_t offset =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(r.x);
+            std::memcpy(to.pixels + offset, from.pixels + offset, static_cast<std::size_t>(r.width) * 4);
+        }
+        to.stale.reset();
+    }
+    _current = 1 - _current;
+    _pixels = to.pixels;
 }
 
 void X11Window::present(const Rect& area) {
     if (_pixels == nullptr || !_connection->alive()) return;
-    if (_segment != 0) {
+    SharedBuffer& shown = _shared[_current];
+    if (shown.segment != 0) {
         xcb_shm_put_image(_xcb, _id, _gc, static_cast<std::uint16_t>(_width), static_cast<std::uint16_t>(_height),
                           static_cast<std::uint16_t>(area.x), static_cast<std::uint16_t>(area.y),
                           static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height),
                           static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y), _depth,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, _segment, 0);
-        _sync = xcb_get_input_focus(_xcb);
-        _syncPending = true;
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shown.segment, 0);
+        // A later answer stands for an earlier one that is still to come.
+        if (!settled(shown, false)) xcb_discard_reply(_xcb, shown.sync.sequence);
+        shown.sync = xcb_get_input_focus(_xcb);
+        shown.syncPending = true;
+        std::optional<Rect>& stale = _shared[1 - _current].stale;
+        stale = stale ? Unite(*stale, area) : area;
     } else {
         putImage(area);
     }

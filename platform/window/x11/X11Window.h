@@ -3,9 +3,11 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/window/NativeWindow.h"
@@ -55,9 +57,21 @@ private:
     void restacked(const xcb_configure_notify_event_t& event);
     // No viewable window lies above this one (or the frame around it).
     bool onTopOfScreen();
+    struct SharedBuffer {
+        std::uint32_t* pixels = nullptr;
+        xcb_shm_seg_t segment = 0;
+        bool syncPending = false;  // the server may still read it
+        xcb_get_input_focus_cookie_t sync{};
+        std::optional<Rect> stale;  // shown from the other buffer since this one was drawn
+    };
     void allocateBuffer(int width, int height);
+    bool attachShared(SharedBuffer& buffer, std::size_t bytes);
     void releaseBuffer();
-    void waitForServer();
+    // Whether the server is done with the buffer; `wait`: until it is.
+    bool settled(SharedBuffer& buffer, bool wait);
+    // The buffer to draw into: the one last drawn unless the server still
+    // reads it, else the other one brought up to date.
+    void chooseBuffer();
     void putImage(const Rect& area);
     void updateShape(const Rect& area);
 
@@ -84,13 +98,13 @@ private:
     // The back buffer, on the window's thread.
     int _width = 0;
     int _height = 0;
-    std::uint32_t* _pixels = nullptr;
+    std::uint32_t* _pixels = nullptr;  // the buffer drawn into
     std::vector<std::uint32_t> _memory;
-    int _shmId = -1;
-    xcb_shm_seg_t _segment = 0;
+    // Two in shared memory, so that drawing never waits for the server to
+    // read the picture just shown.
+    std::array<SharedBuffer, 2> _shared;
+    int _current = 0;
     bool _shmRefused = false;
-    bool _syncPending = false;
-    xcb_get_input_focus_cookie_t _sync{};
     std::vector<std::uint8_t> _opaque;  // the shape as last set, one byte a pixel
     bool _shapeSet = false;             // whether _opaque is what the server holds at this size
 };

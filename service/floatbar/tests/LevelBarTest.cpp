@@ -47,6 +47,29 @@ TEST(LevelBarTest, EachReadingIsReachedInTenSteps) {
     }
 }
 
+TEST(LevelBarTest, ADropStopsAtItsTargetAndTheNextRiseStartsFromThere) {
+    LevelBar bar(1, 40);
+    bar.Open(lumo::test::TestRoot());
+    bar.SetActive(true);
+    WriteLevel("3");
+    ASSERT_TRUE(bar.Read());
+    ASSERT_EQ(TenTicks(bar).back(), 21);
+    // 21 to 0 in steps of 3 is there at the seventh tick; the reading after
+    // this one is late, so the ticks go on.
+    WriteLevel("0");
+    ASSERT_TRUE(bar.Read());
+    for (int i = 0; i < 15; ++i) EXPECT_GE(bar.Animate().value_or(-1), 0) << i;
+    Json::Value dump;
+    bar.Describe(dump);
+    EXPECT_EQ(dump["levelWidth"].asInt(), 0);
+    WriteLevel("3");
+    ASSERT_TRUE(bar.Read());
+    const std::vector<int> widths = TenTicks(bar);
+    for (int width : widths) EXPECT_GE(width, 0);
+    EXPECT_EQ(widths.front(), 3);
+    EXPECT_EQ(widths.back(), 21);
+}
+
 TEST(LevelBarTest, AnInactiveBarMovesButShowsNothing) {
     LevelBar bar(1.6, 64);
     bar.Open(lumo::test::TestRoot());
