@@ -178,6 +178,8 @@ void Window::setTaskbarButton(bool shown) { _display->setTaskbarButton(shown); }
 
 void Window::setCursor(PointerShape shape) { _display->setCursor(shape); }
 
+void Window::setTextSpot(const std::optional<TextSpot>& spot) { _display->setTextSpot(spot); }
+
 void Window::show(bool visible) {
     _placement->change([visible](WindowPlacement& p) { p.visible = visible; });
     _display->placementChanged(false);
