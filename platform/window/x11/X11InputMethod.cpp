@@ -177,15 +177,19 @@ XIC X11InputMethod::createOverTheSpotLocked(xcb_window_t window) {
 XFontSet X11InputMethod::fontSetLocked(int pixelSize) {
     auto it = _fontSets.find(pixelSize);
     if (it != _fontSets.end()) return it->second;
-    // Any font of the size for each of the locale's character sets, else
-    // any font at all: the server draws the composed text with it.
-    const std::string base = "-*-*-medium-r-normal--" + std::to_string(pixelSize) + "-*-*-*-*-*-*-*,-*-*-*-*-*--" +
-                             std::to_string(pixelSize) + "-*-*-*-*-*-*-*,*";
-    char** missing = nullptr;
-    int missingCount = 0;
-    char* fallback = nullptr;
-    XFontSet fontSet = XCreateFontSet(_display, base.c_str(), &missing, &missingCount, &fallback);
-    if (missing != nullptr) XFreeStringList(missing);
+    // A plain font of the size for the locale's character sets, else any
+    // font the server has: the input method draws the composed text with
+    // it. (Xlib refuses a list whose later entries are sized patterns.)
+    XFontSet fontSet = nullptr;
+    for (const std::string& base : {"-*-*-medium-r-normal--" + std::to_string(pixelSize) + "-*-*-*-*-*-*-*,*",
+                                    std::string("-*-*-*-*-*-*-*-*-*-*-*-*-*-*")}) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        fontSet = XCreateFontSet(_display, base.c_str(), &missing, &missingCount, &fallback);
+        if (missing != nullptr) XFreeStringList(missing);
+        if (fontSet != nullptr) break;
+    }
     if (fontSet == nullptr)
         X11Trace("no font set of %d px: the input method shows its text in its own window", pixelSize);
     _fontSets[pixelSize] = fontSet;
@@ -193,13 +197,11 @@ XFontSet X11InputMethod::fontSetLocked(int pixelSize) {
 }
 
 void X11InputMethod::placeSpotLocked(XIC context, const TextSpot& spot) {
+    // The font set stays the one the context was made with: a server that
+    // cannot load a new one (uim) goes away, and the call waits for it.
     XPoint location{static_cast<short>(spot.caretX), static_cast<short>(spot.baseline)};
     XRectangle area = SpotArea(spot);
-    XFontSet fontSet = fontSetLocked(spot.pixelSize);
-    XVaNestedList preedit =
-        fontSet != nullptr
-            ? XVaCreateNestedList(0, XNSpotLocation, &location, XNArea, &area, XNFontSet, fontSet, nullptr)
-            : XVaCreateNestedList(0, XNSpotLocation, &location, XNArea, &area, nullptr);
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &location, XNArea, &area, nullptr);
     XSetICValues(context, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
 }
