@@ -220,11 +220,6 @@ void X11InputMethod::setSpot(xcb_window_t window, const std::optional<TextSpot>&
     _wake.signal();
 }
 
-bool X11InputMethod::overTheSpot(xcb_window_t window) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _overTheSpot.count(window) != 0;
-}
-
 void X11InputMethod::focus(xcb_window_t window, bool in) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_lost) return;

@@ -52,9 +52,6 @@ public:
     // Where the caret of a window's focused field is (nullopt: none takes
     // the keys); passed to the server on the event thread.
     void setSpot(xcb_window_t window, const std::optional<TextSpot>& spot);
-    // Whether the window's input context shows the composed text over the
-    // spot (false: in the server's window, or no context yet).
-    bool overTheSpot(xcb_window_t window);
     // A key press or release that came to a window; what the windows get of
     // it now (nothing when the input method took it: its text comes later
     // through drain).
