@@ -69,17 +69,14 @@ void PaintEdit(Painter& painter, const Control& control, const ControlStyle& sty
         const std::string text = control.text();
         const Rect inner = Painter::TextArea(control, area);
         const gfx::TextStyle textStyle = painter.textStyle(control);
-        const int lineHeight = std::min(inner.height, textStyle.pixelSize + textStyle.pixelSize / 2);
-        const int top = inner.y + (inner.height - lineHeight) / 2;
         if (edit->hasSelection()) {
-            const int from = gfx::TextCaretX(text, inner, textStyle, std::min(edit->caret(), edit->anchor()));
-            const int to = gfx::TextCaretX(text, inner, textStyle, std::max(edit->caret(), edit->anchor()));
-            painter.canvas().fill(Rect{from, top, to - from, lineHeight}, kSelectionColor);
+            const Rect from = Painter::CaretRect(textStyle, text, inner, std::min(edit->caret(), edit->anchor()));
+            const Rect to = Painter::CaretRect(textStyle, text, inner, std::max(edit->caret(), edit->anchor()));
+            painter.canvas().fill(Rect{from.x, from.y, to.x - from.x, from.height}, kSelectionColor);
         }
         PaintText(painter, control, style, area);
         if (painter.showsCaret()) {
-            const int x = gfx::TextCaretX(text, inner, textStyle, edit->caret());
-            painter.canvas().fill(Rect{x, top, 1, lineHeight}, textStyle.color);
+            painter.canvas().fill(Painter::CaretRect(textStyle, text, inner, edit->caret()), textStyle.color);
         }
     } else {
         PaintText(painter, control, style, area);
@@ -195,6 +192,11 @@ bool Painter::isPushed(const Control& control) const { return _window.pushedCont
 
 const EditBox* Painter::editBoxOf(const Control& control) const {
     return _window.editBox().control() == &control ? &_window.editBox() : nullptr;
+}
+
+Rect Painter::CaretRect(const gfx::TextStyle& style, const std::string& text, const Rect& inner, std::size_t caret) {
+    const int lineHeight = std::min(inner.height, style.pixelSize + style.pixelSize / 2);
+    return Rect{gfx::TextCaretX(text, inner, style, caret), inner.y + (inner.height - lineHeight) / 2, 1, lineHeight};
 }
 
 bool Painter::showsCaret() const { return _window.hasKeyboardFocus(); }

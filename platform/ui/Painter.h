@@ -40,6 +40,9 @@ public:
     // rectangle); the window reads it too, to place a caret at a click.
     static gfx::TextStyle TextStyleOf(const UIWindow& window, const Control& control);
     static Rect TextArea(const Control& control, const Rect& area);
+    // The caret before byte `caret` of a field's text set in `inner`: one
+    // pixel wide, a line high, centred as the text is.
+    static Rect CaretRect(const gfx::TextStyle& style, const std::string& text, const Rect& inner, std::size_t caret);
 
 private:
     // `bounds`: the part of the canvas the ancestors' rectangles leave.

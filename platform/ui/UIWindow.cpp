@@ -203,6 +203,20 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
     }
     Painter(canvas, *this).paint(*_root, area);
     canvas.cutCorners(Rect{0, 0, target.width, target.height}, _roundCorner[0], _roundCorner[1], area);
+    // Every move of the caret paints the field: the input method follows.
+    updateTextSpot();
+}
+
+void UIWindow::updateTextSpot() {
+    std::optional<TextSpot> spot;
+    Control* edit = _editBox.control();
+    if (edit != nullptr && holds(edit) && edit == focusedControl() && edit->isShown()) {
+        const Rect inner = Painter::TextArea(*edit, edit->rect());
+        const gfx::TextStyle style = Painter::TextStyleOf(*this, *edit);
+        const Rect caret = Painter::CaretRect(style, edit->text(), inner, _editBox.caret());
+        spot = TextSpot{inner, caret.x, caret.y + (caret.height + style.pixelSize) / 2, style.pixelSize};
+    }
+    setTextSpot(spot);
 }
 
 void UIWindow::damageControl(const Control* control) {
@@ -344,6 +358,40 @@ void UIWindow::setFocus(Control* control) {
         Notification gained{"setfocus", control, 0, 0};
         notify(gained);
     }
+    if (exists()) updateTextSpot();
+}
+
+bool UIWindow::takesFocus(const Control& control) {
+    return (control.type() == "Edit" || control.clickable()) && control.isEnabled() && control.isShown() &&
+           control.isMouseEnabled();
+}
+
+void UIWindow::moveFocus(bool forward) {
+    // The controls that take the focus, in the layout's order.
+    std::vector<Control*> order;
+    std::vector<Control*> pending{_root.get()};
+    while (!pending.empty()) {
+        Control* c = pending.back();
+        pending.pop_back();
+        if (c == nullptr) continue;
+        if (takesFocus(*c)) order.push_back(c);
+        for (auto child = c->children().rbegin(); child != c->children().rend(); ++child) {
+            pending.push_back(child->get());
+        }
+    }
+    if (order.empty()) return;
+    const auto at = std::find(order.begin(), order.end(), focusedControl());
+    std::size_t next = 0;
+    if (at == order.end()) {
+        next = forward ? 0 : order.size() - 1;
+    } else {
+        const std::size_t index = static_cast<std::size_t>(at - order.begin());
+        next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+    }
+    Control* before = focusedControl();
+    setFocus(order[next]);
+    if (before != nullptr && holds(before)) damageControl(before);
+    if (holds(order[next])) damageControl(order[next]);
 }
 
 void UIWindow::pressEdit(Control* edit, int x, bool extend) {
@@ -361,6 +409,16 @@ LResult UIWindow::handleMessage(MessageId id, WParam wParam, LParam lParam) {
     switch (id) {
         case WM_KEYDOWN:
             if (key(wParam)) return 0;
+            if (wParam == VK_TAB && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU)) {
+                moveFocus(!KeyHeld(VK_SHIFT));
+                return 0;
+            }
+            if ((wParam == VK_SPACE || wParam == VK_RETURN) && focusedControl() != nullptr &&
+                focusedControl()->clickable()) {
+                // The focused button takes the key as a click.
+                activateControl(focusedControl());
+                return 0;
+            }
             return defaultHandling(id, wParam, lParam);
         case WM_CHAR:
             if (_editBox.control() != nullptr && _editBox.control() == focusedControl()) {

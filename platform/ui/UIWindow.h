@@ -49,8 +49,9 @@ struct Notification {
 // its clickable controls, captures the list and starts its timer 10; the
 // release hands it the pointer's speed as a fling of kFlingSteps ticks.
 // Keys go to the focused Edit (caret, selection, editing, the clipboard;
-// see EditBox); what it leaves, Enter and Escape among them, goes on to
-// the window's handler.
+// see EditBox); Tab and Shift+Tab move the focus between the fields and
+// buttons, and a focused button takes Space and Enter as a click; what is
+// left goes on to the window's handler.
 //
 // A concrete window overrides windowClassName, skinFile and, as it needs,
 // initWindow, notify / onClick, createControl and handleMessage (ending
@@ -214,6 +215,12 @@ private:
     // A press of the left button in an Edit: the caret to the point.
     void pressEdit(Control* edit, int x, bool extend);
     bool key(WParam virtualKey);
+    // Tab and Shift+Tab: the focus to the next (or previous) control that
+    // takes it, in the layout's order, round the window.
+    void moveFocus(bool forward);
+    // Tells the display where the focused field's caret is.
+    void updateTextSpot();
+    static bool takesFocus(const Control& control);
 
     std::unique_ptr<Control> _root;
     std::map<std::string, std::string> _windowAttributes;

@@ -33,6 +33,19 @@ struct NativeLook {
     bool operator==(const NativeLook&) const = default;
 };
 
+// Where the focused field's caret is, for the desktop's input method to
+// show the text being composed there: the field's text area and the caret
+// (its left edge and its line's baseline) in client coordinates, and the
+// field's font size in pixels.
+struct TextSpot {
+    Rect area;
+    int caretX = 0;
+    int baseline = 0;
+    int pixelSize = 12;
+
+    bool operator==(const TextSpot&) const = default;
+};
+
 // What the display tells a window, on the display's own thread. Points are
 // in client coordinates, `rootX`/`rootY` on the screen; `buttons` holds the
 // buttons and modifier keys held before the event (NativeButton and
@@ -91,6 +104,8 @@ public:
     // says. `activate`: the window is to take the focus.
     virtual void place(const WindowPlacement& placement, bool activate) = 0;
     virtual void setCursor(PointerShape shape) = 0;
+    // The caret of the field that takes the keys (nullopt: none does).
+    virtual void setTextSpot(const std::optional<TextSpot>& spot) { (void)spot; }
 
     // The back buffer, the size of the client area as last placed (a new
     // size starts cleared). Valid until the next call to backBuffer.

@@ -180,6 +180,8 @@ void Window::setOpacity(std::uint8_t alpha) { _display->setOpacity(alpha); }
 
 void Window::setCursor(PointerShape shape) { _display->setCursor(shape); }
 
+void Window::setTextSpot(const std::optional<TextSpot>& spot) { _display->setTextSpot(spot); }
+
 void Window::show(bool visible) {
     _placement->change([visible](WindowPlacement& p) { p.visible = visible; });
     _display->placementChanged(false);

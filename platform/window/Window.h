@@ -78,6 +78,9 @@ public:
     // SetLayeredWindowAttributes with LWA_ALPHA: the whole window's opacity.
     void setOpacity(std::uint8_t alpha);
     void setCursor(PointerShape shape);
+    // SetCaretPos for the input method: where the text being composed is
+    // shown (nullopt: no field takes the keys).
+    void setTextSpot(const std::optional<TextSpot>& spot);
 
     // Visibility, placement and z-order (thread-safe state). A new window
     // lies on top of the windows that are not topmost.

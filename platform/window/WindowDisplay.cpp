@@ -89,6 +89,13 @@ void WindowDisplay::setCursor(PointerShape shape) {
     if (_native) _native->setCursor(shape);
 }
 
+void WindowDisplay::setTextSpot(const std::optional<TextSpot>& spot) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_textSpot == spot) return;
+    _textSpot = spot;
+    if (_native) _native->setTextSpot(spot);
+}
+
 NativeLook WindowDisplay::look() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _look;
@@ -110,6 +117,7 @@ void WindowDisplay::placementChanged(bool activating) {
             });
             if (!_native) return;
             if (_cursor != PointerShape::Arrow) _native->setCursor(_cursor);
+            if (_textSpot) _native->setTextSpot(_textSpot);
         }
         _native->place(placement, activating);
         const bool resized = placement.rect.width != _placedSize.width || placement.rect.height != _placedSize.height;

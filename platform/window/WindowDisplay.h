@@ -35,6 +35,7 @@ public:
     void setTaskbarButton(bool shown);
     void setOpacity(std::uint8_t alpha);
     void setCursor(PointerShape shape);
+    void setTextSpot(const std::optional<TextSpot>& spot);
     NativeLook look() const;
 
     // After every change of the window's placement.
@@ -76,6 +77,7 @@ private:
     mutable std::mutex _mutex;
     NativeLook _look;                            // guarded by _mutex
     PointerShape _cursor = PointerShape::Arrow;  // guarded by _mutex
+    std::optional<TextSpot> _textSpot;           // guarded by _mutex
     std::unique_ptr<NativeWindow> _native;       // guarded by _mutex
     bool _created = false;                       // guarded by _mutex: a native window was asked for
     bool _shown = false;                         // guarded by _mutex: the native window is mapped

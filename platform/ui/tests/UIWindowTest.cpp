@@ -531,6 +531,51 @@ TEST_F(EditEntryTest, KeysEditTheFocusedFieldWithinItsLimit) {
     EXPECT_EQ(edit->text(), "yz一二三四五六");
 }
 
+// Tab and Shift+Tab move the focus round the fields and buttons that take
+// it, in the layout's order (not a disabled or hidden one, nor a label); a
+// focused button takes Space and Enter as a click, a focused field types.
+TEST(TabOrderTest, TabMovesTheFocusRoundTheFieldsAndButtons) {
+    SkinFiles::setInstanceFolder(lumo::test::SourceDir() / "platform/ui/tests");
+    SampleWindow window{"TabUI.xml"};
+    window.create(0, "Tab");
+    auto key = [&](platform::WParam k, unsigned modifiers = 0) {
+        platform::SetHeldModifiers(modifiers);
+        window.send(platform::WM_KEYDOWN, k, 1);
+        platform::SetHeldModifiers(0);
+    };
+    auto focused = [&] { return window.focusedControl() != nullptr ? window.focusedControl()->name() : "(none)"; };
+    struct Step {
+        unsigned modifiers;
+        const char* focus;
+    } steps[] = {
+        {0, "first"},
+        {0, "ok"},
+        {0, "second"},
+        {0, "choice"},
+        {0, "first"},
+        {platform::kNativeShift, "choice"},
+        {platform::kNativeShift, "second"},
+        {platform::kNativeShift, "ok"},
+    };
+    for (const Step& s : steps) {
+        key(platform::VK_TAB, s.modifiers);
+        EXPECT_EQ(focused(), s.focus);
+    }
+    key(platform::VK_SPACE);
+    key(platform::VK_RETURN);
+    EXPECT_EQ(window.clicks, (std::vector<std::string>{"ok", "ok"}));
+    key(platform::VK_TAB);
+    window.send(platform::WM_CHAR, 'x', 1);
+    window.send(platform::WM_CHAR, '\t', 1);
+    EXPECT_EQ(window.findControl("second")->text(), "x");
+    key(platform::VK_SPACE);
+    EXPECT_EQ(window.clicks.size(), 2u) << "a field takes no click from Space";
+    key(platform::VK_TAB, platform::kNativeControl);
+    EXPECT_EQ(focused(), "second") << "Ctrl+Tab is not Tab";
+    window.destroy();
+    SkinFiles::setInstanceFolder({});
+}
+
 TEST_F(EditEntryTest, CopyCutAndPasteGoThroughTheClipboard) {
     Type("abcdef");
     Key(platform::VK_LEFT, platform::kNativeShift);

@@ -209,8 +209,10 @@ void X11Connection::remove(xcb_window_t id) {
 }
 
 void X11Connection::run() {
-    pollfd fds[3] = {
-        {xcb_get_file_descriptor(_xcb), POLLIN, 0}, {_stop.fd(), POLLIN, 0}, {_inputMethod->fd(), POLLIN, 0}};
+    pollfd fds[4] = {{xcb_get_file_descriptor(_xcb), POLLIN, 0},
+                     {_stop.fd(), POLLIN, 0},
+                     {_inputMethod->fd(), POLLIN, 0},
+                     {_inputMethod->wakeFd(), POLLIN, 0}};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(_xcb)) {
             dispatch(event);
@@ -223,7 +225,7 @@ void X11Connection::run() {
             return;
         }
         fds[2].fd = _inputMethod->fd();  // poll passes over -1
-        if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
+        if (::poll(fds, 4, -1) < 0 && errno != EINTR) return;
         if (fds[1].revents != 0) return;
     }
 }

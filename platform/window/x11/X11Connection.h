@@ -76,6 +76,7 @@ public:
     xcb_visualid_t argbVisual() const { return _argbVisual; }
     xcb_cursor_t cursor(PointerShape shape);
     X11Clipboard& clipboard() { return *_clipboard; }
+    X11InputMethod& inputMethod() { return *_inputMethod; }
 
     // The window that gets the events of `id`, until removed.
     void add(xcb_window_t id, X11Window* window);

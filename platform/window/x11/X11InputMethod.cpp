@@ -9,6 +9,8 @@
 #include <clocale>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/display/DisplayLoss.h"
 #include "platform/window/x11/X11Keys.h"
@@ -51,6 +53,15 @@ void Unguard(Display* display) {
     Ours.erase(display);
 }
 
+// Where the server may show the text being composed: from the caret to the
+// field's right edge, on the field's text line.
+XRectangle SpotArea(const TextSpot& spot) {
+    const int right = spot.area.x + spot.area.width;
+    return XRectangle{static_cast<short>(spot.caretX), static_cast<short>(spot.area.y),
+                      static_cast<unsigned short>(std::max(1, right - spot.caretX)),
+                      static_cast<unsigned short>(std::max(1, spot.area.height))};
+}
+
 }  // namespace
 
 X11InputMethod::X11InputMethod(const std::string& displayName) {
@@ -70,7 +81,21 @@ X11InputMethod::X11InputMethod(const std::string& displayName) {
     }
     if (_im == nullptr) {
         X11Trace("no input method (locale \"%s\"): keys are looked up plainly", locale != nullptr ? locale : "");
+        return;
     }
+    chooseStyleLocked();
+}
+
+void X11InputMethod::chooseStyleLocked() {
+    XIMStyles* styles = nullptr;
+    if (XGetIMValues(_im, XNQueryInputStyle, &styles, nullptr) != nullptr || styles == nullptr) return;
+    for (unsigned short i = 0; i < styles->count_styles; ++i) {
+        const XIMStyle style = styles->supported_styles[i];
+        if ((style & XIMPreeditPosition) != 0 && (style & (XIMStatusNothing | XIMStatusNone)) != 0) {
+            _offersOverTheSpot = true;
+        }
+    }
+    XFree(styles);
 }
 
 X11InputMethod::~X11InputMethod() {
@@ -88,6 +113,9 @@ X11InputMethod::~X11InputMethod() {
     for (auto& [window, context] : _contexts) {
         if (context != nullptr) XDestroyIC(context);
     }
+    for (auto& [size, fontSet] : _fontSets) {
+        if (fontSet != nullptr) XFreeFontSet(_display, fontSet);
+    }
     if (_im != nullptr) XCloseIM(_im);
     XCloseDisplay(_display);
     Unguard(_display);
@@ -101,11 +129,17 @@ XIC X11InputMethod::contextLocked(xcb_window_t window) {
     if (_im == nullptr) return nullptr;
     auto it = _contexts.find(window);
     if (it != _contexts.end()) return it->second;
+    XIC context = createOverTheSpotLocked(window);
+    if (context != nullptr) {
+        _overTheSpot.insert(window);
+        _contexts[window] = context;
+        return context;
+    }
     // The input method server shows the text being composed in its own
     // window near the field (root-window style), the style every server
     // offers.
-    XIC context = XCreateIC(_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                            static_cast<::Window>(window), XNFocusWindow, static_cast<::Window>(window), nullptr);
+    context = XCreateIC(_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                        static_cast<::Window>(window), XNFocusWindow, static_cast<::Window>(window), nullptr);
     if (context == nullptr) {
         context = XCreateIC(_im, XNInputStyle, XIMPreeditNone | XIMStatusNone, XNClientWindow,
                             static_cast<::Window>(window), XNFocusWindow, static_cast<::Window>(window), nullptr);
@@ -113,6 +147,77 @@ XIC X11InputMethod::contextLocked(xcb_window_t window) {
     if (context == nullptr) X11Trace("no input context for a window: its keys are looked up plainly");
     _contexts[window] = context;
     return context;
+}
+
+XIC X11InputMethod::createOverTheSpotLocked(xcb_window_t window) {
+    if (!_offersOverTheSpot) return nullptr;
+    // Until the window tells where its caret is: the top left corner.
+    auto known = _spots.find(window);
+    const TextSpot spot = known != _spots.end() ? known->second : TextSpot{};
+    XFontSet fontSet = fontSetLocked(spot.pixelSize);
+    if (fontSet == nullptr) return nullptr;  // Xlib asks a font of this style
+    XPoint location{static_cast<short>(spot.caretX), static_cast<short>(spot.baseline)};
+    XRectangle area = SpotArea(spot);
+    XVaNestedList preedit =
+        XVaCreateNestedList(0, XNSpotLocation, &location, XNArea, &area, XNFontSet, fontSet, nullptr);
+    for (const XIMStyle status : {XIMStatusNothing, XIMStatusNone}) {
+        XIC context =
+            XCreateIC(_im, XNInputStyle, XIMPreeditPosition | status, XNClientWindow, static_cast<::Window>(window),
+                      XNFocusWindow, static_cast<::Window>(window), XNPreeditAttributes, preedit, nullptr);
+        if (context != nullptr) {
+            XFree(preedit);
+            _spotsToPlace.erase(window);
+            return context;
+        }
+    }
+    XFree(preedit);
+    return nullptr;
+}
+
+XFontSet X11InputMethod::fontSetLocked(int pixelSize) {
+    auto it = _fontSets.find(pixelSize);
+    if (it != _fontSets.end()) return it->second;
+    // A plain font of the size for the locale's character sets, else any
+    // font the server has: the input method draws the composed text with
+    // it. (Xlib refuses a list whose later entries are sized patterns.)
+    XFontSet fontSet = nullptr;
+    for (const std::string& base : {"-*-*-medium-r-normal--" + std::to_string(pixelSize) + "-*-*-*-*-*-*-*,*",
+                                    std::string("-*-*-*-*-*-*-*-*-*-*-*-*-*-*")}) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        fontSet = XCreateFontSet(_display, base.c_str(), &missing, &missingCount, &fallback);
+        if (missing != nullptr) XFreeStringList(missing);
+        if (fontSet != nullptr) break;
+    }
+    if (fontSet == nullptr)
+        X11Trace("no font set of %d px: the input method shows its text in its own window", pixelSize);
+    _fontSets[pixelSize] = fontSet;
+    return fontSet;
+}
+
+void X11InputMethod::placeSpotLocked(XIC context, const TextSpot& spot) {
+    // The font set stays the one the context was made with: a server that
+    // cannot load a new one (uim) goes away, and the call waits for it.
+    XPoint location{static_cast<short>(spot.caretX), static_cast<short>(spot.baseline)};
+    XRectangle area = SpotArea(spot);
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &location, XNArea, &area, nullptr);
+    XSetICValues(context, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+}
+
+void X11InputMethod::setSpot(xcb_window_t window, const std::optional<TextSpot>& spot) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_im == nullptr || _lost) return;
+        if (!spot) {
+            _spots.erase(window);
+            return;
+        }
+        _spots[window] = *spot;
+        _spotsToPlace.insert(window);
+    }
+    _wake.signal();
 }
 
 void X11InputMethod::focus(xcb_window_t window, bool in) {
@@ -136,6 +241,9 @@ void X11InputMethod::forget(xcb_window_t window) {
     if (it == _contexts.end() || _lost) return;
     if (it->second != nullptr) XDestroyIC(it->second);
     _contexts.erase(it);
+    _overTheSpot.erase(window);
+    _spots.erase(window);
+    _spotsToPlace.erase(window);
     XFlush(_display);
 }
 
@@ -187,6 +295,18 @@ std::vector<TypedKey> X11InputMethod::drain() {
 }
 
 void X11InputMethod::drainLocked(std::vector<TypedKey>& out) {
+    _wake.drain();
+    // Carets that moved since: told to the server from this thread, whose
+    // loop reads what the server answers.
+    for (const xcb_window_t window : std::exchange(_spotsToPlace, {})) {
+        if (_lost) break;
+        auto context = _contexts.find(window);
+        auto spot = _spots.find(window);
+        if (context != _contexts.end() && spot != _spots.end() && _overTheSpot.count(window) != 0) {
+            placeSpotLocked(context->second, spot->second);
+        }
+    }
+    if (!_lost) XFlush(_display);
     while (!_lost && XEventsQueued(_display, QueuedAfterReading) > 0) {
         XEvent x;
         XNextEvent(_display, &x);

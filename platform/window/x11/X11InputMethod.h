@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/Waker.h"
 #include "platform/window/NativeWindow.h"
 
 typedef struct _XDisplay Display;
 typedef struct _XIM* XIM;
 typedef struct _XIC* XIC;
+typedef struct _XOC* XFontSet;
 
 namespace platform::x11 {
 
@@ -26,9 +30,12 @@ struct TypedKey {
 // Keys turned into text through the desktop's input method: an Xlib
 // connection of its own (the XIM protocol is Xlib's), an input context for
 // each window that had the focus, and the text that the input method
-// server (ibus, fcitx) or Xlib's own compose handling commits. Without an
-// input method, keys are looked up plainly. Used on the connection's
-// event thread; forget may come from any thread.
+// server (ibus, fcitx, uim) or Xlib's own compose handling commits. Where
+// the server offers it, the text being composed is shown over the spot:
+// at the focused field's caret, in the field's font size, following the
+// caret as it moves; otherwise in the server's own window (root style).
+// Without an input method, keys are looked up plainly. Used on the
+// connection's event thread; forget and setSpot may come from any thread.
 class X11InputMethod {
 public:
     explicit X11InputMethod(const std::string& displayName);
@@ -39,6 +46,12 @@ public:
     // The Xlib connection's socket, to wait on beside XCB's; -1 when none
     // (or no more).
     int fd() const;
+    // Signalled when there is work for the event thread (a caret moved):
+    // the thread then calls drain.
+    int wakeFd() const { return _wake.fd(); }
+    // Where the caret of a window's focused field is (nullopt: none takes
+    // the keys); passed to the server on the event thread.
+    void setSpot(xcb_window_t window, const std::optional<TextSpot>& spot);
     // A key press or release that came to a window; what the windows get of
     // it now (nothing when the input method took it: its text comes later
     // through drain).
@@ -55,6 +68,11 @@ public:
 
 private:
     XIC contextLocked(xcb_window_t window);
+    // The style to ask for, from what the server offers.
+    void chooseStyleLocked();
+    XIC createOverTheSpotLocked(xcb_window_t window);
+    void placeSpotLocked(XIC context, const TextSpot& spot);
+    XFontSet fontSetLocked(int pixelSize);
     void drainLocked(std::vector<TypedKey>& out);
     TypedKey lookupLocked(void* keyEvent, bool press);
 
@@ -62,7 +80,13 @@ private:
     std::atomic<bool> _lost{false};  // the server went away
     Display* _display = nullptr;
     XIM _im = nullptr;
-    std::map<xcb_window_t, XIC> _contexts;  // guarded by _mutex
+    std::map<xcb_window_t, XIC> _contexts;    // guarded by _mutex
+    bool _offersOverTheSpot = false;          // the server offers XIMPreeditPosition
+    std::set<xcb_window_t> _overTheSpot;      // guarded by _mutex: contexts of that style
+    std::map<xcb_window_t, TextSpot> _spots;  // guarded by _mutex
+    std::set<xcb_window_t> _spotsToPlace;     // guarded by _mutex: changed since last told
+    std::map<int, XFontSet> _fontSets;        // guarded by _mutex: by pixel size
+    Waker _wake;
 };
 
 }  // namespace platform::x11

@@ -13,6 +13,7 @@
 
 #include "platform/window/x11/X11Backend.h"
 #include "platform/window/x11/X11Connection.h"
+#include "platform/window/x11/X11InputMethod.h"
 #include "platform/window/x11/X11Trace.h"
 
 namespace platform::x11 {
@@ -316,6 +317,8 @@ void X11Window::setCursor(PointerShape shape) {
     xcb_change_window_attributes(_xcb, _id, XCB_CW_CURSOR, &cursor);
     xcb_flush(_xcb);
 }
+
+void X11Window::setTextSpot(const std::optional<TextSpot>& spot) { _connection->inputMethod().setSpot(_id, spot); }
 
 PaintTarget X11Window::backBuffer() {
     int width, height;

@@ -31,6 +31,7 @@ public:
     void setLook(const NativeLook& look) override;
     void place(const WindowPlacement& placement, bool activate) override;
     void setCursor(PointerShape shape) override;
+    void setTextSpot(const std::optional<TextSpot>& spot) override;
     PaintTarget backBuffer() override;
     void present(const Rect& area) override;
     bool alive() const override;

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
+#include <optional>
 #include <thread>
 
 #include "common/app/tests/ProgramFolder.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/windows/MsgWnd.h"
 #include "service/windows/RenameUIWnd.h"
 #include "service/windows/tests/NameOwner.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PinyinInputMethod.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WaitUntil.h"
@@ -235,6 +240,123 @@ TEST_F(KeyboardEntryTest, AChineseNameLandsWhole) {
     screen.tap(XK_Return);
     ASSERT_TRUE(lumo::test::Pump([&] { return owner.names.size() == 1; }));
     EXPECT_EQ(owner.names[0], std::make_pair(std::string("微课一"), platform::LParam{0}));
+}
+
+// Tab and Shift+Tab from the real keyboard move the focus between the
+// dialog's field and its buttons in the layout's order; a focused button
+// takes Space as its click, and Enter still saves as the dialog's own key.
+TEST_F(KeyboardEntryTest, TabMovesBetweenTheFieldAndTheButtons) {
+    ASSERT_NO_FATAL_FAILURE(ShowAndClickIntoTheField("lesson"));
+    auto focused = [&](const std::string& name) {
+        return lumo::test::Pump([&] {
+            const platform::ui::Control* focus = dialog->focusedControl();
+            return focus != nullptr && focus->name() == name;
+        });
+    };
+    struct Step {
+        std::vector<unsigned long> held;
+        const char* focus;
+    } steps[] = {
+        {{}, "confirm"},
+        {{}, "confirmOpen"},
+        {{XK_Shift_L}, "confirm"},
+        {{XK_Shift_L}, "edt_name"},
+        {{XK_Shift_L}, "btn_close"},
+        {{}, "edt_name"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.focus);
+        screen.tap(XK_Tab, step.held);
+        EXPECT_TRUE(focused(step.focus));
+    }
+    screen.type("1");
+    EXPECT_TRUE(Shows("lesson1")) << "the field takes the keys again";
+    screen.tap(XK_Tab);
+    ASSERT_TRUE(focused("confirm"));
+    screen.tap(XK_space);
+    ASSERT_TRUE(lumo::test::Pump([&] { return owner.names.size() == 1; }));
+    EXPECT_EQ(owner.names[0], std::make_pair(std::string("lesson1"), platform::LParam{0}));
+    EXPECT_EQ(Text(), "lesson1") << "Space clicked the button, typed nothing";
+}
+
+// The caret of the field as the painter places it, in the dialog's window.
+platform::Rect CaretOf(const RenameUIWnd& dialog, const platform::ui::Control& edit, std::size_t caret) {
+    const platform::Rect inner = platform::ui::Painter::TextArea(edit, edit.rect());
+    return platform::ui::Painter::CaretRect(platform::ui::Painter::TextStyleOf(dialog, edit), edit.text(), inner,
+                                            caret);
+}
+
+// Where the input method shows the text being composed: a window of its own
+// inside one of ours (over the spot), in that window's coordinates; none
+// while nothing is composed.
+std::optional<platform::Rect> PreeditWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    std::optional<platform::Rect> found;
+    ::Window root = 0, parent = 0, *tops = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &tops, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        ::Window* inside = nullptr;
+        unsigned insideCount = 0;
+        XWindowAttributes top{};
+        if (XGetWindowAttributes(display, tops[i], &top) == 0 || top.map_state != IsViewable) continue;
+        if (XQueryTree(display, tops[i], &root, &parent, &inside, &insideCount) == 0) continue;
+        for (unsigned k = 0; k < insideCount && !found; ++k) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, inside[k], &a) != 0 && a.map_state == IsViewable) {
+                found = platform::Rect{a.x, a.y, a.width, a.height};
+            }
+        }
+        if (inside != nullptr) XFree(inside);
+    }
+    if (tops != nullptr) XFree(tops);
+    XCloseDisplay(display);
+    return found;
+}
+
+// Chinese typed through a real input method (uim's Pinyin over XIM): the
+// syllable being composed is shown over the spot, at the field's caret, and
+// follows it; what the input method commits lands whole in the field, and
+// Enter names the lesson with it.
+TEST_F(KeyboardEntryTest, PinyinFromAnInputMethodIsComposedAtTheCaretAndLandsWhole) {
+    lumo::test::PinyinInputMethod inputMethod;
+    lumo::test::ScopedEnv modifiers("XMODIFIERS", lumo::test::PinyinInputMethod::kModifiers);
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    struct RestoreLocale {
+        std::string name;
+        ~RestoreLocale() { std::setlocale(LC_CTYPE, name.c_str()); }
+    } restore{locale};
+    // The dialog goes before its input method: Xlib waits for ever on a
+    // server that is gone.
+    struct CloseFirst {
+        std::unique_ptr<RenameUIWnd>& dialog;
+        ~CloseFirst() { dialog.reset(); }
+    } closeFirst{dialog};
+
+    ASSERT_NO_FATAL_FAILURE(ShowAndClickIntoTheField(""));
+    screen.tap(XK_space, {XK_Shift_L});  // the Pinyin on
+    auto composedAt = [&](std::size_t caret) {
+        return lumo::test::Pump([&] {
+            const auto preedit = PreeditWindow();
+            const platform::Rect spot = CaretOf(*dialog, *edit, caret);
+            const platform::Rect inner = platform::ui::Painter::TextArea(*edit, edit->rect());
+            return preedit && preedit->x == spot.x && preedit->y == inner.y &&
+                   preedit->x + preedit->width == inner.x + inner.width;
+        });
+    };
+    screen.type("wei");
+    EXPECT_TRUE(composedAt(0)) << "composed at the empty field's caret";
+    EXPECT_EQ(Text(), "") << "nothing lands while it is composed";
+    screen.type("ke");
+    ASSERT_TRUE(Shows("为")) << Text();
+    EXPECT_TRUE(composedAt(std::string("为").size())) << "the spot follows the caret";
+    screen.tap(XK_Return);
+    ASSERT_TRUE(Shows("为可")) << Text();
+    EXPECT_TRUE(lumo::test::Pump([&] { return !PreeditWindow(); })) << "nothing composed any more";
+    screen.tap(XK_Return);
+    ASSERT_TRUE(lumo::test::Pump([&] { return owner.names.size() == 1; }));
+    EXPECT_EQ(owner.names[0], std::make_pair(std::string("为可"), platform::LParam{0}));
 }
 
 // A real Escape cancels the confirmation box and a real Enter confirms it.
