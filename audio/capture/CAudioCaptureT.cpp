@@ -16,9 +16,11 @@
 namespace lumo::audio {
 namespace {
 
-// The stream's period: the server hands over packets of about this length, and the
-// capture thread looks for them twice per period.
+// The stream's period: the server hands over packets of about this length, each
+// taken as it comes.
 constexpr int kDevicePeriodMs = 20;
+// How often the capture thread looks whether the sound still comes.
+constexpr int kTickMs = 10;
 constexpr int kStreamStartTimeoutMs = 5000;
 // Empty timer ticks in a row after which the stream counts as silent.
 constexpr int kSilentTicks = 6;
@@ -163,7 +165,8 @@ struct CAudioCaptureT<T>::Loop {
         leave = true;
     }
 
-    void onTimer() {
+    // Hands on every fragment the stream holds; false when nothing was there.
+    bool takeReadable() {
         bool any = false;
         for (;;) {
             const size_t readable = pa_stream_readable_size(stream);
@@ -194,7 +197,15 @@ struct CAudioCaptureT<T>::Loop {
             }
             pa_stream_drop(stream);
         }
-        if (!any && ++emptyTicks > kSilentTicks) {
+        return any;
+    }
+
+    // Each fragment is taken as soon as the server has sent it; the timer only
+    // tells when the sound has stopped coming.
+    void onReadable() { takeReadable(); }
+
+    void onTimer() {
+        if (!takeReadable() && ++emptyTicks > kSilentTicks) {
             handler->OnCaptureActive(false);
             emptyTicks = 0;
         }
@@ -399,7 +410,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     }
 
     Loop loop{handler, &endpoint, &pulse, stream.get()};
-    loop.tickUs = pa_usec_t(kDevicePeriodMs) * 1000 / 2;
+    loop.tickUs = pa_usec_t(kTickMs) * 1000;
     pa_stream_set_state_callback(
         stream.get(),
         [](pa_stream* s, void* data) {
@@ -408,6 +419,8 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
             }
         },
         &loop);
+    pa_stream_set_read_callback(
+        stream.get(), [](pa_stream*, size_t, void* data) { static_cast<Loop*>(data)->onReadable(); }, &loop);
     pa_context_set_state_callback(
         pulse.context(),
         [](pa_context* c, void* data) {
@@ -454,6 +467,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     pa_context_set_subscribe_callback(pulse.context(), nullptr, nullptr);
     pa_context_set_state_callback(pulse.context(), nullptr, nullptr);
     pa_stream_set_state_callback(stream.get(), nullptr, nullptr);
+    pa_stream_set_read_callback(stream.get(), nullptr, nullptr);
     if (loop.timer != nullptr) {
         pulse.api()->time_free(loop.timer);
     }

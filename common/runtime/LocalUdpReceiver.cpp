@@ -77,6 +77,24 @@ int LocalUdpReceiver::SendFrom(int port, const std::string& text) {
                           Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)));
 }
 
+struct LocalUdpReceiver::Batch {
+    Batch() : buffers(kBatch * (kMaxDatagram + 1)) {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            parts[i] = {buffers.data() + i * (kMaxDatagram + 1), kMaxDatagram};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &senders[i];
+        }
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    std::vector<char> buffers;
+    std::array<sockaddr_storage, kBatch> senders{};
+    std::array<iovec, kBatch> parts{};
+    std::array<mmsghdr, kBatch> messages{};
+};
+
 void LocalUdpReceiver::run() {
     try {
         Bind();
@@ -88,71 +106,89 @@ void LocalUdpReceiver::run() {
         std::lock_guard lock(_queueLock);
         _receiving = true;
     }
-    platform::WorkerThreads handler;
-    handler.Start([this] { HandleQueued(); });
-    try {
-        Receive();
-    } catch (...) {
-        EndReceiving();
-        throw;
-    }
-    EndReceiving();
+    platform::WorkerThreads other;  // joined as run ends
+    other.Start([this] { TakeTurnsOrEnd(); });
+    TakeTurnsOrEnd();
 }
 
-void LocalUdpReceiver::EndReceiving() {
-    {
-        std::lock_guard lock(_queueLock);
-        _receiving = false;
+void LocalUdpReceiver::TakeTurnsOrEnd() {
+    try {
+        TakeTurns();
+    } catch (...) {
+        // The other thread may wait for the socket or in its receive: let it end.
+        {
+            std::lock_guard lock(_queueLock);
+            _receiving = false;
+            _socketHeld = false;
+        }
+        _turn.notify_all();
+        Wake();
+        throw;
     }
-    _queued.notify_one();
+}
+
+void LocalUdpReceiver::TakeTurns() {
+    Batch batch;
+    std::unique_lock lock(_queueLock);
+    for (;;) {
+        _turn.wait(lock, [this] { return !_socketHeld || !_receiving; });
+        if (!_receiving) return;
+        _socketHeld = true;
+        lock.unlock();
+        const bool toHandle = Receive(batch);
+        lock.lock();
+        if (!toHandle) {
+            _receiving = false;
+            _socketHeld = false;
+            lock.unlock();
+            _turn.notify_all();
+            return;
+        }
+        lock.unlock();
+        _turn.notify_one();  // the other thread receives meanwhile
+        lock.lock();
+        // A stop ends the handling; what still waits is not handled.
+        while (_receiving && !_queue.empty()) {
+            Arrival next = std::move(_queue.front());
+            _queue.pop_front();
+            lock.unlock();
+            Handle(next.text, next.sender, next.arrived);
+            lock.lock();
+        }
+        _handling = false;
+    }
 }
 
 void LocalUdpReceiver::Queue(Arrival arrival) {
-    {
-        std::lock_guard lock(_queueLock);
-        if (_queue.size() >= kQueueLimit) {
-            if (!_overflowing) {
-                LogError("Dropped a datagram from " + arrival.sender.toString() + ": " + std::to_string(kQueueLimit) +
-                         " requests wait already");
-            }
-            _overflowing = true;
-            return;
+    std::lock_guard lock(_queueLock);
+    if (_queue.size() >= kQueueLimit) {
+        if (!_overflowing) {
+            LogError("Dropped a datagram from " + arrival.sender.toString() + ": " + std::to_string(kQueueLimit) +
+                     " requests wait already");
         }
-        _overflowing = false;
-        _queue.push_back(std::move(arrival));
+        _overflowing = true;
+        return;
     }
-    _queued.notify_one();
+    _overflowing = false;
+    _queue.push_back(std::move(arrival));
 }
 
-void LocalUdpReceiver::HandleQueued() {
-    for (;;) {
-        Arrival next;
-        {
-            std::unique_lock lock(_queueLock);
-            _queued.wait(lock, [this] { return !_queue.empty() || !_receiving; });
-            // A stop ends the handling; what still waits is not handled.
-            if (!_receiving) return;
-            next = std::move(_queue.front());
-            _queue.pop_front();
-        }
-        Handle(next.text, next.sender, next.arrived);
-    }
-}
-
-void LocalUdpReceiver::Receive() {
-    std::vector<char> buffers(kBatch * (kMaxDatagram + 1));
-    std::array<sockaddr_storage, kBatch> senders{};
-    std::array<iovec, kBatch> parts{};
-    std::array<mmsghdr, kBatch> batch{};
-    for (unsigned i = 0; i < kBatch; ++i) {
-        parts[i] = {buffers.data() + i * (kMaxDatagram + 1), kMaxDatagram};
-        batch[i].msg_hdr.msg_iov = &parts[i];
-        batch[i].msg_hdr.msg_iovlen = 1;
-        batch[i].msg_hdr.msg_name = &senders[i];
-    }
+bool LocalUdpReceiver::Receive(Batch& buffers) {
+    auto& batch = buffers.messages;
+    auto& senders = buffers.senders;
+    auto& parts = buffers.parts;
     const int fd = _socket.impl()->sockfd();
     pollfd waits[2] = {{fd, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
     while (IsRunning()) {
+        {
+            std::lock_guard lock(_queueLock);
+            if (!_receiving) return false;
+            if (!_handling && !_queue.empty()) {
+                _handling = true;
+                _socketHeld = false;
+                return true;
+            }
+        }
         if (::poll(waits, 2, -1) < 0 || !IsRunning()) continue;
         if ((waits[0].revents & POLLIN) == 0) continue;
 
@@ -187,6 +223,7 @@ void LocalUdpReceiver::Receive() {
             Queue({std::string(text, ::strnlen(text, received)), sender, Clock::now()});
         }
     }
+    return false;
 }
 
 void LocalUdpReceiver::Handle(const std::string& text, const Poco::Net::SocketAddress& sender,

@@ -18,9 +18,12 @@
 
 // The receive loop of a program's local UDP channel on 127.0.0.1. Each
 // datagram (at most 51199 bytes) whose sending socket this user still holds
-// is queued, then parsed as {"req","id","data"} and raised on the program's
-// event, with the word numbered by the program's action table, on a handler
-// thread of this loop: requests are handled one after the other in arrival
+// is parsed as {"req","id","data"} and raised on the program's event, with
+// the word numbered by the program's action table. Two threads of this loop
+// take turns: the one that receives a request while none is handled hands
+// the socket to the other and handles it itself (no wait for a thread to
+// wake before the handling starts); what arrives meanwhile is queued and
+// handled after it. So requests are handled one after the other in arrival
 // order, and a slow handler does not leave datagrams to the kernel's small
 // buffer. At most kQueueLimit requests wait; beyond that a datagram is
 // dropped with a log line. A repeat of the same
@@ -50,8 +53,6 @@ public:
     void run() override;
 
     int GetPort() const { return _port; }
-    // The address the socket is bound to ("127.0.0.1:port"), once bound.
-    std::string BoundAddress() const { return _socket.address().toString(); }
 
     // Sends one datagram to 127.0.0.1 on `port` from the bound socket, so
     // that its source port is this loop's port; any thread may. Throws
@@ -71,12 +72,18 @@ private:
         Clock::time_point arrived;
     };
 
-    void Receive();
+    struct Batch;  // one thread's receive buffers
+
+    // One of the two threads: receives while it holds the socket, handles
+    // while it is the one handling, waits for the socket otherwise; until
+    // stopped.
+    void TakeTurns();
+    // TakeTurns; when it throws, the other thread is let go before the rethrow.
+    void TakeTurnsOrEnd();
+    // Receives until a request waits and none is handled (true: this
+    // thread is to handle, the socket is given up) or until stopped (false).
+    bool Receive(Batch& buffers);
     void Queue(Arrival arrival);
-    // Handles the queued requests until the receive loop has ended.
-    void HandleQueued();
-    // Lets the handler thread end once the queue is empty.
-    void EndReceiving();
     UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender);
     void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
 
@@ -86,15 +93,18 @@ private:
     Poco::Net::DatagramSocket _socket;
     bool _bound = false;
     platform::Waker _wake;
-    Poco::JSON::Parser _parser;  // the handler thread's, reset for each datagram
+    Poco::JSON::Parser _parser;  // the handling thread's, reset for each datagram
 
     std::mutex _queueLock;
-    std::condition_variable _queued;
-    std::deque<Arrival> _queue;  // guarded by _queueLock
-    bool _receiving = false;     // guarded by _queueLock
-    bool _overflowing = false;   // guarded by _queueLock: the drop was logged
+    std::condition_variable _turn;  // the socket is free, or the loop stops
+    std::deque<Arrival> _queue;     // guarded by _queueLock
+    bool _receiving = false;        // guarded by _queueLock
+    bool _socketHeld = false;       // guarded by _queueLock: a thread receives
+    bool _handling = false;         // guarded by _queueLock: a thread handles
+    bool _overflowing = false;      // guarded by _queueLock: the drop was logged
 
-    // The repeat filter: the last datagram handled, its sender and when.
+    // The handling thread's: the repeat filter (the last datagram handled,
+    // its sender and when).
     bool _first = true;
     Poco::Net::SocketAddress _lastSender;
     std::string _lastText;

@@ -4,9 +4,10 @@
 
 #include "common/runtime/ThreadBase.h"
 
-// The service's receiving end of the local UDP channel: one thread that
-// takes the requests arriving at 127.0.0.1 on the service's port and raises
-// each as the event hub's UDP event (UDPRunnable).
+// The service's receiving end of the local UDP channel: the receive loop
+// that takes the requests arriving at 127.0.0.1 on the service's port and
+// raises each, one after the other, as the event hub's UDP event
+// (UDPRunnable).
 class LocalUdpServer {
 public:
     enum State { kRunning = 1, kStopped = 2 };

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -27,6 +29,27 @@ using namespace std::chrono_literals;
 const char* const kWords[] = {"keeplive", "pause", "resume"};
 
 using Received = lumo::test::UdpEventRecorder::Received;
+
+// The bytes waiting in the receive queue of the UDP socket bound to the
+// port on 127.0.0.1, as the kernel's table shows them; -1 when there is
+// no such socket.
+long WaitingBytes(int port) {
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // header
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    char local[64];
+    unsigned long sent = 0, waiting = 0;
+    while (std::getline(table, line)) {
+        // sl local_address rem_address st tx_queue:rx_queue ...
+        if (std::sscanf(line.c_str(), "%*s %63s %*s %*s %lx:%lx", local, &sent, &waiting) == 3 &&
+            std::string(local) == wanted) {
+            return static_cast<long>(waiting);
+        }
+    }
+    return -1;
+}
 
 // A receiver on a port of the system's choice, running on its own thread.
 class LocalUdpReceiverTest : public testing::Test {
@@ -160,6 +183,44 @@ TEST_F(LocalUdpReceiverTest, DistinctRequestsSharingAnIdAreAllServed) {
     EXPECT_EQ(got[1].data, "{\n  \"n\": 2\n}");
     EXPECT_EQ(got[2].command, 2);
     EXPECT_EQ(got[3].sender.port(), other.address().port());
+}
+
+// While one request is handled the socket is still read: what arrives
+// meanwhile leaves the kernel's buffer at once and is served afterwards,
+// in order.
+TEST_F(LocalUdpReceiverTest, DatagramsArrivingDuringASlowHandlerAreReadAndServedInOrder) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    subscriber.action = [&](const UDPEventArgs& args) {
+        if (args.GetId() != 1) return;
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return released; });
+    };
+    // Few enough to fit the socket's buffer unread: none is lost whatever
+    // the loop does, so only where they wait is looked at.
+    constexpr int kCount = 100;
+    const auto request = [](int id) { return R"({"req":"pause","id":)" + std::to_string(id) + R"(,"data":{}})"; };
+    send(request(0));
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    send(request(1));
+    ASSERT_EQ(waitFor(2).size(), 2u);
+    for (int id = 2; id <= kCount; ++id) send(request(id));
+    // Only a hung test waits this long.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (WaitingBytes(_target.port()) != 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(WaitingBytes(_target.port()), 0) << "the socket was not read while a request was handled";
+    EXPECT_EQ(waitFor(2).size(), 2u);
+    {
+        std::lock_guard held(lock);
+        released = true;
+    }
+    changed.notify_all();
+    const auto got = waitFor(kCount + 1);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kCount + 1));
+    for (int id = 0; id <= kCount; ++id) EXPECT_EQ(got[id].id, id);
 }
 
 TEST_F(LocalUdpReceiverTest, ARepeatAfterTheWindowIsServedAgain) {

@@ -45,6 +45,9 @@ TEST(UdpJsonMessage, WireForm) {
          R"({"data":{"t":"\b\f\n\r\t\u0007\u000B"},"id":4,"req":"x"})"},
         {"text above ASCII kept", "x", 5, Data({{"t", std::string("录制")}}),
          R"({"data":{"t":"录制"},"id":5,"req":"x"})"},
+        {"fraction, null, large and unsigned numbers", "x", 7,
+         Data({{"f", 1.5}, {"n", Poco::Dynamic::Var()}, {"l", Poco::Int64(1) << 40}, {"u", 7u}, {"c", 'q'}}),
+         R"({"data":{"c":"q","f":1.5,"l":1099511627776,"n":null,"u":7},"id":7,"req":"x"})"},
         {"nested", "x", 6, Data({{"o", nested}, {"l", list}, {"b", true}}),
          R"({"data":{"b":true,"l":[1,"x"],"o":{"path":"\/tmp\/a"}},"id":6,"req":"x"})"},
     };
