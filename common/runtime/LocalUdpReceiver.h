@@ -53,6 +53,8 @@ public:
     void run() override;
 
     int GetPort() const { return _port; }
+    // The address the socket is bound to ("127.0.0.1:port"), once bound.
+    std::string BoundAddress() const { return _socket.address().toString(); }
 
     // Sends one datagram to 127.0.0.1 on `port` from the bound socket, so
     // that its source port is this loop's port; any thread may. Throws
