@@ -1,9 +1,9 @@
 #include "service/floatbar/FloatTip.h"
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/Monitors.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ void FloatTip::ShowByOwner() {
     platform::Rect place = CentredAboveOwner();
     const platform::Rect self = rect();
     for (const MonitorRect& monitor : EnumMonitors()) {
-        ServiceLog::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
-        ServiceLog::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
+        Log::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
+        Log::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
         if (monitor.left < self.x && self.x < monitor.right) place.x = monitor.right - self.width;
     }
     setRect(place);

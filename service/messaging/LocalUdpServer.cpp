@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/messaging/UDPRunnable.h"
 
 LocalUdpServer::LocalUdpServer(int port) : _port(port) {}
@@ -18,7 +18,7 @@ int LocalUdpServer::Start() {
     runnable->Bind();
     _thread = std::make_unique<ThreadBase>(runnable.release());
     _thread->Start();
-    ServiceLog::Info(L"Starting UDP server, host: 0.0.0.0:", _port);
+    Log::Info(L"Starting UDP server, host: 0.0.0.0:", _port);
     _state = kRunning;
     return 0;
 }

@@ -81,7 +81,7 @@ void fileupload::LessonQueueThread() {
             try {
                 PrepareTask(*path);
             } catch (const std::exception& e) {
-                WriteLogLine(2, "fail to prepare upload path " + *path + ": " + e.what());
+                Log::Error("fail to prepare upload path ", *path, ": ", e.what());
             }
         }
     } while (WaitRunning(1000));
@@ -106,7 +106,7 @@ void fileupload::DispatchThread() {
             WaitRunning(1000);
             continue;
         }
-        WriteLogLine(8, "cur_threads:" + std::to_string(_slots.Taken()));
+        Log::Info("cur_threads:", _slots.Taken());
         // The task before has given its slot back and is at its end.
         if (_taskThread.joinable()) {
             _taskThread.join();
@@ -115,7 +115,7 @@ void fileupload::DispatchThread() {
             _taskThread = std::thread([this] { RunOneTask(); });
         } catch (const std::system_error&) {
             _slots.Give();
-            WriteLogLine(8, "get record fail:" + std::to_string(_slots.Taken()));
+            Log::Info("get record fail:", _slots.Taken());
         }
         WaitRunning(1000);
     }

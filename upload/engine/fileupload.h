@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/Event.h"
 #include "upload/engine/HasRecordFlag.h"
 #include "upload/engine/LatestRequest.h"
@@ -300,7 +301,7 @@ private:
     struct AttemptPlan {
         int attempts = 1;
         int retryDelayMs = 0;  // before each attempt after the first; 0: none
-        int givenUpLevel = 2;
+        Log::Level givenUpLevel = Log::Level::Error;
         std::string givenUpLine;
     };
     // Up to `plan.attempts` attempts at `send`, each behind the stop gate. A
