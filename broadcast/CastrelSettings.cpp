@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 
 namespace {
@@ -19,8 +19,7 @@ bool IsDottedIpv4(const std::string& text) {
 }
 
 void SayIgnored(const std::filesystem::path& file, const char* key) {
-    LogLine(LogSink::Instance(), 4).GetStream() << file.string() << ": " << kSection << " \"" << key
-                                                << "\" is not a usable value, the default holds" << std::endl;
+    Log::Warning(file.string(), ": ", kSection, " \"", key, "\" is not a usable value, the default holds");
 }
 
 void ReadAddress(const std::filesystem::path& file, const Json::Value& section, const char* key, std::string& out) {

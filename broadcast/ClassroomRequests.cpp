@@ -5,7 +5,7 @@
 #include "broadcast/CourseJson.h"
 #include "broadcast/CourseRecord.h"
 #include "broadcast/LogLevel.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -32,19 +32,19 @@ std::string StatusOnly(int status) { return "{\"status\":" + std::to_string(stat
 
 void ClassroomRequests::Answer(std::string_view line, std::vector<std::string>& replies) const {
     if (LogLevelWritten(8)) {
-        LogLine(LogSink::Instance(), 8).GetStream() << line << std::endl;
+        Log::Info(line);
     }
     Json::Value request;
     std::string errors;
     if (!ParseStrictJson(line, request, errors)) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "Failed to parse :" << line << " err: " << errors << std::endl;
+        Log::Error("Failed to parse :", line, " err: ", errors);
         return;
     }
     const std::size_t before = replies.size();
     try {
         AnswerRequest(request, line, replies);
     } catch (const JsonKindError& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << line << " request error: " << e.what() << std::endl;
+        Log::Error(line, " request error: ", e.what());
         replies.resize(before);
         replies.push_back(kNullReply);
     }
@@ -61,7 +61,7 @@ void ClassroomRequests::AnswerRequest(const Json::Value& request, std::string_vi
         req = ReadJsonText(request["req"], "\"req\"");
         id = ReadJsonInt(request["id"], "\"id\"");
     } catch (const JsonKindError&) {
-        LogLine(LogSink::Instance(), 2).GetStream() << line << " params error, no req or id " << std::endl;
+        Log::Error(line, " params error, no req or id ");
         replies.push_back(kNullReply);
         return;
     }
@@ -113,9 +113,8 @@ void ClassroomRequests::AnswerCaptions(const Json::Value& request, int id, std::
         // A negative index names no caption.
         for (std::int64_t i = from; i <= to && i >= 0 && static_cast<std::size_t>(i) < course.captions.size(); ++i) {
             if (bytes >= kMaxAnswerBytes) {
-                LogLine(LogSink::Instance(), 4).GetStream()
-                    << "mscText " << from << " to " << to << " cut before caption " << i << ": its answer holds "
-                    << bytes << " bytes" << std::endl;
+                Log::Warning("mscText ", from, " to ", to, " cut before caption ", i, ": its answer holds ", bytes,
+                             " bytes");
                 break;
             }
             const CaptionItem& caption = course.captions[static_cast<std::size_t>(i)];

@@ -13,7 +13,7 @@
 #include "broadcast/Asio.h"
 #include "broadcast/ClassroomRequests.h"
 #include "broadcast/SocketContext.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/UniqueFd.h"
 #include "platform/WorkerThreads.h"
 
@@ -78,14 +78,14 @@ bool ClassroomServer::Start(const std::string& bindAddress, int port) {
         s.workers.Start([&s, number] { s.RunWorker(number); });
     }
     std::printf(" 建立 _WorkerThread %d 个.\n", s.workerCount);
-    WriteLogLine(8, "IOCP初始化完毕！");
+    Log::Info("IOCP初始化完毕！");
     if (!s.OpenListenSocket(bindAddress, port)) {
-        WriteLogLine(2, "Listen Socket初始化失败！");
+        Log::Error("Listen Socket初始化失败！");
         Stop();
         return false;
     }
-    WriteLogLine(8, "Listen Socket初始化完毕.");
-    WriteLogLine(8, "系统准备就绪，等候连接....！");
+    Log::Info("Listen Socket初始化完毕.");
+    Log::Info("系统准备就绪，等候连接....！");
     s.Accept();
     return true;
 }
@@ -94,12 +94,12 @@ bool ClassroomServer::Impl::OpenListenSocket(const std::string& bindAddress, int
     boost::system::error_code error;
     const auto address = asio::ip::make_address_v4(bindAddress, error);
     if (error) {
-        WriteLogLine(2, "bind()函数执行错误. " + bindAddress + " is no IPv4 address");
+        Log::Error("bind()函数执行错误. ", bindAddress, " is no IPv4 address");
         return false;
     }
     acceptor.open(tcp::v4(), error);
     if (error) {
-        WriteLogLine(2, "socket: " + error.message());
+        Log::Error("socket: ", error.message());
         return false;
     }
     std::printf("WSASocket() 完成.\n");
@@ -107,14 +107,13 @@ bool ClassroomServer::Impl::OpenListenSocket(const std::string& bindAddress, int
     acceptor.set_option(tcp::acceptor::reuse_address(true), error);
     acceptor.bind(tcp::endpoint(address, static_cast<unsigned short>(listenPort)), error);
     if (error) {
-        WriteLogLine(2,
-                     "bind()函数执行错误. " + bindAddress + ":" + std::to_string(listenPort) + ": " + error.message());
+        Log::Error("bind()函数执行错误. ", bindAddress, ":", listenPort, ": ", error.message());
         return false;
     }
-    WriteLogLine(8, "bind() 完成.");
+    Log::Info("bind() 完成.");
     acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        WriteLogLine(2, "Listen()函数执行出现错误. " + error.message());
+        Log::Error("Listen()函数执行出现错误. ", error.message());
         return false;
     }
     std::printf("Listen() 完成.\n");
@@ -132,7 +131,7 @@ void ClassroomServer::Impl::RunWorker(int number) {
             break;
         } catch (const std::exception& e) {
             // A handler's failure ends that handler, never the worker.
-            WriteLogLine(2, "_WorkerThread " + std::to_string(number) + ": " + e.what());
+            Log::Error("_WorkerThread ", number, ": ", e.what());
         }
     }
     std::printf("工作者线程 %d 号退出.\n", number);
@@ -147,9 +146,8 @@ void ClassroomServer::Impl::Accept() {
             const bool outOfDescriptors =
                 error == asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system;
             if (!acceptFailing) {
-                WriteLogLine(2,
-                             "accept failed: " + error.message() +
-                                 (outOfDescriptors ? "; new clients are turned away" : "; tried again every 100 ms"));
+                Log::Error("accept failed: ", error.message(),
+                           (outOfDescriptors ? "; new clients are turned away" : "; tried again every 100 ms"));
                 acceptFailing = true;
             }
             if (outOfDescriptors && TurnAway()) {
@@ -160,7 +158,7 @@ void ClassroomServer::Impl::Accept() {
             return;
         }
         if (acceptFailing) {
-            WriteLogLine(4, "accept works again; " + std::to_string(turnedAway) + " clients were turned away");
+            Log::Warning("accept works again; ", turnedAway, " clients were turned away");
             acceptFailing = false;
             turnedAway = 0;
         }
@@ -172,7 +170,7 @@ void ClassroomServer::Impl::Accept() {
             client->Start();
         } catch (const std::exception& e) {
             // That client goes (its socket with it); the next ones are still accepted.
-            WriteLogLine(2, std::string("a client could not be taken on: ") + e.what());
+            Log::Error("a client could not be taken on: ", e.what());
         }
         Accept();
     });

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "broadcast/PipeCommand.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/PipeServer.h"
 
 void ServeCommandPipe(platform::PipeServer& pipe, CourseRecord& record) {
@@ -14,11 +14,11 @@ void ServeCommandPipe(platform::PipeServer& pipe, CourseRecord& record) {
             std::string_view command = bytes.substr(at, kMaxPipeCommandBytes);
             at += command.size();
             command = command.substr(0, command.find('\0'));
-            LogLine(LogSink::Instance(), 8).GetStream() << command << std::endl;
+            Log::Info(command);
             try {
                 RunPipeCommand(command, record);
             } catch (const std::exception& e) {
-                LogLine(LogSink::Instance(), 2).GetStream() << "read pipe error! " << e.what() << std::endl;
+                Log::Error("read pipe error! ", e.what());
             }
         } while (at < bytes.size());
     }

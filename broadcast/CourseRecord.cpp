@@ -4,7 +4,7 @@
 
 #include "broadcast/CourseJson.h"
 #include "broadcast/LessonFiles.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/FileContents.h"
 
@@ -72,8 +72,7 @@ bool CourseRecord::StartCourse(const std::string& folder) {
     Json::Value info;
     std::string errors;
     if (!ParseStrictJson(*text, info, errors)) {
-        LogLine(LogSink::Instance(), 8).GetStream()
-            << "Failed to parse file:" << folder << " err: " << errors << std::endl;
+        Log::Info("Failed to parse file:", folder, " err: ", errors);
         return false;
     }
     ClearCaptions();

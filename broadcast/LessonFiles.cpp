@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "broadcast/CourseJson.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/FileContents.h"
 
 std::string LessonFilePath(const std::string& folder, const std::string& relative) { return folder + "/" + relative; }
@@ -33,8 +33,7 @@ bool ReadParagraphTimes(const std::string& path, std::vector<int>& times) {
         times.push_back(ReadJsonInt(JsonMember(value, "time"), "\"time\" of " + path));
     }
     if (skipped > 0) {
-        LogLine(LogSink::Instance(), 4).GetStream()
-            << path << ": " << skipped << " line(s) that are not JSON skipped" << std::endl;
+        Log::Warning(path, ": ", skipped, " line(s) that are not JSON skipped");
     }
     return true;
 }

@@ -5,7 +5,7 @@
 #include "broadcast/ClassroomRequests.h"
 #include "broadcast/ClassroomServer.h"
 #include "broadcast/LogLevel.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 
 namespace asio = boost::asio;
 
@@ -37,7 +37,7 @@ void SocketContext::LogSend(const std::string& text) const {
         return;
     }
     const std::string_view line = text.ends_with('\n') ? std::string_view(text).substr(0, text.size() - 1) : text;
-    LogLine(LogSink::Instance(), 8).GetStream() << "send to " << _peer << " message:" << line << std::endl;
+    Log::Info("send to ", _peer, " message:", line);
 }
 
 template <typename Work>
@@ -48,7 +48,7 @@ void SocketContext::Guarded(Work&& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "client " << _peer << " dropped: " << e.what() << std::endl;
+        Log::Error("client ", _peer, " dropped: ", e.what());
         Close();
     }
 }
@@ -85,14 +85,12 @@ void SocketContext::OnWatch() {
     // The times are kept as the connection works; only here are they looked at.
     const auto now = Clock::now();
     if (now - _lastActive >= _timeout) {
-        LogLine(LogSink::Instance(), 4).GetStream()
-            << "client " << _peer << " dropped: nothing came or went for " << _timeout.count() << " ms" << std::endl;
+        Log::Warning("client ", _peer, " dropped: nothing came or went for ", _timeout.count(), " ms");
         Close();
         return;
     }
     if (_lines.unfinished() && now - _lineBegun >= _timeout) {
-        LogLine(LogSink::Instance(), 4).GetStream() << "client " << _peer << " dropped: a request line unfinished for "
-                                                    << _timeout.count() << " ms" << std::endl;
+        Log::Warning("client ", _peer, " dropped: a request line unfinished for ", _timeout.count(), " ms");
         Close();
         return;
     }
@@ -115,8 +113,8 @@ void SocketContext::OnReceived(const boost::system::error_code& error, std::size
     _lastActive = Clock::now();
     _received.clear();
     if (!_lines.Add(std::string_view(_buffer.get(), size), _received)) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "client " << _peer << " dropped: a request line longer than "
-                                                    << ClassroomServer::kReceiveBufferBytes << " bytes" << std::endl;
+        Log::Error("client ", _peer, " dropped: a request line longer than ", ClassroomServer::kReceiveBufferBytes,
+                   " bytes");
         Close();
         return;
     }
@@ -146,8 +144,7 @@ bool SocketContext::Fits(std::size_t size) {
     if (_queuedBytes + size <= ClassroomServer::kMaxQueuedBytes) {
         return true;
     }
-    LogLine(LogSink::Instance(), 2).GetStream()
-        << "client " << _peer << " dropped: " << _queuedBytes << " bytes wait for it and it does not read" << std::endl;
+    Log::Error("client ", _peer, " dropped: ", _queuedBytes, " bytes wait for it and it does not read");
     Close();
     return false;
 }

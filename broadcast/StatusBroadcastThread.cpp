@@ -12,7 +12,7 @@
 
 #include "broadcast/CourseJson.h"
 #include "broadcast/CourseRecord.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/UniqueFd.h"
 
 namespace {
@@ -37,8 +37,7 @@ void StatusBroadcastThread::Run() {
     const platform::UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!sender) {
         std::printf("\"socket \" error! error code is %d\n", errno);
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "status broadcast: no UDP socket: " << std::strerror(errno) << std::endl;
+        Log::Error("status broadcast: no UDP socket: ", std::strerror(errno));
         return;
     }
     const int on = 1;
@@ -61,17 +60,15 @@ void StatusBroadcastThread::Run() {
             ++failuresUnsaid;
             if (!lastFailureLog || Clock::now() - *lastFailureLog >= kFailureLogInterval) {
                 std::printf("\"sendto \" error!, error code is %d\n", error);
-                LogLine(LogSink::Instance(), 2).GetStream()
-                    << "status broadcast to " << _destination.address << ":" << _destination.port
-                    << " failed: " << std::strerror(error) << " (" << failuresUnsaid
-                    << " time(s) since last said); it is tried again every period" << std::endl;
+                Log::Error("status broadcast to ", _destination.address, ":", _destination.port,
+                           " failed: ", std::strerror(error), " (", failuresUnsaid,
+                           " time(s) since last said); it is tried again every period");
                 lastFailureLog = Clock::now();
                 failuresUnsaid = 0;
             }
         } else {
             if (lastFailureLog) {
-                LogLine(LogSink::Instance(), 4).GetStream() << "status broadcast to " << _destination.address << ":"
-                                                            << _destination.port << " works again" << std::endl;
+                Log::Warning("status broadcast to ", _destination.address, ":", _destination.port, " works again");
                 lastFailureLog.reset();
                 failuresUnsaid = 0;
             }

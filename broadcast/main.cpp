@@ -27,7 +27,9 @@ void OpenLog() {
     Log_Cfg_T cfg("./log/Castrel.log", "Marlune Logging File!", 0);
     log_open_cfg(&cfg);
     LogSink::SetWideHandler(log_stream_write_w);
-    LogSink::SetNarrowHandler(lumo::app::NarrowLogHandler);
+    // Its standard output shows the info lines too, which its log leaves out
+    // by default.
+    LogSink::SetNarrowHandler(lumo::app::NarrowLogHandlerEchoingAll);
 }
 
 int Run() {
@@ -38,7 +40,7 @@ int Run() {
         return 0;
     }
     OpenLog();
-    LogLine(LogSink::Instance(), 8).GetStream() << "Castrel::Run" << std::endl;
+    Log::Info("Castrel::Run");
     const CastrelSettings settings = ReadCastrelSettings(platform::Module::programDir() / "Velmaro.json");
 
     CourseRecord record;
@@ -55,12 +57,11 @@ int Run() {
         pipe = std::make_unique<platform::PipeServer>(
             std::string(kCommandPipeName), platform::PipeLimits{kMaxPipeMessageBytes}, platform::PipeMode::Message);
     } catch (const std::system_error& e) {
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "the pipe " << kCommandPipeName << " cannot be created: " << e.what() << std::endl;
+        Log::Error("the pipe ", kCommandPipeName, " cannot be created: ", e.what());
         return 1;
     }
     const platform::TerminationSignals termination({SIGTERM, SIGINT}, [&pipe](int signal) {
-        LogLine(LogSink::Instance(), 4).GetStream() << "signal " << signal << ": Castrel ends" << std::endl;
+        Log::Warning("signal ", signal, ": Castrel ends");
         pipe->stop();
     });
     ServeCommandPipe(*pipe, record);
@@ -73,7 +74,7 @@ int main() {
     try {
         return Run();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "Castrel ends: " << e.what() << std::endl;
+        Log::Error("Castrel ends: ", e.what());
         return 1;
     }
 }

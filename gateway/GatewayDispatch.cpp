@@ -20,7 +20,7 @@ void SdkApiHandler::onReadMQMsg(const ZELK::zelk_requestMsg& msg) {
         _msgManager->onRead(msg, type, data);
         if (!data.empty()) data = Utf8ToAnsi(data);
         const Json::Value envelope = ParseJsonValue(data);
-        LogInfo(FormatString("Portaxe::onReadMQMsg----Handle Msg:Type=%s,Data=%s", type.c_str(), data.c_str()));
+        LogInfo("Portaxe::onReadMQMsg----Handle Msg:Type=", type, ",Data=", data);
         dispatchEnvelope(type, envelope);
     } catch (...) {
         LogError("Portaxe::onReadMQMsg捕获异常！");
@@ -35,15 +35,15 @@ void SdkApiHandler::dispatchEnvelope(const std::string& type, const Json::Value&
             const int res = envelope["res"].asInt();
             invokeCallback(envelope["requestId"].asString(), res);
             const bool registering = directives == "resRegisterApi";
-            LogInfo(FormatString(registering ? "resRegisterApi---api:%s 注册%s" : "resUnRegisterApi---api:%s 反注册%s",
-                                 envelope["api"].asString().c_str(), Outcome(res == kSuccess)));
+            LogInfo(registering ? "resRegisterApi---api:" : "resUnRegisterApi---api:", envelope["api"].asString(),
+                    registering ? " 注册" : " 反注册", Outcome(res == kSuccess));
         } else if (directives == "requestApi") {
             handleApiInvoke(envelope["requestId"].asString(), envelope["api"].asString(), ArgsText(envelope["args"]));
         } else if (directives == "resRequestApi") {
             const std::string requestId = envelope["requestId"].asString();
             const int res = envelope["res"].asInt();
             invokeCallback(requestId, res);
-            LogInfo(FormatString("resRequestApi---requestId:%s 调用%s", requestId.c_str(), Outcome(res > 0)));
+            LogInfo("resRequestApi---requestId:", requestId, " 调用", Outcome(res > 0));
         } else if (directives == "onCallback") {
             const std::string requestId = envelope["requestId"].asString();
             const int res = envelope["res"].asInt();
@@ -56,8 +56,7 @@ void SdkApiHandler::dispatchEnvelope(const std::string& type, const Json::Value&
 }
 
 void SdkApiHandler::handleApiInvoke(const std::string& requestId, const std::string& apiName, const std::string& args) {
-    LogError(FormatString("SdkApiHandler::handleApiInvoke()-----接收到请求requestId:%s; apiName:%s！",
-                          requestId.c_str(), apiName.c_str()));
+    LogError("SdkApiHandler::handleApiInvoke()-----接收到请求requestId:", requestId, "; apiName:", apiName, "！");
     ackRequest(requestId);
     RequestHandler handler;
     void* userData = nullptr;
@@ -70,9 +69,8 @@ void SdkApiHandler::handleApiInvoke(const std::string& requestId, const std::str
     try {
         handler(requestId, apiName, args, userData);
     } catch (...) {
-        LogError(
-            FormatString("SdkApiHandler::handleApiInvoke()-----捕获到未经处理的异常！！requestId:%s 请求调用失败！",
-                         requestId.c_str()));
+        LogError("SdkApiHandler::handleApiInvoke()-----捕获到未经处理的异常！！requestId:", requestId,
+                 " 请求调用失败！");
     }
 }
 

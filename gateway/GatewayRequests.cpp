@@ -56,8 +56,8 @@ int SdkApiHandler::invokeApiSync(const GatewayRequest& request, void* userData, 
         signalled = _syncSignal.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return waiter.signalled; });
     }
     if (!signalled) {
-        LogError(FormatString("SdkApiHandler::invokeApiSync()-----requestId:%s 等待%d毫秒无结果，按超时结束！",
-                              request.requestId.c_str(), limitMs));
+        LogError("SdkApiHandler::invokeApiSync()-----requestId:", request.requestId, " 等待", limitMs,
+                 "毫秒无结果，按超时结束！");
         // Ended as a time-out ends: the caller's callback hears it too.
         timeoutAction(request.requestId);
     }
@@ -80,9 +80,8 @@ std::string SdkApiHandler::addRequest(const std::string& requestId, void* userDa
     } else {
         if (_untimedOrder.size() >= _limits.untimedRequests) {
             evicted = _untimedOrder.front();
-            LogWarning(
-                FormatString("SdkApiHandler::addRequest()-----%zu个请求等待回应，最早的requestId:%s 按超时结束！",
-                             _untimedOrder.size(), evicted.c_str()));
+            LogWarning("SdkApiHandler::addRequest()-----", _untimedOrder.size(),
+                       "个请求等待回应，最早的requestId:", evicted, " 按超时结束！");
             // Its entry leaves the untimed count now; the time-out's delivery
             // follows once the lock is released.
             _pendingRequests[evicted]->timed = true;
@@ -124,9 +123,8 @@ void SdkApiHandler::invokeCallback(const std::string& requestId, int code) {
         try {
             onResponse(code, userData);
         } catch (...) {
-            LogError(
-                FormatString("SdkApiHandler::invokeCallback()-----捕获到未经处理的异常！！requestId:%s 请求调用失败！",
-                             requestId.c_str()));
+            LogError("SdkApiHandler::invokeCallback()-----捕获到未经处理的异常！！requestId:", requestId,
+                     " 请求调用失败！");
         }
     }
     // The serving module's receipt is no outcome for a waiting call; any
@@ -151,9 +149,8 @@ void SdkApiHandler::apiCallback(const std::string& requestId, int code, const st
         try {
             onCallback(code, args, userData);
         } catch (...) {
-            LogError(
-                FormatString("SdkApiHandler::apiCallback()-----捕获到未经处理的异常！！requestId:%s 请求调用失败！",
-                             requestId.c_str()));
+            LogError("SdkApiHandler::apiCallback()-----捕获到未经处理的异常！！requestId:", requestId,
+                     " 请求调用失败！");
         }
     }
     signalWaiter(requestId, code);

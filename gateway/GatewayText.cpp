@@ -1,6 +1,5 @@
 #include "gateway/GatewayText.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -33,19 +32,6 @@ std::string Utf8ToAnsi(const std::string& text) {
     if (text.empty()) return text;
     using namespace lumo::text;
     return Convert(Convert(text, kUtf8, kUtf16), kUtf16, kAnsi);
-}
-
-std::string FormatString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
 }
 
 }  // namespace Portaxe

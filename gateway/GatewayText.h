@@ -17,7 +17,4 @@ std::string NewRequestId();
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
 
-// printf-style formatting into a string of any length.
-std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 }  // namespace Portaxe

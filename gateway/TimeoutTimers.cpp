@@ -47,7 +47,7 @@ void TimeoutTimers::run(Timer& timer, std::chrono::steady_clock::time_point due)
         try {
             _fire(requestId);
         } catch (const std::exception& e) {
-            LogError("TimeoutTimer: " + requestId + ": " + e.what());
+            LogError("TimeoutTimer: ", requestId, ": ", e.what());
         }
     }
     lock.lock();

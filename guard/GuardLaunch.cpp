@@ -11,7 +11,7 @@
 #include "common/app/ConfigFile.h"
 #include "common/app/ModulePath.h"
 #include "common/app/ProgramStart.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/Process.h"
 
 using lumo::app::CP_ACP;
@@ -21,7 +21,7 @@ namespace {
 // Refuses, with a line, a program outside the install folder.
 bool MayStart(const std::string& path) {
     if (InInstallFolder(path)) return true;
-    WriteLogLine(8, "not started: " + path + " lies outside the install folder " + ModuleDirectory());
+    Log::Info("not started: ", path, " lies outside the install folder ", ModuleDirectory());
     return false;
 }
 
@@ -52,12 +52,12 @@ void LaunchElevated(const std::string& file) {
         platform::Process::runAs(file, "");
     } catch (const std::system_error& e) {
         if (e.code().value() == ENOENT)
-            WriteLogLine(8, "ShellExecuteEx failed::file not found!");
+            Log::Info("ShellExecuteEx failed::file not found!");
         else
-            WriteLogLine(8, "ShellExecuteEx failed::" + std::string(e.what()));
+            Log::Info("ShellExecuteEx failed::", e.what());
         return;
     }
-    WriteLogLine(8, "拉起成功");
+    Log::Info("拉起成功");
 }
 
 void StartWebClient(int servicePort, int isShow, const std::string& exePath, const std::string& electronPath) {
@@ -72,7 +72,7 @@ void StartWebClient(int servicePort, int isShow, const std::string& exePath, con
     }
     const std::string numbers =
         std::to_string(servicePort) + " " + (isShow != 0 ? "1" : "0") + " " + std::to_string(::getpid()) + " 1";
-    WriteLogLine(8, program + " " + argument + " \"" + numbers + "\" \"--disable-gpu\"  \"" + exePath + "\"");
+    Log::Info(program, " ", argument, " \"", numbers, "\" \"--disable-gpu\"  \"", exePath, "\"");
     if (!MayStart(program)) return;
     lumo::app::StartProgram({program, argument, numbers, "--disable-gpu", exePath});
 }

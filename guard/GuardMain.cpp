@@ -65,7 +65,7 @@ int GuardMain(int argc, char** argv) {
         return 0;
     }
     OpenLog();
-    WriteLogLine(8, "Wardel::Run!");
+    Log::Info("Wardel::Run!");
     AuthorizeFirewall();
 
     lumo::app::LoadPortExclusions();
@@ -76,10 +76,10 @@ int GuardMain(int argc, char** argv) {
         bound->Start();
         server = std::move(bound);
     });
-    if (!server) WriteLogLine(8, "no UDP port could be bound");
+    if (!server) Log::Info("no UDP port could be bound");
     lumo::app::WritePortValue("GUARDPORT", guardPort);
-    WriteLogLine(8, "守护进程端口号：" + std::to_string(guardPort));
-    WriteLogLine(8, std::to_string(argc));
+    Log::Info("守护进程端口号：", guardPort);
+    Log::Info(argc);
 
     const std::shared_ptr<CacheComponent> table = CacheComponent::Instance();
     GuardUdpHandler::Context context;
@@ -108,9 +108,8 @@ int GuardMain(int argc, char** argv) {
     data.set("processport", guardPort);
     handler.Send(servicePort, "joinresponse", kStartJoinResponseId, data);
     handler.NotifyPortChange(service);
-    WriteLogLine(8, "<------主进程启动：Velmaro.exe端口号：" + std::to_string(servicePort) + "是否被守护：" +
-                        std::to_string(guarded) + "加入守护进程");
-    WriteLogLine(8, "------>向主进程发送joinresponse消息");
+    Log::Info("<------主进程启动：Velmaro.exe端口号：", servicePort, "是否被守护：", guarded, "加入守护进程");
+    Log::Info("------>向主进程发送joinresponse消息");
 
     static ThreadBase watcher(new ProcessWatcher(table, WatchPeriodMs(), LaunchElevated));
     watcher.Start();

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "common/app/PortPublication.h"
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UdpJsonMessage.h"
 
 namespace {
@@ -42,7 +42,7 @@ void GuardUdpHandler::Send(int port, const std::string& req, int id, const Poco:
     try {
         _context.send(port, UdpJsonMessage(req, id, data).ToString());
     } catch (const Poco::Exception& e) {
-        WriteLogLine(8, req + " not sent to port " + std::to_string(port) + ": " + e.displayText());
+        Log::Info(req, " not sent to port ", port, ": ", e.displayText());
     }
 }
 
@@ -65,7 +65,7 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
             OnQuit(args.GetDataObject());
             break;
         case kCmdExceptionHappen:
-            WriteLogLine(8, "<------收到主进程异常消息");
+            Log::Info("<------收到主进程异常消息");
             _exceptions.ServiceFailed();
             break;
         case kCmdAiMainRestart:
@@ -77,7 +77,7 @@ void GuardUdpHandler::OnGuardUdpEvent(const void*, UDPEventArgs& args) {
 }
 
 void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
-    WriteLogLine(8, "<------收到加入守护消息");
+    Log::Info("<------收到加入守护消息");
     const std::string exePath = data.has("exePath") ? data.getValue<std::string>("exePath") : std::string();
     const int isShow = data.has("isShow") ? data.getValue<int>("isShow") : 1;
     const std::string electronPath =
@@ -99,8 +99,7 @@ void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
         _exceptions.ServiceJoined();
     }
     Send(record.port, "joinresponse", kJoinResponseId, PortData(kGuardName, ::getpid(), _context.guardPort));
-    WriteLogLine(8, "<------" + record.path + "进程：" + record.name + "端口号：" + std::to_string(record.port) +
-                        "加入守护进程");
+    Log::Info("<------", record.path, "进程：", record.name, "端口号：", record.port, "加入守护进程");
     if (record.name == kWebClientName) {
         lumo::app::WritePortValue("DUZORIPORT", record.port);
     }
@@ -108,17 +107,16 @@ void GuardUdpHandler::OnJoinGuard(const Poco::JSON::Object& data) {
 
 void GuardUdpHandler::NotifyPortChange(const ProcessRecord& record) {
     if (!_context.table->Contains(record.name)) return;
-    WriteLogLine(8, "------找到" + record.name + "进程信息");
+    Log::Info("------找到", record.name, "进程信息");
     const ProcessRecord stored = _context.table->UpdateProcess(record);
     for (const ProcessRecord& watcher : stored.GetWatchers()) {
         Send(watcher.port, "portchange", kPortChangeId, PortData(stored.name, stored.pid, stored.port));
-        WriteLogLine(8, "------>向进程端口号：" + std::to_string(watcher.port) + "发送端口改变消息:" + stored.name +
-                            "端口号 " + std::to_string(stored.port));
+        Log::Info("------>向进程端口号：", watcher.port, "发送端口改变消息:", stored.name, "端口号 ", stored.port);
     }
 }
 
 void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
-    WriteLogLine(8, "<------收到查询端口消息");
+    Log::Info("<------收到查询端口消息");
     const std::string asking = data.getValue<std::string>("processname");
     int replyPort = data.getValue<int>("myport");
     const std::string asked = data.getValue<std::string>("queryprocessname");
@@ -129,28 +127,28 @@ void GuardUdpHandler::OnQueryPort(const Poco::JSON::Object& data, int id) {
     watcher.name = asking;
     watcher.port = replyPort;
     _context.table->AddWatcher(watcher, asked);
-    WriteLogLine(8, "------>进程：" + asking + "端口号：" + std::to_string(replyPort) + "查询进程" + asked +
-                        "的端口号.返回值：" + std::to_string(port) + "返回ID:" + std::to_string(id));
+    Log::Info("------>进程：", asking, "端口号：", replyPort, "查询进程", asked, "的端口号.返回值：", port,
+              "返回ID:", id);
 }
 
 void GuardUdpHandler::OnQuit(const Poco::JSON::Object& data) {
-    WriteLogLine(8, "<------收到进程退出消息");
+    Log::Info("<------收到进程退出消息");
     const std::string name = data.getValue<std::string>("processname");
     const bool marked = _context.table->MarkQuit(name);
-    WriteLogLine(8, "接收到：" + name + "退出消息," +
-                        (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
+    Log::Info("接收到：", name, "退出消息,",
+              (marked ? "成功从守护进程移出" : "守护进程移出失败，该进程未加入守护进程！"));
 }
 
 void GuardUdpHandler::OnAiMainRestart() {
-    WriteLogLine(8, "<------收到主进程多次启动消息");
+    Log::Info("<------收到主进程多次启动消息");
     const int port = _context.table->GetPort(kWebClientName);
     Send(port, "showmainpage", kShowMainPageId, PortData(kGuardName, 0, 0));
-    WriteLogLine(8, "------>向前端进程发送命令，端口号：" + std::to_string(port));
+    Log::Info("------>向前端进程发送命令，端口号：", port);
 }
 
 void GuardUdpHandler::SendExceptionAiPort() {
     const int servicePort = _context.table->GetPort(kServiceName);
     const int clientPort = _context.table->GetPort(kWebClientName);
     Send(clientPort, "exceptionaiport", kExceptionAiPortId, PortData(kServiceName, 0, servicePort));
-    WriteLogLine(8, "向NW端口发送主进程异常消息");
+    Log::Info("向NW端口发送主进程异常消息");
 }

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "guard/GuardLaunch.h"
 #include "platform/TickCount.h"
 
@@ -25,7 +25,7 @@ void ProcessWatcher::run() {
         try {
             Pass();
         } catch (const std::exception& e) {
-            WriteLogLine(8, std::string("watcher pass failed: ") + e.what());
+            Log::Info("watcher pass failed: ", e.what());
         }
         if (_stop.wait(_periodMs)) return;
     }
@@ -35,8 +35,8 @@ void ProcessWatcher::Pass() {
     const std::vector<ProcessRecord> snapshot = _table->GetAll();
     for (const ProcessRecord& record : snapshot) {
         if (!IsDead(record, platform::TickCount::now())) continue;
-        WriteLogLine(8, "进程：" + record.name + "异常");
-        WriteLogLine(8, "进程：" + record.name + "尝试拉起");
+        Log::Info("进程：", record.name, "异常");
+        Log::Info("进程：", record.name, "尝试拉起");
         _table->ClearAlive(record.name);
         _launch(ResolvePath(record.path, record.name));
     }

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 
 ServiceExceptionNotifier::ServiceExceptionNotifier(std::function<void()> notify) : _notify(std::move(notify)) {
     _thread.Start([this] { Run(); });
@@ -48,7 +48,7 @@ void ServiceExceptionNotifier::Run() {
             try {
                 _notify();
             } catch (const std::exception& e) {
-                LogLine(LogSink::Instance(), 8).GetStream() << "exceptionaiport not sent: " << e.what() << std::endl;
+                Log::Info("exceptionaiport not sent: ", e.what());
             }
         }
         lock.lock();

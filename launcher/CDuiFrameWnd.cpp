@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "launcher/SplashFrame.h"
-#include "launcher/SplashLog.h"
 #include "launcher/SplashMode.h"
 
 void CDuiFrameWnd::initWindow() { _background = findControl("vlayout_background"); }
@@ -25,20 +25,20 @@ platform::LResult CDuiFrameWnd::handleMessage(platform::MessageId id, platform::
     }
     switch (id) {
         case platform::WM_CREATE:
-            SplashLog("MainFrame Create");
+            Log::Info("MainFrame Create");
             break;
         case platform::WM_TIMER:
             if (wParam == kStartTimer) {
-                SplashLog("TIMER_START");
+                Log::Info("TIMER_START");
                 setTimer(kFrameTimer, kFramePeriodMs);
                 killTimer(kStartTimer);
             } else if (wParam == kFrameTimer) {
-                SplashLog("TIMER_LOADMERE");
+                Log::Info("TIMER_LOADMERE");
                 ShowNextFrame();
             }
             break;
         case platform::WM_CLOSE:
-            SplashLog("receive Close MES");
+            Log::Info("receive Close MES");
             break;
         default:
             break;

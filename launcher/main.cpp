@@ -10,10 +10,10 @@
 
 #include "common/app/NarrowLogHandler.h"
 #include "common/log/Log.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "launcher/CDuiFrameWnd.h"
 #include "launcher/CTimeWnd.h"
-#include "launcher/SplashLog.h"
 #include "launcher/SplashMode.h"
 #include "platform/CrashHandler.h"
 #include "platform/Module.h"
@@ -53,7 +53,7 @@ bool Create(platform::ui::UIWindow& window) {
         window.create(0, "VivarEzeze");
         return true;
     } catch (const platform::ui::LayoutError& e) {
-        SplashLog("the splash window cannot be made: ", e.what());
+        Log::Info("the splash window cannot be made: ", e.what());
         return false;
     }
 }
@@ -68,10 +68,10 @@ int ShowTipStrip(int mode) {
     const int x = (desktop.right - CDuiFrameWnd::kWidth) / 2;
     window.setTopmost(true);
     window.setRect({x, 0, window.rect().width, window.rect().height});
-    SplashLog("win pos", x, "--", 0, "--", CDuiFrameWnd::kWidth, "--", CDuiFrameWnd::kHeight);
+    Log::Info("win pos", x, "--", 0, "--", CDuiFrameWnd::kWidth, "--", CDuiFrameWnd::kHeight);
     if (mode == kTipStrip) {
         window.setTimer(CDuiFrameWnd::kStartTimer, CDuiFrameWnd::kStartDelayMs);
-        SplashLog("start dingshiqi ");
+        Log::Info("start dingshiqi ");
     } else {
         window.setTimer(CDuiFrameWnd::kFrameTimer, CDuiFrameWnd::kFramePeriodMs);
     }
@@ -90,7 +90,7 @@ int ShowPreload(int monitorDpi) {
     const int y = (desktop.top + desktop.bottom) / 2 - size.height / 2;
     window.setTopmost(true);
     window.setRect({x, y, window.rect().width, window.rect().height});
-    SplashLog("win pos", x, "--", y, "--", size.width, "--", size.height);
+    Log::Info("win pos", x, "--", y, "--", size.width, "--", size.height);
     window.showModal(false);
     return 0;
 }
@@ -103,14 +103,14 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::create_directories(platform::Module::programDir() / "log", ignored);
     OpenLog();
-    SplashLogWide(L"qorv_start::Run!");
-    SplashLogWide(lumo::text::Utf8ToWide(WholeCommandLine(args)), L"--", argc);
+    Log::Info(L"qorv_start::Run!");
+    Log::Info(lumo::text::Utf8ToWide(WholeCommandLine(args)), L"--", argc);
     const int monitorDpi = platform::DisplayDpi::primaryMonitor();
     platform::CrashHandler::install("%Y%m%d_%H%M%S.dmp");
     if (args.size() < 2) {
         return 0;
     }
-    SplashLog(args[1]);
+    Log::Info(args[1]);
 
     // Held for the life of the process: one splash at a time.
     std::unique_ptr<platform::NamedMutex> single;
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::system_error& e) {
-        SplashLog("the splash's mutex cannot be made: ", e.what());
+        Log::Info("the splash's mutex cannot be made: ", e.what());
     }
 
     switch (const int mode = ReadSplashMode(args[1])) {

@@ -11,6 +11,7 @@
 #include "common/app/PortChoice.h"
 #include "common/app/PortPublication.h"
 #include "common/log/Log.h"
+#include "common/log/LogFront.h"
 #include "platform/NamedMutex.h"
 #include "platform/TerminationSignals.h"
 #include "platform/window/Window.h"
@@ -21,7 +22,6 @@
 #include "service/core/startup/StartupParams.h"
 #include "service/core/startup/TestOptions.h"
 #include "service/devices/CAudioDelay.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/LocalUdpServer.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     log_open_cfg(&logConfig);
     LogSink::SetWideHandler(log_stream_write_w);
     LogSink::SetNarrowHandler(NarrowLogHandler);
-    ServiceLog::Info(L"qorv_Velmaro::Run!");
+    Log::Info(L"qorv_Velmaro::Run!");
 
     FirewallThreadBody();
     lumo::app::LoadPortExclusions();
@@ -100,14 +100,14 @@ int main(int argc, char** argv) {
         bound->Start();
         server = std::move(bound);
     });
-    if (!server) ServiceLog::Error("no UDP port could be bound");
+    if (!server) Log::Error("no UDP port could be bound");
     lumo::app::WriteLumoPort(servicePort);
     ServicePort = servicePort;
     CloseRecorderWindow();
     // The captions make their audio round-trip source from the devices.
     CAudioDelay::RegisterWithFactory();
     const int systemDpi = DpiHelper::GetPrimaryMonitorDpi();
-    ServiceLog::Info("current sys dpi ", systemDpi);
+    Log::Info("current sys dpi ", systemDpi);
 
     auto params = std::make_unique<StartupParams>();
     if (ParseCommandLine(args, *params)) {
@@ -121,14 +121,14 @@ int main(int argc, char** argv) {
     try {
         window->create(0, "Lumora");
     } catch (const std::exception& e) {
-        ServiceLog::Error("the main window cannot be made: ", e.what());
+        Log::Error("the main window cannot be made: ", e.what());
     }
     if (window->exists()) {
         const platform::WindowHandle handle = window->handle();
         const platform::TerminationSignals signals(kEndSignals, [handle](int signal) {
-            ServiceLog::Info("signal ", signal, ": the service ends");
+            Log::Info("signal ", signal, ": the service ends");
             if (!platform::Window::postMessage(handle, MainFrameUIWnd::kEndServiceMessage)) {
-                ServiceLog::Error("the main window cannot be told to end");
+                Log::Error("the main window cannot be told to end");
             }
         });
         window->showModal();

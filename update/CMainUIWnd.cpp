@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "platform/Process.h"
 #include "transfer/trabex.h"
 #include "update/Installation.h"
 #include "update/ProductSite.h"
-#include "update/RevloLog.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdaterSettings.h"
 
@@ -35,7 +35,7 @@ void OpenProductSite() {
     try {
         platform::Process::spawn({"xdg-open", ProductSiteUrl()});
     } catch (const std::system_error& e) {
-        RevloInfo("no opener for ", ProductSiteUrl(), ": ", e.what());
+        Log::Info("no opener for ", ProductSiteUrl(), ": ", e.what());
     }
 }
 
@@ -93,7 +93,7 @@ void CMainUIWnd::StartInstallation(bool fromRecord) {
     SetTip("下载完成，正在安装..");
     _installHolder = std::make_unique<TaskHolder>(
         [snapshot = TheInstallMap()](TaskHolder&) { return new InstallUpdateRunnable(snapshot); });
-    RevloInfo("Starting install update...");
+    Log::Info("Starting install update...");
     StartTask(*_installHolder);
     if (auto* enabled = Find("closebtnEnable")) enabled->setVisible(false);
     if (auto* disabled = Find("closebtnDisabled")) disabled->setVisible(true);
@@ -136,7 +136,7 @@ void CMainUIWnd::OnClick(const std::string& name) {
         if (IsFile(settings.product.launcher)) {
             RunProgram(settings.product.launcher, 1, false);
         } else {
-            RevloInfo("Launcher file : ", settings.product.launcher, " not exist !");
+            Log::Info("Launcher file : ", settings.product.launcher, " not exist !");
         }
         close(1);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "platform/JsonFile.h"
 #include "platform/PrivateFiles.h"
 #include "transfer/trabex.h"
@@ -16,8 +17,8 @@
 #include "update/InstallRecord.h"
 #include "update/PackageSignature.h"
 #include "update/PlainFileName.h"
+#include "update/ProcessEnd.h"
 #include "update/ProductSite.h"
-#include "update/RevloLog.h"
 #include "update/RunState.h"
 #include "update/UpdaterSettings.h"
 
@@ -62,7 +63,7 @@ void ShowProgress(const std::string& tip, double current, double total) {
 void ShowFailure() {
     if (IsSilentVariant()) {
         CMainUIWnd::Post([](CMainUIWnd& window) { window.SetRedTip("文件下载失败！", false); });
-        RevloError("Revlo ends: a package could not be downloaded");
+        Log::Error("Revlo ends: a package could not be downloaded");
         EndProcessNow();
     }
     const std::string text =
@@ -113,7 +114,7 @@ void OnFinished(uint32_t taskId, const Status& s) {
 [[noreturn]] void WriteRecordAndEnd() {
     Json::Value record(Json::objectValue);
     for (const auto& [version, path] : TheInstallMap()) {
-        RevloInfo("Install version: ", version, " ,package: ", path);
+        Log::Info("Install version: ", version, " ,package: ", path);
         record[version] = std::filesystem::path(path).filename().string();
     }
     WriteInstallRecord(record, GetProgramFolder() + "info.json");
@@ -157,7 +158,7 @@ void StartDownloads(const std::vector<std::string>& packages) {
 void StartNextDownload() {
     auto& m = Manager();
     if (m.index >= m.packages.size()) {
-        RevloInfo("All download task finished ! ");
+        Log::Info("All download task finished ! ");
         OnTransferStatus(0, kAllDone, "");
         return;
     }
@@ -170,7 +171,7 @@ void StartNextDownload() {
     m.stall.Restart(StallWatch::Clock::now());
     m.taskId = trb_create_download(address.c_str(), path.c_str(), nullptr, 1);
     if (m.taskId == 0) {
-        RevloError("the download of ", address, " could not be made");
+        Log::Error("the download of ", address, " could not be made");
     }
 }
 
@@ -184,7 +185,7 @@ std::string LocalPathForPackage(const std::string& address, const std::string& d
     }
     const std::string fileName = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (!IsPlainFileName(fileName)) {
-        RevloError("the package address names no plain file: ", address);
+        Log::Error("the package address names no plain file: ", address);
         return {};
     }
     std::string folder = downloadFolder;
@@ -193,7 +194,7 @@ std::string LocalPathForPackage(const std::string& address, const std::string& d
     try {
         platform::CreatePrivateFolders(folder);  // the packages are the user's alone
     } catch (const std::system_error& e) {
-        RevloError("the download folder ", folder, " cannot be made: ", e.what());
+        Log::Error("the download folder ", folder, " cannot be made: ", e.what());
     }
     return folder + fileName;
 }
@@ -209,7 +210,7 @@ void OnTransferStatus(uint32_t taskId, int32_t stat, const char* json) {
             case TRB_STAT_WAITING: {
                 const Status status = ReadStatus(json, false);
                 if (m.stall.Stalled(static_cast<int64_t>(status.curLen), StallWatch::Clock::now())) {
-                    RevloError("the download of ", m.packages[m.index], " made no progress for ", kStallLimit.count(),
+                    Log::Error("the download of ", m.packages[m.index], " made no progress for ", kStallLimit.count(),
                                " s: stopped");
                     trb_stop_download(taskId);
                     m.taskId = 0;
@@ -223,7 +224,7 @@ void OnTransferStatus(uint32_t taskId, int32_t stat, const char* json) {
                 OnFinished(taskId, ReadStatus(json, true));
                 break;
             case TRB_STAT_FAILED:
-                RevloError("the download of package ", m.index + 1, " failed");
+                Log::Error("the download of package ", m.index + 1, " failed");
                 ShowFailure();
                 break;
             case kAllDone:
@@ -233,7 +234,7 @@ void OnTransferStatus(uint32_t taskId, int32_t stat, const char* json) {
                 break;
         }
     } catch (const std::exception& e) {
-        RevloError("the transfer status cannot be read: ", e.what());
+        Log::Error("the transfer status cannot be read: ", e.what());
         ShowFailure();
     }
 }

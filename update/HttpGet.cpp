@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "common/log/LogFront.h"
 #include "common/net/CurlEasy.h"
-#include "update/RevloLog.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::optional<std::string> HttpGetText(const std::string& address, std::size_t m
                                        std::chrono::seconds deadline) {
     const std::string logged = lumo::net::LoggedAddress(address);
     if (!IsHttpAddress(address)) {
-        RevloError("not an http address: ", logged);
+        Log::Error("not an http address: ", logged);
         return std::nullopt;
     }
     lumo::net::CurlLimits limits;
@@ -55,20 +55,20 @@ std::optional<std::string> HttpGetText(const std::string& address, std::size_t m
     call.Set(CURLOPT_WRITEDATA, &answer);
     const CURLcode code = call.Perform();
     if (answer.tooLong) {
-        RevloError("GET ", logged, " answered more than ", maxBytes, " bytes");
+        Log::Error("GET ", logged, " answered more than ", maxBytes, " bytes");
         return std::nullopt;
     }
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        RevloError("GET ", logged, " took longer than ", deadline.count(), " s");
+        Log::Error("GET ", logged, " took longer than ", deadline.count(), " s");
         return std::nullopt;
     }
     if (code != CURLE_OK) {
-        RevloError("GET ", logged, " failed: ", lumo::net::CurlErrorText(code));
+        Log::Error("GET ", logged, " failed: ", lumo::net::CurlErrorText(code));
         return std::nullopt;
     }
     const long status = call.ResponseCode();
     if (status < 200 || status > 299) {
-        RevloError("GET ", logged, " answered ", status);
+        Log::Error("GET ", logged, " answered ", status);
         return std::nullopt;
     }
     return std::move(answer.text);

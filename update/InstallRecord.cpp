@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "platform/FileContents.h"
 #include "platform/JsonFile.h"
-#include "update/RevloLog.h"
 
 Json::Value ReadInstallRecord(const std::string& path) {
     Json::Value record(Json::objectValue);
@@ -17,7 +17,7 @@ Json::Value ReadInstallRecord(const std::string& path) {
     if (!std::filesystem::exists(path, ignored)) {
         return record;
     }
-    RevloInfo("nfoFile.exists()");
+    Log::Info("nfoFile.exists()");
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -27,7 +27,7 @@ Json::Value ReadInstallRecord(const std::string& path) {
             throw std::runtime_error("the install record " + path + " holds a line that is no JSON object");
         }
         record = value;
-        RevloInfo("read info json", line);
+        Log::Info("read info json", line);
     }
     return record;
 }
@@ -37,12 +37,12 @@ void WriteInstallRecord(const Json::Value& record, const std::string& path) {
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, record);
-    RevloInfo("PutInfoJson = ", text);
+    Log::Info("PutInfoJson = ", text);
     // Replaced whole, never truncated in place: a crash meanwhile leaves the
     // old record, not an empty one.
     try {
         platform::WriteFileAtomically(path, text + "\r\n");
     } catch (const std::system_error& e) {
-        RevloError("the install record cannot be written: ", path, " ", e.what());
+        Log::Error("the install record cannot be written: ", path, " ", e.what());
     }
 }

@@ -8,10 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/Process.h"
 #include "update/CMainUIWnd.h"
 #include "update/PackageSignature.h"
-#include "update/RevloLog.h"
+#include "update/ProcessEnd.h"
 #include "update/UpdaterSettings.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // What the installation's labels count.
 std::size_t g_packageCount = 0;
 
-void LogStartFailure(int error) { RevloError("CreateProcess error ,GetLastError: ", error); }
+void LogStartFailure(int error) { Log::Error("CreateProcess error ,GetLastError: ", error); }
 
 }  // namespace
 
@@ -52,19 +53,19 @@ void InstallUpdateRunnable::run() {
     bool allInstalled = true;
     int number = 1;
     for (const auto& [version, path] : _packages) {
-        RevloInfo("Install version: ", version, " ,package: ", path);
+        Log::Info("Install version: ", version, " ,package: ", path);
         const int pid = RunProgram(path, show, true);
         OnInstallProgress(1, number, version);
         if (pid == 0) {
             allInstalled = false;
         } else if (const auto code = platform::Process::wait(pid); code.value_or(-1) != 0) {
-            RevloError("the installer of version ", version, " ended with ", code.value_or(-1));
+            Log::Error("the installer of version ", version, " ended with ", code.value_or(-1));
             allInstalled = false;
         }
-        RevloInfo("Finish install version: ", version);
+        Log::Info("Finish install version: ", version);
         ++number;
     }
-    RevloInfo("All packages have been installed !");
+    Log::Info("All packages have been installed !");
     OnInstallProgress(3, 0, "", allInstalled);
     Reset();
 }
@@ -80,7 +81,7 @@ void OnInstallProgress(int kind, int number, const std::string& version, bool al
         const std::string record = GetProgramFolder() + "info.json";
         std::error_code ignored;
         if (!IsSilentVariant() && !allInstalled) {
-            RevloError("a package was not installed: the install record stays");
+            Log::Error("a package was not installed: the install record stays");
         } else if (!IsSilentVariant()) {
             std::filesystem::remove(record, ignored);
         }

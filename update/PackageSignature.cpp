@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "common/app/PackageSignature.h"
+#include "common/log/LogFront.h"
 #include "update/HttpGet.h"
-#include "update/RevloLog.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void FetchSignature(const std::string& address, const std::string& localFile) {
         uri.setPath(uri.getPath() + ".sig");
         signatureAddress = uri.toString();
     } catch (const Poco::Exception& e) {
-        RevloError("no signature address for ", address, ": ", e.displayText());
+        Log::Error("no signature address for ", address, ": ", e.displayText());
         return;
     }
     const auto signature = HttpGetText(signatureAddress, kMaxSignatureBytes);
@@ -33,14 +33,14 @@ void FetchSignature(const std::string& address, const std::string& localFile) {
     std::ofstream file(localFile + ".sig", std::ios::binary | std::ios::trunc);
     file << *signature;
     if (!file.flush()) {
-        RevloError("the signature of ", localFile, " cannot be written");
+        Log::Error("the signature of ", localFile, " cannot be written");
     }
 }
 
 bool VerifyPackage(const std::string& file, const std::string& publicKeyFile) {
     const std::string problem = lumo::app::PackageSignatureProblem(file, publicKeyFile);
     if (!problem.empty()) {
-        RevloError(problem);
+        Log::Error(problem);
         return false;
     }
     return true;

@@ -5,13 +5,14 @@
 #include <chrono>
 #include <exception>
 
+#include "common/log/LogFront.h"
 #include "platform/JsonFile.h"
 #include "update/CMainUIWnd.h"
 #include "update/DownloadManager.h"
 #include "update/HttpGet.h"
 #include "update/InstallRecord.h"
 #include "update/PlainFileName.h"
-#include "update/RevloLog.h"
+#include "update/ProcessEnd.h"
 #include "update/RunState.h"
 #include "update/UpdaterSettings.h"
 
@@ -34,7 +35,7 @@ void ShowTip(const std::string& text) {
 void WaitOrEnd(const std::string& tip) {
     ShowTip(tip);
     if (IsSilentVariant()) {
-        RevloInfo("Revlo ends: ", tip);
+        Log::Info("Revlo ends: ", tip);
         EndProcessNow();
     }
 }
@@ -45,21 +46,21 @@ bool ReadAnswer(const std::string& answer) {
     Json::Value root;
     std::string errors;
     if (!platform::ParseJson(answer, root, errors) || !root.isArray()) {
-        RevloError("the update server's answer is not a JSON array: ", errors);
+        Log::Error("the update server's answer is not a JSON array: ", errors);
         return false;
     }
     try {
         for (const auto& element : root) {
             if (!element.isObject()) continue;
             if (!element.isMember("ver") || !element.isMember("pkg")) {
-                RevloError("a package of the answer lacks \"ver\" or \"pkg\"");
+                Log::Error("a package of the answer lacks \"ver\" or \"pkg\"");
                 return false;
             }
             VersionList().push_back(element["ver"].asString());
             PackageList().push_back(element["pkg"].asString());
         }
     } catch (const Json::Exception& e) {
-        RevloError("a package of the answer cannot be read: ", e.what());
+        Log::Error("a package of the answer cannot be read: ", e.what());
         return false;
     }
     return true;
@@ -79,11 +80,11 @@ bool TakeInstallRecord(const UpdaterSettings& settings) {
         if (!record.isMember(version)) continue;
         const std::string name = record[version].isString() ? record[version].asString() : std::string();
         if (!IsPlainFileName(name)) {
-            RevloError("the install record names no plain file for ", version, ": left out");
+            Log::Error("the install record names no plain file for ", version, ": left out");
             continue;
         }
         const std::string path = folder + name;
-        RevloInfo("install path", path);
+        Log::Info("install path", path);
         TheInstallMap().emplace(version, path);
     }
     return !TheInstallMap().empty();
@@ -103,13 +104,13 @@ std::string RequestUpdateInfo() {
 }
 
 void CheckUpdateRunnable::run() {
-    RevloInfo("Start check download from server...");
+    Log::Info("Start check download from server...");
     const std::string answer = RequestUpdateInfo();
-    RevloInfo("Check update get response from server :", answer);
+    Log::Info("Check update get response from server :", answer);
     try {
         OnCheckAnswer(answer.empty(), answer);
     } catch (const std::exception& e) {
-        RevloError("the update check ended: ", e.what());
+        Log::Error("the update check ended: ", e.what());
     }
     Reset();
 }

@@ -10,7 +10,7 @@
 #include "platform/display/Monitors.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "update/CMainUIWnd.h"
-#include "update/RevloLog.h"
+#include "update/ProcessEnd.h"
 #include "update/RunState.h"
 
 namespace {
@@ -41,14 +41,14 @@ platform::Rect Screen() {
 int main(int argc, char** argv) {
     SetSilentVariant(kSilent);
     OpenLog();
-    RevloInfo("Revlo::Run!");
+    Log::Info("Revlo::Run!");
     const RunMode mode = !kSilent && argc > 1 ? RunModeOf(argv[1]) : RunMode::kNormal;
 
     CMainUIWnd window(mode);
     try {
         window.create(0, kSilent ? "Revlo" : "Lumora更新");
     } catch (const platform::ui::LayoutError& e) {
-        RevloError("the update window cannot be made: ", e.what());
+        Log::Error("the update window cannot be made: ", e.what());
         EndProcessNow();
     }
     window.centerIn(Screen());

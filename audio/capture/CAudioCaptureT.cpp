@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "audio/capture/CaptureLog.h"
 #include "audio/capture/PulseConnection.h"
 #include "audio/capture/PulseDevices.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 
 namespace lumo::audio {
@@ -159,7 +159,7 @@ struct CAudioCaptureT<T>::Loop {
         if (leave) {
             return;
         }
-        CAPTURE_ERROR(message << " " << kLogValue);
+        Log::Error(message, " ", kLogValue);
         handler->OnCaptureActive(false);
         handler->OnCaptureError(true);
         leave = true;
@@ -171,7 +171,7 @@ struct CAudioCaptureT<T>::Loop {
         for (;;) {
             const size_t readable = pa_stream_readable_size(stream);
             if (readable == size_t(-1)) {
-                CAPTURE_ERROR("设备插拔、更改、无效 " << kLogValue);
+                Log::Error("设备插拔、更改、无效 ", kLogValue);
                 handler->OnCaptureError(true);
                 break;
             }
@@ -181,7 +181,7 @@ struct CAudioCaptureT<T>::Loop {
             const void* data = nullptr;
             size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0) {
-                CAPTURE_ERROR("设备初始化成功，开始获取数据 " << kLogValue << " 获取数据失败");
+                Log::Error("设备初始化成功，开始获取数据 ", kLogValue, " 获取数据失败");
                 break;
             }
             if (bytes == 0) {
@@ -235,7 +235,7 @@ struct CAudioCaptureT<T>::Loop {
         }
         const char* current = T == 1 ? info->default_source_name : info->default_sink_name;
         if (current != nullptr && endpoint->followedDefault != current) {
-            CAPTURE_INFO("device channged " << kLogValue << " " << endpoint->followedDefault << " -> " << current);
+            Log::Info("device channged ", kLogValue, " ", endpoint->followedDefault, " -> ", current);
             deviceLost("default device changed");
         }
     }
@@ -275,7 +275,7 @@ bool CAudioCaptureT<T>::Initialize(ICaptureEvent* handler) {
     handler_ = handler;
     const std::optional<Endpoint> endpoint = T == 1 ? GetDefaultCaptureDevice() : GetDefaultRenderDevice();
     if (!endpoint) {
-        CAPTURE_WARN("no default device " << kLogValue);
+        Log::Warning("no default device ", kLogValue);
         Uninitialize();
         return false;
     }
@@ -345,13 +345,13 @@ void CAudioCaptureT<T>::Stop() {
 
 template <int T>
 void CAudioCaptureT<T>::_CaptureThreadProc(Endpoint endpoint, ICaptureEvent* handler) {
-    CAPTURE_INFO("start capturing " << kLogValue);
+    Log::Info("start capturing ", kLogValue);
     try {
         _CaptureAudio(endpoint, handler);
     } catch (const std::exception& e) {
-        CAPTURE_ERROR("capture thread " << kLogValue << ": " << e.what());
+        Log::Error("capture thread ", kLogValue, ": ", e.what());
     }
-    CAPTURE_INFO("end capturing " << kLogValue);
+    Log::Info("end capturing ", kLogValue);
     setThreadState(ThreadState::Ended);
 }
 
@@ -359,7 +359,7 @@ template <int T>
 int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* handler) {
     PulseConnection pulse;
     if (!pulse.isReady()) {
-        CAPTURE_ERROR("Activate failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText() << ")");
+        Log::Error("Activate failed ", kLogValue, " ", pulse.errorCode(), " (", pulse.errorText(), ")");
         return 0;
     }
     // Stop() wakes the loop through the connection while it lives.
@@ -368,8 +368,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
         this, [](CAudioCaptureT* self) { self->publishConnection(nullptr); });
     const std::optional<PulseSource> source = querySource(pulse, endpoint.source);
     if (!source) {
-        CAPTURE_ERROR("GetMixFormat failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText()
-                                             << ")");
+        Log::Error("GetMixFormat failed ", kLogValue, " ", pulse.errorCode(), " (", pulse.errorText(), ")");
         return 0;
     }
     CaptureFormat format = mixFormat(source->sampleSpec);
@@ -378,16 +377,14 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     pa_channel_map map{};
     if (!sampleSpec || pa_channel_map_init_extend(&map, sampleSpec->channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << PA_ERR_INVALID
-                                                         << " (no PulseAudio stream for the mix format)");
+        Log::Error("AUDCLNT_SHAREMODE_SHARED failed ", kLogValue, " ", PA_ERR_INVALID, " (no PulseAudio stream for the mix format)");
         return 0;
     }
     std::unique_ptr<pa_stream, StreamDeleter> stream(
         pa_stream_new(pulse.context(), T == 1 ? "microphone" : "system sound", &*sampleSpec, &map));
     if (!stream) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("AUDCLNT_SHAREMODE_SHARED failed " << kLogValue << " " << pulse.errorCode() << " ("
-                                                         << pulse.errorText() << ")");
+        Log::Error("AUDCLNT_SHAREMODE_SHARED failed ", kLogValue, " ", pulse.errorCode(), " (", pulse.errorText(), ")");
         return 0;
     }
     pa_buffer_attr attr{};
@@ -405,7 +402,7 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
             kStreamStartTimeoutMs) ||
         pa_stream_get_state(stream.get()) != PA_STREAM_READY) {
         handler->OnCaptureError(true);
-        CAPTURE_ERROR("Start failed " << kLogValue << " " << pulse.errorCode() << " (" << pulse.errorText() << ")");
+        Log::Error("Start failed ", kLogValue, " ", pulse.errorCode(), " (", pulse.errorText(), ")");
         return 0;
     }
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "audio/capture/CaptureLog.h"
 #include "audio/capture/WaveInDevice.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -43,12 +43,12 @@ int AudioCapture_Init(AudioCaptureCallback callback, void* context) {
 int AudioCapture_Start(int, int channels, int sampleRate) {
     std::lock_guard lock(g_mutex);
     if (g_callback == nullptr || channels != 1 || sampleRate != LoopbackDevice::kSampleRate) {
-        CAPTURE_ERROR("system sound: no capture for " << channels << " channels at " << sampleRate << " Hz");
+        Log::Error("system sound: no capture for ", channels, " channels at ", sampleRate, " Hz");
         return -1;
     }
     g_paused = false;
     if (Device().open(&OnBlock, nullptr) != 1) {
-        CAPTURE_ERROR("system sound: the default sink's monitor cannot be opened");
+        Log::Error("system sound: the default sink's monitor cannot be opened");
         return -1;
     }
     return 0;

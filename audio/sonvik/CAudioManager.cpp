@@ -1,14 +1,9 @@
 #include "audio/sonvik/CAudioManager.h"
 
-#include "audio/capture/CaptureLog.h"
 #include "common/log/LogPrint.h"
 
 namespace lumo::sonvik {
 namespace {
-
-void captureLine(lumo::audio::CaptureLogLevel level, const std::string& text) {
-    log_print(level == lumo::audio::CaptureLogLevel::Error ? 2 : 8, text, "");
-}
 
 // Stands for the desktop window that the player plays for; there is no such window
 // here, only the choice between "the desktop" and "none".
@@ -21,7 +16,7 @@ CAudioManager& CAudioManager::Instance() {
     return manager;
 }
 
-CAudioManager::CAudioManager() { lumo::audio::setCaptureLogSink(&captureLine); }
+CAudioManager::CAudioManager() = default;
 
 CAudioManager::~CAudioManager() {
     if (playing_) {

@@ -119,8 +119,9 @@ TEST_F(CastrelPipe, FaultyLessonFilesAreSaidAndTheNextCommandIsServed) {
     LessonFolder missing;
     std::filesystem::remove(missing.path());
 
-    // Not JSON, or no info.json: nothing changes. (The parse failure is an
-    // info line, which Castrel's log leaves out by default, echo included.)
+    // Not JSON, or no info.json: nothing changes. The parse failure is an
+    // info line, which Castrel's log leaves out by default but its standard
+    // output shows.
     EXPECT_EQ(NoticesOf({"start-" + broken.path(), "start-" + missing.path(), "pause"}),
               std::vector<std::string>{StatusNotice(EmptyCourse(2))});
 
@@ -141,6 +142,13 @@ TEST_F(CastrelPipe, FaultyLessonFilesAreSaidAndTheNextCommandIsServed) {
     EXPECT_NE(log.find("read pipe error! \"time\" of " + badTime.path() + "/vad/vad.json cannot be read as an integer"),
               std::string::npos)
         << log;
+
+    // Its standard output, whole once it has ended, shows the parse failure
+    // its log leaves out.
+    castrel.process().stop(SIGTERM, 20000);
+    const std::string output = castrel.output();
+    EXPECT_NE(output.find("Failed to parse file:" + broken.path() + " err: "), std::string::npos) << output;
+    EXPECT_EQ(castrel.log().find("Failed to parse file:" + broken.path()), std::string::npos);
 }
 
 TEST_F(CastrelPipe, WritersComeAndGoAndNoneHoldsUpAnother) {

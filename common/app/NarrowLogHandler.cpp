@@ -1,6 +1,7 @@
 #include "common/app/NarrowLogHandler.h"
 
 #include <iostream>
+#include <utility>
 
 #include "common/log/LogSink.h"
 #include "common/log/LogStreamWrite.h"
@@ -12,6 +13,8 @@ void NarrowLogHandler(int level, std::string text) {
     log_stream_write(level, text);
     std::cout << text;
 }
+
+void NarrowLogHandlerEchoingAll(int level, std::string text) { NarrowLogHandler(level, std::move(text)); }
 
 namespace {
 

@@ -18,7 +18,12 @@ namespace lumo::app {
 // and the program then writes, with levels 2 error, 4 warning, 8 info,
 // 16 verbose, 32 debug:
 //
-//     LogLine(LogSink::Instance(), 8).GetStream() << "接收命令:" << cmd << std::endl;
+//     Log::Info("接收命令:", cmd);
 void NarrowLogHandler(int level, std::string text);
+
+// The same for a program whose standard output shows every statement, also
+// those its log's mask leaves out: every statement is built and echoed, while
+// the module logger still formats and writes only the levels it takes.
+void NarrowLogHandlerEchoingAll(int level, std::string text);
 
 }  // namespace lumo::app

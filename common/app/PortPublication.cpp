@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "platform/Registry.h"
 
 namespace lumo::app {
@@ -20,7 +20,7 @@ bool WritePortValue(const char* name, int port) {
     } catch (const std::system_error&) {
         return false;
     }
-    LogLine(LogSink::Instance(), 8).GetStream() << "注册表写入成功！" << std::endl;
+    Log::Info("注册表写入成功！");
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <system_error>
 
-#include "common/log/WLogLine.h"
+#include "common/log/LogFront.h"
 
 namespace lumo::app {
 
 platform::ProcessId StartProgram(const std::vector<std::string>& arguments) {
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess" << std::endl;
+    Log::Info(L"begin CreateProcess");
     platform::ProcessId pid = 0;
     int error = 0;
     try {
@@ -16,12 +16,12 @@ platform::ProcessId StartProgram(const std::vector<std::string>& arguments) {
     } catch (const std::system_error& e) {
         error = e.code().value();
     }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end" << std::endl;
+    Log::Info(L"begin CreateProcess end");
     if (pid > 0) {
-        WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2" << std::endl;
+        Log::Info(L"begin CreateProcess end2");
         return pid;
     }
-    WLogLine(LogSink::Instance(), 8).GetStream() << L"begin CreateProcess end2 err" << error << std::endl;
+    Log::Info(L"begin CreateProcess end2 err", error);
     std::printf("%d", error);
     std::fflush(stdout);
     return 0;

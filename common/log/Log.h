@@ -1,6 +1,7 @@
 #pragma once
 
 // Everything a program or library needs to write its log.
+#include "common/log/LogFront.h"
 #include "common/log/LogLine.h"
 #include "common/log/LogModule.h"
 #include "common/log/LogPrint.h"

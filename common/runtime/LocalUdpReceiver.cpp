@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 #include "common/runtime/LocalSenderTrust.h"
 #include "platform/WorkerThreads.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr auto kRepeatWindow = std::chrono::microseconds(100);
 
-void LogError(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
+void LogError(const std::string& text) { Log::Error(text); }
 
 // A batch of datagrams takes one system call; each sender's socket is looked
 // up once per batch, when all of that sender's datagrams in it were queued

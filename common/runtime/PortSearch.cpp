@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 
 namespace {
@@ -87,7 +87,6 @@ int SearchFreeUdpPort(int firstPort, const std::function<bool(int)>& isExcluded)
             return port;
         }
     }
-    LogLine(LogSink::Instance(), 2).GetStream()
-        << "no free UDP port from " << firstPort << " to " << kLastPort << std::endl;
+    Log::Error("no free UDP port from ", firstPort, " to ", kLastPort);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 
 namespace skindra {
@@ -29,7 +29,7 @@ bool CErrorLog::WriteErrorLog(const _EXCEPTION_INFO* info, wchar_t* extra) const
     if (extra != nullptr) {
         text += " " + lumo::text::WideToUtf8(extra);
     }
-    WriteLogLine(2, text);
+    Log::Error(text);
     return true;
 }
 

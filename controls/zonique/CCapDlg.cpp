@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/screen/IScreenCaptor.h"
 #include "common/screen/XImageCaptor.h"
 #include "common/screen/XShmCaptor.h"
@@ -40,7 +40,7 @@ skindra::Bitmap GrabScreen(const lumo::screen::X11Connection& connection, const 
     skindra::Bitmap bright(area.width(), area.height());
     lumo::screen::GrabbedImage image;
     if (!captor->grab({area.left, area.top, area.right, area.bottom}, image)) {
-        WriteLogLine(2, "Zonique: the screen could not be read; the overlay shows black");
+        Log::Error("Zonique: the screen could not be read; the overlay shows black");
         return bright;
     }
     for (int y = 0; y < std::min(image.height, bright.height()); ++y) {
@@ -109,9 +109,8 @@ void CCapDlg::OnInitDialog() {
     setTimer(kDisplayWatch, 100);
     setTimer(kCapture, 50);
     setTimer(kHover, 100);
-    WriteLogLine(8, "Zonique: picking on " + std::to_string(_facts.virtualScreen.width()) + "x" +
-                        std::to_string(_facts.virtualScreen.height()) + " with " +
-                        std::to_string(_facts.monitors.size()) + " monitors");
+    Log::Info("Zonique: picking on ", _facts.virtualScreen.width(), "x", _facts.virtualScreen.height(), " with ",
+              _facts.monitors.size(), " monitors");
 }
 
 void CCapDlg::TakeSnapshot() {
@@ -464,7 +463,7 @@ void CCapDlg::OnTimer(platform::WParam id) {
         case kDisplayWatch: {
             ScreenFacts now = ReadScreenFacts();
             if (now == _facts) break;
-            WriteLogLine(8, "Zonique: the screen changed; picking again in 2 s");
+            Log::Info("Zonique: the screen changed; picking again in 2 s");
             _facts = std::move(now);
             _label.ShowWindow(false);
             _bar.ShowWindow(false);
@@ -520,7 +519,7 @@ platform::LResult CCapDlg::OnCopyData(const platform::CopyData* data) {
     std::memcpy(text, data->data, std::min<std::size_t>(data->size, sizeof text - 1));
     if (std::strcmp(text, "startrecord") != 0) return 1;
     if (_unsettled) {
-        WriteLogLine(8, "Zonique: startrecord before a selection is complete: refused");
+        Log::Info("Zonique: startrecord before a selection is complete: refused");
         return -1;
     }
     EndDialog();

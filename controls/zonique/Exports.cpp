@@ -2,7 +2,7 @@
 // beside the host program ("log/Zonique.log").
 #include <exception>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/log/LogModule.h"
 #include "common/log/LogSink.h"
 #include "common/log/LogStreamWrite.h"
@@ -20,10 +20,10 @@ struct CaptureRect {
 namespace {
 
 void WriteScreenLine(lumo::screen::ScreenLogLevel level, const std::string& text) {
-    WriteLogLine(level == lumo::screen::ScreenLogLevel::Error  ? 2
-                 : level == lumo::screen::ScreenLogLevel::Warn ? 4
-                                                               : 8,
-                 "Zonique: " + text);
+    Log::Write(level == lumo::screen::ScreenLogLevel::Error  ? Log::Level::Error
+               : level == lumo::screen::ScreenLogLevel::Warn ? Log::Level::Warning
+                                                             : Log::Level::Info,
+               "Zonique: ", text);
 }
 
 struct ZoniqueLibrary {
@@ -52,16 +52,15 @@ ZONIQUE_API CaptureRect InitCaptureDlg() {
     try {
         lumo::screen::X11Connection connection;
         if (!connection.isOpen()) {
-            WriteLogLine(2, "Zonique: no X display: nothing can be picked");
+            Log::Error("Zonique: no X display: nothing can be picked");
             return {0, 0, 0, 0};
         }
         zonique::CCapDlg dialog(connection);
         const skindra::Rect r = dialog.DoModal();
-        WriteLogLine(8, "Zonique: picked (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-                            std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")");
+        Log::Info("Zonique: picked (", r.left, ", ", r.top, ", ", r.right, ", ", r.bottom, ")");
         return {r.left, r.top, r.right, r.bottom};
     } catch (const std::exception& e) {
-        WriteLogLine(2, std::string("Zonique: the picker failed: ") + e.what());
+        Log::Error("Zonique: the picker failed: ", e.what());
         return {0, 0, 0, 0};
     }
 }

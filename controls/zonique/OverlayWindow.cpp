@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "controls/skindra/Resources.h"
 #include "platform/window/Window.h"
 
@@ -120,7 +120,7 @@ void OverlayWindow::put(skindra::Bitmap& picture, const Rect& area) {
                                  ZPixmap, 0, reinterpret_cast<char*>(picture.pixels().data()),
                                  unsigned(picture.width()), unsigned(picture.height()), 32, picture.width() * 4);
     if (image == nullptr) {
-        WriteLogLine(2, "Zonique: XCreateImage failed");
+        Log::Error("Zonique: XCreateImage failed");
         return;
     }
     XPutImage(_display, _window, _gc, image, clip.left, clip.top, clip.left, clip.top, unsigned(clip.width()),
@@ -134,7 +134,7 @@ void OverlayWindow::put(skindra::Bitmap& picture, const Rect& area) {
     if (_ownCursor != 0) return _ownCursor;
     const skindra::Bitmap image = skindra::LoadPngResource(1002);
     if (image.empty()) {
-        WriteLogLine(4, "Zonique: no cursor 1002; a cross stands in");
+        Log::Warning("Zonique: no cursor 1002; a cross stands in");
         _ownCursor = XCreateFontCursor(_display, FontCursorOf(skindra::Cursor::Own));
         return _ownCursor;
     }
@@ -210,7 +210,7 @@ bool OverlayWindow::pointer(int& x, int& y) const {
 void OverlayWindow::readEvents(std::string displayName, std::promise<void>* listening) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (display == nullptr) {
-        WriteLogLine(2, "Zonique: no connection for the overlay's input");
+        Log::Error("Zonique: no connection for the overlay's input");
         listening->set_value();
         return;
     }

@@ -50,8 +50,8 @@ void IPCMsgManager::publishOrHold(const Held& envelope) {
         const int result = _client->publish(message);
         if (result == ZELK::ZELK_OK) return;
         if (result != ZELK::ZELK_NOT_CONNECTED) {
-            Portaxe::LogError("gateway transport: an envelope to " + envelope.topic +
-                              " cannot be sent: " + _client->getLastError(result));
+            Portaxe::LogError("gateway transport: an envelope to ", envelope.topic,
+                              " cannot be sent: ", _client->getLastError(result));
             return;
         }
     }

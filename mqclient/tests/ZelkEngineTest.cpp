@@ -68,7 +68,7 @@ int threadCount() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string name;
         std::getline(std::ifstream(entry.path() / "comm"), name);
-        if (name != Log_Impl_T::kHolderName) ++count;
+        if (name != LogFileWriter::kHolderName) ++count;
     }
     return count;
 }

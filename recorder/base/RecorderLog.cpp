@@ -7,7 +7,8 @@
 #include <memory>
 #include <mutex>
 
-#include "audio/capture/CaptureLog.h"
+#include "common/log/LogLevels.h"
+#include "common/log/LogSink.h"
 #include "common/screen/ScreenLog.h"
 #include "recorder/base/PrivateRollingFileAppender.h"
 #include "recorder/base/RecorderPaths.h"
@@ -15,18 +16,36 @@
 namespace scrivo {
 namespace {
 
-// The shared sound capture and screen grab log at three levels of the same names.
-template <class Level>
-void writeSharedLine(Level level, const std::string& text) {
+// The screen grab's lines at three levels of the same names.
+void writeScreenLine(lumo::screen::ScreenLogLevel level, const std::string& text) {
     switch (level) {
-        case Level::Info:
+        case lumo::screen::ScreenLogLevel::Info:
             SCRIVO_INFO(text);
             break;
-        case Level::Warn:
+        case lumo::screen::ScreenLogLevel::Warn:
             SCRIVO_WARN(text);
             break;
-        case Level::Error:
+        case lumo::screen::ScreenLogLevel::Error:
             SCRIVO_ERROR(text);
+            break;
+    }
+}
+
+// The sound capture's lines (the module's log statements, each ending in a
+// line break the layout adds again) at the levels of the same names.
+void writeModuleLine(int level, std::string text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    switch (level) {
+        case LOG_LEVEL_ERR:
+            SCRIVO_ERROR(text);
+            break;
+        case LOG_LEVEL_WAN:
+            SCRIVO_WARN(text);
+            break;
+        default:
+            SCRIVO_INFO(text);
             break;
     }
 }
@@ -64,8 +83,8 @@ log4cplus::Logger& getRecorderLogger() {
 }
 
 void routeCaptureLog() {
-    lumo::audio::setCaptureLogSink(&writeSharedLine<lumo::audio::CaptureLogLevel>);
-    lumo::screen::setScreenLogSink(&writeSharedLine<lumo::screen::ScreenLogLevel>);
+    LogSink::SetNarrowHandler(&writeModuleLine);
+    lumo::screen::setScreenLogSink(&writeScreenLine);
 }
 
 }  // namespace scrivo

@@ -10,7 +10,8 @@ namespace scrivo {
 // it the lines are dropped and recording goes on.
 log4cplus::Logger& getRecorderLogger();
 
-// Sends the lines of the shared sound capture and screen grab into this log.
+// Sends the module's log statements (the sound capture's) and the screen
+// grab's lines into this log.
 void routeCaptureLog();
 
 }  // namespace scrivo

@@ -5,11 +5,11 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "platform/CrashHandler.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -43,5 +43,5 @@ void RunAfterCrashSteps() {
         lumo::app::ResolveRelativePath(lumo::app::GetModuleDirW(folder), L"./Faultpost.exe"), lumo::app::CP_ACP);
     RunElevated(uploader, kShowNormal, GetCourseVadDir2());
     // Last: the log may have been locked by a thread of the crashed process.
-    ServiceLog::Info(HandleText(recorder), "---", HandleText(context));
+    Log::Info(HandleText(recorder), "---", HandleText(context));
 }

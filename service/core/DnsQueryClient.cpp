@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::uint16_t RandomId() {
 
 DnsQueryClient::DnsQueryClient() : _socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     _ready = _socket.valid();
-    if (!_ready) ServiceLog::Error("dns: no socket: ", std::strerror(errno));
+    if (!_ready) Log::Error("dns: no socket: ", std::strerror(errno));
 }
 
 DnsQueryClient::~DnsQueryClient() = default;
@@ -121,19 +121,19 @@ bool DnsQueryClient::SendQuery(const std::string& server, std::uint16_t port, co
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     if (::inet_pton(AF_INET, server.c_str(), &to.sin_addr) != 1) {
-        ServiceLog::Error("dns: server is not an IPv4 address: ", server);
+        Log::Error("dns: server is not an IPv4 address: ", server);
         return false;
     }
     _queryId = RandomId();
     const std::vector<std::uint8_t> query = EncodeQuery(_queryId, host);
     if (query.empty()) {
-        ServiceLog::Error("dns: host name does not fit a query: ", host);
+        Log::Error("dns: host name does not fit a query: ", host);
         return false;
     }
     const ssize_t sent =
         ::sendto(_socket.get(), query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent != static_cast<ssize_t>(query.size())) {
-        ServiceLog::Error("dns: query not sent: ", std::strerror(errno));
+        Log::Error("dns: query not sent: ", std::strerror(errno));
         return false;
     }
     return true;
@@ -182,14 +182,14 @@ int DnsQueryClient::ParseAnswer(const std::uint8_t* message, std::size_t length,
     std::size_t used = 0;
     for (unsigned i = 0; i < questions; ++i) {
         if (!DecodeName(message, length, at, false, &name, &used) || at + used + 4 > length) {
-            ServiceLog::Error("dns: malformed question in reply");
+            Log::Error("dns: malformed question in reply");
             return -1;
         }
         at += used + 4;
     }
     for (unsigned i = 0; i < answers; ++i) {
         if (!DecodeName(message, length, at, true, &name, &used) || at + used + 10 > length) {
-            ServiceLog::Error("dns: malformed answer name in reply");
+            Log::Error("dns: malformed answer name in reply");
             return -1;
         }
         at += used;
@@ -197,12 +197,12 @@ int DnsQueryClient::ParseAnswer(const std::uint8_t* message, std::size_t length,
         const std::size_t dataLength = Read16(message + at + 8);
         at += 10;
         if (at + dataLength > length) {
-            ServiceLog::Error("dns: answer data runs past the reply");
+            Log::Error("dns: answer data runs past the reply");
             return -1;
         }
         if (type == kTypeA) {
             if (dataLength != 4) {
-                ServiceLog::Error("dns: address record of ", dataLength, " bytes");
+                Log::Error("dns: address record of ", dataLength, " bytes");
                 return -1;
             }
             char text[16];
@@ -213,7 +213,7 @@ int DnsQueryClient::ParseAnswer(const std::uint8_t* message, std::size_t length,
             std::string alias;
             std::size_t aliasUsed = 0;
             if (!DecodeName(message, at + dataLength, at, true, &alias, &aliasUsed)) {
-                ServiceLog::Error("dns: malformed alias in reply");
+                Log::Error("dns: malformed alias in reply");
                 return -1;
             }
             aliases->push_back(alias);

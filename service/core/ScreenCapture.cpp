@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/display/Monitors.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -62,17 +62,17 @@ bool CaptureScreen(const std::string& path, int monitorNumber, bool followSlideS
     const int scale = halfSize ? 2 : 1;
     DisplayPtr display(XOpenDisplay(nullptr), &XCloseDisplay);
     if (!display) {
-        ServiceLog::Error("save png failed: no display, ", path);
+        Log::Error("save png failed: no display, ", path);
         return false;
     }
     const std::vector<platform::MonitorRect> monitors = platform::ReadMonitors(display.get());
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const auto& m = monitors[i];
-        ServiceLog::Info("rect screenIndex= ", i);
-        ServiceLog::Info("rect left = ", m.left, " right = ", m.right, " top = ", m.top, " bottom = ", m.bottom);
+        Log::Info("rect screenIndex= ", i);
+        Log::Info("rect left = ", m.left, " right = ", m.right, " top = ", m.top, " bottom = ", m.bottom);
     }
     if (monitors.empty()) {
-        ServiceLog::Error("save png failed: no monitor, ", path);
+        Log::Error("save png failed: no monitor, ", path);
         return false;
     }
     const int count = static_cast<int>(monitors.size());
@@ -102,7 +102,7 @@ bool CaptureScreen(const std::string& path, int monitorNumber, bool followSlideS
     const int width = area.width() / scale;
     const int height = area.height() / scale;
     if (width <= 0 || height <= 0) {
-        ServiceLog::Error("save png failed: empty area, ", path);
+        Log::Error("save png failed: empty area, ", path);
         return false;
     }
     const auto destroy = [](XImage* image) { XDestroyImage(image); };
@@ -111,7 +111,7 @@ bool CaptureScreen(const std::string& path, int monitorNumber, bool followSlideS
                   AllPlanes, ZPixmap),
         destroy);
     if (!image || image->bits_per_pixel != 32) {
-        ServiceLog::Error("save png failed: the screen cannot be read, ", path);
+        Log::Error("save png failed: the screen cannot be read, ", path);
         return false;
     }
     const cv::Mat bgrx(image->height, image->width, CV_8UC4, image->data,
@@ -120,9 +120,9 @@ bool CaptureScreen(const std::string& path, int monitorNumber, bool followSlideS
     cv::cvtColor(bgrx, picture, cv::COLOR_BGRA2BGR);
     if (scale != 1) cv::resize(cv::Mat(picture), picture, cv::Size(width, height), 0, 0, cv::INTER_AREA);
     if (!SaveJpeg(picture, path)) {
-        ServiceLog::Error("save png failed: ", path);
+        Log::Error("save png failed: ", path);
         return false;
     }
-    ServiceLog::Info("save png sucess:", path);
+    Log::Info("save png sucess:", path);
     return true;
 }

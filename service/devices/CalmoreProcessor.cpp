@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "platform/DebugOutput.h"
 #include "platform/Module.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ CalmoreProcessor& CalmoreProcessor::GetInstance() {
 CalmoreProcessor::CalmoreProcessor(const std::filesystem::path& library) : workBuffer_(kWorkBytes, 0) {
     if (LoadCalmoreLibrary(library, &library_) == 0) {
         // Without all five entry points nothing is called: the processor stays unusable.
-        ServiceLog::Info("Qorvane降噪库加载失败,返回码：", errno);
+        Log::Info("Qorvane降噪库加载失败,返回码：", errno);
         return;
     }
     record_ = {workBuffer_.data(), kWorkBytes, 1, 0};
     if (library_.create(&instance_, &record_) != 0 || instance_ == nullptr) {
-        ServiceLog::Info("Qorvane降噪库加载失败,返回码：", -1);
+        Log::Info("Qorvane降噪库加载失败,返回码：", -1);
         instance_ = nullptr;
         return;
     }
@@ -89,7 +89,7 @@ int CalmoreProcessor::Process(const int16_t* samples, int bytes, uint8_t* output
         }
     }
     if (produced.size() > room) {
-        ServiceLog::Warning("降噪输出超过缓冲区大小，已截断：", produced.size() * 2, " > ", capacity);
+        Log::Warning("降噪输出超过缓冲区大小，已截断：", produced.size() * 2, " > ", capacity);
         produced.resize(room);
     }
     std::memcpy(output, produced.data(), produced.size() * sizeof(int16_t));

@@ -8,8 +8,8 @@
 
 #include "audio/capture/PulseConnection.h"
 #include "audio/capture/PulseDevices.h"
+#include "common/log/LogFront.h"
 #include "service/devices/DeviceQueryWorker.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uint32_t CheckDefaultMicrophone() {
     const std::unique_ptr<pa_simple, SimpleDeleter> stream(pa_simple_new(
         nullptr, "Velmaro", PA_STREAM_RECORD, nullptr, "microphone check", &format, nullptr, nullptr, &error));
     if (!stream) {
-        ServiceLog::Info("the default microphone cannot be opened: ", pa_strerror(error));
+        Log::Info("the default microphone cannot be opened: ", pa_strerror(error));
         return error == PA_ERR_ACCESS ? kAccessDenied : kFailed;
     }
     return 0;

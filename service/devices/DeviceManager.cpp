@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <map>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "common/runtime/UdpTextMessage.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void DeviceManager::SendMicMessage(int kind, std::string type, std::string data)
     } else if (type == "micshutdown") {
         if (dropped()) return;
     }
-    ServiceLog::Info("qorv_Velmaro::send ", type, "micmessage = ", data);
+    Log::Info("qorv_Velmaro::send ", type, "micmessage = ", data);
     SendToWebClient(UdpTextMessage(type, 60006, data).ToString());
 }
 

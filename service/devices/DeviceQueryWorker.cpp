@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "platform/UniqueFd.h"
 #include "platform/window/Window.h"
 #include "service/devices/DefaultAudioDevices.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ bool DeviceQueryWorker::Ask(Kind kind, int argument, int waitMs) {
     }
     _requestArrived.notify_one();
     if (answer.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready) return answer.get();
-    ServiceLog::Warning("device query ", static_cast<int>(kind), " got no answer within ", waitMs, " ms");
+    Log::Warning("device query ", static_cast<int>(kind), " got no answer within ", waitMs, " ms");
     std::lock_guard lock(_requestsLock);
     return kind == kVideo ? _lastVideo : _lastEndpoint;
 }
@@ -87,7 +87,7 @@ void DeviceQueryWorker::Run() {
         try {
             answer = request.kind == kVideo ? _queries.hasVideo() : _queries.makerEndpointDefault(request.argument);
         } catch (const std::exception& e) {
-            ServiceLog::Warning("device query ", static_cast<int>(request.kind), " failed: ", e.what());
+            Log::Warning("device query ", static_cast<int>(request.kind), " failed: ", e.what());
         }
         {
             std::lock_guard lock(_requestsLock);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void HidDeviceWatcher::Run(Callback callback) {
     UdevPtr<udev_monitor> monitor(context ? udev_monitor_new_from_netlink(context.get(), "udev") : nullptr);
     if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor.get()) < 0) {
-        ServiceLog::Warning("hid device changes cannot be watched (udev)");
+        Log::Warning("hid device changes cannot be watched (udev)");
         return;
     }
     std::map<std::string, std::string> known;  // device path -> interface name, of the arrived devices

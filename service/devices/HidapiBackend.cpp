@@ -4,8 +4,8 @@
 #include <codecvt>
 #include <locale>
 
+#include "common/log/LogFront.h"
 #include "service/devices/HidBackend.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ private:
 class HidapiBackend : public HidBackend {
 public:
     HidapiBackend() {
-        if (hid_init() != 0) ServiceLog::Error("hid_init failed");
+        if (hid_init() != 0) Log::Error("hid_init failed");
     }
     ~HidapiBackend() override { hid_exit(); }
 

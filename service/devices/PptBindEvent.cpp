@@ -3,11 +3,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/log/LogFront.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/devices/Slidewire.h"
 #include "service/devices/VadFolder.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 
 PptNotice ReadPptNotice(const PptEventArgs::Notice& notice) {
     // The record may come unaligned: every field is copied out, never
@@ -32,20 +32,19 @@ PptBindEvent& PptBindEvent::Instance() {
 
 bool PptBindEvent::InitControl() {
     try {
-        ServiceLog::Info("start ppt control init");
+        Log::Info("start ppt control init");
         if (!PptControlInit()) {
-            ServiceLog::Error("ppt control init failed!");
+            Log::Error("ppt control init failed!");
             return false;
         }
-        ServiceLog::Info("ppt control init success");
+        Log::Info("ppt control init success");
         _initialised = true;
         RegisterMessageListener(&PptBindEvent::OnFunPptMessage);
-        ServiceLog::Info("PptBindEvent::OnFunPptMessage",
-                         reinterpret_cast<const void*>(&PptBindEvent::OnFunPptMessage));
+        Log::Info("PptBindEvent::OnFunPptMessage", reinterpret_cast<const void*>(&PptBindEvent::OnFunPptMessage));
         _follow = false;
         return true;
     } catch (const std::exception& e) {
-        ServiceLog::Error("ppt control exception", e.what());
+        Log::Error("ppt control exception", e.what());
         return false;
     }
 }
@@ -57,7 +56,7 @@ bool PptBindEvent::UnInitControl() {
         _follow = false;
         return true;
     } catch (const std::exception& e) {
-        ServiceLog::Error("ppt control exception", e.what());
+        Log::Error("ppt control exception", e.what());
         return false;
     }
 }
@@ -75,7 +74,7 @@ void PptBindEvent::SetCaptureSettings(std::function<CaptureSettings()> settings)
 void PptBindEvent::OnFunPptMessage(const unsigned char* message) { Instance().OnMessage(message); }
 
 void PptBindEvent::OnMessage(const unsigned char* message) {
-    ServiceLog::Info("receive ppt msg");
+    Log::Info("receive ppt msg");
     if (message == nullptr) return;
     CaptureSettings settings;
     {
@@ -83,26 +82,26 @@ void PptBindEvent::OnMessage(const unsigned char* message) {
         if (_settings) settings = _settings();
     }
     if (settings.isDecreasePic || settings.capturePaused) {
-        ServiceLog::Info("ppt msg dropped: ", settings.isDecreasePic ? "no slide pictures" : "slide pictures paused");
+        Log::Info("ppt msg dropped: ", settings.isDecreasePic ? "no slide pictures" : "slide pictures paused");
         return;
     }
     const int saveMode = settings.isCompressPic ? 2 : 1;
     if (!_initialised || !_follow) {
-        ServiceLog::Info("ppt msg dropped: not following");
+        Log::Info("ppt msg dropped: not following");
         return;
     }
 
     const std::string path = MakeSlideImagePath();
     try {
         if (!std::filesystem::is_directory(GetCourseVadDir())) {
-            ServiceLog::Info("PPT Path not exist:", path);
+            Log::Info("PPT Path not exist:", path);
             return;
         }
     } catch (const std::exception&) {
-        ServiceLog::Info("PPT Path not exist:", path);
+        Log::Info("PPT Path not exist:", path);
         return;
     }
-    ServiceLog::Info("PPT image path:", path);
+    Log::Info("PPT image path:", path);
 
     PptEventArgs::Notice notice;
     std::memcpy(notice.data(), message, notice.size());

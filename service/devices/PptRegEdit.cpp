@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "platform/Registry.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -32,24 +32,24 @@ int Check(const RegisteredValue& value, const std::string& noValueLine) {
     const platform::Registry classes(platform::RegistryRoot::ClassesRoot);
     const bool isRunAs = std::string(value.name) == "RunAs";
     if (!classes.keyExists(value.key)) {
-        ServiceLog::Info(isRunAs ? std::string("PptRegEdit::not found reg")
-                                 : std::string("PptRegEdit::not found reg ") + value.label);
+        Log::Info(isRunAs ? std::string("PptRegEdit::not found reg")
+                          : std::string("PptRegEdit::not found reg ") + value.label);
         return 2;
     }
     const std::optional<platform::RegistryValue> stored = classes.value(value.key, value.name);
     if (!stored) {
-        ServiceLog::Info(isRunAs ? std::string("PptRegEdit::not found key:RunAs")
-                                 : std::string("PptRegEdit::not found key:") + value.label + "-AppID",
-                         kErrorFileNotFound);
+        Log::Info(isRunAs ? std::string("PptRegEdit::not found key:RunAs")
+                          : std::string("PptRegEdit::not found key:") + value.label + "-AppID",
+                  kErrorFileNotFound);
         return 3;
     }
     const std::string* text = std::get_if<std::string>(&*stored);
     const std::string shown = text != nullptr ? *text : std::to_string(std::get<std::uint32_t>(*stored));
-    ServiceLog::Info(isRunAs ? std::string("PptRegEdit::RunAs value = ")
-                             : std::string("PptRegEdit::") + value.label + " AppID value = ",
-                     shown);
+    Log::Info(isRunAs ? std::string("PptRegEdit::RunAs value = ")
+                      : std::string("PptRegEdit::") + value.label + " AppID value = ",
+              shown);
     if (text != nullptr && *text == value.required) return 1;
-    ServiceLog::Info(noValueLine);
+    Log::Info(noValueLine);
     return 4;
 }
 
@@ -60,14 +60,14 @@ int Set(const RegisteredValue& value) {
     try {
         platform::Registry classes(platform::RegistryRoot::ClassesRoot);
         if (!classes.keyExists(value.key) && !classes.keyExists(value.parent)) {
-            ServiceLog::Error(isRunAs ? std::string("PptRegEdit::cannot found reg AppID")
-                                      : std::string("PptRegEdit::cannot found reg ") + value.label);
+            Log::Error(isRunAs ? std::string("PptRegEdit::cannot found reg AppID")
+                               : std::string("PptRegEdit::cannot found reg ") + value.label);
             return 2;
         }
         classes.setText(value.key, value.name, value.required);
         return 1;
     } catch (const std::exception& e) {
-        ServiceLog::Error(failedLine, " ", e.what());
+        Log::Error(failedLine, " ", e.what());
         return 4;
     }
 }
@@ -87,6 +87,6 @@ void PptRegEdit::Repair() {
         if (IsRegClsid32() != 1) SetRegClsid32();
         if (IsRegClsid64() != 1) SetRegClsid64();
     } catch (const std::exception& e) {
-        ServiceLog::Error("qorv_Velmaro::regedit error!", e.what());
+        Log::Error("qorv_Velmaro::regedit error!", e.what());
     }
 }

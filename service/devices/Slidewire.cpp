@@ -15,13 +15,13 @@
 #include <sstream>
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/UniqueFd.h"
 #include "platform/UnixLineConnection.h"
 #include "platform/UserFolders.h"
 #include "platform/Waker.h"
 #include "platform/WorkerThreads.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ public:
             if (*answer == "failed " + path) return false;
             _pending.push_back(*answer);
         }
-        ServiceLog::Warning("slide show: no answer to the picture request for ", path);
+        Log::Warning("slide show: no answer to the picture request for ", path);
         return false;
     }
 
@@ -146,13 +146,13 @@ private:
             if (!Connected()) {
                 auto line = std::make_unique<platform::UnixLineConnection>(path);
                 if (line->connected()) {
-                    ServiceLog::Info("slide show connected: ", path);
+                    Log::Info("slide show connected: ", path);
                     std::lock_guard<std::mutex> lock(_lineMutex);
                     _line = std::move(line);
                     if (_currentWanted) _currentWanted = !_line->send("current");
                     saidAbsent = false;
                 } else {
-                    if (!saidAbsent) ServiceLog::Info("slide show not reachable: ", path);
+                    if (!saidAbsent) Log::Info("slide show not reachable: ", path);
                     saidAbsent = true;
                     WaitForTheSocket(path, stop);
                     continue;
@@ -167,7 +167,7 @@ private:
                 } else if (_line) {
                     text = _line->next(kReadSliceMs);
                     if (!text && _line->closed()) {
-                        ServiceLog::Info("slide show gone");
+                        Log::Info("slide show gone");
                         _line.reset();
                     }
                 }
@@ -204,7 +204,7 @@ private:
         std::string name;
         if (word == "slide") {
             if (!(in >> slide.index >> slide.anime >> onShow)) {
-                ServiceLog::Warning("slide show: a state that cannot be read dropped: ", text);
+                Log::Warning("slide show: a state that cannot be read dropped: ", text);
                 return;
             }
             std::getline(in >> std::ws, name);

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/log/LogFront.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 
 UsbHidDevice::UsbHidDevice(std::unique_ptr<HidBackend> backend) : _backend(std::move(backend)) {}
 
@@ -44,23 +44,23 @@ int UsbHidDevice::Open() {
     StopReader();
     std::lock_guard<std::mutex> guard(_lock);
     JoinRetired(false);
-    ServiceLog::Info("open device");
+    Log::Info("open device");
     std::shared_ptr<HidHandle> handle = _backend->Open(kVendor, kReportProduct);
     if (!handle) {
-        ServiceLog::Info("unable to open device");
+        Log::Info("unable to open device");
         return -1;
     }
-    ServiceLog::Info("enumerate device");
+    Log::Info("enumerate device");
     const std::vector<HidInterfaceInfo> interfaces = _backend->Enumerate(kVendor, kReportProduct);
     if (interfaces.empty()) {
-        ServiceLog::Error("qorv_Velmaro::read device info error1!");
+        Log::Error("qorv_Velmaro::read device info error1!");
         return -1;
     }
     const HidInterfaceInfo& first = interfaces.front();
     if (first.product) {
-        ServiceLog::Info("qorv_Velmaro::device info:", first.interfaceNumber, " release number:", first.releaseNumber);
+        Log::Info("qorv_Velmaro::device info:", first.interfaceNumber, " release number:", first.releaseNumber);
     } else {
-        ServiceLog::Info("qorv_Velmaro::device info: NULL ", " release number:", first.releaseNumber);
+        Log::Info("qorv_Velmaro::device info: NULL ", " release number:", first.releaseNumber);
     }
     _deviceCount = CountReceivers(interfaces);
     _releaseNumber = first.releaseNumber;
@@ -74,7 +74,7 @@ int UsbHidDevice::Open() {
 void UsbHidDevice::ReadLoop(std::shared_ptr<HidHandle> handle, Reader* reader) {
     std::ostringstream id;
     id << std::this_thread::get_id();
-    ServiceLog::Info("usb info thread id", id.str());
+    Log::Info("usb info thread id", id.str());
     while (reader->running) {
         UsbHidArgs::Report report{};
         // The wait for a report is the loop's period, so a stop is seen
@@ -138,7 +138,7 @@ int UsbHidDevice::CountDevices() {
     if (_state != 1) return 0;
     const auto interfaces = _backend->Enumerate(kVendor, kReportProduct);
     if (interfaces.empty()) {
-        ServiceLog::Error("qorv_Velmaro::read device info error2!");
+        Log::Error("qorv_Velmaro::read device info error2!");
         return 0;
     }
     _deviceCount = CountReceivers(interfaces);
@@ -149,7 +149,7 @@ int UsbHidDevice::GetReleaseNumber() {
     try {
         const std::unique_ptr<HidHandle> device = _backend->Open(kVendor, kReleaseProduct);
         if (!device) {
-            ServiceLog::Info("unable to open microphone device");
+            Log::Info("unable to open microphone device");
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -158,13 +158,13 @@ int UsbHidDevice::GetReleaseNumber() {
         std::uint8_t answer[4] = {};
         // The receiver answers at once; a silent one must not hold the caller.
         if (device->Read(answer, sizeof answer, kReleaseAnswerMs) > 0) {
-            ServiceLog::Info("get micrphone release number", static_cast<int>(answer[0]));
+            Log::Info("get micrphone release number", static_cast<int>(answer[0]));
             return answer[0];
         }
-        ServiceLog::Info("unable to get micrphone release number");
+        Log::Info("unable to get micrphone release number");
         return 0;
     } catch (const std::exception& error) {
-        ServiceLog::Error("Get micrphone release number exception: ", error.what());
+        Log::Error("Get micrphone release number exception: ", error.what());
         return -1;
     }
 }
@@ -191,11 +191,10 @@ int UsbHidDevice::Write(int recordState, std::uint8_t value) {
     _writer.Rearm();
     _writer.Start([handle = _handle, bytes = _report] {
         try {
-            for (const std::uint8_t byte : bytes) ServiceLog::Info("qorv_Velmaro::usb hid write data = ", int{byte});
-            if (handle->Write(bytes.data(), bytes.size()) < 0)
-                ServiceLog::Info("qorv_Velmaro::usb hid unable to write");
+            for (const std::uint8_t byte : bytes) Log::Info("qorv_Velmaro::usb hid write data = ", int{byte});
+            if (handle->Write(bytes.data(), bytes.size()) < 0) Log::Info("qorv_Velmaro::usb hid unable to write");
         } catch (const std::exception& error) {
-            ServiceLog::Error("qorv_Velmaro::usb hid write data exception: ", error.what());
+            Log::Error("qorv_Velmaro::usb hid write data exception: ", error.what());
         }
     });
     return 0;

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "common/log/LogFront.h"
 #include "service/devices/DeviceManager.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -58,19 +58,19 @@ std::string UsbHidReport::ToJson() const {
 
 void UsbHidReport::SendMicMessage() {
     _isShowVolumnState = false;
-    ServiceLog::Info("qorv_Velmaro::send micmessage = ", ToJson());
+    Log::Info("qorv_Velmaro::send micmessage = ", ToJson());
     DeviceManager::GetInstance().SendMicMessage(1, "micmessage", ToJson());
 }
 
 void UsbHidReport::SendMicLogin() {
     _isShowVolumnState = false;
-    ServiceLog::Info("qorv_Velmaro::send miclogin = ", ToJson());
+    Log::Info("qorv_Velmaro::send miclogin = ", ToJson());
     DeviceManager::GetInstance().SendMicMessage(1, "miclogin", ToJson());
 }
 
 void UsbHidReport::SendMicPower(bool show) {
     _isShowVolumnState = show;
-    ServiceLog::Info("qorv_Velmaro::send micpower = ", ToJson());
+    Log::Info("qorv_Velmaro::send micpower = ", ToJson());
     DeviceManager::GetInstance().SendMicMessage(1, "micpower", ToJson());
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/log/LogFront.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 
 namespace fs = std::filesystem;
 
@@ -31,12 +31,12 @@ std::string MakeSlideImagePath() { return GetCourseVadDir() + "/" + SlideImageNa
 // The presentation application runs as the teacher, like the service: the
 // owner's full access is all it needs. The folder is never opened to others.
 int GrantFolderAccess(const std::string& path) {
-    ServiceLog::Info("judge ppt path right: ", path);
+    Log::Info("judge ppt path right: ", path);
     try {
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
         return 1;
     } catch (const std::exception& e) {
-        ServiceLog::Error("PptRegEdit::open path right error! : ", path, " ", e.what());
+        Log::Error("PptRegEdit::open path right error! : ", path, " ", e.what());
         return 0;
     }
 }
@@ -49,10 +49,10 @@ bool PrepareVadFolder() {
         const std::string list = GetCourseVadJsonPath();
         if (!fs::exists(list)) {
             std::ofstream create(list, std::ios::app);
-            if (!create) ServiceLog::Error("the picture list cannot be created: ", list);
+            if (!create) Log::Error("the picture list cannot be created: ", list);
         }
     } catch (const std::exception& e) {
-        ServiceLog::Error("the picture folder cannot be prepared: ", folder, " ", e.what());
+        Log::Error("the picture folder cannot be prepared: ", folder, " ", e.what());
     }
     return true;
 }

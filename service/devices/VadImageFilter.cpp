@@ -9,8 +9,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "common/log/LogFront.h"
 #include "service/devices/VadJsonFile.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ std::vector<VadImageFilter::ThumbRecord> ReadVadJson(const std::string& coursePa
     std::vector<VadImageFilter::ThumbRecord> records;
     for (const VadJsonFile::Line& line : list.Read()) {
         if (!line.object) {
-            ServiceLog::Warning("readVadJson err: msg not a JSON object: ", line.text.substr(0, 200));
+            Log::Warning("readVadJson err: msg not a JSON object: ", line.text.substr(0, 200));
             return {};
         }
         try {
             if (auto record = RecordOf(*line.object)) records.push_back(std::move(*record));
         } catch (const Poco::Exception& error) {
-            ServiceLog::Warning("readVadJson err: msg ", error.displayText());
+            Log::Warning("readVadJson err: msg ", error.displayText());
             return {};
         }
     }
@@ -91,7 +91,7 @@ bool VadImageFilter::IsNearDuplicate(const std::string& first, const std::string
     const auto a = ComputeImageHash(first);
     const auto b = ComputeImageHash(second);
     if (!a || !b) {
-        ServiceLog::Warning("compare exception: cannot read ", a ? second : first);
+        Log::Warning("compare exception: cannot read ", a ? second : first);
         return false;
     }
     return std::popcount(*a ^ *b) <= threshold;
@@ -101,12 +101,12 @@ void VadImageFilter::FilterNearDuplicates(std::string coursePath) {
     std::lock_guard<std::mutex> guard(_lock);
     std::vector<ThumbRecord> records = LoadThumbnailList(coursePath);
     if (records.empty()) {
-        ServiceLog::Info("empty path, no files need compare!");
+        Log::Info("empty path, no files need compare!");
         return;
     }
-    ServiceLog::Info("comapar near png");
+    Log::Info("comapar near png");
     if (records.size() < 2) return;
-    ServiceLog::Info("parse picture type");
+    Log::Info("parse picture type");
     const ThumbRecord last = records.back();
     const ThumbRecord prev = records[records.size() - 2];
     const std::string lastPath = VadFolder(coursePath) + last.thumbname;
@@ -119,7 +119,7 @@ void VadImageFilter::FilterNearDuplicates(std::string coursePath) {
     std::optional<int> retime;
     const VadJsonFile list(VadFolder(coursePath) + "vad.json");
     auto rewrite = [&](const char* begin, const char* end) {
-        ServiceLog::Info(begin);
+        Log::Info(begin);
         list.Rewrite([&](std::vector<VadJsonFile::Line>& lines) {
             std::erase_if(lines, [&](const VadJsonFile::Line& line) {
                 if (!line.object || !line.object->has("thumbname")) return false;
@@ -133,18 +133,18 @@ void VadImageFilter::FilterNearDuplicates(std::string coursePath) {
                 }
             }
         });
-        ServiceLog::Info(end);
+        Log::Info(end);
     };
 
     const bool mixed = _pptExists && ((last.imageType == "vad" && prev.imageType == "ppt") ||
                                       (last.imageType == "ppt" && prev.imageType == "vad"));
     if (!mixed && last.imageType == "ppt" && prev.imageType == "ppt") {
-        ServiceLog::Info("compare img1:", lastPath, ", img2:", prevPath);
+        Log::Info("compare img1:", lastPath, ", img2:", prevPath);
         const bool sameSlide = last.index && prev.index && *last.index == *prev.index;
         // Two slide pictures count as one only when they are the same
         // slide or all but identical, whatever the settings say.
         if (sameSlide || IsNearDuplicate(lastPath, prevPath, 1)) {
-            ServiceLog::Info("remove png", lastPath);
+            Log::Info("remove png", lastPath);
             DeletePicture(lastPath);
             removed = last.thumbname;
         }
@@ -153,15 +153,15 @@ void VadImageFilter::FilterNearDuplicates(std::string coursePath) {
     }
     if (!IsNearDuplicate(lastPath, prevPath, mixed ? _pptVadThreshold : _vadThreshold)) return;
     if (mixed && last.imageType == "vad") {
-        ServiceLog::Info("remove vad png", lastPath);
+        Log::Info("remove vad png", lastPath);
         DeletePicture(lastPath);
         removed = last.thumbname;
     } else if (mixed) {
-        ServiceLog::Info("remove PPT png", prevPath);
+        Log::Info("remove PPT png", prevPath);
         DeletePicture(prevPath);
         removed = prev.thumbname;
     } else {
-        ServiceLog::Info("remove !existPpt png", prevPath);
+        Log::Info("remove !existPpt png", prevPath);
         DeletePicture(prevPath);
         removed = prev.thumbname;
         retime = prev.time;

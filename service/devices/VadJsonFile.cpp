@@ -8,7 +8,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ bool VadJsonFile::Append(const Poco::JSON::Object& entry) const {
     out << text;
     out.flush();
     if (!out) {
-        ServiceLog::Warning("vad.json append failed: ", _path);
+        Log::Warning("vad.json append failed: ", _path);
         return false;
     }
     return true;
@@ -71,7 +71,7 @@ std::vector<VadJsonFile::Line> VadJsonFile::Read() const {
 bool VadJsonFile::Rewrite(const Edit& edit) const {
     std::lock_guard<std::mutex> guard(ListLock());
     if (!Exists()) {
-        ServiceLog::Info("vad.json not exist!");
+        Log::Info("vad.json not exist!");
         return false;
     }
     std::vector<Line> lines = ReadLocked(_path);
@@ -84,7 +84,7 @@ bool VadJsonFile::Rewrite(const Edit& edit) const {
         }
         out.flush();
         if (!out) {
-            ServiceLog::Warning("compare picture err: msg cannot write ", temp);
+            Log::Warning("compare picture err: msg cannot write ", temp);
             std::remove(temp.c_str());
             return false;
         }
@@ -92,7 +92,7 @@ bool VadJsonFile::Rewrite(const Edit& edit) const {
     std::error_code error;
     std::filesystem::rename(temp, _path, error);
     if (error) {
-        ServiceLog::Warning("compare picture err: msg ", error.message());
+        Log::Warning("compare picture err: msg ", error.message());
         std::remove(temp.c_str());
         return false;
     }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <list>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/Monitors.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ void FloatTip::ShowByOwner() {
         std::any_of(monitors.begin(), monitors.end(), [&](const MonitorRect& m) { return holds(m, self.x); });
     const int left = placedBefore ? self.x : place.x;
     for (const MonitorRect& monitor : monitors) {
-        ServiceLog::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
-        ServiceLog::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
+        Log::Info(monitor.left, "-", monitor.top, "-", monitor.right, "-", monitor.bottom);
+        Log::Info(self.x, "-", self.y, "-", self.x + self.width, "-", self.y + self.height);
         if (holds(monitor, left)) place.x = monitor.right - self.width;
     }
     setRect(place);

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/TickCount.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -118,14 +118,14 @@ platform::LResult FloatUIWnd::handleMessage(platform::MessageId id, platform::WP
             if (const auto* state = handedOver<ToolbarDisplayState>()) {
                 ApplyBallState(state->show, state->type, state->value);
             } else {
-                ServiceLog::Warning("toolbar: message 1250 without its state record dropped");
+                Log::Warning("toolbar: message 1250 without its state record dropped");
             }
             break;
         case kUserName:
             if (const auto* name = handedOver<std::string>()) {
                 SetUserName(*name);
             } else {
-                ServiceLog::Warning("toolbar: message 1252 without a name dropped");
+                Log::Warning("toolbar: message 1252 without a name dropped");
             }
             break;
         case kCamera:
@@ -233,7 +233,7 @@ void FloatUIWnd::OnKeepOnTopMessage(platform::LParam lParam) {
 void FloatUIWnd::OnHotKeyTip() {
     const auto* tip = handedOver<HotKeyTip>();
     if (tip == nullptr) {
-        ServiceLog::Warning("toolbar: message 6039 without its hot key dropped");
+        Log::Warning("toolbar: message 6039 without its hot key dropped");
         return;
     }
     const std::string shortcut = "(CTRL+ALT+" + tip->key + ")";
@@ -358,7 +358,7 @@ void FloatUIWnd::SetBallState(int state) {
 }
 
 void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
-    ServiceLog::Info("接收到小球状态信息是否显示：", show, "操作状态：", state);
+    Log::Info("接收到小球状态信息是否显示：", show, "操作状态：", state);
     _stateReady = false;
     killTimer(kBlinkTimer);
     _drag.SetMoved(false);
@@ -375,7 +375,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
         Hide("progress1");
         Hide("progress1_single");
     }
-    ServiceLog::Info("悬浮球之前状态", wasVisible, "状态标志flag", _isShown.load());
+    Log::Info("悬浮球之前状态", wasVisible, "状态标志flag", _isShown.load());
 
     if (show) {
         if (!_isShown || !wasVisible) {
@@ -454,7 +454,7 @@ void FloatUIWnd::ApplyBallState(bool show, int state, int monitor) {
     setTimer(kFocusTimer, 500);
     _stateReady = true;
     if (_sourceWnd) _sourceWnd->show(false);
-    ServiceLog::Info("悬浮球状态", show, "--", state, "处理结束");
+    Log::Info("悬浮球状态", show, "--", state, "处理结束");
 }
 
 void FloatUIWnd::SetButtonImages(const char* name, const std::string& base, const std::string& tip) {

@@ -1,10 +1,10 @@
 // The toolbar's clicks and the commands they give the main window.
 #include <algorithm>
 
+#include "common/log/LogFront.h"
 #include "platform/TickCount.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
-#include "service/log/ServiceLog.h"
 #include "service/messaging/ToolbarCommandTable.h"
 
 namespace {
@@ -39,7 +39,7 @@ void FloatUIWnd::OnLButtonUp(platform::LParam point) {
     _drag.Release();
     const int x = platform::PointParamX(point);
     const int y = platform::PointParamY(point);
-    ServiceLog::Info(x, "----", y);
+    Log::Info(x, "----", y);
     const Control* hit = controlAt(x, y);
     if (_sourceWnd) _sourceWnd->show(false);
     if (!_drag.IsClick()) return;  // a drag
@@ -103,7 +103,7 @@ void FloatUIWnd::HandleClick(const std::string& name) {
 void FloatUIWnd::OnCaptionPanelClick() { setTimer(kCaptionPanelTimer, 100); }
 
 void FloatUIWnd::ClickStop() {
-    ServiceLog::Info("点击停止录制按钮");
+    Log::Info("点击停止录制按钮");
     _level.SetActive(false);
     SetCollapsedHeights();
     Hide("processbk");
@@ -194,7 +194,7 @@ void FloatUIWnd::OnSourceChosen(int type) {
 void FloatUIWnd::OnMenuItemChosen() {
     const auto* item = handedOver<std::string>();
     if (item == nullptr) {
-        ServiceLog::Warning("toolbar: message 1145 without an item name dropped");
+        Log::Warning("toolbar: message 1145 without an item name dropped");
         return;
     }
     const std::string name = *item;
@@ -226,6 +226,6 @@ void FloatUIWnd::SendMenuItem(const std::string& name, platform::LParam lParam) 
 void FloatUIWnd::PostMenuItem(const std::string& name) {
     auto text = std::make_unique<std::string>(name);
     if (!platform::Window::postPayload(_ownerWnd, kMenuItem, text)) {
-        ServiceLog::Warning("toolbar: \"", name, "\" not posted to the main window");
+        Log::Warning("toolbar: \"", name, "\" not posted to the main window");
     }
 }

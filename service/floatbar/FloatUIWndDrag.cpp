@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/floatbar/FloatTip.h"
 #include "service/floatbar/FloatUIWnd.h"
 #include "service/floatbar/FloatUIWnd_Sub.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -154,6 +154,6 @@ void FloatUIWnd::ReportPlacement(int monitor, const char* req) {
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load())))
             .Send(UdpJsonMessage(req, 60009, data).ToString());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Debug("toolbar: \"", req, "\" report dropped: ", e.displayText());
+        Log::Debug("toolbar: \"", req, "\" report dropped: ", e.displayText());
     }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ LevelMemory::LevelMemory(const std::filesystem::path& programFolder) {
     try {
         _memory.emplace(platform::SharedMemory::create(kName, kSize, programFolder / "volummem.dat"));
     } catch (const std::system_error& e) {
-        ServiceLog::Error("voluMem not made: ", e.what());
+        Log::Error("voluMem not made: ", e.what());
     }
 }
 

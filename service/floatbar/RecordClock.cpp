@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 void RecordClock::Start(std::uint32_t now) {
     _start = now;
@@ -30,14 +30,14 @@ std::string RecordClock::Text(std::uint32_t now) {
     if (_clientPending) {
         if (std::labs(elapsed - _clientSeconds) > 4) {
             _correction = static_cast<int>(elapsed - _clientSeconds);
-            ServiceLog::Debug("differ times", _correction);
+            Log::Debug("differ times", _correction);
         }
         _clientPending = false;
     }
     long shown = elapsed - _correction;
     if (shown < 0) {
         // The web page counts ahead of the recording: nothing below zero.
-        ServiceLog::Error(elapsed, "-", _correction, "-", shown / 3600, "-", shown % 3600 / 60, "-", shown % 60);
+        Log::Error(elapsed, "-", _correction, "-", shown / 3600, "-", shown % 3600 / 60, "-", shown % 60);
         shown = 0;
     }
     char text[32];

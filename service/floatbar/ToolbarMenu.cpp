@@ -1,7 +1,7 @@
 #include "service/floatbar/ToolbarMenu.h"
 
+#include "common/log/LogFront.h"
 #include "platform/ui/LayoutBuilder.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void ToolbarMenu::Open(platform::WindowHandle target, int x, int y, const Monito
     try {
         menu->Init(target, x, y, alignment);
     } catch (const platform::ui::LayoutError& e) {
-        ServiceLog::Error("toolbar: no context menu: ", e.what());
+        Log::Error("toolbar: no context menu: ", e.what());
         return;
     }
     facts.recording = _context.isRecording && _context.isRecording();

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "common/log/LogFront.h"
 #include "service/core/LocalNotice.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void UploadDisplay::ShowPercent(const char* ring, const char* progress) {
 bool UploadDisplay::OnProgress(platform::WParam percent, platform::LParam bits, int height, int ballHeight) {
     // The list counts chunks in 64 bits; a percent outside 0-100 is no percent.
     if (percent > 100) {
-        ServiceLog::Warning("toolbar: upload percent ", static_cast<unsigned long long>(percent), " taken as 100");
+        Log::Warning("toolbar: upload percent ", static_cast<unsigned long long>(percent), " taken as 100");
         percent = 100;
     }
     _paused = (bits & kNoneRunningBit) != 0;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"
@@ -56,7 +56,7 @@ bool CaptionCommands::OnStartMsc(const UDPEventArgs& args) {
     std::string hotWordId;
     try {
         const std::string text = args.GetDataText();
-        ServiceLog::Info("rec start msc !", text);
+        Log::Info("rec start msc !", text);
         const Poco::JSON::Object data = args.GetDataObject();
         if (DiffersFromZero(data, "language")) {
             language = data.get("language").convert<int>();
@@ -69,7 +69,7 @@ bool CaptionCommands::OnStartMsc(const UDPEventArgs& args) {
         }
         if (data.has("courseId")) _session.SetCourseId(data.get("courseId").convert<std::string>());
     } catch (const Poco::Exception&) {
-        ServiceLog::Error("get hotId or language error");
+        Log::Error("get hotId or language error");
     }
     try {
         _captions.StartMsc(language, hotWordId, false);
@@ -85,13 +85,13 @@ bool CaptionCommands::OnStopMsc(const UDPEventArgs& args) {
     // A recording start being prepared ends first; bounded, so that a stuck
     // preparation cannot hold the receive thread for good.
     if (!_recordStart.WaitStartReady(Recording::kStartReadyWaitMs)) {
-        ServiceLog::Error("the start preparation still runs: the caption stop goes on");
+        Log::Error("the start preparation still runs: the caption stop goes on");
     }
-    ServiceLog::Info("rece stop msc !", args.GetDataText());
+    Log::Info("rece stop msc !", args.GetDataText());
     try {
-        ServiceLog::Info(L"StopMsc start !");
+        Log::Info(L"StopMsc start !");
         const int result = _captions.StopMsc(false);
-        ServiceLog::Info(L"StopMsc end !");
+        Log::Info(L"StopMsc end !");
         Answer(args, "stopmic", result);
     } catch (const std::exception&) {
         // Not the requester's business.
@@ -102,7 +102,7 @@ bool CaptionCommands::OnStopMsc(const UDPEventArgs& args) {
 bool CaptionCommands::OnRestartMsc(const UDPEventArgs& args) {
     const std::string text = args.GetDataText();
     try {
-        ServiceLog::Info("rec restart msc !", text);
+        Log::Info("rec restart msc !", text);
         const Poco::JSON::Object data = args.GetDataObject();
         int language = 2;
         std::string hotWordId;
@@ -123,14 +123,14 @@ bool CaptionCommands::OnRestartMsc(const UDPEventArgs& args) {
             _captions.StartMsc(language, hotWordId, true);
         }
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("Parse Received message:", text, " msg", e.displayText());
+        Log::Error("Parse Received message:", text, " msg", e.displayText());
     }
     return true;
 }
 
 bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
     const Poco::JSON::Object data = args.GetDataObject();
-    ServiceLog::Info(args.GetDataText());
+    Log::Info(args.GetDataText());
     if (!data.has("from")) {
         if (!_session.IsRecording() || _session.translateType == 1 || _session.engineType == 0) return false;
         // Once a recording, while the toolbar's ball is shown, the tip window
@@ -151,7 +151,7 @@ bool CaptionCommands::OnOffLine(const UDPEventArgs& args) {
 
 bool CaptionCommands::OnOnLine(const UDPEventArgs& args) {
     const Poco::JSON::Object data = args.GetDataObject();
-    ServiceLog::Info(args.GetDataText());
+    Log::Info(args.GetDataText());
     if (!data.has("from")) {
         OnNetOk();
         return true;
@@ -190,6 +190,6 @@ void CaptionCommands::ApplyAudioSink() {
     std::string path;
     lumo::app::GetServiceConfigString("CaptionAudioSink", &path);
     if (path.empty()) return;
-    ServiceLog::Info("caption audio goes to ", path);
+    Log::Info("caption audio goes to ", path);
     WebsocketRecognizer::GetInstance()->SetEngineConnector(std::make_shared<FileSinkConnector>(path, 1));
 }

@@ -1,7 +1,7 @@
 #include "service/mainframe/CaptionControl.h"
 
+#include "common/log/LogFront.h"
 #include "service/devices/DeviceManager.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/SessionState.h"
 #include "service/speech/Recognizer.h"
 
@@ -12,7 +12,7 @@ int CaptionControl::StartMsc(int language, std::string hotWordId, bool option) {
     if (_recognizer.IsStarted()) return 3;
     const bool micConnected = DeviceManager::GetInstance().IsMicConnected();
     const int translateType = _session.translateType;
-    ServiceLog::Info("micConState:", micConnected, "  translateType", translateType);
+    Log::Info("micConState:", micConnected, "  translateType", translateType);
     RecognizerStartParams params;
     params.language = language;
     params.hotWordId = std::move(hotWordId);

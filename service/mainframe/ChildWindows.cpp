@@ -1,7 +1,7 @@
 #include "service/mainframe/ChildWindows.h"
 
+#include "common/log/LogFront.h"
 #include "platform/window/Window.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/speech/BackWindow.h"
 #include "service/speech/CaptionWnd.h"
@@ -20,7 +20,7 @@ std::unique_ptr<Wnd> Make(const char* name, std::atomic<platform::WindowHandle>&
         handle = window->handle();
         return window;
     } catch (const std::exception& e) {
-        ServiceLog::Error("no ", name, ": ", e.what());
+        Log::Error("no ", name, ": ", e.what());
         return nullptr;
     }
 }
@@ -114,6 +114,6 @@ bool ChildWindows::OnVolumeAnimationStatus(const UDPEventArgs& args) const {
     if (wave == 0) return true;
     const std::string text = std::to_string(isShow) + (isFullScreen ? "1" : "0");
     const platform::SendResult sent = platform::Window::sendCopyData(wave, _owner, 0, text, kAudioWaveTimeoutMs);
-    if (!sent.ok()) ServiceLog::Warning("the audio-wave window did not take \"", text, "\" in time");
+    if (!sent.ok()) Log::Warning("the audio-wave window did not take \"", text, "\" in time");
     return true;
 }

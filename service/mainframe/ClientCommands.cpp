@@ -3,11 +3,11 @@
 #include <list>
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "platform/window/Window.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"
@@ -112,7 +112,7 @@ void ClientCommands::OnHotKeyStartStop() {
     if (_host.IsRecorderRunning()) {
         SendClientCommand("c2nw_recordstop", "keyboard");
     } else {
-        ServiceLog::Info("hot key start record!");
+        Log::Info("hot key start record!");
         SendClientCommand("c2nw_startrecord", "keyboard");
     }
 }

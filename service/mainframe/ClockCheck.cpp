@@ -13,8 +13,8 @@
 #include <ctime>
 #include <limits>
 
+#include "common/log/LogFront.h"
 #include "platform/SystemClock.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ bool ServerSeconds(const std::string& body, long long& seconds) {
     try {
         reply = Poco::JSON::Parser().parse(body).extract<Poco::JSON::Object::Ptr>();
     } catch (const Poco::Exception& e) {
-        ServiceLog::Warning("time check: the answer is no JSON object: ", e.displayText());
+        Log::Warning("time check: the answer is no JSON object: ", e.displayText());
         return false;
     } catch (const std::exception& e) {
-        ServiceLog::Warning("time check: the answer is no JSON object: ", e.what());
+        Log::Warning("time check: the answer is no JSON object: ", e.what());
         return false;
     }
     const Poco::Dynamic::Var code = reply->get("code");
     if (code.isEmpty() || code.convert<std::string>() != "0") {
-        ServiceLog::Warning("time check: the answer's code is not 0");
+        Log::Warning("time check: the answer's code is not 0");
         return false;
     }
     const Poco::Dynamic::Var time = reply->get("time");
@@ -46,13 +46,13 @@ bool ServerSeconds(const std::string& body, long long& seconds) {
         if (time.isEmpty() || !time.isNumeric()) throw Poco::BadCastException("no number");
         ms = time.convert<double>();
     } catch (const Poco::Exception&) {
-        ServiceLog::Warning("time check: the answer's time is no number");
+        Log::Warning("time check: the answer's time is no number");
         return false;
     }
     // Whole milliseconds after 1970 that a time_t of seconds can hold.
     if (!std::isfinite(ms) || ms <= 0 || ms != std::floor(ms) ||
         ms / 1000 >= static_cast<double>(std::numeric_limits<std::time_t>::max())) {
-        ServiceLog::Warning("time check: the answer's time is out of range");
+        Log::Warning("time check: the answer's time is out of range");
         return false;
     }
     seconds = static_cast<long long>(ms / 1000);
@@ -66,7 +66,7 @@ ClockCheck::Outcome ClockCheck::Run(const std::string& baseUrl) const {
     try {
         const Poco::URI server(baseUrl);
         if (server.getScheme() != "http" || server.getHost().empty()) {
-            ServiceLog::Warning("time check: no http course server is configured");
+            Log::Warning("time check: no http course server is configured");
             return Outcome::kNoAnswer;
         }
         Poco::Net::HTTPClientSession session(server.getHost(), server.getPort());
@@ -79,15 +79,15 @@ ClockCheck::Outcome ClockCheck::Run(const std::string& baseUrl) const {
         in.read(body.data(), kMaxBody + 1);
         body.resize(static_cast<std::size_t>(in.gcount()));
         if (body.size() > static_cast<std::size_t>(kMaxBody)) {
-            ServiceLog::Warning("time check: the answer is longer than ", kMaxBody, " bytes");
+            Log::Warning("time check: the answer is longer than ", kMaxBody, " bytes");
             return Outcome::kBadReply;
         }
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-            ServiceLog::Warning("time check: the server answered ", static_cast<int>(response.getStatus()));
+            Log::Warning("time check: the server answered ", static_cast<int>(response.getStatus()));
             return Outcome::kBadReply;
         }
     } catch (const Poco::Exception& e) {
-        ServiceLog::Warning("time check: no answer: ", e.displayText());
+        Log::Warning("time check: no answer: ", e.displayText());
         return Outcome::kNoAnswer;
     }
     long long server = 0;
@@ -96,6 +96,6 @@ ClockCheck::Outcome ClockCheck::Run(const std::string& baseUrl) const {
     if (std::llabs(server - local) <= kToleranceSeconds) return Outcome::kInTime;
     const bool set =
         platform::SystemClock::set(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(server)));
-    ServiceLog::Info("time adjust result:", set ? 1 : 0);
+    Log::Info("time adjust result:", set ? 1 : 0);
     return set ? Outcome::kSet : Outcome::kSetFailed;
 }

@@ -5,13 +5,13 @@
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/app/PortPublication.h"
+#include "common/log/LogFront.h"
 #include "common/log/Log_Impl_T.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/processes/WebUIProcess.h"
 #include "service/events/EventArgs.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 
@@ -52,7 +52,7 @@ Poco::JSON::Object PortQuery(int servicePort, const char* asked) {
     std::_Exit(0);  // not reached: the kill ends the process
 }
 
-void Ignored(const std::string& what) { ServiceLog::Warning("ignored ", what); }
+void Ignored(const std::string& what) { Log::Warning("ignored ", what); }
 
 // The guard answers from the port it published; a datagram of the guard's
 // words from any other port is another program's.
@@ -93,7 +93,7 @@ int CompanionLink::JoinGuard() {
         try {
             SendLocalMessage(ReadGuardPort(), UdpJsonMessage("joinguard", 1102, data));
         } catch (const Poco::Exception& e) {
-            ServiceLog::Error("joinguard not sent: ", e.displayText());
+            Log::Error("joinguard not sent: ", e.displayText());
         }
     } else {
         // The guard takes the service's port as its first argument.
@@ -130,7 +130,7 @@ int CompanionLink::BeginUpdate(const UpdateEventArgs& args, const std::function<
 }
 
 void CompanionLink::PortQueryThread() {
-    ServiceLog::Info("guard threadid");
+    Log::Info("guard threadid");
     if (_portQueries.WaitForStop(500) || PeerPortsKnown) return;
     QueryWebClientPort();
     if (_portQueries.WaitForStop(200)) return;
@@ -140,18 +140,18 @@ void CompanionLink::PortQueryThread() {
 
 void CompanionLink::QueryWebClientPort() {
     SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 888, PortQuery(_session.ServicePort(), kWebClientName)));
-    ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询duzori.exe进程信息");
+    Log::Info("向端口号发送查询信息：", GuardPort.load(), "查询duzori.exe进程信息");
 }
 
 void CompanionLink::QueryUploadToolPort() {
     SendLocalMessage(GuardPort, UdpJsonMessage("queryport", 999, PortQuery(_session.ServicePort(), kUploadToolName)));
-    ServiceLog::Info("向端口号发送查询信息：", GuardPort.load(), "查询Sendrel.exe进程信息");
+    Log::Info("向端口号发送查询信息：", GuardPort.load(), "查询Sendrel.exe进程信息");
 }
 
 // Only the guard may name the guard's port: the answer must come from the
 // port that the guard published, and a port of 0 names nothing.
 bool CompanionLink::OnJoinResponse(const UDPEventArgs& args) {
-    ServiceLog::Info("收到加入响应消息");
+    Log::Info("收到加入响应消息");
     const int port = args.GetDataObject().get("processport").convert<int>();
     if (!FromGuard(args, "joinresponse")) return false;
     if (port == 0) {
@@ -164,26 +164,26 @@ bool CompanionLink::OnJoinResponse(const UDPEventArgs& args) {
 }
 
 bool CompanionLink::OnQueryPortResponse(const UDPEventArgs& args) {
-    ServiceLog::Info("端口查询请求返回");
+    Log::Info("端口查询请求返回");
     if (!FromGuard(args, "queryportresponse")) return false;
     const PortReport report = ReadPortReport(args);
     if (report.name == kUploadToolName) {
         if (report.port == 0) return false;
         UploadToolPort = report.port;
         PeerPortsKnown = true;
-        ServiceLog::Info("查询到Sendrel.exe端口号：", report.port);
+        Log::Info("查询到Sendrel.exe端口号：", report.port);
     } else if (report.name == kWebClientName) {
         // The client's own keep-alive names its port better than the guard.
         if (report.port == 0 || _uiPortFromKeepAlive) return false;
         WebClientPort = report.port;
         WebClientPortLearned = true;
-        ServiceLog::Info("查询到duzori.exe端口号：", report.port);
+        Log::Info("查询到duzori.exe端口号：", report.port);
     }
     return true;
 }
 
 bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
-    ServiceLog::Info("端口改变消息回调");
+    Log::Info("端口改变消息回调");
     if (!FromGuard(args, "portchange")) return false;
     const PortReport report = ReadPortReport(args);
     if ((report.name == kUploadToolName || report.name == kWebClientName) && report.port == 0) {
@@ -192,16 +192,16 @@ bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
     }
     if (report.name == kUploadToolName) {
         UploadToolPort = report.port;
-        ServiceLog::Info("收到Sendrel.exe返回的端口号：", report.port);
+        Log::Info("收到Sendrel.exe返回的端口号：", report.port);
     } else if (report.name == kWebClientName) {
         if (_uiPortFromKeepAlive) {
-            ServiceLog::Info("duzori.exe的端口号已心跳中获取", report.port);
+            Log::Info("duzori.exe的端口号已心跳中获取", report.port);
             PeerPortsKnown = true;
             return false;
         }
         WebClientPort = report.port;
         WebClientPortLearned = true;
-        ServiceLog::Info("收到duzori.exe返回的端口号：", report.port);
+        Log::Info("收到duzori.exe返回的端口号：", report.port);
         PeerPortsKnown = true;
     }
     return true;
@@ -210,7 +210,7 @@ bool CompanionLink::OnPortChange(const UDPEventArgs& args) {
 // The transcription's port is read as the guard sends it, so a bad value
 // ends the branch; nothing in the service uses it yet.
 bool CompanionLink::OnTranscribePort(const UDPEventArgs& args) {
-    ServiceLog::Info("接收转写udp端口");
+    Log::Info("接收转写udp端口");
     const Poco::JSON::Object data = args.GetDataObject();
     if (data.has("zhuanxiePort")) {
         (void)data.get("zhuanxiePort").convert<int>();

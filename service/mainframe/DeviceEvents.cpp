@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpTextMessage.h"
 #include "service/core/processes/PeerPorts.h"
@@ -17,7 +18,6 @@
 #include "service/devices/UsbHidDevice.h"
 #include "service/devices/UsbHidReport.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/EnvironCheck.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecorderHost.h"
@@ -35,7 +35,7 @@ void SendText(const std::string& req, int id, const std::string& text) {
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load() & 0xFFFF)))
             .Send(UdpTextMessage(req, id, text).ToString());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error(req, " not sent: ", e.displayText());
+        Log::Error(req, " not sent: ", e.displayText());
     }
 }
 
@@ -118,7 +118,7 @@ void DeviceEvents::OnUsbHid(const void*, UsbHidArgs& args) {
         if (boxType != _boxType) {
             _boxReleaseNumber = _hid.GetStoredReleaseNumber();
             ReportHardwareInfo(_boxReleaseNumber, boxType, 1);
-            ServiceLog::Info(L"receive boxType:", boxType);
+            Log::Info(L"receive boxType:", boxType);
             _boxType = boxType;
             SendBoxType();
             DeviceManager::GetInstance().SetBoxConnected(true);
@@ -138,7 +138,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
     devices.SetMicConnected(report.GetConnectState() != 0);
 
     if (report.IsVolumeAction()) {
-        ServiceLog::Info("usb hid mic volume action ", report.IsVolumeUp() ? 1 : 0);
+        Log::Info("usb hid mic volume action ", report.IsVolumeUp() ? 1 : 0);
         if (_session.volumeKeysTurnPages != 0) {
             SimulateArrowKey(report.IsVolumeUp() ? 1 : 0);
         } else if (_micVolumeState != 0) {
@@ -152,7 +152,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
     }
     const std::string hardIdText = std::to_string(_micHardId.load());
     if (report.IsShutdown()) {
-        ServiceLog::Info(">>>mic shutdown<<<");
+        Log::Info(">>>mic shutdown<<<");
         devices.SetMicConnected(false);
         devices.RemoveDevice({0, 1, 0, hardIdText});
         report.SendMicShutdown();
@@ -160,7 +160,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
         return;
     }
     if (report.IsLogin()) {
-        ServiceLog::Info(">>>mic login<<<");
+        Log::Info(">>>mic login<<<");
         devices.SetMicConnected(true);
         devices.AddDevice({0, 1, 1, hardIdText});
         report.SendMicPower(false);
@@ -175,7 +175,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
     // The check counts the microphone's changes of connection during a run.
     _environCheck.SetDeviceState(report.GetConnectState() != 0 ? 1 : -1, 0);
     if (report.GetConnectState() != _micConnectState) {
-        ServiceLog::Info(">>>mic ConnectState change from<<<", _micConnectState.load(), "to", report.GetConnectState());
+        Log::Info(">>>mic ConnectState change from<<<", _micConnectState.load(), "to", report.GetConnectState());
         _hooks.cancelAreaStart();
         _micConnectState = report.GetConnectState();
         _micHardId = static_cast<std::uint32_t>(report.GetMicHardId());
@@ -189,7 +189,7 @@ void DeviceEvents::OnMicStateReport(const UsbHidReport& constReport) {
             devices.RemoveDevice({0, 1, 0, id});
         }
         report.SendMicMessage();
-        ServiceLog::Info("micConState changed", _micConnectState.load());
+        Log::Info("micConState changed", _micConnectState.load());
         const std::string state = StateText(_micConnectState, _micHardId, false);
         devices.SendMicMessage(1, "micmessage", state);
         devices.SendMicMessage(1, "micpower", state);
@@ -222,7 +222,7 @@ void DeviceEvents::OnMicCommand(const UsbHidReport& report, bool& skipRest) {
         }
         _hooks.switchRecordState(1, "");
     } else if (command == 2) {
-        ServiceLog::Info(L"usb hid mic cmd", command, report.ToJson().c_str());
+        Log::Info(L"usb hid mic cmd", command, report.ToJson().c_str());
         if (_hooks.isStarting()) {
             skipRest = true;
             return;
@@ -278,7 +278,7 @@ void DeviceEvents::OnDeviceChange(unsigned event, const std::string& deviceName)
     const bool checkDue = MonotonicMs() - _lastReleaseCheckMs > kReleaseCheckGapMs && !IsRecording();
     if (event == kRemoval && receiver) {
         _hooks.cancelAreaStart();
-        ServiceLog::Info(L"qorv_Velmaro::usb remove", event);
+        Log::Info(L"qorv_Velmaro::usb remove", event);
         _boxReleaseNumber = -1;
         _boxType = -1;
         devices.SetMicConnected(false);
@@ -298,7 +298,7 @@ void DeviceEvents::OnDeviceChange(unsigned event, const std::string& deviceName)
         devices.SetMicConnected(false);
         _micPowerState = 16;
         _micVolumeState = 16;
-        ServiceLog::Info(L"qorv_Velmaro::usb arrival", event);
+        Log::Info(L"qorv_Velmaro::usb arrival", event);
         if (!_hid.IsOpen()) _hid.Open();
         RefreshDeviceList();
         if (_hooks.isStarting()) _hooks.wakeStartWaiter();
@@ -312,7 +312,7 @@ void DeviceEvents::OnDeviceChange(unsigned event, const std::string& deviceName)
 }
 
 void DeviceEvents::OnTimerUsbRemove() {
-    ServiceLog::Info("OnTimerUsbRemove");
+    Log::Info("OnTimerUsbRemove");
     _micConnectState = 2;
     DeviceManager& devices = DeviceManager::GetInstance();
     devices.SetMicConnected(false);
@@ -332,7 +332,7 @@ void DeviceEvents::OnTimerUsbRemove() {
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(WebClientPort.load() & 0xFFFF)))
             .Send(UdpJsonResponse(200, 123, state).ToString());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("keeplive not sent: ", e.displayText());
+        Log::Error("keeplive not sent: ", e.displayText());
     }
     _hooks.killRemovalTimer();
 }
@@ -384,7 +384,7 @@ bool DeviceEvents::OnMicPower(const UDPEventArgs& args) {
     try {
         UDPSender(args.GetSender()).Send(UdpTextMessage("micpower", 60007, Compact(state)).ToString());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("micpower not sent: ", e.displayText());
+        Log::Error("micpower not sent: ", e.displayText());
     }
     return true;
 }
@@ -395,11 +395,11 @@ bool DeviceEvents::OnMoreDeviceTip(const UDPEventArgs&) {
 }
 
 void DeviceEvents::OnSmartPenMessage(std::string body) {
-    ServiceLog::Info(body);
+    Log::Info(body);
     const Poco::JSON::Object::Ptr message = Poco::JSON::Parser().parse(body).extract<Poco::JSON::Object::Ptr>();
     if (TextOf(message, "from") != "smartPen") return;
     const std::string directive = TextOf(message, "directives");
-    ServiceLog::Info("smart_pen---", directive);
+    Log::Info("smart_pen---", directive);
     const Poco::JSON::Object::Ptr args = message->has("args") ? message->getObject("args") : nullptr;
     const bool loggedIn = !_session.GetUserId().empty();
     DeviceManager& devices = DeviceManager::GetInstance();

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 void DiskGuard::Check(std::int64_t nowMs) {
@@ -22,7 +22,7 @@ void DiskGuard::Check(std::int64_t nowMs) {
     if (error) return;
     const std::int64_t need = static_cast<std::int64_t>(size / 1048576) + kSpareMegabytes;
     if (!HasEnoughDiskSpace(need)) {
-        ServiceLog::Warning("the disk holds no ", need, " MB more: the recording stops");
+        Log::Warning("the disk holds no ", need, " MB more: the recording stops");
         _hooks.stopRecording();
         _hooks.remindDiskShortage();
     }

@@ -1,8 +1,8 @@
 #include "service/mainframe/EngineCommands.h"
 
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/speech/Recognizer.h"
@@ -31,7 +31,7 @@ bool EngineCommands::OnLocalEngineCon(const UDPEventArgs& args) {
     _engineCheckPending = true;
     const Poco::JSON::Object data = args.GetDataObject();
     const int result = data.has("zmxs") ? _recognizer.CheckEngine(kLocalEngine) : 0;
-    ServiceLog::Info("Local engine valid", result);
+    Log::Info("Local engine valid", result);
     Poco::JSON::Object answer;
     answer.set("result", result);
     NotifyPeer(WebClientPort, "LocalEngineConRes", 5004, answer);

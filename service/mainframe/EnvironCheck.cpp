@@ -3,9 +3,9 @@
 #include <Poco/JSON/Object.h>
 
 #include "common/app/CodePage.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPEventArgs.h"
 #include "platform/window/Window.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/UsageCollector.h"
@@ -20,7 +20,7 @@ void EnvironCheck::Create(platform::WindowHandle mainWindow, int dpi) {
         _window = std::make_unique<EnvironCheckWnd>(mainWindow, dpi, EnvironCheckSettings::FromSettings());
         _handle = _window->handle();
     } catch (const std::exception& e) {
-        ServiceLog::Error("the environment check window cannot be built: ", e.what());
+        Log::Error("the environment check window cannot be built: ", e.what());
     }
 }
 
@@ -70,7 +70,7 @@ bool EnvironCheck::OnTransTestResult(const UDPEventArgs& args) {
     auto text = std::make_unique<std::string>(
         result.isEmpty() ? std::string() : lumo::app::Utf8ToAnsi(UrlDecode(result.convert<std::string>())));
     if (!platform::Window::postPayload(window, EnvironCheckWnd::kSpeechTestResult, text)) {
-        ServiceLog::Warning("the speech test result did not reach the environment check window");
+        Log::Warning("the speech test result did not reach the environment check window");
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #include "service/mainframe/GuideTip.h"
 
+#include "common/log/LogFront.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/floatbar/CGuardTipWnd.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 GuideTip::GuideTip() = default;
@@ -15,7 +15,7 @@ void GuideTip::Create(platform::WindowHandle owner) {
         _owned->show(false);
         _tip = _owned.get();
     } catch (const platform::ui::LayoutError& e) {
-        ServiceLog::Error("no guide tip: ", e.what());
+        Log::Error("no guide tip: ", e.what());
     }
 }
 

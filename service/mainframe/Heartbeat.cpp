@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/TickCount.h"
 #include "platform/window/Window.h"
@@ -11,7 +12,6 @@
 #include "service/core/processes/WebUIProcess.h"
 #include "service/devices/DeviceManager.h"
 #include "service/devices/DeviceQueryWorker.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -77,7 +77,7 @@ bool Heartbeat::OnKeepAlive(const UDPEventArgs& args) {
     if (_keepAliveQueue.size() >= kKeepAliveQueueLimit) {
         _keepAliveQueue.pop_front();
         if (!_keepAliveOverflow) {
-            ServiceLog::Warning("keep-alives come faster than they are answered: the oldest are dropped");
+            Log::Warning("keep-alives come faster than they are answered: the oldest are dropped");
         }
         _keepAliveOverflow = true;
     } else if (_keepAliveQueue.empty()) {
@@ -89,7 +89,7 @@ bool Heartbeat::OnKeepAlive(const UDPEventArgs& args) {
 }
 
 void Heartbeat::UIBeatThread() {
-    ServiceLog::Info("UIBeatThread");
+    Log::Info("UIBeatThread");
     std::uint32_t lastKeepAlive = platform::TickCount::now();
     std::uint32_t lastRound = lastKeepAlive;
     bool received = false;
@@ -118,7 +118,7 @@ void Heartbeat::UIBeatThread() {
             }
             if (_everyPass) _everyPass();
         } catch (const std::exception& e) {
-            ServiceLog::Error("UIBeatThread: ", e.what());
+            Log::Error("UIBeatThread: ", e.what());
         }
         if (WaitForNextPass(received, lastKeepAlive)) break;
         lastRound = platform::TickCount::now();
@@ -201,11 +201,11 @@ void Heartbeat::HandOverStartOperation() {
 // the service is ending, the service stops what the client had started
 // (through its own port, as the client would) and starts the client again.
 void Heartbeat::OnWebClientLost() {
-    ServiceLog::Error(L"qorv_Velmaro::nw lost connection!");
+    Log::Error(L"qorv_Velmaro::nw lost connection!");
     WebUIProcess& client = WebUIProcess::Instance();
     if (IsProcessIdAlive(client.GetProcessId())) return;
     if (_thread.WaitForStop(200) || _session.quitRequested) return;
-    ServiceLog::Error(L"cannot find duzori.exe restart");
+    Log::Error(L"cannot find duzori.exe restart");
     const Poco::JSON::Object none;
     const int self = _session.ServicePort();
     SendLocalMessage(self, UdpJsonMessage("stopmsc", 60001, none));

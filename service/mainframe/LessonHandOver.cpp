@@ -11,9 +11,9 @@
 
 #include "common/app/ConfigFile.h"
 #include "common/app/LessonFolder.h"
+#include "common/log/LogFront.h"
 #include "platform/PipeClient.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordingPeer.h"
 
@@ -37,9 +37,9 @@ bool NotifyUploadPath(RecordingPeer& peer, int retryMs) {
         taken = platform::PipeClient::send(lumo::app::kUploadPipeName, folder);
     }
     if (taken) {
-        ServiceLog::Info("notify upload path ", folder);
+        Log::Info("notify upload path ", folder);
     } else {
-        ServiceLog::Error("the upload tool did not take the lesson ", folder);
+        Log::Error("the upload tool did not take the lesson ", folder);
     }
     return taken;
 }
@@ -47,7 +47,7 @@ bool NotifyUploadPath(RecordingPeer& peer, int retryMs) {
 int IsDiskFreeAbove(const std::string& path, int minFreeGB, int* freeMB) {
     struct statvfs space {};
     if (path.empty() || ::statvfs(path.c_str(), &space) != 0) {
-        ServiceLog::Error("the free space of ", path, " cannot be read: ", std::strerror(errno));
+        Log::Error("the free space of ", path, " cannot be read: ", std::strerror(errno));
         return -1;
     }
     const double gigabytes =
@@ -62,7 +62,7 @@ void CheckDiskSpace(const std::function<void(int freeMB)>& warn) {
     const int minFreeGB = lumo::app::GetServiceConfigInt("FreeSpace");
     int freeMB = 0;
     if (IsDiskFreeAbove(folders.back(), minFreeGB, &freeMB) == 0) {
-        ServiceLog::Info("the diskspace is not enough");
+        Log::Info("the diskspace is not enough");
         warn(freeMB);
     }
 }

@@ -4,12 +4,12 @@
 
 #include <sstream>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 #include "service/core/LocalNotice.h"
 #include "service/core/UrlEncode.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/LessonHandOver.h"
 #include "service/mainframe/MqBusiness.h"
 #include "service/messaging/thirdBusiness.h"
@@ -43,7 +43,7 @@ void LessonNaming::Create(platform::WindowHandle owner, int dpi) {
         _dialog = std::make_unique<RenameUIWnd>(owner, dpi);
         _dialogHandle = _dialog->handle();
     } catch (const std::exception& e) {
-        ServiceLog::Error("no naming dialog: ", e.what());
+        Log::Error("no naming dialog: ", e.what());
     }
 }
 
@@ -80,7 +80,7 @@ void LessonNaming::CloseForLogOut() const {
 }
 
 void LessonNaming::OnNamed(std::string name, int open) {
-    ServiceLog::Info("receive rename wnd close begin");
+    Log::Info("receive rename wnd close begin");
     // The name keeps its "+": it is stored as typed and encoded once where
     // an address or the gateway's answer needs it.
     name = Trimmed(name);
@@ -99,9 +99,9 @@ void LessonNaming::OnNamed(std::string name, int open) {
         NotifyUploadPath(_peer);
         EnableRecording(1);
         if (open == 1) _clientCommand(kEntryCourseCommand);
-        ServiceLog::Info("receive rename wnd close end");
+        Log::Info("receive rename wnd close end");
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("Parse Received message: msg", e.displayText());
+        Log::Error("Parse Received message: msg", e.displayText());
     }
 }
 

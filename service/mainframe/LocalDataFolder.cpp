@@ -7,10 +7,10 @@
 #include "common/app/CacheFolder.h"
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "platform/PrivateFiles.h"
 #include "platform/UserFolders.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 using lumo::app::CP_ACP;
@@ -37,7 +37,7 @@ std::string ProgramCacheFolder() {
     try {
         platform::CreatePrivateFolders(folder);  // the teacher's lessons are theirs alone
     } catch (const std::system_error& e) {
-        ServiceLog::Error("cannot make ", folder, ": ", e.what());
+        Log::Error("cannot make ", folder, ": ", e.what());
     }
     return folder;
 }
@@ -45,12 +45,12 @@ std::string ProgramCacheFolder() {
 }  // namespace
 
 void ChooseLocalDataFolder() {
-    ServiceLog::Info("Query local Cache start");
+    Log::Info("Query local Cache start");
     const std::string cache = WideToMultiByte(GetCacheDirFromRegistry(), CP_ACP);
-    ServiceLog::Info("Query local Cache end", cache);
+    Log::Info("Query local Cache end", cache);
     std::string folder = cache;
     if (folder.empty()) {
-        ServiceLog::Info("local Cache not exist");
+        Log::Info("local Cache not exist");
         const fs::path local = platform::UserFolders::LocalData();
         try {
             platform::CreatePrivateFolders(local);
@@ -59,17 +59,17 @@ void ChooseLocalDataFolder() {
         }
         folder = (local / "lumo").string();
         if (!Exists(folder)) {
-            ServiceLog::Info("local Cache not exist look for new path");
+            Log::Info("local Cache not exist look for new path");
             folder = ProgramCacheFolder();
-            ServiceLog::Info("new path ", folder);
+            Log::Info("new path ", folder);
         }
     }
-    ServiceLog::Info("final path ", folder);
+    Log::Info("final path ", folder);
     if (!Exists(folder)) {
         folder = ProgramCacheFolder();
     }
     const fs::path list = fs::path(folder) / "local.dat";
     // The list names the user's data folders: it is the user's alone.
     platform::CreatePrivateFile(list);
-    ServiceLog::Info("path parse over ", folder);
+    Log::Info("path parse over ", folder);
 }

@@ -16,6 +16,7 @@
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/app/PortPublication.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
@@ -25,7 +26,6 @@
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
@@ -87,7 +87,7 @@ bool ConfirmAreaInPicker(bool* taken) {
     const platform::WindowHandle picker = platform::Window::findByTitle("Framix");
     if (picker == 0) return false;
     const bool ok = platform::Window::sendCopyData(picker, 0, 0, "startrecord", 10).ok();
-    if (!ok) ServiceLog::Warning("the area picker did not take \"startrecord\"");
+    if (!ok) Log::Warning("the area picker did not take \"startrecord\"");
     if (taken) *taken = ok;
     return true;
 }
@@ -124,10 +124,10 @@ void CloseWindowByTitle(const char* title) {
 }
 
 void InvokeGatewayApi(const std::string& module, const std::string& api, const std::string& arguments, int timeout) {
-    ServiceLog::Debug("thirdBusiness::InvokeApi ", module, " ", api, " ", arguments, " ", timeout);
+    Log::Debug("thirdBusiness::InvokeApi ", module, " ", api, " ", arguments, " ", timeout);
 }
 
-void GetPersistentTopicMsgs(const std::string& topic) { ServiceLog::Debug("GetPersistentTopicMsgs ", topic); }
+void GetPersistentTopicMsgs(const std::string& topic) { Log::Debug("GetPersistentTopicMsgs ", topic); }
 
 namespace {
 
@@ -137,11 +137,11 @@ bool IsQuiet(int command) { return command == 5 || command == 23 || command == 5
 }  // namespace
 
 void LogCommandReceived(int command) {
-    if (!IsQuiet(command)) ServiceLog::Debug("接收命令:", command);
+    if (!IsQuiet(command)) Log::Debug("接收命令:", command);
 }
 
 void LogCommandEnd(int command) {
-    if (!IsQuiet(command)) ServiceLog::Debug("接收命令:", command, "处理结束");
+    if (!IsQuiet(command)) Log::Debug("接收命令:", command, "处理结束");
 }
 
 Poco::JSON::Object ParseCommandData(const std::string& text) {
@@ -165,7 +165,7 @@ bool HasEnoughDiskSpace(long long megabytes) {
     struct statvfs space {};
     if (::statvfs(GetCourseDir().c_str(), &space) != 0) {
         // A failed query is no reason to end a recording.
-        ServiceLog::Error("the free space of ", GetCourseDir(), " cannot be read");
+        Log::Error("the free space of ", GetCourseDir(), " cannot be read");
         return true;
     }
     const double gigabytes = static_cast<double>(space.f_bavail) * space.f_frsize / 1048576.0 / 1024.0;

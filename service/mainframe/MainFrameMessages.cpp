@@ -7,11 +7,11 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "platform/window/MessageQueue.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/messaging/MqMessage.h"
@@ -61,10 +61,10 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             show(false);
             return 0;
         case platform::WM_QUERYENDSESSION:
-            ServiceLog::Info("Receive WM_QUERYENDSESSION");
+            Log::Info("Receive WM_QUERYENDSESSION");
             break;
         case platform::WM_ENDSESSION:
-            ServiceLog::Info("Receive WM_ENDSESSION");
+            Log::Info("Receive WM_ENDSESSION");
             return 1;
         case platform::WM_TIMER:
             if (wParam == kDataFolderTimer) {
@@ -128,8 +128,8 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             recording.OnSoundCheckAnswer(false);
             break;
         case platform::WM_POWERBROADCAST:
-            if (wParam == 4) ServiceLog::Info("system PBT_APMSUSPEND");
-            if (wParam == 18) ServiceLog::Info("system PBT_APMRESUMEAUTOMATIC");
+            if (wParam == 4) Log::Info("system PBT_APMSUSPEND");
+            if (wParam == 18) Log::Info("system PBT_APMRESUMEAUTOMATIC");
             break;
         case kIsLoggedIn:
             return GetUserId().empty() ? 0 : 1;
@@ -137,7 +137,7 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
             if (const auto* name = handedOver<std::string>()) {
                 OnMenuItem(*name);
             } else {
-                ServiceLog::Warning("message 1145 without a name dropped");
+                Log::Warning("message 1145 without a name dropped");
             }
             break;
         case kIsRecording:
@@ -159,7 +159,7 @@ platform::LResult MainFrameUIWnd::handleMessage(platform::MessageId id, platform
                 const auto* message = reinterpret_cast<const MqMessage*>(wParam);
                 mq.OnMqMessage(message->type, message->body);
             } catch (const std::exception& e) {
-                ServiceLog::Error("MQMessage fail", e.what());
+                Log::Error("MQMessage fail", e.what());
             }
             break;
         case WindowCommands::kTrayIconVisible:
@@ -190,7 +190,7 @@ void MainFrameUIWnd::describe(Json::Value& state) const {
 void MainFrameUIWnd::OnHotKey(platform::WParam id) {
     if (id == 1688 || id == 2688) clientCommands.OnHotKeyStartStop();
     if (id == 3688 || id == 4688) clientCommands.OnHotKeyPauseResume();
-    ServiceLog::Info("WM_HOTKEY");
+    Log::Info("WM_HOTKEY");
 }
 
 void MainFrameUIWnd::ShowTrayIcon(bool show) {
@@ -211,7 +211,7 @@ void MainFrameUIWnd::AnnounceDataFolder() {
         const std::list<std::string> folders = GetLocalDataList();
         if (!folders.empty()) {
             const std::string& newest = folders.back();
-            ServiceLog::Info("cache path ", newest);
+            Log::Info("cache path ", newest);
             if (Poco::File(newest).exists()) {
                 AnnounceDefaultPath(newest);
             } else {
@@ -221,18 +221,18 @@ void MainFrameUIWnd::AnnounceDataFolder() {
                 SaveLocalDataPath(root);
             }
         } else {
-            ServiceLog::Info("query max path1--start");
+            Log::Info("query max path1--start");
             GetDefaultDataRoot(&root);
-            ServiceLog::Info("query max path1--end");
-            ServiceLog::Info("path is ", root);
-            ServiceLog::Info("path exist?--start");
+            Log::Info("query max path1--end");
+            Log::Info("path is ", root);
+            Log::Info("path exist?--start");
             EnsureFolder(root);
-            ServiceLog::Info("path exist?--end");
+            Log::Info("path exist?--end");
             AnnounceDefaultPath(root);
             SaveLocalDataPath(root);
         }
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("data folder ", root, ": ", e.displayText());
+        Log::Error("data folder ", root, ": ", e.displayText());
         std::wstring folder;
         root = WideToMultiByte(ResolveRelativePath(GetModuleDirW(folder), L"./data"), CP_ACP);
         AnnounceDefaultPath(root);
@@ -260,6 +260,6 @@ void MainFrameUIWnd::OnQuitRequestOfWyn() {
     Poco::JSON::Object data;
     data.set("from", product);
     NotifyPeer(WebClientPort, "appQuit", 60001, data);
-    ServiceLog::Info("<------------app quit");
+    Log::Info("<------------app quit");
     mq.Connection().Logout();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "platform/Registry.h"
 #include "service/core/CrashReport.h"
 #include "service/core/Monitors.h"
@@ -14,7 +15,6 @@
 #include "service/core/processes/WebUIProcess.h"
 #include "service/devices/PptRegEdit.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameUIWnd.h"
 #include "service/speech/CloudWebsocket.h"
 #include "service/speech/Recognizer.h"
@@ -47,11 +47,11 @@ void MainFrameUIWnd::InitWindow() {
     session.announceDataFolder = false;
     setTimer(kDataFolderTimer, 3000);
     ppt.Start();
-    ServiceLog::Info("init windows over");
+    Log::Info("init windows over");
 }
 
 void MainFrameUIWnd::InitApp() {
-    ServiceLog::Info("InitApp id");
+    Log::Info("InitApp id");
     InstallCrashHandler(handle(), true);
     recorderHost.SetOwnerWindow(handle());
     session.checkHardware = lumo::app::GetUIConfigInt("isCheckHadrware") != 0;
@@ -65,7 +65,7 @@ void MainFrameUIWnd::InitApp() {
     toolbars.Create(handle(), session.GetStartParams().systemDpi, [this] { return IsRecording(); });
     guideTip.Create(handle());
     environCheck.Create(handle(), session.GetStartParams().systemDpi);
-    ServiceLog::Info("create children windows begin");
+    Log::Info("create children windows begin");
     childWindows.Create(handle(), session.GetStartParams().systemDpi);
     updates.CreateWindows(handle());
     naming.Create(handle(), session.GetStartParams().systemDpi);
@@ -77,7 +77,7 @@ void MainFrameUIWnd::InitApp() {
         {[this](int x, int y, int width, int height) { childWindows.ShowCountdown(x, y, width, height); },
          [this] { childWindows.EndCountdown(); }, [this] { childWindows.SetCountdownRecorderStarted(); },
          [this] { childWindows.SetCountdownNoRing(); }});
-    ServiceLog::Info("create children windows end");
+    Log::Info("create children windows end");
     mq.Start();
     ServiceRecognizer = &recognizer;
     recognizer.Init(-1);
@@ -91,9 +91,9 @@ void MainFrameUIWnd::InitApp() {
     EventHub::Instance()->UdpEvent() += Poco::delegate(this, &MainFrameUIWnd::OnUDPEvent);
     EventHub::Instance()->RecognizerResultEvent() +=
         Poco::delegate(&captionCommands, &CaptionCommands::OnRecognizerResult);
-    ServiceLog::Info("begin connect Mq");
+    Log::Info("begin connect Mq");
     RunMemberTaskAndWait([this] { mq.Connect(handle()); });
-    ServiceLog::Info("end connect Mq");
+    Log::Info("end connect Mq");
     const DailyCheckTime daily = GetDailyCheckTime();
     cleanup.ScheduleDailyTask(daily.hour, daily.min, daily.sec);
     updates.Start(handle(), session.GetStartParams().systemDpi);
@@ -106,7 +106,7 @@ void MainFrameUIWnd::InitApp() {
 
 void MainFrameUIWnd::StartupThread() {
     try {
-        ServiceLog::Info("init processID");
+        Log::Info("init processID");
         // A recorder host left from an earlier run would hold the recorder.
         KillOwnProgramByName("record.exe");
         while (!ready) {
@@ -124,7 +124,7 @@ void MainFrameUIWnd::StartupThread() {
             std::raise(SIGSEGV);
         }
     } catch (const std::exception& e) {
-        ServiceLog::Error("start-up thread: ", e.what());
+        Log::Error("start-up thread: ", e.what());
     }
 }
 
@@ -158,14 +158,14 @@ void MainFrameUIWnd::DoEventBeforeExit() {
     clientCommands.UnregisterHotKeys();
     environCheck.Destroy();
     // A recording still running ends with its files finished.
-    ServiceLog::Info("StopMsc start");
+    Log::Info("StopMsc start");
     captions.StopMsc(false);
     recording.StopRecord();
     recorderHost.EndHost();
-    ServiceLog::Info("StopMsc end");
-    ServiceLog::Info("m_NwReconnizer start");
+    Log::Info("StopMsc end");
+    Log::Info("m_NwReconnizer start");
     WebUIProcess::Instance().Stop();
-    ServiceLog::Info("m_NwReconnizer end");
+    Log::Info("m_NwReconnizer end");
     mq.Connection().Logout();
-    ServiceLog::Info("DoEventBeforeExit end");
+    Log::Info("DoEventBeforeExit end");
 }

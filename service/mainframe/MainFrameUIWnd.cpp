@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
+#include "common/log/LogFront.h"
 #include "common/log/Log_Impl_T.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/LocalDataFolder.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
@@ -58,12 +58,12 @@ void MainFrameUIWnd::RemoteStartRecord() {
 }
 
 void MainFrameUIWnd::SwitchRecordState(int state, const std::string& from) {
-    ServiceLog::Info("SwitchRecordState", state, from);
+    Log::Info("SwitchRecordState", state, from);
     if (session.GetUserId().empty()) return;
     if (state == 0) {
         if (!session.IsRecording()) {
             session.fullScreenForced = true;
-            ServiceLog::Info("mic start record!");
+            Log::Info("mic start record!");
             NotifyRecordSwitch("startrecorder", 60002, from);
         } else {
             NotifyRecordSwitch("stoprecorder", 60001, from);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 std::vector<MonitorMode> ReadMonitorModes() {
     std::vector<MonitorMode> modes;
@@ -21,7 +21,7 @@ bool ConvertRectOnMonitor(const MonitorMode& monitor, MonitorRect& rect, double&
     char line[160];
     std::snprintf(line, sizeof line, "%d,%d,%d,%d----%d,%d,%d,%d-----%d,%d,%d,%d", m.left, m.top, m.right, m.bottom,
                   monitor.x, monitor.y, monitor.width, monitor.height, rect.left, rect.top, rect.right, rect.bottom);
-    ServiceLog::Info("orignal position", line);
+    Log::Info("orignal position", line);
     scale = std::trunc(static_cast<double>(monitor.width) / m.width() * 100.0) / 100.0;
     MonitorRect converted;
     converted.left = static_cast<int>(m.left + (rect.left - m.left) / scale);
@@ -30,7 +30,7 @@ bool ConvertRectOnMonitor(const MonitorMode& monitor, MonitorRect& rect, double&
     converted.bottom = static_cast<int>(converted.top + (rect.bottom - rect.top) / scale);
     rect = converted;
     std::snprintf(line, sizeof line, "%d,%d,%d,%d********%.2f", rect.left, rect.top, rect.right, rect.bottom, scale);
-    ServiceLog::Info("convert position", line);
+    Log::Info("convert position", line);
     return true;
 }
 

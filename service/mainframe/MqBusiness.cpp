@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "common/app/CodePage.h"
+#include "common/log/LogFront.h"
 #include "common/log/LogSecrets.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/messaging/MsgCallback.h"
@@ -60,7 +60,7 @@ bool MqBusiness::Connect(platform::WindowHandle window) { return _connection.Ini
 void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
     try {
         const std::string product = _session.GetStartParams().appId;
-        ServiceLog::Info("onMQMessageEvent:appid:", product, "msgType:", type, "msg:", log_mask_secrets(body));
+        Log::Info("onMQMessageEvent:appid:", product, "msgType:", type, "msg:", log_mask_secrets(body));
         std::string notice;
         Poco::JSON::Object data;
         if (type == "messagePen") {
@@ -68,14 +68,14 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
             return;
         }
         if (product == "wyn" && type == "appExit") {
-            ServiceLog::Info("---appquit");
+            Log::Info("---appquit");
             notice = "appQuit";
             data.set("from", product);
             _connection.Logout();
         } else if (type == "startRecord") {
-            ServiceLog::Info("MQ Message StartRecord--->obtain user info begin");
+            Log::Info("MQ Message StartRecord--->obtain user info begin");
             _connection.GetPersistentTopicMsgs(MsgCallback::kUserInfoTopic);
-            ServiceLog::Info("MQ Message StartRecord--->obtain user info end");
+            Log::Info("MQ Message StartRecord--->obtain user info end");
             _session.openCaptionAtLogin = true;
         } else if (type == "userInfo") {
             const std::size_t start = body.find("{\"");
@@ -102,12 +102,12 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
                 const std::string origin = _session.TakeStartOrigin();
                 data.set("from", origin.empty() ? "wyn" : origin);
                 const std::string userId = _session.GetUserId();
-                ServiceLog::Info("login in id:", uid, "--currentid:", userId);
+                Log::Info("login in id:", uid, "--currentid:", userId);
                 if (uid == userId) {
                     {
                         std::lock_guard lock(_taskMutex);
-                        ServiceLog::Info("future valid:", _penStartTask.valid() ? 1 : 0, "--",
-                                         _remoteStartTask.valid() ? 1 : 0);
+                        Log::Info("future valid:", _penStartTask.valid() ? 1 : 0, "--",
+                                  _remoteStartTask.valid() ? 1 : 0);
                     }
                     RunPendingStartTasks();
                 }
@@ -129,7 +129,7 @@ void MqBusiness::OnMqMessage(const std::string& type, const std::string& body) {
         // of every message it is told of.
         SendLocalMessage(WebClientPort, UdpJsonMessage(notice, kStateNoticeId, data));
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("MQMessage fail", log_mask_secrets(e.displayText()));
+        Log::Error("MQMessage fail", log_mask_secrets(e.displayText()));
     }
 }
 
@@ -151,7 +151,7 @@ bool MqBusiness::OnThirdBusiness(const UDPEventArgs& args) {
         // Without the name nothing could answer the start later: it is
         // refused before a recording starts.
         if (!paras->has("microVideoName")) {
-            ServiceLog::Error("thirdbusiness start without microVideoName: nothing started");
+            Log::Error("thirdbusiness start without microVideoName: nothing started");
             return true;
         }
         _hooks.remoteStartRecord();
@@ -183,7 +183,7 @@ void MqBusiness::ClearGatewayStart() {
 }
 
 void MqBusiness::StartBySmartPen() {
-    ServiceLog::Info("Create  startBySmartPen business ");
+    Log::Info("Create  startBySmartPen business ");
     {
         std::lock_guard lock(_taskMutex);
         _penStartTask = std::async(std::launch::deferred, [this] { SmartPenStartTask(); });

@@ -6,11 +6,11 @@
 #include <array>
 #include <filesystem>
 
+#include "common/log/LogFront.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/devices/Slidewire.h"
 #include "service/devices/VadJsonFile.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void PptFollowing::QueueFollow(bool follow) {
 void PptFollowing::QueryCurrentNow() { PptBindEvent::Instance().QueryCurrentPpt(true); }
 
 void PptFollowing::PPTEventThread() {
-    ServiceLog::Info("PPTEventThread");
+    Log::Info("PPTEventThread");
     PptBindEvent::Instance().Init();
     for (;;) {
         bool follow = false;
@@ -73,7 +73,7 @@ void PptFollowing::PPTEventThread() {
             follow = _pptQueryQueue.front();
             _pptQueryQueue.pop_front();
         }
-        ServiceLog::Info("PPTEventThread follow ", follow ? 1 : 0);
+        Log::Info("PPTEventThread follow ", follow ? 1 : 0);
         PptBindEvent::Instance().QueryCurrentPpt(follow);
     }
 }
@@ -88,7 +88,7 @@ void PptFollowing::OnPptEvent(const void*, PptEventArgs& args) {
     std::array<char, kSlideFullNameSize> fullName{};
     PptControlGetFullName(fullName.data());
     if (!std::filesystem::exists(imagePath)) {
-        ServiceLog::Warning("the slide's picture is missing, no line for it: ", imagePath);
+        Log::Warning("the slide's picture is missing, no line for it: ", imagePath);
         return;
     }
     Poco::JSON::Object line;

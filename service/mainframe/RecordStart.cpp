@@ -5,10 +5,10 @@
 #include <iterator>
 #include <list>
 
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/MonitorPlacement.h"
@@ -118,9 +118,9 @@ void RecordStart::PrepareRecordStart(const UDPEventArgs& request) {
         if (!area) ShowCountdownOnMonitor();
         if (!area || PickArea()) PrepareCaptions(request, area);
     } catch (const std::exception& e) {
-        ServiceLog::Error("PrepareRecordStart: ", e.what());
+        Log::Error("PrepareRecordStart: ", e.what());
     }
-    ServiceLog::Info("Thread init over!");
+    Log::Info("Thread init over!");
     _startReady.set();
 }
 
@@ -149,11 +149,11 @@ bool RecordStart::PickArea() {
         answer = _copyDataText;
     }
     if (answer.empty() || _preparations.Stopping()) {
-        ServiceLog::Warning("no area from the recorder host");
+        Log::Warning("no area from the recorder host");
         Abandon(true);
         return false;
     }
-    ServiceLog::Info(answer);
+    Log::Info(answer);
     MonitorRect screen, local;
     try {
         const Poco::JSON::Object area = ParseCommandData(answer);
@@ -161,7 +161,7 @@ bool RecordStart::PickArea() {
         local = {IntOr0(area, "localleft"), IntOr0(area, "localtop"), IntOr0(area, "localright"),
                  IntOr0(area, "localbottom")};
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("the recorder host's area is no JSON object: ", e.displayText());
+        Log::Error("the recorder host's area is no JSON object: ", e.displayText());
         Abandon(true);
         return false;
     }
@@ -185,7 +185,7 @@ bool RecordStart::PickArea() {
     // The host's local values are relative to the area's monitor; its
     // screen values name the monitor that holds it.
     const MonitorRect shown = ConvertRectToMonitor(screen, ReadMonitorModes());
-    ServiceLog::Info("localRect", local.left, ",", local.top, ",", local.right, ",", local.bottom);
+    Log::Info("localRect", local.left, ",", local.top, ",", local.right, ",", local.bottom);
     if (_countdown.show) _countdown.show(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
     return true;
 }
@@ -207,7 +207,7 @@ void RecordStart::PrepareCaptions(const UDPEventArgs& args, bool area) {
     std::string hotId;
     try {
         const Poco::JSON::Object request = args.GetDataObject();
-        ServiceLog::Info("rec start msc !", args.GetDataText());
+        Log::Info("rec start msc !", args.GetDataText());
         if (request.has("language")) {
             language = request.get("language").convert<int>();
             _session.languageCode = language >= 5 && language <= 7 ? 5 : language;
@@ -215,11 +215,11 @@ void RecordStart::PrepareCaptions(const UDPEventArgs& args, bool area) {
         if (request.has("hotId")) hotId = request.get("hotId").convert<std::string>();
         if (request.has("translateType")) {
             _session.translateType = request.get("translateType").convert<int>();
-            ServiceLog::Info("record zmxs------", _session.translateType.load());
+            Log::Info("record zmxs------", _session.translateType.load());
             _toolbars.SetTranslateType(_session.translateType != 0);
         }
     } catch (const Poco::Exception&) {
-        ServiceLog::Error("get hotId or language error");
+        Log::Error("get hotId or language error");
     }
     std::string testHot;
     lumo::app::GetServiceConfigString("TestHot", &testHot);

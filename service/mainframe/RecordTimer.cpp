@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/log/LogFront.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 RecordTimer::RecordTimer(std::int64_t maxTimeMs, long repeatMs)
@@ -30,7 +30,7 @@ void RecordTimer::Arm(std::int64_t delayMs) {
 }
 
 void RecordTimer::OnTimeOut(Poco::Timer&) {
-    ServiceLog::Info("record time out");
+    Log::Info("record time out");
     MRecordTimerEventArgs args;
     EventHub::Instance()->RecordTimerEvent().notify(this, args);
 }

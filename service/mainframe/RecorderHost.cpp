@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonWire.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 
@@ -32,32 +32,32 @@ bool RecorderHost::StartRecorderHost(bool area) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) {
             // A host that did not come up is started once more, as it is.
-            ServiceLog::Warning("the recorder host shows no window: started again");
+            Log::Warning("the recorder host shows no window: started again");
             StartProcess(ProgramCommandLine(L"./record.exe", ""), kShowHidden);
         }
         for (int round = 0; round < kWindowWaitRounds; ++round) {
             if (_cancelWait.wait(100)) {
-                ServiceLog::Info("recorder host wait cancelled");
+                Log::Info("recorder host wait cancelled");
                 return false;
             }
             if (platform::Window::findByTitle(kWindowTitle) != 0) return true;
         }
     }
-    ServiceLog::Error("the recorder host shows no window: no recording can start");
+    Log::Error("the recorder host shows no window: no recording can start");
     return false;
 }
 
 std::optional<platform::LResult> RecorderHost::Send(const std::string& text, int timeoutMs, bool withTerminator) const {
     const platform::WindowHandle host = platform::Window::findByTitle(kWindowTitle);
     if (host == 0) {
-        ServiceLog::Warning("no recorder host for ", text);
+        Log::Warning("no recorder host for ", text);
         return std::nullopt;
     }
     const std::string bytes = withTerminator ? text + '\0' : text;
     const platform::SendResult sent = platform::Window::sendCopyData(host, _owner, 0, bytes, timeoutMs);
     if (!sent.ok()) {
-        ServiceLog::Error("the recorder host did not answer ", text,
-                          sent.status == platform::SendStatus::TimedOut ? " in time" : "");
+        Log::Error("the recorder host did not answer ", text,
+                   sent.status == platform::SendStatus::TimedOut ? " in time" : "");
         return std::nullopt;
     }
     return sent.result;
@@ -97,7 +97,7 @@ bool RecorderHost::SendRecorderStart() {
     _session.recordRunning = started;
     _startTick = started ? MonotonicMs() : 0;
     _pausedTicks = 0;
-    if (!started) ServiceLog::Error("the recorder host did not start recording");
+    if (!started) Log::Error("the recorder host did not start recording");
     return started;
 }
 
@@ -106,7 +106,7 @@ std::optional<std::int64_t> RecorderHost::SendRecorderStop() {
     _pausedTicks = 0;
     const std::optional<platform::LResult> answer = Send(CommandText(kStop), kStopTimeoutMs);
     if (!answer || *answer < 0) {
-        ServiceLog::Error("the recorder host could not finish the recording");
+        Log::Error("the recorder host could not finish the recording");
         return std::nullopt;
     }
     return static_cast<std::int64_t>(*answer);

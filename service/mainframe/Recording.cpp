@@ -8,6 +8,7 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 #include "common/runtime/UDPSender.h"
 #include "service/core/Monitors.h"
@@ -19,7 +20,6 @@
 #include "service/devices/DeviceQueryWorker.h"
 #include "service/devices/VadFolder.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/CaptionControl.h"
 #include "service/mainframe/ClientCommands.h"
 #include "service/mainframe/CompanionLink.h"
@@ -53,7 +53,7 @@ std::string CourseNameOfLesson() {
         const Poco::JSON::Object info = ReadJsonObjectFile(GetCourseInfoPath());
         return info.has("weikeName") ? info.get("weikeName").convert<std::string>() : std::string();
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("the lesson's record cannot be read for its name: ", e.displayText());
+        Log::Error("the lesson's record cannot be read for its name: ", e.displayText());
         return {};
     }
 }
@@ -124,16 +124,16 @@ bool Recording::OnCheckTime(const UDPEventArgs& args) {
 
 bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
     if (_host.IsRecorderRunning()) {
-        ServiceLog::Info("rec already start recorder !");
+        Log::Info("rec already start recorder !");
         return false;
     }
     if (!_captions.GetRecognizer().IsStarted()) {
-        ServiceLog::Info("opeataton fast, recorder already stop !");
+        Log::Info("opeataton fast, recorder already stop !");
         return false;
     }
     CloseWindowByTitle("浏览文件夹");
     const std::string text = args.GetDataText();
-    ServiceLog::Info("rec start recorder !", text);
+    Log::Info("rec start recorder !", text);
     bool started = false;
     try {
         _companions.StartUploadTool();
@@ -153,22 +153,22 @@ bool Recording::StartRecorderBranch(const UDPEventArgs& args) {
         reply.set("path", GetCourseTextPath());
         reply.set("infoPath", GetCourseInfoPath());
         Answer(args, reply);
-        ServiceLog::Info("rec start recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), reply).ToString());
+        Log::Info("rec start recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), reply).ToString());
         if (started) {
             _session.imageTriggered = false;
             PrepareVadFolder();
             if (_slideHooks.followPresentation) _slideHooks.followPresentation(true);
-            if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) ServiceLog::Info("CMD_KEY_START_RECORDER");
+            if (_toolbars.PostRecordEvent(Toolbars::kRecordStarted)) Log::Info("CMD_KEY_START_RECORDER");
             _peer.SendRecordToSecondRecorder(courseId, RecordingPeer::kStart, GetCourseDir());
         }
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("recorder start exception!", e.name(), ": ", e.displayText());
+        Log::Error("recorder start exception!", e.name(), ": ", e.displayText());
     }
     if (!started) {
         // Nothing records: the upload tool and the peers hear nothing.
         _session.recordStarting = false;
         _session.recordRunning = false;
-        ServiceLog::Error("no recording started");
+        Log::Error("no recording started");
         return true;
     }
     _session.recordIdle.reset();
@@ -273,7 +273,7 @@ void Recording::CheckMicrophoneAccess() {
     if (check.get() != kAccessDenied) return;
     // The recording stays started: the toolbar's stop and the reminder make
     // the web-page client end it.
-    ServiceLog::Info("the microphone is denied to the service: the recording is stopped");
+    Log::Info("the microphone is denied to the service: the recording is stopped");
     _clientCommands.OnClientCommand(kStopCommand);
     Poco::JSON::Object remind;
     remind.set("remindType", "MicPrivacy");
@@ -291,10 +291,10 @@ void Recording::SetReminderHooks(ReminderHooks hooks) { _reminders = std::move(h
 bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
     if (_reminders.closeSoundCheck) _reminders.closeSoundCheck();
     if (!_recordStart.WaitStartReady(kStartReadyWaitMs)) {
-        ServiceLog::Error("the start preparation still runs: the stop goes on");
+        Log::Error("the start preparation still runs: the stop goes on");
     }
     const Poco::JSON::Object data = args.GetDataObject();
-    ServiceLog::Info("rec stop recorder !", args.GetDataText());
+    Log::Info("rec stop recorder !", args.GetDataText());
     StopOutcome outcome;
     try {
         int duration = 1;
@@ -306,23 +306,23 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
         _peer.SendRecordToSecondRecorder("", RecordingPeer::kStop, GetCourseDir());
         if (data.has("duration")) duration = data.get("duration").convert<int>();
         if (outcome.state != StopOutcome::kStopped) {
-            ServiceLog::Warning("no lesson to hand over");
+            Log::Warning("no lesson to hand over");
         } else if (duration == 0) {
-            ServiceLog::Info("the lesson is too short: it is not uploaded");
+            Log::Info("the lesson is too short: it is not uploaded");
         } else {
             // Without a naming dialog a lesson to be named goes at once.
             const bool waitsForName = _isOpenRename == 2 && _askForName && _askForName(CourseNameOfLesson());
             _isOpenRename = 0;
             if (!waitsForName) NotifyUploadPath(_peer);
         }
-        ServiceLog::Info("rec stop recorder done !", outcome.state == StopOutcome::kStopped ? outcome.lengthMs : -1);
+        Log::Info("rec stop recorder done !", outcome.state == StopOutcome::kStopped ? outcome.lengthMs : -1);
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("rec stop recorder exception!", e.displayText());
+        Log::Info("rec stop recorder exception!", e.displayText());
     }
     _session.recordIdle.set();
-    ServiceLog::Info("rec start stop ppt event  !");
+    Log::Info("rec start stop ppt event  !");
     if (_slideHooks.followPresentation) _slideHooks.followPresentation(false);
-    ServiceLog::Info("rec end stop ppt event  !");
+    Log::Info("rec end stop ppt event  !");
     if (outcome.state == StopOutcome::kStopped) NotifyUploadTool("record_end");
     InvokeGatewayApi("Vocantis", "switchInputDevice", R"({"scene":"finishedRecord"})", 123);
     return true;
@@ -361,7 +361,7 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
     try {
         info = ReadJsonObjectFile(path);
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("the lesson's record ", path, " is unreadable and is written anew: ", e.displayText());
+        Log::Error("the lesson's record ", path, " is unreadable and is written anew: ", e.displayText());
     }
     const auto text = [&info](const char* key) {
         return info.has(key) ? info.get(key).convert<std::string>() : std::string();
@@ -372,12 +372,11 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
     info.set("endTime", std::to_string(stopTimeMs));
     const int engineType = _session.engineType;
     int translateType = _session.translateType;
-    ServiceLog::Info("send time to server :", engineType, " ", translateType);
+    Log::Info("send time to server :", engineType, " ", translateType);
     int engineKind = 0;
     if (!text("createTime").empty() && (translateType == 0 || translateType == 2) && engineType != -1) {
         engineKind = engineType == 0 ? 2 : engineType == 2 ? 1 : 0;
-        ServiceLog::Debug("transcription duration not reported: ", text("weikeId"), " ", text("userId"), " ",
-                          engineKind);
+        Log::Debug("transcription duration not reported: ", text("weikeId"), " ", text("userId"), " ", engineKind);
     }
     Recognizer& recognizer = _captions.GetRecognizer();
     int offlineAudio = 1;
@@ -394,7 +393,7 @@ void Recording::CompleteCourseInfo(std::int64_t lengthMs, std::int64_t stopTimeM
 }
 
 bool Recording::PauseBranch(const UDPEventArgs& args) {
-    ServiceLog::Info("rec pause recorder !", args.GetDataText());
+    Log::Info("rec pause recorder !", args.GetDataText());
     try {
         const int result = PauseRecord();
         Poco::JSON::Object answer;
@@ -406,14 +405,14 @@ bool Recording::PauseBranch(const UDPEventArgs& args) {
             _peer.SendRecordToSecondRecorder("", RecordingPeer::kPause, GetCourseDir());
         }
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("rec pause recorder exception!", e.displayText());
+        Log::Info("rec pause recorder exception!", e.displayText());
     }
     return true;
 }
 
 bool Recording::ResumeBranch(const UDPEventArgs& args) {
     if (_reminders.closeSoundCheck) _reminders.closeSoundCheck();
-    ServiceLog::Info("qorv_Velmaro::rec resume recorder !", args.GetDataText());
+    Log::Info("qorv_Velmaro::rec resume recorder !", args.GetDataText());
     try {
         const bool condition = StartCondition(_session);
         Poco::JSON::Object answer;
@@ -425,10 +424,9 @@ bool Recording::ResumeBranch(const UDPEventArgs& args) {
         }
         answer.set("action", "resume");
         Answer(args, answer);
-        ServiceLog::Info("qorv_Velmaro::resume recorder ! rsp info:",
-                         UdpJsonResponse(200, args.GetId(), answer).ToString());
+        Log::Info("qorv_Velmaro::resume recorder ! rsp info:", UdpJsonResponse(200, args.GetId(), answer).ToString());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("qorv_Velmaro::recorder resume exception!", e.displayText());
+        Log::Error("qorv_Velmaro::recorder resume exception!", e.displayText());
     }
     return true;
 }
@@ -462,10 +460,10 @@ std::int64_t Recording::GetElapsed() const {
 }
 
 void Recording::OnRecorderReport(int code) {
-    ServiceLog::Info("record exception,stop record");
+    Log::Info("record exception,stop record");
     switch (code) {
         case -12:
-            ServiceLog::Info("memery not enough");
+            Log::Info("memery not enough");
             if (_reminders.recordRemind) _reminders.recordRemind(kMemoryShortage);
             _clientCommands.OnClientCommand(kStopCommand);
             break;
@@ -475,7 +473,7 @@ void Recording::OnRecorderReport(int code) {
         case -101:
         case -102:
             if (!_audioWarnings) break;
-            ServiceLog::Info(code == -101 ? "no audio input" : "audio input is less");
+            Log::Info(code == -101 ? "no audio input" : "audio input is less");
             if (_reminders.soundRemind) _reminders.soundRemind(code == -101 ? kNoSound : kLittleSound);
             _clientCommands.OnClientCommand(kPauseCommand);
             break;

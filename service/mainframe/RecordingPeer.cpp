@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "common/app/LessonFolder.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 
@@ -14,7 +14,7 @@ bool RecordingPeer::OnRBLogin(const UDPEventArgs& args) {
     if (data.has("udpPort")) _rbPort = data.get("udpPort").convert<int>();
     const int port = _rbPort;
     if (port == 0) {
-        ServiceLog::Warning("RBLogin without a port: not answered");
+        Log::Warning("RBLogin without a port: not answered");
         return true;
     }
     Poco::JSON::Object answer;

@@ -1,9 +1,9 @@
 #include "service/mainframe/SessionState.h"
 
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/startup/StartupParams.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 namespace {
@@ -23,7 +23,7 @@ SessionState::SessionState(StartupParams params)
     _startUserId = _startParams.userId;
     _courseRecordId = _startParams.courseRecordId;
     _startCourseRecordId = _startParams.courseRecordId;
-    ServiceLog::Info(_startParams.courseRecordId, _startParams.userId);
+    Log::Info(_startParams.courseRecordId, _startParams.userId);
 }
 
 StartupParams SessionState::GetStartParams() const {
@@ -98,7 +98,7 @@ bool SessionState::OnUserLogin(const UDPEventArgs& args, const LoginActions& act
     const std::string className = data.get("className").convert<std::string>();
     const std::string phase = data.get("phase").convert<std::string>();
     const std::string userName = UrlDecode(data.get("userName").convert<std::string>());
-    ServiceLog::Info("Login user info--login-", newUserId, "-", className, "-", subject, "-", phase);
+    Log::Info("Login user info--login-", newUserId, "-", className, "-", subject, "-", phase);
     std::string reported;
     {
         std::lock_guard lock(_textMutex);
@@ -143,7 +143,7 @@ bool SessionState::OnLoginOut(const std::function<void()>& clearUser, const std:
 
 bool SessionState::OnObqCourseId(const UDPEventArgs& args) {
     const Poco::JSON::Object data = args.GetDataObject();
-    ServiceLog::Info("receive obq data ", args.GetDataText());
+    Log::Info("receive obq data ", args.GetDataText());
     const std::string recordId = data.has("courserecord_id") ? data.get("courserecord_id").convert<std::string>() : "";
     std::lock_guard lock(_textMutex);
     if (data.has("userId")) _obqUserId = data.get("userId").convert<std::string>();

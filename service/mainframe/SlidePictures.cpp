@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/log/LogFront.h"
 #include "platform/display/RawInputWatcher.h"
 #include "service/core/Monitors.h"
 #include "service/core/ScreenCapture.h"
@@ -13,7 +14,6 @@
 #include "service/core/processes/PeerPorts.h"
 #include "service/devices/VadFolder.h"
 #include "service/devices/VadJsonFile.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/RecordStart.h"
 #include "service/mainframe/RecorderHost.h"
@@ -114,13 +114,13 @@ bool SlidePictures::CaptureVadThumbnail() {
         _session.imageTriggered = true;
         return true;
     } catch (const std::exception& e) {
-        ServiceLog::Error("vad capture exception:", e.what());
+        Log::Error("vad capture exception:", e.what());
         return false;
     }
 }
 
 void SlidePictures::FilterThread() {
-    ServiceLog::Info("vadFilterPro");
+    Log::Info("vadFilterPro");
     const auto dropQueue = [this] {
         std::lock_guard<std::mutex> guard(_queueMutex);
         _imageFilterQueue.clear();

@@ -1,6 +1,6 @@
 #include "service/mainframe/TaskQueue.h"
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 TaskQueue::TaskQueue() {
     _thread.Start([this] { Run(); });
@@ -22,7 +22,7 @@ void TaskQueue::Stop() {
         std::lock_guard lock(_mutex);
         if (_stopped && !_thread.HasThreads()) return;
         _stopped = true;
-        if (!_tasks.empty()) ServiceLog::Warning(_tasks.size(), " queued tasks dropped at the end");
+        if (!_tasks.empty()) Log::Warning(_tasks.size(), " queued tasks dropped at the end");
         _tasks.clear();
     }
     _wake.notify_one();
@@ -42,7 +42,7 @@ void TaskQueue::Run() {
         try {
             task();
         } catch (const std::exception& e) {
-            ServiceLog::Error("task: ", e.what());
+            Log::Error("task: ", e.what());
         }
     }
 }

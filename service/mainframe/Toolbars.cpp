@@ -3,12 +3,12 @@
 #include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
 #include "service/floatbar/FloatUIWnd15.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/messaging/ToolbarCommandTable.h"
 
@@ -24,16 +24,16 @@ Toolbars::Toolbars() { EventHub::Instance()->UploadFloatEvent() += Poco::delegat
 Toolbars::~Toolbars() { EventHub::Instance()->UploadFloatEvent() -= Poco::delegate(this, &Toolbars::OnUploadFloat); }
 
 void Toolbars::Create(platform::WindowHandle owner, int dpi, std::function<bool()> isRecording) {
-    ServiceLog::Info("create children windows begin");
+    Log::Info("create children windows begin");
     try {
         _owned = MakeFloatToolbar(owner, dpi);
         _owned->show(false);
         _owned->SetMenuContext({std::move(isRecording), [this] { return GetUploadCounts(); }});
         _toolbar = _owned.get();
     } catch (const platform::ui::LayoutError& e) {
-        ServiceLog::Error("no toolbar: ", e.what());
+        Log::Error("no toolbar: ", e.what());
     }
-    ServiceLog::Info("create children windows end");
+    Log::Info("create children windows end");
 }
 
 void Toolbars::Close() {
@@ -55,7 +55,7 @@ bool Toolbars::OnFloat(const UDPEventArgs& args, const std::function<void()>& fo
     const bool show = data.get("isShow").convert<bool>();
     const int position = data.get("zmPosition").convert<int>();
     if (data.has("isPptFocus") && data.get("isPptFocus").convert<bool>() && focusSlideShow) focusSlideShow();
-    ServiceLog::Info(show ? 1 : 0, "----", status);
+    Log::Info(show ? 1 : 0, "----", status);
     PostDisplayState(show, status, position);
     return true;
 }
@@ -150,7 +150,7 @@ void Toolbars::OnMenuItem(const std::string& name, const MenuActions& actions) {
         try {
             SendLocalMessage(WebClientPort, UdpJsonMessage("clientcmd", 60009, data));
         } catch (const Poco::Exception& e) {
-            ServiceLog::Error("clientcmd not sent: ", e.displayText());
+            Log::Error("clientcmd not sent: ", e.displayText());
         }
         return;
     }
@@ -178,6 +178,6 @@ void Toolbars::OnUploadFloat(const void*, UploadFloatEventArgs& args) {
     try {
         if (FloatUIWnd* toolbar = Live()) toolbar->SetUploadStatus(args.GetValue(), args.GetUserId());
     } catch (const std::exception& e) {
-        ServiceLog::Warning("toolbar: upload state not taken: ", e.what());
+        Log::Warning("toolbar: upload state not taken: ", e.what());
     }
 }

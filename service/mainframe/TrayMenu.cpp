@@ -1,9 +1,9 @@
 #include "service/mainframe/TrayMenu.h"
 
+#include "common/log/LogFront.h"
 #include "platform/display/Pointer.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "service/floatbar/LessonMenu.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/SessionState.h"
 #include "service/mainframe/Toolbars.h"
 
@@ -18,7 +18,7 @@ void TrayMenu::ShowTrayMenu(platform::WindowHandle mainWindow) {
     try {
         menu->Init(mainWindow, pointer.x, pointer.y, MenuWnd::kRight | MenuWnd::kBottom);
     } catch (const platform::ui::LayoutError& e) {
-        ServiceLog::Error("no tray menu: ", e.what());
+        Log::Error("no tray menu: ", e.what());
         return;
     }
     LessonMenuFacts facts;

@@ -9,6 +9,7 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/ThreadBase.h"
 #include "service/core/Monitors.h"
 #include "service/core/config/ServiceConfig.h"
@@ -18,7 +19,6 @@
 #include "service/core/update/UpdateLaunch.h"
 #include "service/core/update/UpdateRunnables.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/CompanionLink.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -106,7 +106,7 @@ void UpdateCommands::CreateWindows(platform::WindowHandle owner) {
         _releaseWindow = std::make_unique<ReleaseUpdateUIWnd>(owner);
         _release = _releaseWindow.get();
     } catch (const std::exception& e) {
-        ServiceLog::Error("the firmware upgrade window cannot be built: ", e.what());
+        Log::Error("the firmware upgrade window cannot be built: ", e.what());
     }
 }
 
@@ -125,7 +125,7 @@ bool UpdateCommands::OnReleaseUpdate(const UDPEventArgs& args) {
         const std::string version = data.getValue<std::string>("releaseVersion");
         const int hardType = data.getValue<int>("hardType");
         if (!IsReleaseRequestSafe(url, name)) {
-            ServiceLog::Warning("releaseUpdate refused: the package must be a file name and an http(s) address");
+            Log::Warning("releaseUpdate refused: the package must be a file name and an http(s) address");
             return true;
         }
         window->ShowUpgradeInfo("您正在下载", version, hardType);
@@ -167,14 +167,14 @@ bool UpdateCommands::OnUpdate(const UDPEventArgs& args) {
     if (data.has("install")) {
         const bool install = data.get("install").convert<bool>();
         _session.WriteStartInfo(data);
-        ServiceLog::Info("updateAbot", WithoutTicket(data));
+        Log::Info("updateAbot", WithoutTicket(data));
         if (install) {
             const std::string record = InstallRecordPath();
-            ServiceLog::Info("updateAbot", record);
+            Log::Info("updateAbot", record);
             if (InstallRecordExists()) {
                 // The update would end the recorder host with the lesson.
                 if (_session.IsRecording()) {
-                    ServiceLog::Warning("update not installed: a recording runs");
+                    Log::Warning("update not installed: a recording runs");
                     return false;
                 }
                 HandOverToUpdater();
@@ -189,7 +189,7 @@ bool UpdateCommands::OnUpdate(const UDPEventArgs& args) {
 
 void UpdateCommands::OnUpdateEvent(const void*, UpdateEventArgs& args) {
     if (_session.IsRecording()) {
-        ServiceLog::Info("update answer left: a recording runs");
+        Log::Info("update answer left: a recording runs");
         return;
     }
     if (args.GetRequester() != kStartupCheck) {
@@ -222,12 +222,12 @@ void UpdateCommands::HandOverToUpdater() {
         _session.quitting = true;
     }
     _toolbars.PostDisplayState(false, 1, -1);
-    ServiceLog::Info("kill process");
+    Log::Info("kill process");
     KillProcessByName("Wardel.exe");
     KillProcessByName("Sendrel.exe");
-    ServiceLog::Info("Start update ");
+    Log::Info("Start update ");
     SendUpdateCommandToUpdater();
-    ServiceLog::Info("end update ");
+    Log::Info("end update ");
     KillProcessById(::getpid());
 }
 
@@ -245,7 +245,7 @@ void UpdateCommands::ShowPrompt(const UpdateEventArgs& args) {
     try {
         built.emplace(_owner, WebUIProcess::Instance().GetProcessId(), args.Enforce(), args.HasUpdate(), _dpi);
     } catch (const std::exception& e) {
-        ServiceLog::Error("the update prompt cannot be built: ", e.what());
+        Log::Error("the update prompt cannot be built: ", e.what());
         return;
     }
     UpdateUIWnd& prompt = *built;
@@ -260,7 +260,7 @@ void UpdateCommands::ShowPrompt(const UpdateEventArgs& args) {
         if (_stopped) return;
         _prompt = &prompt;
     }
-    ServiceLog::Info("update prompt shown: hasUpdate ", args.HasUpdate(), " enforce ", args.Enforce());
+    Log::Info("update prompt shown: hasUpdate ", args.HasUpdate(), " enforce ", args.Enforce());
     prompt.showModal();
     std::lock_guard lock(_promptMutex);
     _prompt = nullptr;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "common/log/LogFront.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
 #include "service/windows/TransListUIWnd.h"
@@ -33,8 +33,8 @@ std::int64_t OptionalInt(const Poco::JSON::Object& data, const std::string& key)
 // False, with the line, for a text that does not fit the list's fields.
 bool Fits(const std::string& command, const std::string& what, const std::string& text) {
     if (text.size() <= UploadListCommands::kMaxFieldBytes) return true;
-    ServiceLog::Error(command, ": ", what, " of ", text.size(), " bytes is longer than ",
-                      UploadListCommands::kMaxFieldBytes, ": refused");
+    Log::Error(command, ": ", what, " of ", text.size(), " bytes is longer than ", UploadListCommands::kMaxFieldBytes,
+               ": refused");
     return false;
 }
 
@@ -97,7 +97,7 @@ bool UploadListCommands::OnUpdateProcess(const UDPEventArgs& args) {
 }
 
 bool UploadListCommands::OnShowUploadList(const UDPEventArgs&) {
-    ServiceLog::Info("接收到显示列表命令");
+    Log::Info("接收到显示列表命令");
     if (_list.exists()) _list.post(TransListUIWnd::kShowToFront);
     return true;
 }
@@ -112,7 +112,7 @@ bool UploadListCommands::OnUploadControlRes(const UDPEventArgs& args) {
 }
 
 bool UploadListCommands::OnInitUploadList(const UDPEventArgs& args) {
-    ServiceLog::Info("接收到增加列表任务命令");
+    Log::Info("接收到增加列表任务命令");
     const Poco::JSON::Object data = args.GetDataObject();
     const Poco::JSON::Array::Ptr tasks = data.getArray("taskinfo");
     if (tasks.isNull()) throw Poco::InvalidArgumentException("inituploadlist: \"taskinfo\" is not an array");
@@ -121,7 +121,7 @@ bool UploadListCommands::OnInitUploadList(const UDPEventArgs& args) {
     Int64(data, "nTotalSize");
     const bool userFits = Fits("inituploadlist", "the user id", userId);
     for (std::size_t i = 0; i < tasks->size(); ++i) {
-        ServiceLog::Info("任务用户id", userId);
+        Log::Info("任务用户id", userId);
         const Poco::JSON::Object::Ptr item = tasks->getObject(static_cast<unsigned>(i));
         if (item.isNull()) throw Poco::InvalidArgumentException("inituploadlist: a task is not an object");
         auto task = std::make_unique<UploadTaskInfo>();
@@ -160,7 +160,7 @@ bool UploadListCommands::OnPrepareList(const UDPEventArgs& args) {
 bool UploadListCommands::OnUserTaskOver(const UDPEventArgs& args) {
     // The toolbar takes the two values and does nothing with them.
     const Poco::JSON::Object data = args.GetDataObject();
-    ServiceLog::Debug("usertaskover ", Text(data, "userid"), " ", Int(data, "result"));
+    Log::Debug("usertaskover ", Text(data, "userid"), " ", Int(data, "result"));
     return true;
 }
 

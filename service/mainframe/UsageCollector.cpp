@@ -7,8 +7,8 @@
 
 #include "common/app/ConfigFile.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/MainFrameHelpers.h"
 
 namespace {
@@ -40,7 +40,7 @@ void* Library() {
         std::string folder;
         lumo::app::GetModuleDirA(folder);
         void* handle = ::dlopen((folder + "libTallyport.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) ServiceLog::Error("the usage collector library is missing: ", ::dlerror());
+        if (handle == nullptr) Log::Error("the usage collector library is missing: ", ::dlerror());
         return std::unique_ptr<void, LibraryCloser>(handle);
     }();
     return library.get();
@@ -98,23 +98,23 @@ bool UsageCollector::TakeFront(CollectorEvent& event) {
 }
 
 void UsageCollector::CollectorThread() {
-    ServiceLog::Info("data");
+    Log::Info("data");
     std::string appId;
     lumo::app::GetServiceConfigString("CollectorAppId", &appId);
     if (appId.empty()) {
-        ServiceLog::Warning("no usage collector: CollectorAppId is not set");
+        Log::Warning("no usage collector: CollectorAppId is not set");
         return;
     }
     const auto boot = Find<BootFunction>("QorvCollector_OnBoot");
     const auto mode = Find<ModeFunction>("QorvCollector_SetTestMode");
     const auto upload = Find<EventFunction>("QorvCollector_OnEvent");
     if (boot == nullptr || mode == nullptr || upload == nullptr) {
-        ServiceLog::Error("no usage collector: the library lacks its functions");
+        Log::Error("no usage collector: the library lacks its functions");
         return;
     }
     const std::string config = "appid=" + appId + ",app_ver=1.0,appname=lumo";
     if (boot(config.c_str(), 0) == kBootRefused) {
-        ServiceLog::Info("QorvCollector_OnBoot Failed");
+        Log::Info("QorvCollector_OnBoot Failed");
         return;
     }
     mode(lumo::app::GetServiceConfigInt("Production") == 1 ? 0 : 1);
@@ -124,8 +124,8 @@ void UsageCollector::CollectorThread() {
             const int result =
                 upload(event.eventId.c_str(), event.moduleId.c_str(), 0, event.ext.c_str(), event.oid.c_str(), "", 10);
             if (result < 0) {
-                ServiceLog::Error("QorvCollector upload err: eventid:", event.eventId, "modulid:", event.moduleId,
-                                  "errcode:", result);
+                Log::Error("QorvCollector upload err: eventid:", event.eventId, "modulid:", event.moduleId,
+                           "errcode:", result);
             }
         }
     } while (!_thread.WaitForStop(_passMs));

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 #include "service/mainframe/ChildWindows.h"
 #include "service/mainframe/MainFrameHelpers.h"
 #include "service/mainframe/SessionState.h"
@@ -134,7 +134,7 @@ bool WindowCommands::OnCursorEffect(const UDPEventArgs& args) {
     settings.append(settings.size() - (lastOther == std::string::npos ? 0 : lastOther + 1), '\\');
     // One image tool at a time: a start while it runs would only stack up programs.
     if (IsProcessIdAlive(_imageTool)) {
-        ServiceLog::Info("the image tool runs: not started again");
+        Log::Info("the image tool runs: not started again");
         return true;
     }
     _imageTool = StartProcess(

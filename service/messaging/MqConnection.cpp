@@ -2,8 +2,8 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "mqclient/zelk_client.h"
-#include "service/log/ServiceLog.h"
 #include "service/messaging/MsgCallback.h"
 
 using lumo::app::CP_ACP;
@@ -31,12 +31,12 @@ bool MqConnection::Init(platform::WindowHandle window, int servicePort) {
     _callback->SetClient(_client.get(), servicePort);
     _callback->SetWindow(window);
     if (const int result = _client->init(); result != 0) {
-        ServiceLog::Info("ZELK init fail", ErrorText(result));
+        Log::Info("ZELK init fail", ErrorText(result));
         return false;
     }
     _started = true;
     if (const int result = _client->login(); result != 0) {
-        ServiceLog::Info("login ZELK server  fail", ErrorText(result));
+        Log::Info("login ZELK server  fail", ErrorText(result));
         return false;
     }
     return true;

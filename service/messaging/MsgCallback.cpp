@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "common/log/LogFront.h"
 #include "common/log/LogSecrets.h"
 #include "mqclient/zelk_client.h"
 #include "platform/DebugOutput.h"
 #include "platform/window/Window.h"
-#include "service/log/ServiceLog.h"
 #include "service/messaging/MqBusinessBody.h"
 #include "service/messaging/MqMessage.h"
 #include "service/messaging/thirdBusiness.h"
@@ -43,7 +43,7 @@ void MsgCallback::SetClient(ZELK::zelk_client* client, int servicePort) {
 }
 
 void MsgCallback::RequestPenStatus(const std::string& topic) {
-    ServiceLog::Info("sendrequest to get smart_pen status", kPenStatusRequest);
+    Log::Info("sendrequest to get smart_pen status", kPenStatusRequest);
     const ZELK::zelk_requestMsg request(kBusinessType, topic, BuildPenStatusBody(kPenStatusRequest), 0, 0, "0201");
     ZELK::zelk_client* client = _client;
     if (_connected && client != nullptr) client->publish(request, 2147483647);
@@ -52,7 +52,7 @@ void MsgCallback::RequestPenStatus(const std::string& topic) {
 void MsgCallback::onConnect(std::string& clientId) {
     (void)clientId;
     _connected = true;
-    ServiceLog::Info("mq login sucess");
+    Log::Info("mq login sucess");
     if (ZELK::zelk_client* client = _client) {
         client->subscribe(kActualTopic, false);
         for (const char* topic : {kUserInfoTopic, kCourseTopic, kListenWriteTopic, kPenTopic}) {
@@ -64,17 +64,17 @@ void MsgCallback::onConnect(std::string& clientId) {
 
 void MsgCallback::onConnectFailure(std::string& clientId, int code, std::string& text) {
     _connected = false;
-    ServiceLog::Info("mq login fail", clientId, " ", code, " ", text);
+    Log::Info("mq login fail", clientId, " ", code, " ", text);
 }
 
 void MsgCallback::onConnectBroken(std::string& clientId, int code, std::string& text) {
     _connected = false;
     thirdBusiness::GetInstance().OnMQConnect(false);
-    ServiceLog::Info("mq exception exit ", clientId, " ", code, " ", text);
+    Log::Info("mq exception exit ", clientId, " ", code, " ", text);
 }
 
 void MsgCallback::onSubscribe(std::string& clientId, std::string& topic) {
-    ServiceLog::Info("mq subscribe topic sucess", clientId, " ", topic, " ");
+    Log::Info("mq subscribe topic sucess", clientId, " ", topic, " ");
     if (topic == kUserInfoTopic) {
         if (ZELK::zelk_client* client = _client) client->getPersistentTopicMsgs(topic);
     } else if (topic == kPenTopic) {
@@ -83,15 +83,15 @@ void MsgCallback::onSubscribe(std::string& clientId, std::string& topic) {
 }
 
 void MsgCallback::onSubscribeFailure(std::string& clientId, std::string& topic, int code, std::string& text) {
-    ServiceLog::Info("mq subscribe topic fail", clientId, " ", topic, " ", code, " ", text);
+    Log::Info("mq subscribe topic fail", clientId, " ", topic, " ", code, " ", text);
 }
 
 int MsgCallback::onRead(const ZELK::zelk_requestMsg& message) {
     const std::string topic = message.getTopic();
-    ServiceLog::Info("mq on read", topic);
+    Log::Info("mq on read", topic);
     const std::string body = BodyOf(message);
     if (topic == kActualTopic) {
-        ServiceLog::Info("mq on read body", log_mask_secrets(body));
+        Log::Info("mq on read body", log_mask_secrets(body));
         if (const std::string type = ActualType(body); !type.empty()) Post(type, body);
     } else if (topic == kUserInfoTopic) {
         Post("userInfo", body);

@@ -1,7 +1,7 @@
 #include "service/messaging/UDPRunnable.h"
 
+#include "common/log/LogFront.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/messaging/LocalUdpServer.h"
 #include "service/messaging/UdpActionNames.h"
 
@@ -9,6 +9,6 @@ UDPRunnable::UDPRunnable(LocalUdpServer* server)
     : LocalUdpReceiver(server->GetPort(), ServiceActions(), EventHub::Instance()->UdpEvent()) {}
 
 void UDPRunnable::run() {
-    ServiceLog::Info(L"port=", GetPort());
+    Log::Info(L"port=", GetPort());
     LocalUdpReceiver::run();
 }

@@ -3,11 +3,11 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
 
+#include "common/log/LogFront.h"
 #include "common/log/LogSecrets.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "gateway/Portaxe.h"
-#include "service/log/ServiceLog.h"
 
 thirdBusiness& thirdBusiness::GetInstance() {
     static thirdBusiness instance;
@@ -43,7 +43,7 @@ void thirdBusiness::OnGatewayRequest(const std::string& requestId, const std::st
                                      const std::string& args) {
     {
         std::lock_guard lock(_mutex);
-        ServiceLog::Info("receive thirdbusiness:", requestId, apiName);
+        Log::Info("receive thirdbusiness:", requestId, apiName);
         _queue.push_back({requestId, apiName, args});
     }
     _queued.notify_all();
@@ -62,7 +62,7 @@ void thirdBusiness::Worker() {
             port = _servicePort;
         }
         try {
-            ServiceLog::Info("parse thirdbusiness:", log_mask_secrets(request.args));
+            Log::Info("parse thirdbusiness:", log_mask_secrets(request.args));
             Poco::JSON::Object data;
             data.set("sRequestid", request.requestId);
             data.set("sCmd", request.apiName);
@@ -71,7 +71,7 @@ void thirdBusiness::Worker() {
             UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port))).Send(message.ToString());
         } catch (const Poco::Exception& e) {
             // The request is lost; the next ones are still served.
-            ServiceLog::Error("thirdbusiness not forwarded: ", e.displayText());
+            Log::Error("thirdbusiness not forwarded: ", e.displayText());
         }
     }
 }
@@ -87,12 +87,12 @@ void thirdBusiness::OnMQConnect(bool connected) {
 void thirdBusiness::OnReadMQMsg(const ZELK::zelk_requestMsg& message) { Portaxe::onReadMQMsg(message); }
 
 void thirdBusiness::SendCallback(const std::string& requestId, const std::string& text) {
-    ServiceLog::Info("send callback id:", requestId, "--", log_mask_secrets(text));
+    Log::Info("send callback id:", requestId, "--", log_mask_secrets(text));
     Portaxe::sendCallback(requestId, text, true);
 }
 
 void thirdBusiness::BroadcastRecord(const std::string& text) {
-    ServiceLog::Info("broadcastApi:", log_mask_secrets(text));
+    Log::Info("broadcastApi:", log_mask_secrets(text));
     Portaxe::broadcastApi("record", text, true);
 }
 
@@ -100,5 +100,5 @@ void thirdBusiness::InvokeApi(const std::string& module, const std::string& apiN
     (void)tag;
     Portaxe::invokeApi(
         module, apiName, args, [](int, void*) {}, [](int, const std::string&, void*) {}, nullptr, 0);
-    ServiceLog::Info("send request Api:", module, "--", apiName, "--", log_mask_secrets(args));
+    Log::Info("send request Api:", module, "--", apiName, "--", log_mask_secrets(args));
 }

@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "platform/TickCount.h"
 #include "platform/WorkerThreads.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ int AccessTokenClient::Request(const std::string& address, bool keepFresh) {
 
         Poco::Net::HTTPResponse response;
         std::istream& in = session.receiveResponse(response);
-        ServiceLog::Info("author result:", response.getReason());
+        Log::Info("author result:", response.getReason());
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Poco::NullOutputStream discard;
             Poco::StreamCopier::copyStream(in, discard);
@@ -125,7 +125,7 @@ int AccessTokenClient::Request(const std::string& address, bool keepFresh) {
         const auto answer = Poco::JSON::Parser().parse(text).extract<Poco::JSON::Object::Ptr>();
         if (!answer->has("retcode")) return 0;
         const std::string retcode = answer->getValue<std::string>("retcode");
-        ServiceLog::Info("retcode", retcode);
+        Log::Info("retcode", retcode);
         if (retcode != "000000") return 0;
         // Both values are read before either is kept: a bad one keeps the old pair.
         std::optional<std::string> token;
@@ -143,9 +143,9 @@ int AccessTokenClient::Request(const std::string& address, bool keepFresh) {
         }
         return 1;
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("request exception :", e.displayText());
+        Log::Info("request exception :", e.displayText());
     } catch (const std::exception& e) {
-        ServiceLog::Info("request exception :", e.what());
+        Log::Info("request exception :", e.what());
     }
     return 0;
 }

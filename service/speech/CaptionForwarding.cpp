@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/DebugOutput.h"
@@ -14,7 +15,6 @@
 #include "platform/window/MessageQueue.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/WebsocketRecognizer.h"
 
@@ -33,7 +33,7 @@ Poco::JSON::Object Data(const char* key, const Poco::Dynamic::Var& value) {
 // that, 55885 may be anyone's.
 void SendToken(const std::string& token, int port) {
     if (!WebClientPortLearned) {
-        ServiceLog::Warning("CenterToken not sent: the web-page client's port is not known yet");
+        Log::Warning("CenterToken not sent: the web-page client's port is not known yet");
         return;
     }
     SendUiNotice("CenterToken", 60001, Data("token", token), port);
@@ -45,15 +45,15 @@ void OnTokenStarted(const RecognizerResultEventArgs& record) {
     const int port = WebClientPort;
     if (kind == 2) {
         SendToken(record.GetResult(), port);
-        ServiceLog::Info("center engine accesstoken");
+        Log::Info("center engine accesstoken");
     } else if (kind == 0) {
         SendUiNotice("LocalNetStatus", 60001, Data("status", 1), port);
         SendToken(record.GetResult(), port);
-        ServiceLog::Info("send local engine status");
+        Log::Info("send local engine status");
     }
     if (kind == 2) {
         SendUiNotice("CenterNetStatus", 60001, Data("status", 1), port);
-        ServiceLog::Info("send Center engine status1");
+        Log::Info("send Center engine status1");
     }
 }
 
@@ -86,14 +86,14 @@ void CaptionForwardThread(const std::shared_ptr<std::promise<void>>& ready) {
     platform::DebugOutput::write("thread fun start\n");
     platform::MessageQueue& queue = platform::MessageQueue::current();
     g_threadId = queue.threadId();
-    ServiceLog::Info("fun id: ", queue.threadId());
+    Log::Info("fun id: ", queue.threadId());
     ready->set_value();
     platform::Message message;
     while (queue.getMessage(message)) {
         try {
             Handle(message);
         } catch (const std::exception& e) {
-            ServiceLog::Error("caption forwarding: ", e.what());
+            Log::Error("caption forwarding: ", e.what());
         }
         message = {};  // frees the record before the next wait
     }
@@ -149,7 +149,7 @@ void SendUiNotice(const std::string& req, int id, const Poco::JSON::Object& data
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port & 0xFFFF)))
             .Send(UdpJsonMessage(req, id, data).ToString());
     } catch (const std::exception& e) {
-        ServiceLog::Warning("notice ", req, " not sent: ", e.what());
+        Log::Warning("notice ", req, " not sent: ", e.what());
     }
 }
 

@@ -3,9 +3,9 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Timestamp.h>
 
+#include "common/log/LogFront.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/events/EventArgs.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/Recognizer.h"
 
@@ -19,7 +19,7 @@ void CaptionResultHandler::OnRecognizerResult(const void*, RecognizerResultEvent
             if (code == 800004) return;
             if (_recognizer.HandleError(code)) return;
             if (args.GetResult().empty()) {
-                ServiceLog::Info("recognizer code ", code, " left without a caption");
+                Log::Info("recognizer code ", code, " left without a caption");
                 return;
             }
         }

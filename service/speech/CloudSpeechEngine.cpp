@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CloudWebsocket.h"
 
@@ -46,7 +46,7 @@ bool CloudSpeechEngine::StartReceiving() {
     try {
         _receiveThread.Start([this] { ReceiveLoop(); });
     } catch (const std::system_error& e) {
-        ServiceLog::Error("websocket receive thread: ", e.what());
+        Log::Error("websocket receive thread: ", e.what());
         return false;
     }
     return true;
@@ -72,7 +72,7 @@ void CloudSpeechEngine::Close() {
             _socket->sendFrame(kEndMarker, static_cast<int>(std::strlen(kEndMarker)), kWholeText);
             _socket->shutdown();  // the close frame, status 1000
         } catch (const Poco::Exception& e) {
-            ServiceLog::Info("websocket close exception:", SocketErrorCode(e));
+            Log::Info("websocket close exception:", SocketErrorCode(e));
         }
         try {
             _socket->shutdownReceive();  // ends a pending read
@@ -100,7 +100,7 @@ void CloudSpeechEngine::ReceiveLoop() {
             const int code = SocketErrorCode(e);
             if (code == 10060 || code == 10035) continue;  // silence: read again
             if (_closing) break;
-            ServiceLog::Info("websocket receive exception:", code, " msg: ", e.displayText());
+            Log::Info("websocket receive exception:", code, " msg: ", e.displayText());
             ReportBroken();
             break;
         }
@@ -110,13 +110,13 @@ void CloudSpeechEngine::ReceiveLoop() {
             try {
                 if (!_closing) _socket->sendFrame(frame.data(), length, kFin | WebSocket::FRAME_OP_PONG);
             } catch (const Poco::Exception& e) {
-                ServiceLog::Info("websocket pong: ", e.displayText());
+                Log::Info("websocket pong: ", e.displayText());
             }
             continue;
         }
         if (opcode == WebSocket::FRAME_OP_CLOSE || (length == 0 && flags == 0)) {
             if (_closing) break;
-            ServiceLog::Info("websocket closed by the service");
+            Log::Info("websocket closed by the service");
             ReportBroken();
             break;
         }
@@ -143,11 +143,11 @@ void CloudSpeechEngine::OnWebsocketFrame(const char* bytes, int flags, int lengt
         case kMiddle:
         case kLast:
             if (!_assembling) {
-                ServiceLog::Info("websocket continuation without its first fragment dropped");
+                Log::Info("websocket continuation without its first fragment dropped");
                 return;
             }
             if (_assembly.size() + size > kAssemblyBytes) {
-                ServiceLog::Info("websocket message over ", kAssemblyBytes, " bytes dropped");
+                Log::Info("websocket message over ", kAssemblyBytes, " bytes dropped");
                 _assembling = false;
                 _assembly.clear();
                 return;

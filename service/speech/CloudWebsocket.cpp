@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/app/ModulePath.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 using Poco::Net::WebSocket;
 
@@ -49,10 +49,10 @@ void ReadSessionId(WebSocket& socket, bool secure) {
     try {
         const int length = socket.receiveFrame(buffer.data(), kFrameBufferBytes, flags);
         const std::string id(buffer.data(), static_cast<std::size_t>(std::max(0, length)));
-        ServiceLog::Info("ws websocket sessionId:", id);
-        if (secure) ServiceLog::Info("websocket sessionId:", id);
+        Log::Info("ws websocket sessionId:", id);
+        if (secure) Log::Info("websocket sessionId:", id);
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("ws websocket sessionId Exception:", SocketErrorCode(e));
+        Log::Error("ws websocket sessionId Exception:", SocketErrorCode(e));
     }
 }
 
@@ -88,7 +88,7 @@ void InstallClientTlsContext() {
         } catch (const Poco::Exception& e) {
             // Without the CA file no secure connection can be verified; the
             // attempts then fail, each with its log line.
-            ServiceLog::Error("tls context: ", e.displayText());
+            Log::Error("tls context: ", e.displayText());
         }
     });
 }
@@ -100,23 +100,23 @@ std::unique_ptr<WebSocket> ConnectCloudWebsocket(const SpeechAccount& account, i
     const std::string path = CloudRequestPath(language, hotWordId, BuildAuthString(account));
     if (path.empty()) return nullptr;
     // The path carries the signature: the log shows it without.
-    ServiceLog::Info("websocket parameters:", path.substr(0, path.find("authString=")));
+    Log::Info("websocket parameters:", path.substr(0, path.find("authString=")));
     try {
         Poco::Net::HTTPClientSession session(account.HostName(), static_cast<Poco::UInt16>(account.plainPort));
         session.setTimeout(Poco::Timespan(kHandshakeSeconds, 0));
         Poco::Net::HTTPRequest request = UpgradeRequest(path);
         Poco::Net::HTTPResponse response;
-        ServiceLog::Info("websocket start connect ");
+        Log::Info("websocket start connect ");
         auto socket = std::make_unique<WebSocket>(session, request, response);
-        ServiceLog::Info("websocket end connect ");
+        Log::Info("websocket end connect ");
         Configure(*socket);
         ReadSessionId(*socket, false);
         return socket;
     } catch (const Poco::Net::WebSocketException& e) {
-        ServiceLog::Info("websocket connect exception:", e.code(), e.name(), " ", e.message());
+        Log::Info("websocket connect exception:", e.code(), e.name(), " ", e.message());
     } catch (const Poco::Exception& e) {
         // Refused or blocked: the secure port may still be open.
-        ServiceLog::Info("connect exception:", e.displayText());
+        Log::Info("connect exception:", e.displayText());
     }
     return ConnectCloudWebsocketSecure(account, language, hotWordId);
 }
@@ -128,19 +128,19 @@ std::unique_ptr<WebSocket> ConnectCloudWebsocketSecure(const SpeechAccount& acco
     if (path.empty()) return nullptr;
     try {
         Poco::Net::HTTPSClientSession session(account.HostName(), static_cast<Poco::UInt16>(account.securePort));
-        ServiceLog::Info("wss websocket start connect ");
+        Log::Info("wss websocket start connect ");
         session.setTimeout(Poco::Timespan(kHandshakeSeconds, 0));
         Poco::Net::HTTPRequest request = UpgradeRequest(path);
         Poco::Net::HTTPResponse response;
         auto socket = std::make_unique<WebSocket>(session, request, response);
         Configure(*socket);
-        ServiceLog::Info("websocket end connect ");
+        Log::Info("websocket end connect ");
         ReadSessionId(*socket, true);
         return socket;
     } catch (const Poco::Net::WebSocketException& e) {
-        ServiceLog::Info("wss websocket connect exception:", e.code(), e.name(), " ", e.message());
+        Log::Info("wss websocket connect exception:", e.code(), e.name(), " ", e.message());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("wss connect exception:", e.displayText());
+        Log::Info("wss connect exception:", e.displayText());
     }
     return nullptr;
 }

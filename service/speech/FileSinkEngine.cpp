@@ -4,11 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 FileSinkEngine::FileSinkEngine(const std::string& path, int kind) : _kind(kind) {
     _file = std::fopen(path.c_str(), "ab");
-    if (_file == nullptr) ServiceLog::Error("audio sink cannot open ", path, ": ", std::strerror(errno));
+    if (_file == nullptr) Log::Error("audio sink cannot open ", path, ": ", std::strerror(errno));
 }
 
 FileSinkEngine::~FileSinkEngine() { Close(); }

@@ -19,8 +19,8 @@
 #include "API.grpc.pb.h"
 #include "audio/capture/CMemoryBuffer.h"
 #include "common/app/CodePage.h"
+#include "common/log/LogFront.h"
 #include "platform/window/MessageQueue.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/AccessTokenClient.h"
 #include "service/speech/CaptionForwarding.h"
 
@@ -107,9 +107,9 @@ GrpcAPIClient::GrpcAPIClient(std::shared_ptr<grpc::Channel> channel, int engineK
         state = channel->GetState(true);
     }
     if (ready) {
-        ServiceLog::Info("grpc connect success!------");
+        Log::Info("grpc connect success!------");
     } else {
-        ServiceLog::Warning("grpc connect fail!------");
+        Log::Warning("grpc connect fail!------");
     }
     g_connected = ready;
 }
@@ -149,24 +149,24 @@ GrpcAPIClient::Languages GrpcAPIClient::LanguagesFor(int language, int engineKin
 
 void GrpcAPIClient::Start(platform::ThreadId target, int language, const std::string& hotWordId) {
     if (g_started.exchange(true)) return;
-    ServiceLog::Info("GrpcAPIClient::Start begin---");
+    Log::Info("GrpcAPIClient::Start begin---");
     AccessTokenClient::ClearStop();
     _target = target;
     _language = language;
     const auto comma = hotWordId.find(',');
     _hotWordId = comma == std::string::npos ? hotWordId : hotWordId.substr(comma + 1);
-    ServiceLog::Info("Center Server Hotid:", _hotWordId);
+    Log::Info("Center Server Hotid:", _hotWordId);
     g_running = true;
     _stream = std::make_shared<Stream>();
     _streamThread.Rearm();
     _streamThread.Start([this] { process(); });
     auto record = std::make_unique<RecognizerResultEventArgs>(AccessTokenClient::Token(), false, 0);
     platform::MessageQueue::postPayloadToThread(target, CaptionForwarding::kTokenStarted, record);
-    ServiceLog::Info("GrpcAPIClient::Start end---");
+    Log::Info("GrpcAPIClient::Start end---");
 }
 
 void GrpcAPIClient::process() {
-    ServiceLog::Info("GrpcAPIClient::process begin---");
+    Log::Info("GrpcAPIClient::process begin---");
     const std::shared_ptr<Stream> stream = _stream;
     stream->call = _stub->stub->StreamingRecognize(&stream->context);
     try {
@@ -175,19 +175,19 @@ void GrpcAPIClient::process() {
         receive.Start([this, stream] { ReceiveThread(stream); });
         send.Start([this, stream] { SendThread(stream); });
         receive.Stop();
-        ServiceLog::Info("receive thread join");
+        Log::Info("receive thread join");
         send.Stop();
-        ServiceLog::Info("send thread join");
+        Log::Info("send thread join");
     } catch (const std::exception& e) {
-        ServiceLog::Error("stream threads: ", e.what());
+        Log::Error("stream threads: ", e.what());
         PostStreamEnded(_target);
     }
-    ServiceLog::Info("GrpcAPIClient::process end---");
+    Log::Info("GrpcAPIClient::process end---");
     stream->done.set_value();
 }
 
 void GrpcAPIClient::SendThread(const std::shared_ptr<Stream>& stream) {
-    ServiceLog::Info(ThreadTag(), "SendThread  begin---------");
+    Log::Info(ThreadTag(), "SendThread  begin---------");
     const Languages languages = LanguagesFor(_language, _engineKind);
     api::IstRequestStreaming request;
     const auto fill = [&](std::string audio, bool last) {
@@ -236,7 +236,7 @@ void GrpcAPIClient::SendThread(const std::shared_ptr<Stream>& stream) {
     fill(std::string(kFrameBytes, '\0'), true);
     stream->call->Write(request);
     stream->call->WritesDone();
-    ServiceLog::Info(ThreadTag(), "SendThread  end---------");
+    Log::Info(ThreadTag(), "SendThread  end---------");
     {
         std::lock_guard lock(stream->mutex);
         stream->sendDone = true;
@@ -245,25 +245,25 @@ void GrpcAPIClient::SendThread(const std::shared_ptr<Stream>& stream) {
 }
 
 void GrpcAPIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
-    ServiceLog::Info(ThreadTag(), "ReceiveThread  begin---------");
+    Log::Info(ThreadTag(), "ReceiveThread  begin---------");
     bool traced = false;
     api::IstResponseStreaming response;
     // Read to the end even when a stop came first: the call is finished only
     // after its last message.
     while (stream->call->Read(&response)) {
         if (response.code() != "000000") {
-            ServiceLog::Error(response.trace_id(), "Server resopnse -------", response.code());
+            Log::Error(response.trace_id(), "Server resopnse -------", response.code());
             continue;
         }
         if (response.type() == "1") continue;
         if (!traced && !response.trace_id().empty()) {
-            ServiceLog::Info("traceid:", response.trace_id());
+            Log::Info("traceid:", response.trace_id());
             traced = true;
         }
         CaptionForwarding::PostTo(_target, CaptionForwarding::kResultText,
                                   std::make_unique<RecognizerResultEventArgs>(response.content(), false, 0));
     }
-    ServiceLog::Info(ThreadTag(), "ReceiveThread  end---------");
+    Log::Info(ThreadTag(), "ReceiveThread  end---------");
     // The engine ended the stream while the client still ran: the send
     // thread stops; the call is finished only after its last write.
     const bool byServer = g_running.exchange(false);
@@ -276,15 +276,15 @@ void GrpcAPIClient::ReceiveThread(const std::shared_ptr<Stream>& stream) {
     const grpc::Status status = stream->call->Finish();
     if (status.ok() && byServer) {
         g_connected = false;
-        ServiceLog::Info("ReceiveThread  end by Server close---------");
+        Log::Info("ReceiveThread  end by Server close---------");
         PostStreamEnded(_target);
     } else if (status.ok()) {
-        ServiceLog::Info("ReceiveThread  end by Client Close---------");
+        Log::Info("ReceiveThread  end by Client Close---------");
     } else {
-        ServiceLog::Error(static_cast<int>(status.error_code()), "--", lumo::app::Utf8ToAnsi(status.error_details()),
-                          "--", lumo::app::Utf8ToAnsi(status.error_message()));
+        Log::Error(static_cast<int>(status.error_code()), "--", lumo::app::Utf8ToAnsi(status.error_details()), "--",
+                   lumo::app::Utf8ToAnsi(status.error_message()));
         g_connected = false;
-        ServiceLog::Info("ReceiveThread  end by exception---------");
+        Log::Info("ReceiveThread  end by exception---------");
         PostStreamEnded(_target);
     }
 }
@@ -295,7 +295,7 @@ void GrpcAPIClient::WriteAudio(const std::uint8_t* bytes, int length) {
 }
 
 void GrpcAPIClient::shutdown() {
-    ServiceLog::Info("GrpcAPIClient::shutdown begin---");
+    Log::Info("GrpcAPIClient::shutdown begin---");
     {
         std::lock_guard lock(g_queueMutex);
         g_queue.Clear();
@@ -305,7 +305,7 @@ void GrpcAPIClient::shutdown() {
         // An engine that does not finish the call after the closing request
         // has it cancelled.
         if (_stream->finished.wait_for(kFinishWait) != std::future_status::ready) {
-            ServiceLog::Warning("the engine did not end the stream: cancelled");
+            Log::Warning("the engine did not end the stream: cancelled");
             _stream->context.TryCancel();
         }
         _streamThread.Stop();
@@ -313,7 +313,7 @@ void GrpcAPIClient::shutdown() {
     }
     AccessTokenClient::Stop();
     g_started = false;
-    ServiceLog::Info("GrpcAPIClient::shutdown end---");
+    Log::Info("GrpcAPIClient::shutdown end---");
 }
 
 bool GrpcAPIClient::CheckUsable(const std::string& address) {
@@ -330,13 +330,13 @@ bool GrpcAPIClient::CheckUsable(const std::string& address) {
         session.sendRequest(request) << body;
         Poco::Net::HTTPResponse response;
         std::istream& in = session.receiveResponse(response);
-        ServiceLog::Info("result:", static_cast<int>(response.getStatus()), ", reason:", response.getReason());
+        Log::Info("result:", static_cast<int>(response.getStatus()), ", reason:", response.getReason());
         std::string text;
         Poco::StreamCopier::copyToString(in, text);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             std::ostringstream head;
             response.write(head);
-            ServiceLog::Info("request failed :", text, head.str());
+            Log::Info("request failed :", text, head.str());
             return false;
         }
         const auto answer = Poco::JSON::Parser().parse(text).extract<Poco::JSON::Object::Ptr>();
@@ -345,12 +345,12 @@ bool GrpcAPIClient::CheckUsable(const std::string& address) {
         if (code == "000000") return true;
         const std::string traceId = answer->has("traceId") ? answer->getValue<std::string>("traceId") : "";
         const std::string desc = answer->has("desc") ? answer->getValue<std::string>("desc") : "";
-        ServiceLog::Info("Enginee Status:", traceId, ":", code, ":", lumo::app::Utf8ToAnsi(desc));
+        Log::Info("Enginee Status:", traceId, ":", code, ":", lumo::app::Utf8ToAnsi(desc));
         return false;
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("request exception :", e.displayText());
+        Log::Info("request exception :", e.displayText());
     } catch (const std::exception& e) {
-        ServiceLog::Info("request exception :", e.what());
+        Log::Info("request exception :", e.what());
     }
     return false;
 }

@@ -10,12 +10,12 @@
 #include "audio/capture/PulseConnection.h"
 #include "audio/capture/PulseDevices.h"
 #include "audio/capture/WaveInDevice.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Event.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/SpeakingLevel.h"
 
 namespace {
@@ -82,26 +82,26 @@ int open_recorder_internal(CaptureRecord& record, int device, const WAVEFORMATEX
     if (format != nullptr) {
         if (format->formatTag != WAVEFORMATEX::kPcm || format->channels != 1 || format->samplesPerSec != 16000 ||
             format->bitsPerSample != 16) {
-            ServiceLog::Info("waveInOpen--fail");
+            Log::Info("waveInOpen--fail");
             return -kBadFormat;
         }
         blockBytes = format->blockAlign * static_cast<int>(format->samplesPerSec / 50) * 2;
     }
-    ServiceLog::Info("waveInOpen--begin");
+    Log::Info("waveInOpen--begin");
     // Only the default device is reachable here: the capture follows the
     // sound server's default source.
     if (device != -1) {
-        ServiceLog::Info("waveInOpen--fail");
+        Log::Info("waveInOpen--fail");
         return -kBadDeviceId;
     }
     record.device = std::make_unique<lumo::audio::WaveInDevice>(blockBytes);
     if (record.device->open(&OnBlock, &record) != 1) {
         record.device.reset();
-        ServiceLog::Info("waveInOpen--fail");
+        Log::Info("waveInOpen--fail");
         return -kNoDriver;
     }
-    ServiceLog::Info("waveInOpen--end");
-    ServiceLog::Info(L"qorv_Velmaro::opened record!");
+    Log::Info("waveInOpen--end");
+    Log::Info(L"qorv_Velmaro::opened record!");
     return 0;
 }
 
@@ -111,7 +111,7 @@ int open_recorder(int device, const WAVEFORMATEX* format) {
     if (record->state != kClosed) return 0;
     const int result = open_recorder_internal(*record, device, format);
     if (result != 0) {
-        ServiceLog::Info("open_recorder_internal---fail");
+        Log::Info("open_recorder_internal---fail");
         return result;
     }
     record->state = kOpen;
@@ -143,7 +143,7 @@ void close_recorder() {
     if (record->device) {
         record->device->close();  // joins the recorder thread
         record->device.reset();
-        ServiceLog::Info("qorv_Velmaro::closed record!");
+        Log::Info("qorv_Velmaro::closed record!");
     }
     record->state = kClosed;
 }
@@ -160,28 +160,28 @@ int MscAudioRecord::Start(int device, const WAVEFORMATEX* format, AudioDataCallb
     {
         std::lock_guard lock(mic.mutex);
         if (_started) return 0;
-        ServiceLog::Info("create_recorder");
+        Log::Info("create_recorder");
         int result = create_recorder(callback, user);
         if (result != 0) {
-            ServiceLog::Info("create_recorder failed", result);
+            Log::Info("create_recorder failed", result);
             return result;
         }
-        ServiceLog::Info("open_recorder");
+        Log::Info("open_recorder");
         result = open_recorder(device, format);
         if (result != 0) {
-            ServiceLog::Info("open_recorder failed", result);
+            Log::Info("open_recorder failed", result);
             destroy_recorder();
             return result;
         }
-        ServiceLog::Info("start_record--begin");
+        Log::Info("start_record--begin");
         result = start_record();
         if (result != 0) {
-            ServiceLog::Info("start_record failed", result);
+            Log::Info("start_record failed", result);
             close_recorder();
             destroy_recorder();
             return result;
         }
-        ServiceLog::Info("start_record--end");
+        Log::Info("start_record--end");
         _started = true;
         mic.quiet = quiet;
     }
@@ -240,9 +240,9 @@ void MscAudioRecord::WatchDevice() {
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)))
             .Send(UdpJsonMessage("notQorvane", 60001, data).ToString());
     } catch (const std::exception& e) {
-        ServiceLog::Warning("notQorvane not sent: ", e.what());
+        Log::Warning("notQorvane not sent: ", e.what());
     }
-    ServiceLog::Info(" msc device is not qorvane micphone");
+    Log::Info(" msc device is not qorvane micphone");
 }
 
 bool MakerMicrophoneCheck() {

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "common/speech/QorvrecSdk.h"
 #include "platform/Module.h"
 #include "platform/TickCount.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/AudioRecordFactory.h"
 #include "service/speech/RecognizerAudio.h"
 
@@ -34,7 +34,7 @@ struct MscRecognizer::Library {
         const auto file = platform::Module::programDir() / "libqorvrecSDK.so";
         handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
-            ServiceLog::Error("speech SDK not loaded: ", ::dlerror());
+            Log::Error("speech SDK not loaded: ", ::dlerror());
             return false;
         }
         initialize = reinterpret_cast<QorvrecInitialize>(::dlsym(handle, "initialize"));
@@ -43,7 +43,7 @@ struct MscRecognizer::Library {
         sessionEnd = reinterpret_cast<QorvrecSessionEnd>(::dlsym(handle, "sessionEnd"));
         destroy = reinterpret_cast<QorvrecDestroy>(::dlsym(handle, "destroy"));
         if (initialize && sessionBegin && putRecordData && sessionEnd && destroy) return true;
-        ServiceLog::Error("speech SDK lacks a function: ", file.string());
+        Log::Error("speech SDK lacks a function: ", file.string());
         ::dlclose(handle);
         *this = {};
         return false;
@@ -66,13 +66,13 @@ MscRecognizer::SessionParams MscRecognizer::ReadSessionParams() {
 
 int MscRecognizer::Init(int) {
     if (!_library->Loaded() && !_library->Load()) {
-        ServiceLog::Error("speech recognizer init failed");
+        Log::Error("speech recognizer init failed");
         return -1;
     }
     static const QorvrecCallbacks callbacks{&MscRecognizer::OnFinishCode, &MscRecognizer::OnResult,
                                             &MscRecognizer::OnSessionId};
     const int result = _library->initialize(&callbacks);
-    if (result != 0) ServiceLog::Error("speech recognizer init failed");
+    if (result != 0) Log::Error("speech recognizer init failed");
     // A new microphone source; the one it replaces is released, and a
     // capture it had running goes on in the new one.
     const bool capturing = _audioRecord && _audioRecord->IsStarted();
@@ -105,7 +105,7 @@ int MscRecognizer::SessionStart() {
     if (lumo::app::GetServiceConfigInt("SdkRawCopy") == 1) {
         std::lock_guard lock(_rawMutex);
         _raw.open("rec.pcm", std::ios::binary | std::ios::trunc);
-        if (!_raw.is_open()) ServiceLog::Error("error open file failed");
+        if (!_raw.is_open()) Log::Error("error open file failed");
     }
     return 0;
 }
@@ -115,7 +115,7 @@ int MscRecognizer::SessionEnd() {
         try {
             _audioRecord->Stop();
         } catch (const std::exception& e) {
-            ServiceLog::Error("Stop m_AudioRecord exception:", e.what());
+            Log::Error("Stop m_AudioRecord exception:", e.what());
         }
         if (_library->Loaded()) _library->sessionEnd();
     }
@@ -129,9 +129,9 @@ int MscRecognizer::SessionEnd() {
 
 int MscRecognizer::Start(RecognizerStartParams) {
     StartEventThread();
-    ServiceLog::Info(L"start listen\n");
+    Log::Info(L"start listen\n");
     const int result = SessionStart();
-    if (result != 0) ServiceLog::Error("start listen failed = ", result);
+    if (result != 0) Log::Error("start listen failed = ", result);
     _started = true;
     _paused = false;
     return result;
@@ -141,9 +141,9 @@ int MscRecognizer::Stop(bool) {
     int result = 0;
     try {
         result = SessionEnd();
-        if (result != 0) ServiceLog::Error("stop listen failed = ", result);
+        if (result != 0) Log::Error("stop listen failed = ", result);
     } catch (const std::exception& e) {
-        ServiceLog::Error("stop listen failed = ", e.what());
+        Log::Error("stop listen failed = ", e.what());
         result = -1;
     }
     _started = false;
@@ -177,7 +177,7 @@ bool MscRecognizer::RestartSession(int error, int attempt) {
         return false;
     };
     if (!_audioRecord || !_audioRecord->IsStarted()) {
-        ServiceLog::Info("qorv_Velmaro::msc is not running : ", _started ? 1 : 0);
+        Log::Info("qorv_Velmaro::msc is not running : ", _started ? 1 : 0);
         return giveUp();
     }
     const std::uint32_t now = platform::TickCount::now();
@@ -187,19 +187,19 @@ bool MscRecognizer::RestartSession(int error, int attempt) {
         _firstRestart = first;
     }
     if (now - first > kRestartWindowMs) {
-        ServiceLog::Info("qorv_Velmaro::msc restart session retrySessionTime false: ", now - first);
+        Log::Info("qorv_Velmaro::msc restart session retrySessionTime false: ", now - first);
         return giveUp();
     }
     if (error == 0 || error >= 30000) {
-        ServiceLog::Info("qorv_Velmaro::msc restart session errorcode false: ", error);
+        Log::Info("qorv_Velmaro::msc restart session errorcode false: ", error);
         return giveUp();
     }
     if (error == 10132) {
-        ServiceLog::Info("qorv_Velmaro::msc errorcode: ", error, " restart msc");
+        Log::Info("qorv_Velmaro::msc errorcode: ", error, " restart msc");
         _library->destroy();
         Init(-1);
     }
-    ServiceLog::Info("qorv_Velmaro::msc restart session times: ", attempt);
+    Log::Info("qorv_Velmaro::msc restart session times: ", attempt);
     std::this_thread::sleep_for(kRestartPause);
     BeginSession();
     return true;
@@ -222,7 +222,7 @@ void MscRecognizer::OnAudio(const void* bytes, std::uint32_t length, void*) {
 }
 
 void MscRecognizer::OnFinishCode(int code) {
-    ServiceLog::Error("qorv_Velmaro:onFinshCode", code);
+    Log::Error("qorv_Velmaro:onFinshCode", code);
     if (code == 0) return;
     MscRecognizer& self = *GetInstance();
     self._library->sessionEnd();
@@ -236,7 +236,7 @@ void MscRecognizer::OnResult(const char* text) {
     self.Raise(std::make_unique<RecognizerResultEventArgs>(text ? text : "", false, 0));
 }
 
-void MscRecognizer::OnSessionId(const char* id) { ServiceLog::Info("qorv_Velmaro:onSessionId", id ? id : ""); }
+void MscRecognizer::OnSessionId(const char* id) { Log::Info("qorv_Velmaro:onSessionId", id ? id : ""); }
 
 void MscRecognizer::Raise(std::unique_ptr<RecognizerResultEventArgs> record) {
     {
@@ -293,7 +293,7 @@ void MscRecognizer::EventThread() {
         try {
             EventHub::Instance()->RecognizerResultEvent().notify(this, *record);
         } catch (const std::exception& e) {
-            ServiceLog::Error("recognizer result handler: ", e.what());
+            Log::Error("recognizer result handler: ", e.what());
         }
     }
 }

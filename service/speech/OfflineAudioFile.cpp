@@ -2,7 +2,7 @@
 
 #include <lame/lame.h>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ int OfflineAudioFile::Open(const std::string& path) {
     Release();
     _lame = lame_init();
     if (_lame == nullptr) {
-        ServiceLog::Error("Recognizer::lame_init failed");
+        Log::Error("Recognizer::lame_init failed");
         return -1;
     }
     lame_set_in_samplerate(_lame, 16000);
@@ -27,17 +27,17 @@ int OfflineAudioFile::Open(const std::string& path) {
     lame_set_VBR(_lame, vbr_mtrh);  // VBR mode 4, LAME's default
     const int ready = lame_init_params(_lame);
     if (ready < 0) {
-        ServiceLog::Error("Recognizer::lame_init_params failed", ready);
+        Log::Error("Recognizer::lame_init_params failed", ready);
         Release();
         return -1;
     }
     _file = std::fopen(path.c_str(), "wb+");
     if (_file == nullptr) {
-        ServiceLog::Error("Recognizer::error open audio file failed");
+        Log::Error("Recognizer::error open audio file failed");
         Release();
         return -1;
     }
-    ServiceLog::Info(path, "create Sucess");
+    Log::Info(path, "create Sucess");
     return 0;
 }
 

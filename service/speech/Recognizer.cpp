@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
-#include "service/log/ServiceLog.h"
 
 Recognizer* ServiceRecognizer = nullptr;
 
@@ -23,7 +23,7 @@ int Recognizer::CheckOfflineRatio(double recordedMs) const {
     const int count = _offlineCount;
     // A lesson of no length has no offline share to judge.
     const double ratio = recordedMs > 0 ? _offlineMs / recordedMs : 0;
-    ServiceLog::Info(" m_offLineCount=", count, "oOffLineRatio", ratio);
+    Log::Info(" m_offLineCount=", count, "oOffLineRatio", ratio);
     return count > GetMaxOffLineCount() || ratio > GetMaxOffLineRatio() ? 2 : 0;
 }
 

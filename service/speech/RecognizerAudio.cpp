@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "audio/capture/CMemoryBuffer.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/WebsocketRecognizer.h"
 
@@ -24,7 +24,7 @@ void Write(const void* bytes, int length) {
     try {
         g_queue.Write(bytes, length);
     } catch (const std::exception& e) {
-        ServiceLog::Info("CMemoryBuffer write:", e.what());
+        Log::Info("CMemoryBuffer write:", e.what());
     }
 }
 
@@ -70,6 +70,6 @@ void OnRecognizerAudio(const void* bytes, std::uint32_t length, void*) {
         if (RecognizerAudio::IsSilentBlock(bytes, length)) return;
         RecognizerAudio::Write(bytes, static_cast<int>(length));
     } catch (const std::exception& e) {
-        ServiceLog::Error("iat_cb exception", e.what());
+        Log::Error("iat_cb exception", e.what());
     }
 }

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "audio/capture/Micwell.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 RenderAudioCapture::~RenderAudioCapture() { Stop(); }
 
@@ -17,7 +17,7 @@ int RenderAudioCapture::Start(int, const WAVEFORMATEX*, AudioDataCallback callba
     if (AudioCapture_Start(0, 1, 16000) != 0) {
         // Reported, so that the captions do not run on a capture that never
         // delivers.
-        ServiceLog::Error("system sound capture start failed");
+        Log::Error("system sound capture start failed");
         return -1;
     }
     _started = true;

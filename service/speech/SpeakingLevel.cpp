@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
+#include "common/log/LogFront.h"
 #include "platform/WorkerThreads.h"
 #include "platform/window/Window.h"
-#include "service/log/ServiceLog.h"
 
 int ComputeAudioLevel(const void* bytes, std::size_t samples) {
     if (samples == 0) return 0;
@@ -97,7 +97,7 @@ private:
             const platform::SendResult sent =
                 platform::Window::sendCopyData(window, 0, 0, text, LevelNoticeSender::kSendTimeoutMs);
             if (sent.status == platform::SendStatus::TimedOut) {
-                ServiceLog::Warning("sondrel did not take the level notice ", text, " in time");
+                Log::Warning("sondrel did not take the level notice ", text, " in time");
             }
         }
     }

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "service/core/DnsQueryClient.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/CloudSpeechEngine.h"
@@ -51,20 +51,20 @@ std::unique_ptr<SpeechEngine> SpeechEngineConnector::Walk(const std::vector<int>
             case 0:
                 if (CenterOnly(language) || CaptionState::localEngineTried) break;
                 CaptionState::localEngineTried = true;
-                ServiceLog::Info("start connect local engine");
+                Log::Info("start connect local engine");
                 Publish(0);
                 engine = ConnectStreamingEngine(language, hotWordId, 0);
                 if (!engine) Publish(-1);
                 break;
             case 1:
                 if (CenterOnly(language)) break;
-                ServiceLog::Info("start connect apirec engine");
+                Log::Info("start connect apirec engine");
                 engine = ConnectCloud(language, hotWordId);
                 break;
             case 2:
                 for (int attempt = 0; attempt < 3 && !engine; ++attempt) {
                     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    ServiceLog::Info("start connect center engine");
+                    Log::Info("start connect center engine");
                     Publish(2);
                     engine = ConnectStreamingEngine(language, hotWordId, 2);
                     if (!engine) Publish(-1);
@@ -82,11 +82,11 @@ std::unique_ptr<SpeechEngine> SpeechEngineConnector::Reconnect(int kind, int lan
     switch (kind) {
         case 0:
             if (CenterOnly(language)) return nullptr;
-            ServiceLog::Info("start connect local engine");
+            Log::Info("start connect local engine");
             return ConnectStreamingEngine(language, hotWordId, 0);
         case 1: {
             if (CenterOnly(language)) return nullptr;
-            ServiceLog::Info("start connect apirec engine");
+            Log::Info("start connect apirec engine");
             std::unique_ptr<SpeechEngine> engine = ConnectCloud(language, hotWordId);
             if (!engine) {
                 // The client hears of the cloud under its own name: the
@@ -94,12 +94,12 @@ std::unique_ptr<SpeechEngine> SpeechEngineConnector::Reconnect(int kind, int lan
                 Poco::JSON::Object data;
                 data.set("status", 0);
                 CaptionForwarding::SendUiNotice("CloudNetStatus", 60001, data, WebClientPort);
-                ServiceLog::Info("send Center engine status2");
+                Log::Info("send Center engine status2");
             }
             return engine;
         }
         case 2:
-            ServiceLog::Info("start connect center engine");
+            Log::Info("start connect center engine");
             return ConnectStreamingEngine(language, hotWordId, 2);
         default:
             return nullptr;
@@ -121,7 +121,7 @@ std::unique_ptr<SpeechEngine> SpeechEngineConnector::ConnectStreamingEngine(int 
                                                                             int kind) {
     std::lock_guard lock(_streamingMutex);
     if (!_maker) {
-        ServiceLog::Info("no streaming client for engine ", kind);
+        Log::Info("no streaming client for engine ", kind);
         return nullptr;
     }
     std::string target;
@@ -134,13 +134,13 @@ std::unique_ptr<SpeechEngine> SpeechEngineConnector::ConnectStreamingEngine(int 
     }
     if (target.empty()) target = kDefaultEngineTarget;
     if (kind == 2 && _maker->RequestToken(Setting("CenterAuthorServerIP")) == 0) {
-        ServiceLog::Error("obtain author false");
+        Log::Error("obtain author false");
         return nullptr;
     }
     std::unique_ptr<APIClient> client = _maker->Create(target, kind);
     if (!client || !client->IsConnected()) return nullptr;
     if (kind == 0) {
-        ServiceLog::Info("Get local enginee status:");
+        Log::Info("Get local enginee status:");
         if (!client->CheckUsable(Setting("EngineeStatusIP"))) return nullptr;
     }
     client->Start(CaptionForwarding::ThreadId(), language, hotWordId);
@@ -176,7 +176,7 @@ int SpeechEngineConnector::CheckEngine(int kind) {
         if (_maker->RequestCheckToken(Setting("CenterAuthorServerIP")) == 0) {
             // The restart this asks for does the waiting; the command thread
             // that asked goes on at once.
-            ServiceLog::Error("obtain author false");
+            Log::Error("obtain author false");
             CaptionForwarding::PostRecognizerCode(10);
             return 0;
         }

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "common/log/LogFront.h"
 #include "platform/TickCount.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/AudioRecordFactory.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
@@ -92,25 +92,24 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
     }
     _startTick = platform::TickCount::now();
     _offlineEndTick = _startTick.load();
-    ServiceLog::Info("m_isOffLineRecord:", params.offlineOnly ? 1 : 0, "  m_connectStatus",
-                     params.micConnected ? 1 : 0);
+    Log::Info("m_isOffLineRecord:", params.offlineOnly ? 1 : 0, "  m_connectStatus", params.micConnected ? 1 : 0);
     if (!_audioRecord) _audioRecord = AudioRecordFactory::Create(_audioSourceType);
     if (!_audioRecord) {
-        ServiceLog::Error("audio record start error:", "no source of type ", _audioSourceType.load());
+        Log::Error("audio record start error:", "no source of type ", _audioSourceType.load());
         return -2;
     }
     const WAVEFORMATEX format = CaptionAudioFormat();
     const auto startSource = [&] {
-        ServiceLog::Info("m_AudioRecord->Start()---begin");
+        Log::Info("m_AudioRecord->Start()---begin");
         const int result = _audioRecord->Start(-1, &format, &OnRecognizerAudio, this, params.micConnected,
                                                params.offlineOnly, params.audioOn);
-        if (result != 0) ServiceLog::Error("audio record start error:", result);
+        if (result != 0) Log::Error("audio record start error:", result);
         return result;
     };
 
     if (params.offlineOnly) {
         startSource();
-        ServiceLog::Info("m_AudioRecord->Start()---end");
+        Log::Info("m_AudioRecord->Start()---end");
         _started = true;
         _paused = false;
         _audioRecord->SetPaused(false);
@@ -123,7 +122,7 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
     _offlineCount = 0;
     _offlineMs = 0;
     CaptionState::offlineRecording = false;
-    ServiceLog::Info("start listen\n");
+    Log::Info("start listen\n");
     ConnectEngine();
     CaptionState::localStream = false;
     _started = true;
@@ -136,14 +135,14 @@ int WebsocketRecognizer::Start(RecognizerStartParams params) {
         CloseEngineConnection();
         return -2;
     }
-    ServiceLog::Info("m_AudioRecord->Start()---end");
+    Log::Info("m_AudioRecord->Start()---end");
     if (StartSendThread() != 0 || StartReceiveThread() != 0) {
         AbandonStart();
         return -1;
     }
     const int kind = CaptionState::engineKind;
     if (kind == -1) {
-        ServiceLog::Info("MscStrat none");
+        Log::Info("MscStrat none");
         CaptionForwarding::PostNetState(1);
     }
     return kind;
@@ -169,10 +168,10 @@ void WebsocketRecognizer::AbandonStart() {
 int WebsocketRecognizer::Stop(bool restart) {
     std::lock_guard session(_sessionMutex);
     _restartPending = false;
-    ServiceLog::Info("m_isOffLineRecord:", _offlineOnly ? 1 : 0, "  m_connectStatus", _micConnected ? 1 : 0);
+    Log::Info("m_isOffLineRecord:", _offlineOnly ? 1 : 0, "  m_connectStatus", _micConnected ? 1 : 0);
     if (_offlineOnly) {
         if (_audioRecord && _audioRecord->IsStarted() && _audioRecord->Stop() != 0) {
-            ServiceLog::Error("audio record end error:");
+            Log::Error("audio record end error:");
         }
         _audioRecord.reset();
         _started = false;
@@ -187,18 +186,18 @@ int WebsocketRecognizer::Stop(bool restart) {
     StopSendThread();
     StopReceiveThread();
     RecognizerAudio::Clear();
-    ServiceLog::Debug("begin to close audio");
+    Log::Debug("begin to close audio");
     if (_audioRecord && _audioRecord->IsStarted()) {
         try {
             _audioRecord->Stop();
         } catch (const std::exception& e) {
-            ServiceLog::Error("Stop m_AudioRecord exception:", e.what());
+            Log::Error("Stop m_AudioRecord exception:", e.what());
         }
     }
     CloseEngineConnection();
-    ServiceLog::Info("end record close websocket:");
+    Log::Info("end record close websocket:");
     _audioRecord.reset();
-    ServiceLog::Debug("end to close audio");
+    Log::Debug("end to close audio");
     if (restart) return 0;
     CaptionState::localEngineTried = false;
     CaptionState::engineKind = -1;
@@ -212,7 +211,7 @@ bool WebsocketRecognizer::RestartSession(int error, int) {
     std::lock_guard session(_sessionMutex);
     _poolExhausted.reset();
     if (_audioRecord && !_audioRecord->IsStarted()) {
-        ServiceLog::Info("qorv_Velmaro::msc is not running : ", _started ? 1 : 0);
+        Log::Info("qorv_Velmaro::msc is not running : ", _started ? 1 : 0);
         _restartCounter = 0;
         return false;
     }
@@ -285,9 +284,9 @@ void WebsocketRecognizer::Pause() {
         StopReceiveThread();
         RecognizerAudio::Clear();
         CloseEngineConnection();
-        ServiceLog::Info("pause  record  websocket close:");
+        Log::Info("pause  record  websocket close:");
     } catch (const std::exception& e) {
-        ServiceLog::Info("pause record exception", e.what());
+        Log::Info("pause record exception", e.what());
     }
 }
 
@@ -306,7 +305,7 @@ void WebsocketRecognizer::Resume() {
         StartSendThread();
         StartReceiveThread();
     } catch (const std::exception& e) {
-        ServiceLog::Info("resume record exception", e.what());
+        Log::Info("resume record exception", e.what());
     }
 }
 
@@ -354,13 +353,13 @@ void WebsocketRecognizer::ConnectEngine() {
         const int kind = engine ? engine->Kind() : -1;
         CaptionState::engineKind = kind;
         SetEngineType(kind);
-        ServiceLog::Info("tell UI Engine result ", kind);
+        Log::Info("tell UI Engine result ", kind);
         CaptionForwarding::TellEngineResult(kind);
         return;
     }
     // A reconnect keeps the engine kind even when it failed.
     if (engine) SetEngineType(engine->Kind());
-    ServiceLog::Info("tell UI Engine result--- ", _engineConnected ? 1 : 0, " ", previous);
+    Log::Info("tell UI Engine result--- ", _engineConnected ? 1 : 0, " ", previous);
     if (_engineConnected) {
         CaptionForwarding::TellEngineResult(previous);
     } else {
@@ -378,17 +377,17 @@ void WebsocketRecognizer::CloseEngineConnection() {
     try {
         engine->Close();
     } catch (const std::exception& e) {
-        ServiceLog::Error("websocket close exception:", e.what());
+        Log::Error("websocket close exception:", e.what());
     }
 }
 
 void OnNeterr() {
-    ServiceLog::Info("OnNeterr");
+    Log::Info("OnNeterr");
     CaptionForwarding::PostNetState(1);
 }
 
 void OnNetOk() {
-    ServiceLog::Info("OnNetOk");
+    Log::Info("OnNetOk");
     if (CaptionState::engineKind == -1 && !WebsocketRecognizer::GetInstance()->HasEngine()) return;
     CaptionForwarding::PostNetState(0);
 }

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/log/LogFront.h"
 #include "platform/TickCount.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/OfflineAudioFile.h"
@@ -61,7 +61,7 @@ void WebsocketRecognizer::OnLocalNetState(bool lost) {
         if (!_localOfflineNotified) {
             CaptionForwarding::SendUiNotice("offLine", 70001, FromLocal(), ServicePort);
             _localOfflineNotified = true;
-            ServiceLog::Info("local Offline audio start***********");
+            Log::Info("local Offline audio start***********");
             _retryTimer.setStartInterval(kRetryMs);
             _retryTimer.setPeriodicInterval(kRetryMs);
             _retryTimer.start(Poco::TimerCallback<WebsocketRecognizer>(*this, &WebsocketRecognizer::OnOfflineTimer));
@@ -74,7 +74,7 @@ void WebsocketRecognizer::OnLocalNetState(bool lost) {
         CaptionForwarding::SendUiNotice("onLine", 70002, FromLocal(), ServicePort);
         _localOfflineNotified = false;
         _retryTimer.stop();
-        ServiceLog::Info("local Offline audio end***********");
+        Log::Info("local Offline audio end***********");
     }
 }
 
@@ -82,12 +82,12 @@ void WebsocketRecognizer::OnOfflineTimer(Poco::Timer&) { CaptionForwarding::Post
 
 void WebsocketRecognizer::StartOfflineAudio(std::string folder, int startTime, std::int64_t absoluteStartTime) {
     if (!InsideCourse(folder)) {
-        ServiceLog::Error("offline audio folder outside the course folder refused: ", folder);
+        Log::Error("offline audio folder outside the course folder refused: ", folder);
         return;
     }
     if (_offlineCount >= GetMaxOffLineCount()) {
         ++_offlineCount;
-        ServiceLog::Info("Offline Audio Recording Over Limits ");
+        Log::Info("Offline Audio Recording Over Limits ");
         return;
     }
     const std::string name = Poco::UUIDGenerator::defaultGenerator().createRandom().toString() + ".mp3";
@@ -100,7 +100,7 @@ void WebsocketRecognizer::StartOfflineAudio(std::string folder, int startTime, s
     try {
         Poco::File(folder).createDirectories();
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("offline audio folder: ", e.displayText());
+        Log::Error("offline audio folder: ", e.displayText());
     }
     _offlinePath = folder + "/" + name;
     if (OfflineFile().Open(_offlinePath) == 0) CaptionState::offlineRecording = true;
@@ -109,14 +109,14 @@ void WebsocketRecognizer::StartOfflineAudio(std::string folder, int startTime, s
 
 void WebsocketRecognizer::EndOfflineAudio(int endTime, std::int64_t absoluteEndTime, int) {
     if (!OfflineFile().IsOpen()) {
-        ServiceLog::Info("SafeCloseFile Net err no audio file");
+        Log::Info("SafeCloseFile Net err no audio file");
         return;
     }
     // Audio goes to the engine queue again before the file closes.
     CaptionState::offlineRecording = false;
     std::lock_guard lock(_offlineMutex);
     OfflineFile().Close();
-    ServiceLog::Info(_offlinePath, "end");
+    Log::Info(_offlinePath, "end");
     const int audioLength = endTime - _offlineStartTime;
     _offlineReport.set("endTime", endTime);
     _offlineReport.set("absoluEndTime", absoluteEndTime);
@@ -127,12 +127,12 @@ void WebsocketRecognizer::EndOfflineAudio(int endTime, std::int64_t absoluteEndT
     try {
         Poco::File(Poco::Path(list).parent()).createDirectories();
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("offline list folder: ", e.displayText());
+        Log::Error("offline list folder: ", e.displayText());
     }
     std::ofstream(list, std::ios::app) << line.str() << "\n";
     CaptionForwarding::SendUiNotice("msc", 60001, _offlineReport, WebClientPort);
     _offlineMs = _offlineMs + audioLength;
     ++_offlineCount;
     _offlineEndTick = platform::TickCount::now();
-    ServiceLog::Info("SafeCloseFile Net err");
+    Log::Info("SafeCloseFile Net err");
 }

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/TickCount.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/CaptionForwarding.h"
 #include "service/speech/CaptionState.h"
 #include "service/speech/RecognizerAudio.h"
@@ -53,7 +53,7 @@ int WebsocketRecognizer::StartSendThread() {
         _sendThread.Rearm();
         _sendThread.Start([this] { SendDispatchThread(); });
     } catch (const std::system_error& e) {
-        ServiceLog::Error("send thread: ", e.what());
+        Log::Error("send thread: ", e.what());
         _sendStarted.reset();
         return -1;
     }
@@ -78,14 +78,14 @@ void WebsocketRecognizer::SendDispatchThread() {
             _sendPool.start(*_sendTask);
         } catch (const Poco::NoThreadAvailableException&) {
             _sendPool.collect();
-            ServiceLog::Info("CreateThread exception NoThreadAvailable exception thrown");
+            Log::Info("CreateThread exception NoThreadAvailable exception thrown");
             _poolExhausted.set();
         } catch (const std::exception&) {
-            ServiceLog::Info("wrong exception thrown");
+            Log::Info("wrong exception thrown");
         }
     }
     _sendPool.joinAll();
-    ServiceLog::Info("Thread pool stopall end");
+    Log::Info("Thread pool stopall end");
 }
 
 bool WebsocketRecognizer::MayReportUnusable() {
@@ -111,7 +111,7 @@ void WebsocketRecognizer::SendAudioFrame() {
     try {
         frame.resize(static_cast<std::size_t>(2 * samples));
     } catch (const std::bad_alloc& e) {
-        ServiceLog::Error("thread_send_rec_data_min", e.what());
+        Log::Error("thread_send_rec_data_min", e.what());
         return;
     }
     const int length = RecognizerAudio::Read(frame.data(), 2 * samples);
@@ -163,10 +163,10 @@ void WebsocketRecognizer::SendAudioFrame() {
     } catch (const Poco::Net::NetException& e) {
         const int code = e.code();
         if (engine && CaptionState::sendEngineType == 1 && code != 0 && code != 10035 && code != 10060) {
-            ServiceLog::Info("websocket send data fail:", code, e.displayText());
+            Log::Info("websocket send data fail:", code, e.displayText());
             CaptionForwarding::PostRecognizerCode(10);
         }
     } catch (const std::exception& e) {
-        ServiceLog::Info("websocket send data fail:", e.what());
+        Log::Info("websocket send data fail:", e.what());
     }
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/windows/SiteProbe.h"
 #include "service/windows/SpeechProbe.h"
 #include "service/windows/SpeedProbe.h"
@@ -57,7 +57,7 @@ void EnvironCheckRun::RunChecks() {
         CheckTranscription();
         _finished = true;
     } catch (const Stopped&) {
-        ServiceLog::Info("environment check: the run was stopped");
+        Log::Info("environment check: the run was stopped");
     }
     if (_speed) _speed->Join();
 }
@@ -123,7 +123,7 @@ void EnvironCheckRun::CheckMicrophone() {
     if (!_host.IsMakerEndpointDefault(0)) {
         Insert(kCheckWarning, "请检查当前的录制设备设置，可能影响声音的录制与字幕展示", _settings.HelpLink("?id=s4"));
     }
-    ServiceLog::Debug("电池电量", devices.micPower);
+    Log::Debug("电池电量", devices.micPower);
     if (devices.micPower >= 0 && devices.micPower <= 3) Insert(kCheckWarning, "当前麦克风电量不足20%，请及时充电");
     if (devices.micStateChanges >= 3) {
         Insert(kCheckFailed, "当前麦克风信号不稳定，请保证麦克风与接收盒之间无任何遮挡，并保持3m内的距离");
@@ -161,16 +161,16 @@ void EnvironCheckRun::CheckTranscription() {
         probe.ConnectSpeechSocket();
     } catch (const Poco::Net::DNSException& e) {
         _host.SetLastRow(_index);
-        ServiceLog::Info("DNSException", e.name());
+        Log::Info("DNSException", e.name());
         Report(kCheckFailed, _siteReachable ? kTranscriptionLimitedText : kTranscriptionNoNetworkText);
         return;
     } catch (const Poco::TimeoutException& e) {
         _host.SetLastRow(_index);
-        ServiceLog::Info("TimeoutException", e.name());
+        Log::Info("TimeoutException", e.name());
         Report(kCheckFailed, kTranscriptionLimitedText);
         return;
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("Exception", e.name(), ": ", e.displayText());
+        Log::Info("Exception", e.name(), ": ", e.displayText());
     }
     if (!probe.HasSocket()) {
         _host.SetLastRow(_index);
@@ -180,8 +180,8 @@ void EnvironCheckRun::CheckTranscription() {
     const int score = probe.StreamTestAudio();
     if (_stop) throw Stopped{};
     _host.SetLastRow(_index);
-    ServiceLog::Info("speech test: score ", score, ", ", probe.SendTimeouts(), " of ", probe.FramesSent(),
-                     " frames timed out");
+    Log::Info("speech test: score ", score, ", ", probe.SendTimeouts(), " of ", probe.FramesSent(),
+              " frames timed out");
     const Grade grade = GradeTranscription(_clockOffsetTooLarge, probe.SendTimeouts(), probe.FramesSent(), score);
     Report(grade.state, grade.text);
 }
@@ -217,7 +217,7 @@ void EnvironCheckRun::Report(CheckItemState state, const std::string& text, cons
 
 void EnvironCheckRun::Insert(CheckItemState state, const std::string& text, const std::string& link) {
     if (_index + 1 >= CheckRecords::kCount) {
-        ServiceLog::Warning("environment check: no room for the row \"", text, "\"");
+        Log::Warning("environment check: no room for the row \"", text, "\"");
         return;
     }
     ++_index;

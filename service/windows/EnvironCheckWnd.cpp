@@ -2,11 +2,11 @@
 
 #include <json/json.h>
 
+#include "common/log/LogFront.h"
 #include "platform/Process.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/core/Monitors.h"
 #include "service/devices/DeviceQueryWorker.h"
-#include "service/log/ServiceLog.h"
 
 using platform::ui::Control;
 using platform::ui::SkinFiles;
@@ -272,7 +272,7 @@ void EnvironCheckWnd::OpenHelp(const std::string& link) const {
     try {
         platform::Process::spawn({"xdg-open", link});
     } catch (const std::exception& e) {
-        ServiceLog::Warning("the help page ", link, " cannot be opened: ", e.what());
+        Log::Warning("the help page ", link, " cannot be opened: ", e.what());
     }
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/Process.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ bool EnvironmentInfo::GetMacAddress(std::string& mac) const {
         const std::string name = entry.path().filename().string();
         adapters.emplace_back(ReadNumber(entry.path() / "ifindex", INT32_MAX), name);
     }
-    if (error) ServiceLog::Info("no network adapters under ", _net.string(), ": ", error.message());
+    if (error) Log::Info("no network adapters under ", _net.string(), ": ", error.message());
     std::sort(adapters.begin(), adapters.end());
     for (const auto& [index, name] : adapters) {
         const std::filesystem::path adapter = _net / name;

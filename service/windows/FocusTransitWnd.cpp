@@ -1,6 +1,6 @@
 #include "service/windows/FocusTransitWnd.h"
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/windows/StrongRemind.h"
 
 namespace {
@@ -57,7 +57,7 @@ void FocusTransitWnd::HandOver() {
     setTopmost(true);
     setTopmost(false);
     if (platform::Window::setForegroundOf(slideShow) != platform::SendStatus::Ok) {
-        ServiceLog::Warning("the slide show did not take the foreground");
+        Log::Warning("the slide show did not take the foreground");
     }
     if (const platform::WindowHandle caption = platform::Window::findByTitle(kCaptionTitle)) {
         platform::Window::setTopmostOf(caption, true);

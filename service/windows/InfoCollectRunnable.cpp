@@ -5,16 +5,16 @@
 #include <chrono>
 #include <typeinfo>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/windows/EnvironmentInfo.h"
 
 void InfoCollectRunnable::run() {
     try {
         EnvironmentInfo().CollectEnvironmentInfo([this](int ms) { return WaitWhileRunning(ms); });
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("SilenceUpdateRunnable::", typeid(e).name(), e.displayText());
+        Log::Info("SilenceUpdateRunnable::", typeid(e).name(), e.displayText());
     } catch (const std::exception& e) {
-        ServiceLog::Debug("facts report: ", e.what());
+        Log::Debug("facts report: ", e.what());
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "common/log/LogFront.h"
 #include "platform/window/Keys.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int ShowMessageBox(platform::WindowHandle parent, const std::string& title, cons
     try {
         box.create(parent, "msgwnd");
     } catch (const std::exception& e) {
-        ServiceLog::Error("confirmation box not shown: ", e.what());
+        Log::Error("confirmation box not shown: ", e.what());
         return 0;
     }
     platform::WindowPlacement owner;

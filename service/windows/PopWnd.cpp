@@ -1,7 +1,7 @@
 #include "service/windows/PopWnd.h"
 
+#include "common/log/LogFront.h"
 #include "platform/window/Keys.h"
-#include "service/log/ServiceLog.h"
 
 CPopWnd::CPopWnd(platform::WindowHandle parent) {
     setRole(platform::WindowRole::Dialog);
@@ -21,7 +21,7 @@ platform::LResult CPopWnd::handleMessage(platform::MessageId id, platform::WPara
     if ((id == platform::WM_SYSCOMMAND && wParam == platform::SC_CLOSE) || closeKey) {
         // The design ended the whole thread's loop here; the cover's own
         // run is what closing it means.
-        ServiceLog::Info("cover closed");
+        Log::Info("cover closed");
         close(0);
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 

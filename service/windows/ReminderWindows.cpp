@@ -1,8 +1,8 @@
 #include "service/windows/ReminderWindows.h"
 
+#include "common/log/LogFront.h"
 #include "service/core/LocalNotice.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 #include "service/windows/StrongRemind.h"
 
 namespace {

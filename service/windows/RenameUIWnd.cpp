@@ -1,8 +1,8 @@
 #include "service/windows/RenameUIWnd.h"
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "platform/window/Keys.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ platform::LResult RenameUIWnd::handleMessage(platform::MessageId id, platform::W
         case platform::WM_CLOSE:
             // Closing the window is its close button: the lesson is not
             // named and not uploaded, and the tip says so.
-            ServiceLog::Info("rename wnd close begin");
+            Log::Info("rename wnd close begin");
             Decline();
             return 0;
         case platform::WM_KEYDOWN:

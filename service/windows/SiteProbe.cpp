@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "common/log/LogFront.h"
 #include "service/core/web/CurlUploader.h"
-#include "service/log/ServiceLog.h"
 
 SiteAnswer ProbeSite(const std::string& url, const std::atomic<bool>& stop, std::time_t localNow) {
     SiteAnswer answer;
@@ -14,7 +14,7 @@ SiteAnswer ProbeSite(const std::string& url, const std::atomic<bool>& stop, std:
     CurlUploader uploader(&stop);
     const int result = uploader.Get(url, &reply);
     if (result != 0) {
-        ServiceLog::Info("login environment: the site did not answer: ", result);
+        Log::Info("login environment: the site did not answer: ", result);
         return answer;
     }
     answer.reachable = true;
@@ -35,7 +35,7 @@ bool ReadSiteClockOffset(const std::string& answer, std::time_t localNow, long l
         offsetSeconds = std::llabs(serverSeconds - static_cast<long long>(localNow));
         return true;
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("login environment: the site's answer is not its time: ", e.displayText());
+        Log::Info("login environment: the site's answer is not its time: ", e.displayText());
         return false;
     }
 }

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "common/app/CodePage.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 using Poco::Net::WebSocket;
 
@@ -121,7 +121,7 @@ int SpeechProbe::StreamTestAudio() {
 
     std::ifstream file(_recording, std::ios::binary);
     if (!file) {
-        ServiceLog::Warning("speech test: no test recording ", _recording.string());
+        Log::Warning("speech test: no test recording ", _recording.string());
         CloseSpeechSocket();
         return 0;
     }
@@ -152,7 +152,7 @@ int SpeechProbe::StreamTestAudio() {
                 } catch (const Poco::TimeoutException&) {
                     ++_sendTimeouts;
                 } catch (const Poco::Exception& e) {
-                    ServiceLog::Warning("speech test: sending ended: ", e.code(), " ", e.displayText());
+                    Log::Warning("speech test: sending ended: ", e.code(), " ", e.displayText());
                     broken = true;
                 }
             }
@@ -172,7 +172,7 @@ int SpeechProbe::StreamTestAudio() {
 }
 
 void SpeechProbe::CloseSpeechSocket() {
-    ServiceLog::Debug("closeSocket-----start");
+    Log::Debug("closeSocket-----start");
     {
         std::lock_guard lock(_socketLock);
         if (_socket) {
@@ -188,7 +188,7 @@ void SpeechProbe::CloseSpeechSocket() {
             _socket.reset();
         }
     }
-    ServiceLog::Debug("closeSocket-----end");
+    Log::Debug("closeSocket-----end");
 }
 
 void SpeechProbe::StopReceiving() {
@@ -215,7 +215,7 @@ void SpeechProbe::ReceiveLoop() {
         } catch (const Poco::TimeoutException&) {
             continue;
         } catch (const Poco::Exception& e) {
-            if (!_receiveStop) ServiceLog::Debug("speech test: receiving ended: ", e.displayText());
+            if (!_receiveStop) Log::Debug("speech test: receiving ended: ", e.displayText());
             return;
         }
         if (length <= 0 || (flags & WebSocket::FRAME_OP_BITMASK) == WebSocket::FRAME_OP_CLOSE) return;
@@ -233,12 +233,12 @@ void SpeechProbe::OnSocketFrame(const char* data, int flags, int length) {
     }
     if (flags == kFinContinuation) {
         if (!_fragmentStarted) {
-            ServiceLog::Warning("speech test: a continuation frame without its start is dropped (", length, " bytes)");
+            Log::Warning("speech test: a continuation frame without its start is dropped (", length, " bytes)");
             return;
         }
         _fragmentStarted = false;
         if (_reassembly.size() + static_cast<std::size_t>(length) > kReassemblyBytes) {
-            ServiceLog::Warning("speech test: a fragmented message above ", kReassemblyBytes, " bytes is dropped");
+            Log::Warning("speech test: a fragmented message above ", kReassemblyBytes, " bytes is dropped");
             return;
         }
         _reassembly.insert(_reassembly.end(), data, data + length);
@@ -256,7 +256,7 @@ void SpeechProbe::AppendRecognizedWords(const std::string& message) {
         if (parsed.type() != typeid(Poco::JSON::Object::Ptr)) return;
         root = parsed.extract<Poco::JSON::Object::Ptr>();
     } catch (const Poco::Exception&) {
-        ServiceLog::Debug("speech test: a result that is not JSON is skipped");
+        Log::Debug("speech test: a result that is not JSON is skipped");
         return;
     }
     const auto st = Member<Poco::JSON::Object>(Member<Poco::JSON::Object>(root, "cn"), "st");

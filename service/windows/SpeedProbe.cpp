@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/DebugOutput.h"
 #include "platform/TickCount.h"
 #include "service/core/web/CurlUploader.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int SpeedProbe::RunSpeedTest() {
     std::int64_t size = 0;
     std::uint32_t elapsed = 0;
     if (!WriteTestFile()) {
-        ServiceLog::Warning("speed test: ", _file.string(), " cannot be written");
+        Log::Warning("speed test: ", _file.string(), " cannot be written");
     } else {
         size = GetFileSize(_file);
         CurlUploader uploader(&_stop);
@@ -82,8 +82,7 @@ int SpeedProbe::RunSpeedTest() {
         } else if (IsUnreachable(result)) {
             speed = kNoNetwork;
         } else {
-            ServiceLog::Warning("speed test: the upload failed with ", result, ", HTTP status ",
-                                uploader.LastHttpStatus());
+            Log::Warning("speed test: the upload failed with ", result, ", HTTP status ", uploader.LastHttpStatus());
         }
     }
     std::error_code ignored;

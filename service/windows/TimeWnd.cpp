@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
+#include "common/log/LogFront.h"
 #include "service/floatbar/HotKeyTipUIWnd.h"
-#include "service/log/ServiceLog.h"
 
 CTimeWnd::CTimeWnd(platform::WindowHandle owner, int dpi) : _dpi(dpi) {
     create(owner, "Lumora");
@@ -17,7 +17,7 @@ void CTimeWnd::initWindow() {
         _hotKeyTip = std::make_unique<HotKeyTipUIWnd>(_dpi);
     } catch (const std::exception& e) {
         // The countdown goes on without its strip.
-        ServiceLog::Error("no hot-key tip: ", e.what());
+        Log::Error("no hot-key tip: ", e.what());
     }
 }
 

@@ -3,13 +3,13 @@
 #include <json/json.h>
 
 #include "common/app/ConfigFile.h"
+#include "common/log/LogFront.h"
 #include "platform/ui/SkinFiles.h"
 #include "service/core/LocalNotice.h"
 #include "service/core/Monitors.h"
 #include "service/core/processes/PeerPorts.h"
 #include "service/core/web/WebServiceClient.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/windows/MsgWnd.h"
 #include "service/windows/PopWnd.h"
 
@@ -57,7 +57,7 @@ void TransListUIWnd::CreateWnd(platform::WindowHandle mainWindow, int dpi) {
     try {
         create(0, "上传列表");
     } catch (const std::exception& e) {
-        ServiceLog::Error("no upload list: ", e.what());
+        Log::Error("no upload list: ", e.what());
     }
 }
 
@@ -151,9 +151,9 @@ platform::LResult TransListUIWnd::handleMessage(platform::MessageId id, platform
             }
             break;
         case platform::WM_CLOSE:
-            ServiceLog::Info("uploadlist receive close command");
+            Log::Info("uploadlist receive close command");
             show(false);
-            ServiceLog::Info("uploadlist receive close command end");
+            Log::Info("uploadlist receive close command end");
             return 0;
         case platform::WM_NCLBUTTONDBLCLK:
             return 0;
@@ -212,7 +212,7 @@ void TransListUIWnd::OnAddTask(const UploadTaskInfo& task) {
         if (list == nullptr) return;
         if (FindRow(task.lessonPath, UploadRow::kCancel) != nullptr) return;
         if (task.userId != GetUserId()) {
-            ServiceLog::Info("upload list: the task ", task.lessonPath, " is not the user's");
+            Log::Info("upload list: the task ", task.lessonPath, " is not the user's");
             return;
         }
         const int percent = task.totalBytes > 0 ? static_cast<int>(task.uploadedBytes * 100.0 / task.totalBytes) : 0;
@@ -364,7 +364,7 @@ void TransListUIWnd::OnCancelClick(const std::string& path) {
         std::lock_guard lock(_listMutex);
         platform::ui::Control* row = FindRow(path, UploadRow::kCancel, true);
         if (row == nullptr) {
-            ServiceLog::Info("upload list: the cancel of ", path, " is dropped: the row finished or went");
+            Log::Info("upload list: the cancel of ", path, " is dropped: the row finished or went");
             return;
         }
         UploadRow view(row);
@@ -378,7 +378,7 @@ void TransListUIWnd::OnCancelClick(const std::string& path) {
     }
     RaiseUploadFloat(false);
     const Poco::JSON::Object answer = CancelCourseUpload({{"weikeClientId", lessonId}, {"type", type}});
-    if (answer.has("code")) ServiceLog::Info("cancel upload answered ", answer.get("code").toString());
+    if (answer.has("code")) Log::Info("cancel upload answered ", answer.get("code").toString());
 }
 
 void TransListUIWnd::OnCourseClick(const std::string& lessonId) {
@@ -464,7 +464,7 @@ void TransListUIWnd::GetUploadCounts(int* running, int* paused) const {
 }
 
 void TransListUIWnd::OnUploadControlResult(const std::string& path, int controlType, int result) {
-    ServiceLog::Debug("uploadControlRes ", path, " ", controlType, " ", result);
+    Log::Debug("uploadControlRes ", path, " ", controlType, " ", result);
 }
 
 void TransListUIWnd::OnAggregateTimer() {
@@ -505,7 +505,7 @@ void TransListUIWnd::ShowCover() {
         CPopWnd cover(handle());
         cover.showModal();
     } catch (const std::exception& e) {
-        ServiceLog::Error("no cover: ", e.what());
+        Log::Error("no cover: ", e.what());
     }
 }
 

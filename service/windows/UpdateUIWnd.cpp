@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include "common/log/LogFront.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/update/UpdateLaunch.h"
-#include "service/log/ServiceLog.h"
 
 void UpdateUIWnd::EndLumoSystem(platform::ProcessId webClient) {
     KillProcessByName("Wardel.exe");
@@ -38,7 +38,7 @@ void UpdateUIWnd::onClick(platform::ui::Notification& notification) {
     if (name == "btn_close" || name == "btn_cancel") {
         if (_enforce) {
             show(false);
-            ServiceLog::Info("a compulsory update was declined: the system ends");
+            Log::Info("a compulsory update was declined: the system ends");
             _endSystem(_webClient);
         } else {
             close();

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/log/LogFront.h"
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/UIWindow.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ bool CUploadListUI::AddUploadItem(const std::string& layoutFile, const UploadTas
     try {
         row = window()->buildPart(layoutFile);
     } catch (const platform::ui::LayoutError& e) {
-        ServiceLog::Error("upload list: no row for ", task.lessonPath, ": ", e.what());
+        Log::Error("upload list: no row for ", task.lessonPath, ": ", e.what());
         return false;
     }
     if (!row) return false;

@@ -50,8 +50,7 @@ void SendToLocalPort(const std::string& req, int id, const Poco::JSON::Object& d
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port)))
             .Send(UdpJsonMessage(req, id, data).ToString());
     } catch (const Poco::Exception& e) {
-        LogLine(LogSink::Instance(), 4).GetStream()
-            << "UDP NET exception::" << e.displayText() << "code:" << e.code() << "WARDEL PORT:" << port << std::endl;
+        Log::Warning("UDP NET exception::", e.displayText(), "code:", e.code(), "WARDEL PORT:", port);
     }
 }
 
@@ -69,7 +68,7 @@ void GuardLink::JoinGuard() {
     while (FindProcessIdByName(kGuardName) == 0) {
         if (platform::TickCount::now() - t0 > 1000) {
             g_servicePort = kDefaultServicePort;
-            WriteLogLine(8, "超时返回");
+            Log::Info("超时返回");
             return;
         }
         if (_stop.wait(100)) {
@@ -77,7 +76,7 @@ void GuardLink::JoinGuard() {
         }
     }
     g_guardPort = lumo::app::ReadGuardPort();
-    WriteLogLine(8, "读取守护进程端口号:" + std::to_string(g_guardPort.load()));
+    Log::Info("读取守护进程端口号:", g_guardPort.load());
     SendJoinGuard();
 }
 
@@ -91,7 +90,7 @@ void GuardLink::RetryLoop() {
     try {
         RetryJoins();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "guard join thread ends: " << e.what() << std::endl;
+        Log::Error("guard join thread ends: ", e.what());
     }
 }
 
@@ -103,9 +102,9 @@ void GuardLink::RetryJoins() {
             return;  // answered, or ending: nothing more to send
         }
         g_guardPort = lumo::app::ReadGuardPort();
-        WriteLogLine(8, "读取守护进程端口号:" + std::to_string(g_guardPort.load()));
+        Log::Info("读取守护进程端口号:", g_guardPort.load());
         SendJoinGuard();
-        WriteLogLine(8, "向守护进程端口号：" + std::to_string(g_guardPort.load()) + "发送守护命令");
+        Log::Info("向守护进程端口号：", g_guardPort.load(), "发送守护命令");
         _stop.wait(100);
     }
 }
@@ -114,7 +113,7 @@ void GuardLink::BeatLoop() {
     try {
         Beat();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "guard beat thread ends: " << e.what() << std::endl;
+        Log::Error("guard beat thread ends: ", e.what());
     }
 }
 
@@ -145,8 +144,7 @@ bool GuardLink::FromGuard(const char* word, int senderPort) const {
     if (guardPort != 0 && senderPort == guardPort) {
         return true;
     }
-    LogLine(LogSink::Instance(), 4).GetStream()
-        << "ignored " << word << " from port " << senderPort << ", the guard's port is " << guardPort << std::endl;
+    Log::Warning("ignored ", word, " from port ", senderPort, ", the guard's port is ", guardPort);
     return false;
 }
 

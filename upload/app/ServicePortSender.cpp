@@ -12,8 +12,7 @@ void ServicePortSender::Send(const UdpJsonMessage& message) {
     try {
         UDPSender(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(port))).Send(message.ToString());
     } catch (const Poco::Exception& e) {
-        LogLine(LogSink::Instance(), 4).GetStream()
-            << "UDP NET exception::" << e.displayText() << "code:" << e.code() << "SERVICE PORT:" << port << std::endl;
+        Log::Warning("UDP NET exception::", e.displayText(), "code:", e.code(), "SERVICE PORT:", port);
     }
 }
 

@@ -84,7 +84,7 @@ void UploadUdpHandler::OnUploadUdpEvent(const void*, UDPEventArgs& args) {
             break;
         case kCmdUserLogin: {
             const std::string userId = args.GetDataObject().getValue<std::string>("userid");
-            LogLine(LogSink::Instance(), 8).GetStream() << "收到用户登陆" << userId << std::endl;
+            Log::Info("收到用户登陆", userId);
             _engine.SetLoginUser(userId);
             _engine.SetCurUser(userId);
             _engine.LoadUserTasks(userId);

@@ -39,7 +39,7 @@ int Run() {
         return 0;
     }
     OpenLog();
-    LogLine(LogSink::Instance(), 8).GetStream() << "upload::Run!" << std::endl;
+    Log::Info("upload::Run!");
 
     const auto sender = std::make_shared<ServicePortSender>();
     fileupload::Setup setup;
@@ -65,8 +65,7 @@ int Run() {
     try {
         server.Start();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "UDP port " << g_ownPort.load() << " cannot be bound: " << e.what() << std::endl;
+        Log::Error("UDP port ", g_ownPort.load(), " cannot be bound: ", e.what());
     }
     guard.JoinGuard();
     guard.StartRetryThread();
@@ -90,7 +89,7 @@ int main() {
     try {
         return Run();
     } catch (const std::exception& e) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "upload tool ends: " << e.what() << std::endl;
+        Log::Error("upload tool ends: ", e.what());
         return 1;
     }
 }

@@ -13,14 +13,13 @@ bool BuildChunkList(const std::string& file, int chunkSize, std::vector<ChunkRec
     std::int64_t size = 0;
     errno = 0;
     if (!QueryFileSize(file, &size)) {
-        LogLine(LogSink::Instance(), 8).GetStream()
-            << "带分块文件打开失败：" << std::strerror(errno != 0 ? errno : ENOENT) << std::endl;
+        Log::Info("带分块文件打开失败：", std::strerror(errno != 0 ? errno : ENOENT));
         return false;
     }
     *sizeKB = static_cast<int>(size / 1024);
     const std::string sizeText = "文件大小" + std::to_string(*sizeKB);
     platform::DebugOutput::write(sizeText);
-    LogLine(LogSink::Instance(), 8).GetStream() << sizeText << std::endl;
+    Log::Info(sizeText);
 
     const auto count = static_cast<std::int64_t>(std::ceil(static_cast<double>(size) / chunkSize));
     if (count == 1) {

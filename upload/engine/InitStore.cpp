@@ -41,9 +41,9 @@ bool fileupload::InitStore() {
     const std::wstring dataDir = lumo::app::CacheFolder();
     const std::string path =
         lumo::app::WideToMultiByte(lumo::app::ResolveRelativePath(dataDir, L"./upload.db"), lumo::app::CP_UTF8);
-    WriteLogLine(8, "database:" + path);
+    Log::Info("database:", path);
     if (!_store) {
-        WriteLogLine(2, "fail to instance upload.db");
+        Log::Error("fail to instance upload.db");
         return false;
     }
     // Narrow text: the path's wide form would go through the C locale.
@@ -58,16 +58,16 @@ bool fileupload::InitStore() {
     if (!opened && _store->is_unreadable()) {
         const std::string aside = SetStoreAside(path);
         if (!aside.empty()) {
-            WriteLogLine(2, "upload.db cannot be read: kept as " + aside + ", a new job store started");
+            Log::Error("upload.db cannot be read: kept as ", aside, ", a new job store started");
             opened = _store->open(path);
         }
     }
     if (!opened) {
-        WriteLogLine(2, "fail to init upload.db" + (folderError.empty() ? std::string() : " (" + folderError + ")"));
+        Log::Error("fail to init upload.db", (folderError.empty() ? std::string() : " (" + folderError + ")"));
         return false;
     }
-    WriteLogLine(8, "start init database!");
+    Log::Info("start init database!");
     _store->log_records();
-    WriteLogLine(8, "end init database!");
+    Log::Info("end init database!");
     return true;
 }

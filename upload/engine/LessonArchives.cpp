@@ -11,7 +11,7 @@
 
 namespace {
 
-void LogError(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
+void LogError(const std::string& text) { Log::Error(text); }
 
 std::string FileName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');

@@ -239,6 +239,6 @@ void WriteThumbnailList(const std::string& path, const std::list<ThumbRecord>& e
         out << Json::writeString(builder, line) << "\n";
     }
     if (!out.flush()) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "fail to write thumbnail list " << path << std::endl;
+        Log::Error("fail to write thumbnail list ", path);
     }
 }

@@ -93,7 +93,7 @@ HttpForm fileupload::RegistrationForm(const UploadTaskInfo& job, const std::stri
         builder["indentation"] = "   ";
         builder["emitUTF8"] = true;
         const std::string styled = Json::writeString(builder, homework);
-        WriteLogLine(8, "add homework to server" + styled);
+        Log::Info("add homework to server", styled);
         form.AddField("middleHomework", styled);
     }
     return form;
@@ -128,7 +128,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
     const HttpForm form = RegistrationForm(*job, vadUrl, textUrl, thumbnailUrl);
     const std::string url = _setup.apiBaseUrl + "newUploadWeike.action";
     const std::uint32_t start = platform::TickCount::now();
-    WriteLogLine(8, "begin upload zip:" + job->zipPath);
+    Log::Info("begin upload zip:", job->zipPath);
     std::string body;
     std::string etag;
     const int r = PostForm(&form, &body, &job->path, &etag, url, "123.txt");
@@ -145,15 +145,14 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
         return PassInterrupted(job, kPackageFailed,
                                "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + body);
     }
-    WriteLogLine(8,
-                 "upload zip success to : " + url + "--" + "params:" + vadUrl + "--" + textUrl + "--" + thumbnailUrl);
+    Log::Info("upload zip success to : ", url, "--", "params:", vadUrl, "--", textUrl, "--", thumbnailUrl);
     Json::Value answer;
     if (!ParseJsonText(body, answer) || !answer.isObject() || !answer.isMember("weikeVideoId")) {
         clearFlags();
         job->status = 0;
         job->nTransState = 1;
-        WriteLogLine(2, "fail to upload zip:" + job->zipPath + " ret:7 server resp:" + MaskedLogText(body) +
-                            "服务端处理zip包异常返回微课videoid空");
+        Log::Error("fail to upload zip:", job->zipPath, " ret:7 server resp:", MaskedLogText(body),
+                   "服务端处理zip包异常返回微课videoid空");
         return kPackageFailed;
     }
     const Json::Value& id = answer["weikeVideoId"];
@@ -162,7 +161,7 @@ std::optional<int> fileupload::PackagePhase(UploadTaskInfo* job) {
     job->course.isTextUpload = true;
     SetThirdInfoMainVideoId(job->path, job->course.weikeVideoId);
     WriteCourseInfo(job->infoJsonPath, job->course);
-    WriteLogLine(8, "finish upload zip:" + job->zipPath);
+    Log::Info("finish upload zip:", job->zipPath);
     job->isTextUploaded = 1;
     job->status = 0;
     return kPassDone;

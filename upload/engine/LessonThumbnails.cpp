@@ -43,7 +43,7 @@ int MakeCover(const std::string& picture, const std::string& cover) {
     }
     png_image_free(&in);
     if (pixels.empty()) {
-        WriteLogLine(2, "load  " + cover + "err" + std::to_string(0));
+        Log::Error("load  ", cover, "err", 0);
         return kListFailed;
     }
     const cv::Mat image(static_cast<int>(in.height), static_cast<int>(in.width), CV_8UC4, pixels.data());
@@ -58,7 +58,7 @@ int MakeCover(const std::string& picture, const std::string& cover) {
                                                static_cast<png_int_32>(resized.step), nullptr) != 0;
     png_image_free(&out);
     if (!saved) {
-        WriteLogLine(2, "compress  " + cover + "err" + std::to_string(0));
+        Log::Error("compress  ", cover, "err", 0);
         return kListFailed;
     }
     return 0;
@@ -99,7 +99,7 @@ int fileupload::UploadLessonFiles(UploadTaskInfo* job, std::string* vadUrl, std:
         std::string etag;
         const int r = UploadSingleFile(job, &none, &etag, &file, url, contextId);
         if (r != 0) {
-            WriteLogLine(2, "upload " + file + "err" + std::to_string(r));
+            Log::Error("upload ", file, "err", r);
         }
         return r;
     };
@@ -111,7 +111,7 @@ int fileupload::UploadLessonFiles(UploadTaskInfo* job, std::string* vadUrl, std:
             continue;
         }
         if (!PlainFileName(entry->thumbname)) {
-            WriteLogLine(2, "thumbnail name refused: " + entry->thumbname);
+            Log::Error("thumbnail name refused: ", entry->thumbname);
             continue;
         }
         const std::string file = JoinPath(vad, entry->thumbname);

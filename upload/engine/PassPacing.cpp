@@ -20,8 +20,7 @@ void PassPacing::NoteFailed() {
     const std::int64_t doubled = static_cast<std::int64_t>(_firstDelayMs) << std::min(failures - 1, 20);
     const std::int64_t delayMs = std::min<std::int64_t>(doubled, _capMs);
     _nextMs = SteadyMs() + delayMs;
-    WriteLogLine(4, std::to_string(failures) + " failed upload passes in a row: next pass in " +
-                        std::to_string(delayMs) + " ms");
+    Log::Warning(failures, " failed upload passes in a row: next pass in ", delayMs, " ms");
 }
 
 void PassPacing::Clear() {

@@ -175,7 +175,7 @@ void ProgressTracker::ReportFinal(int transStatus, int retcode, int totaltime, i
 void ProgressTracker::EndProcess() {
     // The info line is flushed as it is written; the job stays in the store
     // as it is, so the next run takes it up again.
-    LogLine(LogSink::Instance(), 8).GetStream() << "wait timeout process exit" << std::endl;
+    Log::Info("wait timeout process exit");
     std::cout.flush();
     Log_Impl_T::write_at_exit();
     _exit(0);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kMd5BlockBytes = 8192;
 
-void Md5Failure(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
+void Md5Failure(const std::string& text) { Log::Error(text); }
 
 }  // namespace
 

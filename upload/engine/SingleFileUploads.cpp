@@ -18,10 +18,10 @@ constexpr int kPackageAttempts = 4;
 int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag,
                                  const std::string* filePath, std::string* outUrl, std::string* outContextId) {
     if (job == nullptr) {
-        WriteLogLine(2, "invalid task, nullptr");
+        Log::Error("invalid task, nullptr");
         return 1;
     }
-    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    Log::Info("start upload stream path:", job->path, " thread:", ThreadId());
     FileSend send;
     send.file = FileSlice{*filePath, 0, -1};
     send.label = *filePath;
@@ -29,7 +29,8 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
     send.url = _setup.uploadVideoAddress + "upload";
     send.logFields = true;
     send.checkPaused = true;
-    const AttemptPlan plan{kSingleFileAttempts, 0, 8, "fail to upload file:" + *filePath + "3 times return"};
+    const AttemptPlan plan{kSingleFileAttempts, 0, Log::Level::Info,
+                           "fail to upload file:" + *filePath + "3 times return"};
     return SendInAttempts(job, params, send, outEtag, plan, [&](const UploadParams& local, const std::string& body) {
         if (local.storageType == kExternalStorage) {
             *outUrl = local.url;
@@ -49,11 +50,11 @@ int fileupload::UploadSingleFile(UploadTaskInfo* job, const UploadParams* params
 
 int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag) {
     if (job == nullptr) {
-        WriteLogLine(2, "invalid task, nullptr");
+        Log::Error("invalid task, nullptr");
         return 1;
     }
     const std::string callbackUrl = _setup.uploadConfig ? _setup.uploadConfig("OfflineAudioCallBackUrlHalf") : "";
-    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    Log::Info("start upload stream path:", job->path, " thread:", ThreadId());
     FileSend send;
     send.file = FileSlice{job->offlineZipPath, 0, -1};
     send.label = job->offlineZipPath;
@@ -63,7 +64,7 @@ int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* pa
                    {"callbackParams", "weikeId=" + job->course.weikeId}};
     send.url = _setup.uploadVideoAddress + "upload";
     const AttemptPlan plan{
-        kPackageAttempts, _setup.chunkRetryDelayMs, 2,
+        kPackageAttempts, _setup.chunkRetryDelayMs, Log::Level::Error,
         "upload of " + job->offlineZipPath + " given up after " + std::to_string(kPackageAttempts) + " attempts"};
     return SendInAttempts(job, params, send, outEtag, plan, [&](const UploadParams& local, const std::string&) {
         if (local.storageType == kExternalStorage) {
@@ -81,12 +82,12 @@ int fileupload::UploadOfflinePackage(UploadTaskInfo* job, const UploadParams* pa
             const int sent =
                 UpdateFile(static_cast<std::uint64_t>(length), 2, job->course.offlineAudioContextId, *outEtag);
             if (sent != 0) {
-                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(sent) + job->offlineZipPath);
+                Log::Error("fail to send upload complete ret:", sent, job->offlineZipPath);
                 return 11;
             }
-            WriteLogLine(8, "success to upload audio file:" + job->offlineZipPath + " to url:");
+            Log::Info("success to upload audio file:", job->offlineZipPath, " to url:");
         } else {
-            WriteLogLine(8, "success to upload audio file:" + job->offlineZipPath + " to url:" + send.url);
+            Log::Info("success to upload audio file:", job->offlineZipPath, " to url:", send.url);
         }
         job->course.isPptUpload = true;
         job->course.isTextUpload = true;
@@ -120,6 +121,6 @@ int fileupload::SendInAttempts(
             }
         }
     }
-    WriteLogLine(plan.givenUpLevel, plan.givenUpLine);
+    Log::Write(plan.givenUpLevel, plan.givenUpLine);
     return last;
 }

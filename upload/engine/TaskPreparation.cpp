@@ -15,17 +15,17 @@ namespace {
 // The recording made streamable: "video_.mp4" becomes "video.mp4". The file
 // that is to be uploaded: the new one, or the raw recording when it failed.
 std::string FastStart(const std::string& folder, const std::string& raw) {
-    WriteLogLine(8, "begin faststart op");
+    Log::Info("begin faststart op");
     const std::string streamable = JoinPath(folder, lumo::app::kLessonVideo);
     std::string reason;
     std::string video = raw;
     if (MakeFastStart(raw, streamable, &reason) == 0) {
         video = streamable;
-        WriteLogLine(8, "faststart op success, videofile = " + video);
+        Log::Info("faststart op success, videofile = ", video);
     } else {
-        WriteLogLine(2, "faststart op failed, " + raw + " kept: " + reason);
+        Log::Error("faststart op failed, ", raw, " kept: ", reason);
     }
-    WriteLogLine(8, "end faststart op");
+    Log::Info("end faststart op");
     return video;
 }
 
@@ -37,7 +37,7 @@ int fileupload::PrepareTask(std::string path) {
     if (!_lessons.FirstArrival(folder)) {
         return 1;
     }
-    WriteLogLine(8, "receive upload path:" + folder);
+    Log::Info("receive upload path:", folder);
 
     UploadTaskInfo job;
     job.path = folder;
@@ -48,12 +48,12 @@ int fileupload::PrepareTask(std::string path) {
     job.videoPath = JoinPath(folder, lumo::app::kLessonRawVideo);
     std::int64_t ignored = 0;
     if (!QueryFileSize(job.infoJsonPath, &ignored)) {
-        WriteLogLine(2, "info.json file not exist! path:" + folder);
+        Log::Error("info.json file not exist! path:", folder);
     }
     std::int64_t audioBytes = 0;
     if (!QueryFileSize(job.audioPath, &audioBytes)) {
         job.audioPath.clear();
-        WriteLogLine(4, "audio file not exist! path:" + folder);
+        Log::Warning("audio file not exist! path:", folder);
     }
     job.chunksize = kChunkBytes;
 
@@ -67,7 +67,7 @@ int fileupload::PrepareTask(std::string path) {
         BuildChunkList(job.videoPath, kChunkBytes, &job.chunks, &videoKB);
     } else {
         job.videoPath.clear();
-        WriteLogLine(4, "video file not exist! path:" + folder);
+        Log::Warning("video file not exist! path:", folder);
     }
 
     job.IsDdxc = 1;
@@ -108,7 +108,7 @@ int fileupload::PrepareTask(std::string path) {
     if (QueryFileSize(zipPath, &zipBytes)) {
         std::remove(zipPath.c_str());
     } else {
-        WriteLogLine(2, "文件打开失败,默认zip大小1024");
+        Log::Error("文件打开失败,默认zip大小1024");
         zipBytes = 1048576;
     }
     const std::int64_t zipKB = zipBytes / 1024;
@@ -119,9 +119,9 @@ int fileupload::PrepareTask(std::string path) {
 
     if (_store->has_path(folder)) {
         if (_store->is_status_ok(folder)) {
-            WriteLogLine(8, "upload path:" + folder + " already exsit!");
+            Log::Info("upload path:", folder, " already exsit!");
         } else if (_store->update_record(&job)) {
-            WriteLogLine(8, "reupload path:" + folder);
+            Log::Info("reupload path:", folder);
             _control.OpenGates();
             _taskCondition.notify_all();
         }
@@ -130,11 +130,11 @@ int fileupload::PrepareTask(std::string path) {
     if (!_store->add_record(&job)) {
         return 1;
     }
-    WriteLogLine(8, "add record to database succ");
+    Log::Info("add record to database succ");
     UploadListItem item = ListItemOf(job, path);
     item.totalSize = totalKB;
     Notify(UdpJsonMessage("inituploadlist", 1103, ListNotice(job.course.userId, {item})));
-    WriteLogLine(8, "send record to client succ 127.0.0.1" + std::to_string(_setup.send ? _setup.send->Port() : 0));
+    Log::Info("send record to client succ 127.0.0.1", _setup.send ? _setup.send->Port() : 0);
     _control.OpenGates();
     _taskCondition.notify_all();
     return 1;

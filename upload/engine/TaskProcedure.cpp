@@ -38,7 +38,7 @@ int fileupload::do_upload_task(UploadTaskInfo* job) {
     std::int64_t expires = static_cast<std::int64_t>(platform::WallClock::time()) * 1000;
     GetServerTime(&expires);
     SetExpiresMs(expires + kOneDayMs);
-    WriteLogLine(8, "do_upload_task thread id:" + ThreadId() + " path:" + job->path);
+    Log::Info("do_upload_task thread id:", ThreadId(), " path:", job->path);
     const int result = RunPhases(job);
     _store->update_record(job);
     return result;
@@ -60,7 +60,7 @@ int fileupload::PassInterrupted(UploadTaskInfo* job, int code, const std::string
         return code;
     }
     if (!failureLine.empty()) {
-        WriteLogLine(2, failureLine);
+        Log::Error(failureLine);
     }
     return code;
 }
@@ -97,7 +97,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
             return kPassDone;
         }
         BeginProgress(job, -1, job->audiolength, job->videoTatalsize, job->textlength);
-        WriteLogLine(8, "begint get online audio context" + job->path);
+        Log::Info("begint get online audio context", job->path);
         const int r = PrepareUpload(1, &course.audioContextId, answer, course.weikeId,
                                     course.isContatinOfflineAudio ? "audioOff" : "audio", "");
         if (r != 0) {
@@ -106,7 +106,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
         }
         WriteCourseInfo(job->infoJsonPath, course);
         const std::uint32_t start = platform::TickCount::now();
-        WriteLogLine(8, std::string("begin upload audio :") + (course.isContatinOfflineAudio ? "1" : "0") + job->path);
+        Log::Info("begin upload audio :", (course.isContatinOfflineAudio ? "1" : "0"), job->path);
         std::string etag;
         int sent = UploadStream(job, answer, &etag, false, !course.isContatinOfflineAudio, true);
         job->timeuse += MillisSince(start);
@@ -127,7 +127,7 @@ int fileupload::AudioPhases(UploadTaskInfo* job, UploadParams* answer) {
             }
             sent = UpdateFile(static_cast<std::uint64_t>(audioBytes), 2, course.audioContextId, etag);
             if (sent != 0) {
-                WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(sent));
+                Log::Error("fail to send upload complete ret:", sent);
                 return kCompleteFailed;
             }
         }
@@ -153,7 +153,7 @@ int fileupload::OfflineAudioPhase(UploadTaskInfo* job, UploadParams* answer) {
     CourseInfo& course = job->course;
     job->isAudioUploaded = 0;
     PackOfflineZip(&job->offlineZipPath, job->path);
-    WriteLogLine(8, "beginupload offinle audio:" + job->path);
+    Log::Info("beginupload offinle audio:", job->path);
     const int r = PrepareUpload(1, &course.offlineAudioContextId, answer, course.weikeId, "zip", "");
     if (r != 0) {
         std::cout << "fail to get contextId ret:" << r << std::endl;
@@ -187,7 +187,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
     _store->update_record(job);
     std::int64_t videoBytes = 0;
     if (!QueryFileSize(job->videoPath, &videoBytes)) {
-        WriteLogLine(2, "video file not exist, finish upload!");
+        Log::Error("video file not exist, finish upload!");
         return kLessonUploaded;
     }
     const std::string marker = JoinPath(job->path, kMarkerFile);
@@ -203,7 +203,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         std::int64_t ignored = 0;
         if (answer->storageType == kExternalStorage && !QueryFileSize(marker, &ignored)) {
             if (!std::ofstream(marker)) {
-                WriteLogLine(2, "cannot create " + marker);
+                Log::Error("cannot create ", marker);
                 return kPrepareFailed;
             }
         }
@@ -211,12 +211,12 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         WriteCourseInfo(job->infoJsonPath, course);
     }
     const std::uint32_t start = platform::TickCount::now();
-    WriteLogLine(8, "begin upload video");
+    Log::Info("begin upload video");
     std::string etag;
     const int r = UploadStream(job, answer, &etag, true, true, preparedNow);
     job->timeuse += MillisSince(start);
     if (job->failchunks > 0) {
-        WriteLogLine(2, "fail to upload video! fail chunks:" + std::to_string(job->failchunks));
+        Log::Error("fail to upload video! fail chunks:", job->failchunks);
         return PassCode(r, kChunksFailed);
     }
     if (r == kPassDone) {
@@ -232,11 +232,11 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
     BeginProgress(job, job->totalchunk - 1, job->audiolength, job->videoTatalsize, job->textlength);
     std::int64_t ignored = 0;
     if (job->totalchunk > 1) {
-        WriteLogLine(8, "begin commplete:" + job->path);
+        Log::Info("begin commplete:", job->path);
         const std::optional<std::string> md5 = Md5OfFile(JoinPath(job->path, "video.mp4"));
         const int done = md5 ? CompleteUpload(course.videoContextId, *md5) : 3;
         if (done != 0) {
-            WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(done));
+            Log::Error("fail to send upload complete ret:", done);
             return kCompleteFailed;
         }
     } else if (QueryFileSize(marker, &ignored) || answer->storageType == kExternalStorage) {
@@ -246,7 +246,7 @@ int fileupload::VideoPhase(UploadTaskInfo* job, UploadParams* answer) {
         const int done =
             etag.empty() ? 3 : UpdateFile(static_cast<std::uint64_t>(videoBytes), 2, course.videoContextId, etag);
         if (done != 0) {
-            WriteLogLine(2, "fail to send upload complete ret:" + std::to_string(done));
+            Log::Error("fail to send upload complete ret:", done);
             return kCompleteFailed;
         }
     }

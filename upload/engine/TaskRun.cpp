@@ -27,11 +27,11 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     if (_running.Stopped()) {
         return Fetch::NoJob;
     }
-    WriteLogLine(8, "begin to get record");
+    Log::Info("begin to get record");
     UploadTaskInfo rec;
     const std::string nextPath = _paths.Next();
     const int found = _store->get_record(&rec, CurUser(), nextPath);
-    WriteLogLine(8, "get record over");
+    Log::Info("get record over");
     if (found == 0) {
         if (!nextPath.empty()) {
             RefuseContinue(nextPath);
@@ -48,36 +48,36 @@ fileupload::Fetch fileupload::TakeNextTask(UploadTaskInfo* out) {
     if (QueryFileSize(rec.videoPath, &ignored)) {
         BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
     } else if (QueryFileSize(raw, &ignored)) {
-        WriteLogLine(8, "begin faststart op");
+        Log::Info("begin faststart op");
         std::string reason;
         const bool made = MakeFastStart(raw, rec.videoPath, &reason) == 0;
         if (made) {
-            WriteLogLine(8, "faststart op success, videofile = " + rec.videoPath);
+            Log::Info("faststart op success, videofile = ", rec.videoPath);
         }
-        WriteLogLine(8, "end faststart op");
+        Log::Info("end faststart op");
         if (!made) {
             // The raw recording stays; the task gives the lesson up rather
             // than upload it as a lesson without video.
-            WriteLogLine(2, "faststart op failed, " + raw + " kept: " + reason);
+            Log::Error("faststart op failed, ", raw, " kept: ", reason);
             *out = rec;
             return Fetch::FastStartFailed;
         }
         BuildChunkList(rec.videoPath, rec.chunksize, &rec.chunks, &videoKB);
     }
 
-    WriteLogLine(8, "begin to updaterecord");
+    Log::Info("begin to updaterecord");
     rec.status = 0;
     rec.nTransState = 1;
     rec.totalchunk = static_cast<int>(rec.chunks.size());
     rec.nextChunk = rec.VideoUploadPro + 1;
     rec.videoTatalsize = videoKB;
-    WriteLogLine(8, std::to_string(rec.chunks.size()) + "222" + std::to_string(rec.VideoUploadPro));
+    Log::Info(rec.chunks.size(), "222", rec.VideoUploadPro);
     // The chunks up to the last one sent are done; their files can go.
     for (int i = 0; i <= rec.VideoUploadPro && i < static_cast<int>(rec.chunks.size()); ++i) {
         rec.chunks[static_cast<std::size_t>(i)].state = 2;
         std::remove(rec.chunks[static_cast<std::size_t>(i)].path.c_str());
     }
-    WriteLogLine(8, "end to updaterecord");
+    Log::Info("end to updaterecord");
     _store->update_record(&rec);
     *out = rec;
     return Fetch::Job;
@@ -89,25 +89,25 @@ void fileupload::RefuseContinue(const std::string& path) {
     _store->get_records(jobs, "");
     for (const UploadTaskInfo& job : jobs) {
         if (job.path == path && job.nTransState == 1 && job.course.userId != CurUser()) {
-            WriteLogLine(2, "continued lesson belongs to user " + job.course.userId + ", not " + CurUser() +
-                                "; its job is given up: " + path);
+            Log::Error("continued lesson belongs to user ", job.course.userId, ", not ", CurUser(),
+                       "; its job is given up: ", path);
             _store->update_record(kStateDone, path);
             return;
         }
     }
-    WriteLogLine(2, "continued lesson has no waiting job: " + path);
+    Log::Error("continued lesson has no waiting job: ", path);
 }
 
 void fileupload::RunOneTask() {
     try {
         RunFetchedTask();
     } catch (const std::exception& e) {
-        WriteLogLine(2, "upload task failed: " + std::string(e.what()));
+        Log::Error("upload task failed: ", std::string(e.what()));
     }
     _slots.Give();
     _control.IdleEvent().set();
     _control.OpenGates();
-    WriteLogLine(8, "minus cur_threads:" + std::to_string(_slots.Taken()));
+    Log::Info("minus cur_threads:", _slots.Taken());
 }
 
 void fileupload::RunFetchedTask() {
@@ -117,17 +117,17 @@ void fileupload::RunFetchedTask() {
         _store->update_record(kStateDone, job.path);
         EndProgress(-1, kChunksFailed, job.timeuse, job.totalLength, job.path);
     } else if (fetch == Fetch::Job && (job.path.empty() || job.course.userId.empty() || job.course.weikeId.empty())) {
-        WriteLogLine(2, "取记录异常" + std::to_string(job.path.size()) + job.course.userId + job.course.weikeId);
+        Log::Error("取记录异常", job.path.size(), job.course.userId, job.course.weikeId);
         if (!job.path.empty()) {
             if (!HasInfoJson(job.path)) {
-                WriteLogLine(2, "当前文件被删除或已被移动");
+                Log::Error("当前文件被删除或已被移动");
             }
             // A job nobody can upload is given up, so the jobs after it still go.
-            WriteLogLine(2, "job without user or lesson id given up: " + job.path);
+            Log::Error("job without user or lesson id given up: ", job.path);
             _store->update_record(kStateDone, job.path);
         }
     } else if (fetch == Fetch::Job && !HasInfoJson(job.path)) {
-        WriteLogLine(2, "当前文件被删除或已被移动");
+        Log::Error("当前文件被删除或已被移动");
         _store->del_record(&job);
     } else if (fetch == Fetch::Job) {
         _progress.DropOthers(job.path);
@@ -138,7 +138,7 @@ void fileupload::RunFetchedTask() {
         try {
             result = _setup.procedure->RunPass(*this, job);
         } catch (const std::exception& e) {
-            WriteLogLine(2, "upload pass failed: " + std::string(e.what()));
+            Log::Error("upload pass failed: ", std::string(e.what()));
             result = -1;
         }
         FinishPass(job, result);
@@ -154,7 +154,7 @@ void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     }
     if (result == kLessonUploaded) {
         platform::DebugOutput::write("success to upload path : ");
-        WriteLogLine(8, "success to upload path:" + job.path);
+        Log::Info("success to upload path:", job.path);
         if (job.IsDdxc == 1) {
             _store->del_record(&job);
         } else {
@@ -166,10 +166,10 @@ void fileupload::FinishPass(UploadTaskInfo& job, int result) {
     } else if (result == kPassDone) {
         // A phase is done and the lesson waits for its next pass, which
         // goes on with the same tracker: no final notice yet.
-        WriteLogLine(8, "success to upload path:" + job.path);
+        Log::Info("success to upload path:", job.path);
     } else {
         platform::DebugOutput::write("fail to upload path:");
-        WriteLogLine(4, "fail to upload path:" + job.path);
+        Log::Warning("fail to upload path:", job.path);
         _store->update_record(&job);
         EndProgress(-1, result, job.timeuse, job.totalLength, job.path);
     }

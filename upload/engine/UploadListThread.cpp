@@ -36,7 +36,7 @@ void fileupload::ListReportThread() {
 
 void fileupload::ReportUserList(const std::string& userId) {
     std::lock_guard<std::mutex> lock(_storeMutex);
-    WriteLogLine(8, userId);
+    Log::Info(userId);
     std::vector<UploadTaskInfo> jobs;
     _store->get_records(jobs, userId);
     if (jobs.empty()) {
@@ -49,8 +49,7 @@ void fileupload::ReportUserList(const std::string& userId) {
     }
     const std::vector<Poco::JSON::Object> notices = SplitListNotices(userId, items);
     if (notices.size() > 1) {
-        WriteLogLine(8, "upload list of " + std::to_string(items.size()) + " lessons sent in " +
-                            std::to_string(notices.size()) + " datagrams");
+        Log::Info("upload list of ", items.size(), " lessons sent in ", notices.size(), " datagrams");
     }
     for (const Poco::JSON::Object& data : notices) {
         Notify(UdpJsonMessage("inituploadlist", kListId, data));

@@ -113,8 +113,7 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
     const bool isVideo = send.isVideo;
     if (params.storageType == kExternalStorage) {
         if (send.target >= params.uploads.size()) {
-            WriteLogLine(2, "no upload target for " + send.label + ": the answer lists " +
-                                std::to_string(params.uploads.size()));
+            Log::Error("no upload target for ", send.label, ": the answer lists ", params.uploads.size());
             return Attempt{3, false};
         }
         const UploadTarget& target = params.uploads[send.target];
@@ -122,13 +121,13 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
         for (const auto& [name, value] : target.headers) {
             std::string line = name + ":" + value;
             if (line.size() > kLongestHeader) {
-                WriteLogLine(2, "header " + name + " of the upload target is too long");
+                Log::Error("header ", name, " of the upload target is too long");
                 return Attempt{3, false};
             }
             headers.push_back(std::move(line));
         }
         if (!target.host.starts_with("http://") && !target.host.starts_with("https://")) {
-            WriteLogLine(2, "upload target of " + send.label + " is not an http or https address");
+            Log::Error("upload target of ", send.label, " is not an http or https address");
             return Attempt{3, false};
         }
         const int last = _server.UploadFile(std::move(headers), outBody, &job->path, outEtag, target.host, send.file);
@@ -136,7 +135,7 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
             if (const auto end = Interrupted(job, 'A', isVideo, last)) {
                 return Attempt{*end, true};
             }
-            WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + " ret:" + std::to_string(last));
+            Log::Error("fail to upload file:", send.label, " to url:", " ret:", last);
         }
         return Attempt{last, false};
     }
@@ -153,17 +152,17 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
     }
     form.AddField("token", signature["token"].asString());
     if (!form.AddFile(send.file, kPartType, send.wireName)) {
-        WriteLogLine(2, "cannot read " + send.label + " for its upload");
+        Log::Error("cannot read ", send.label, " for its upload");
     }
     if (send.logFields) {
-        WriteLogLine(8, "upload paras---" + LoggedFields(form) + "---");
+        Log::Info("upload paras---", LoggedFields(form), "---");
     }
     int last = PostForm(&form, outBody, &job->path, outEtag, send.url, send.label);
     if (last != 0) {
         if (const auto end = Interrupted(job, 'B', isVideo, last)) {
             return Attempt{*end, true};
         }
-        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url + " ret:" + std::to_string(last));
+        Log::Error("fail to upload file:", send.label, " to url:", send.url, " ret:", last);
         return Attempt{last, false};
     }
     if (!Accepted(*outBody)) {
@@ -171,12 +170,11 @@ fileupload::Attempt fileupload::SendOnce(UploadTaskInfo* job, const UploadParams
         if (const auto end = Interrupted(job, 'C', isVideo, last)) {
             return Attempt{*end, true};
         }
-        WriteLogLine(2, "fail to upload file:" + send.label + " to url:" + send.url +
-                            " invalid resp:" + MaskedLogText(*outBody));
+        Log::Error("fail to upload file:", send.label, " to url:", send.url, " invalid resp:", MaskedLogText(*outBody));
         return Attempt{last, false};
     }
     if (send.checkPaused && PausedPath() == job->path) {
-        WriteLogLine(8, "successed when pause-----");
+        Log::Info("successed when pause-----");
         job->status = 0;
         return Attempt{3, true};  // accepted, yet the lesson is paused: sent again when it continues
     }
@@ -213,22 +211,22 @@ fileupload::FileSend fileupload::StreamSend(const UploadTaskInfo& job, int n, bo
 int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, std::string* outEtag, bool isVideo,
                              bool normalAudio, bool skipMarker) {
     if (job == nullptr) {
-        WriteLogLine(2, "invalid task, nullptr");
+        Log::Error("invalid task, nullptr");
         return 1;
     }
     const auto config = [this](const char* key) { return _setup.uploadConfig ? _setup.uploadConfig(key) : ""; };
     std::string callbackUrl;
     if (isVideo) {
         callbackUrl = config("CallBackUrl");
-        WriteLogLine(8, "video callbackurl::" + callbackUrl);
+        Log::Info("video callbackurl::", callbackUrl);
     } else if (normalAudio) {
         callbackUrl = config("AudioCallBackUrl");
-        WriteLogLine(8, "normal audio callbackurl::" + callbackUrl);
+        Log::Info("normal audio callbackurl::", callbackUrl);
     } else {
         callbackUrl = config("OfflineAudioCallBackUrlALL");
-        WriteLogLine(8, "offline audio callbackurl::" + callbackUrl);
+        Log::Info("offline audio callbackurl::", callbackUrl);
     }
-    WriteLogLine(8, "start upload stream path:" + job->path + " thread:" + ThreadId());
+    Log::Info("start upload stream path:", job->path, " thread:", ThreadId());
 
     UploadParams local = params != nullptr ? *params : UploadParams{};
     if (!skipMarker) {
@@ -237,7 +235,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
             local = UploadParams{};
             std::string contextId = job->course.videoContextId;
             if (const int r = PrepareContext(job->totalchunk, &contextId, &local); r != 0) {
-                WriteLogLine(2, "get prepare token faile");
+                Log::Error("get prepare token faile");
                 return r;
             }
         } else {
@@ -257,8 +255,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         if (isVideo && last != 0) {
             if (retries >= kRetryLimit) {
-                WriteLogLine(4, "upload stream chunk:" + std::to_string(n) + " retry " + std::to_string(retries) +
-                                    " times still fail,skip to next chunk!");
+                Log::Warning("upload stream chunk:", n, " retry ", retries, " times still fail,skip to next chunk!");
                 job->chunks[static_cast<std::size_t>(n)].state = 0;
                 ++job->failchunks;
                 return last;
@@ -267,18 +264,17 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
             if (!WaitRunning(_setup.chunkRetryDelayMs)) {
                 return last;  // the engine stops
             }
-            WriteLogLine(4, "upload stream chunk fail err: " + std::to_string(last));
-            WriteLogLine(8, "--->retry(" + std::to_string(retries) + ") upload stream chunk:" + std::to_string(n) +
-                                " path:" + job->path + "<---");
+            Log::Warning("upload stream chunk fail err: ", last);
+            Log::Info("--->retry(", retries, ") upload stream chunk:", n, " path:", job->path, "<---");
         } else if (isVideo) {
             retries = 0;
             n = NextChunk(job);
             if (n < 0) {
-                WriteLogLine(4, "no chunk can be upload!");
+                Log::Warning("no chunk can be upload!");
                 return 0;
             }
-            WriteLogLine(8, "upload stream th:" + ThreadId() + " get chunkno:" + std::to_string(n) +
-                                " chunk status:" + std::to_string(job->chunks[static_cast<std::size_t>(n)].state));
+            Log::Info("upload stream th:", ThreadId(), " get chunkno:", n,
+                      " chunk status:", job->chunks[static_cast<std::size_t>(n)].state);
         }
         if (isVideo) {
             BeginProgress(job, n, job->audiolength, job->videoTatalsize, job->textlength);
@@ -295,7 +291,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         const std::string url = local.storageType == kExternalStorage ? "" : send.url;
         if (!isVideo) {
-            WriteLogLine(8, "success to upload audio file:" + job->audioPath + " to url:" + url);
+            Log::Info("success to upload audio file:", job->audioPath, " to url:", url);
             job->course.isPptUpload = true;
             job->course.isTextUpload = true;
             job->isAudioUploaded = 1;
@@ -303,8 +299,7 @@ int fileupload::UploadStream(UploadTaskInfo* job, const UploadParams* params, st
         }
         job->chunks[static_cast<std::size_t>(n)].state = kChunkStored;
         job->VideoUploadPro = n;
-        WriteLogLine(
-            8, "success to upload file:" + send.label + " to url:" + url + " ttl:" + std::to_string(job->totalchunk));
+        Log::Info("success to upload file:", send.label, " to url:", url, " ttl:", job->totalchunk);
         _store->update_record(job);
     }
 }

@@ -78,7 +78,7 @@ void fileupload::LessonQueueThread() {
             try {
                 PrepareTask(*path);
             } catch (const std::exception& e) {
-                WriteLogLine(2, "fail to prepare upload path " + *path + ": " + e.what());
+                Log::Error("fail to prepare upload path ", *path, ": ", e.what());
             }
         }
     } while (WaitRunning(1000));
@@ -103,7 +103,7 @@ void fileupload::DispatchThread() {
             WaitRunning(1000);
             continue;
         }
-        WriteLogLine(8, "cur_threads:" + std::to_string(_slots.Taken()));
+        Log::Info("cur_threads:", _slots.Taken());
         // The task before has given its slot back and is at its end.
         _taskThread.Stop();
         _taskThread.Rearm();
@@ -111,7 +111,7 @@ void fileupload::DispatchThread() {
             _taskThread.Start([this] { RunOneTask(); });
         } catch (const std::system_error&) {
             _slots.Give();
-            WriteLogLine(8, "get record fail:" + std::to_string(_slots.Taken()));
+            Log::Info("get record fail:", _slots.Taken());
         }
         WaitRunning(1000);
     }

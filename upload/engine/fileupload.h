@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "platform/Event.h"
 #include "platform/WorkerThreads.h"
 #include "upload/engine/HasRecordFlag.h"
@@ -300,7 +301,7 @@ private:
     struct AttemptPlan {
         int attempts = 1;
         int retryDelayMs = 0;  // before each attempt after the first; 0: none
-        int givenUpLevel = 2;
+        Log::Level givenUpLevel = Log::Level::Error;
         std::string givenUpLine;
     };
     // Up to `plan.attempts` attempts at `send`, each behind the stop gate. A

@@ -83,8 +83,7 @@ struct Transfer {
 size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     if (transfer->response->body.size() + size * count > HttpClient::kMaxAnswerBytes) {
-        LogLine(LogSink::Instance(), 2).GetStream() << "answer of " << transfer->request->url << " cut: longer than "
-                                                    << HttpClient::kMaxAnswerBytes << " bytes" << std::endl;
+        Log::Error("answer of ", transfer->request->url, " cut: longer than ", HttpClient::kMaxAnswerBytes, " bytes");
         return 0;  // the library ends the transfer with its write error
     }
     transfer->response->body.append(data, size * count);

@@ -42,8 +42,7 @@ int HttpMultiClient::Perform(CURL* easy, const std::string& key) {
                 const auto index = at - _inFlight.begin();
                 _inFlight.erase(at);
                 if (result != kStopped) {
-                    LogLine(LogSink::Instance(), 8).GetStream()
-                        << "curl [" << index << "] completed with status: " << result << std::endl;
+                    Log::Info("curl [", index, "] completed with status: ", result);
                 }
                 return result;
             }

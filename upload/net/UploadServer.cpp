@@ -50,7 +50,7 @@ int TakeContext(const HttpResponse& response, std::string* contextId, UploadPara
         *contextId = answer["contextId"].asString();
         return 0;
     }
-    WriteLogLine(2, "fail to parser contextId server response body:" + MaskedLogText(response.body));
+    Log::Error("fail to parser contextId server response body:", MaskedLogText(response.body));
     return 3;
 }
 
@@ -104,8 +104,8 @@ void UploadServer::GetServerTime(std::int64_t* timeMs) {
     HttpClient client;
     const HttpResponse response = client.Get(Request(_addresses.clockAddress));
     if (!response.Succeeded()) {
-        WriteLogLine(2, "fail to get server time http code:" + TransportFailure(response));
-        WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
+        Log::Error("fail to get server time http code:", TransportFailure(response));
+        Log::Error("server response body:", MaskedLogText(response.body));
         return;
     }
     Json::Value answer;
@@ -113,16 +113,15 @@ void UploadServer::GetServerTime(std::int64_t* timeMs) {
         *timeMs = static_cast<std::int64_t>(answer["time"].asDouble());
         return;
     }
-    WriteLogLine(2, "fail to parser server time http code:" + std::to_string(response.httpStatus) +
-                        " body:" + MaskedLogText(response.body));
+    Log::Error("fail to parser server time http code:", response.httpStatus, " body:", MaskedLogText(response.body));
 }
 
 int UploadServer::GetAppKey(std::string* appKey) {
     HttpClient client;
     const HttpResponse response = client.Get(Request(_addresses.apiBaseUrl + "getAppkey.action"));
     if (!response.Succeeded()) {
-        WriteLogLine(2, "fail to get appkey server response http code:" + TransportFailure(response));
-        WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
+        Log::Error("fail to get appkey server response http code:", TransportFailure(response));
+        Log::Error("server response body:", MaskedLogText(response.body));
         return FailureCode(response);
     }
     Json::Value answer;
@@ -130,8 +129,7 @@ int UploadServer::GetAppKey(std::string* appKey) {
         *appKey = answer["appkey"].asString();
         return 0;
     }
-    WriteLogLine(2, "fail to parser appkey http code:" + std::to_string(response.httpStatus) +
-                        " body:" + MaskedLogText(response.body));
+    Log::Error("fail to parser appkey http code:", response.httpStatus, " body:", MaskedLogText(response.body));
     return 3;
 }
 
@@ -170,7 +168,7 @@ int UploadServer::PrepareUpload(int chunks, std::string* contextId, UploadParams
     HttpClient client;
     const HttpResponse response = client.Post(request, "");
     if (!response.Succeeded()) {
-        WriteLogLine(2, "fail to get contextId server response http code:" + TransportFailure(response));
+        Log::Error("fail to get contextId server response http code:", TransportFailure(response));
         return FailureCode(response);
     }
     return TakeContext(response, contextId, params);
@@ -195,7 +193,7 @@ int UploadServer::PrepareContext(int chunks, std::string* contextId, UploadParam
     HttpClient client;
     const HttpResponse response = client.Get(request);
     if (!response.Succeeded()) {
-        WriteLogLine(2, "fail to prepare/contextId server response http code:" + TransportFailure(response));
+        Log::Error("fail to prepare/contextId server response http code:", TransportFailure(response));
         return FailureCode(response);
     }
     return TakeContext(response, contextId, params);
@@ -242,23 +240,23 @@ int UploadServer::Transfer(std::string* outBody, std::string* outEtag, const std
     if (response.Succeeded() && response.AnsweredAfterWholeBody()) {
         return 0;
     }
-    WriteLogLine(2, "fail to upload file:" + label + " to url:" + url);
-    WriteLogLine(2, "server response http code:" + std::to_string(response.httpStatus) + " err[" +
-                        std::to_string(response.curlCode) + "]:" + CurlErrorText(response.curlCode));
+    Log::Error("fail to upload file:", label, " to url:", url);
+    Log::Error("server response http code:", response.httpStatus, " err[", response.curlCode,
+               "]:", CurlErrorText(response.curlCode));
     if (response.Succeeded()) {
         // A success said before the server had all the bytes is not a
         // success for them: nothing counts as stored.
-        WriteLogLine(2, "server answered after " + std::to_string(response.sentBeforeAnswer) + " of " +
-                            std::to_string(response.requestBytes) + " bytes: not stored");
+        Log::Error("server answered after ", response.sentBeforeAnswer, " of ", response.requestBytes,
+                   " bytes: not stored");
     }
-    WriteLogLine(2, "server response body:" + MaskedLogText(response.body));
+    Log::Error("server response body:", MaskedLogText(response.body));
     return 2;
 }
 
 int UploadServer::UploadFile(std::vector<std::string> headers, std::string* outBody, const std::string* key,
                              std::string* outEtag, std::string url, FileSlice file) {
     if (file.path.empty()) {
-        WriteLogLine(2, "invalid params,when try to upload file to server:" + url);
+        Log::Error("invalid params,when try to upload file to server:", url);
         return 1;
     }
     HttpRequest request = Request(url);
@@ -273,7 +271,7 @@ int UploadServer::UploadFile(std::vector<std::string> headers, std::string* outB
 int UploadServer::PostForm(const HttpForm* form, std::string* outBody, const std::string* key, std::string* outEtag,
                            std::string url, std::string label) {
     if (label.empty()) {
-        WriteLogLine(2, "invalid params,when try to upload file to server:" + url);
+        Log::Error("invalid params,when try to upload file to server:", url);
         return 1;
     }
     HttpRequest request = Request(url);
@@ -303,11 +301,10 @@ int UploadServer::NotifyFileServer(const std::string& method, const ParamList& s
     // Only an answer that succeeded counts, whatever its body says.
     if (response.Succeeded() && ParseJsonText(response.body, answer) && answer.isObject() &&
         answer.isMember("contextId")) {
-        LogLine(LogSink::Instance(), 8).GetStream() << successLine << MaskedLogText(response.body) << std::endl;
+        Log::Info(successLine, MaskedLogText(response.body));
         return 0;
     }
-    LogLine(LogSink::Instance(), 2).GetStream()
-        << "fail to notigy fileserver response body:" << MaskedLogText(response.body) << std::endl;
+    Log::Error("fail to notigy fileserver response body:", MaskedLogText(response.body));
     return 3;
 }
 

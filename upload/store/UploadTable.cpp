@@ -79,9 +79,7 @@ bool BoolOf(const sql::Row* row, const char* name) {
     return cell != nullptr && !cell->is_null() && cell->text() == "1";
 }
 
-void LogInvalid(const char* operation) {
-    LogLine(LogSink::Instance(), 2).GetStream() << operation << " invalid params" << std::endl;
-}
+void LogInvalid(const char* operation) { Log::Error(operation, " invalid params"); }
 
 }  // namespace
 

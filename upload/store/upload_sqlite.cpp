@@ -10,7 +10,7 @@ namespace {
 
 const char* const kTableName = "upload";
 
-void StoreError(const std::string& text) { LogLine(LogSink::Instance(), 2).GetStream() << text << std::endl; }
+void StoreError(const std::string& text) { Log::Error(text); }
 
 // The condition, narrowed to one user's jobs when a user is given.
 sql::Condition OfUser(sql::Condition where, const std::string& userId) {
@@ -94,7 +94,7 @@ void upload_sqlite::log_records() {
         return;
     }
     for (const sql::Row& row : _table->rows()) {
-        LogLine(LogSink::Instance(), 8).GetStream() << row.to_text() << std::endl;
+        Log::Info(row.to_text());
     }
 }
 

@@ -8,13 +8,15 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "audio/capture/CAudioCaptureT.h"
-#include "audio/capture/CaptureLog.h"
+#include "common/log/LogSink.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFolders.h"
@@ -82,32 +84,20 @@ public:
     bool error = false;
 };
 
-// The lines written to the capture's log sink.
-std::mutex logMutex;
-std::vector<std::pair<CaptureLogLevel, std::string>> logLines;
-
-void keepLine(CaptureLogLevel level, const std::string& text) {
-    std::lock_guard lock(logMutex);
-    logLines.emplace_back(level, text);
-}
-
 class CAudioCaptureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        logLines.clear();
-        setCaptureLogSink(&keepLine);
-    }
-    void TearDown() override { setCaptureLogSink(nullptr); }
-
-    static bool logged(CaptureLogLevel level, const std::string& text) {
-        std::lock_guard lock(logMutex);
-        for (const auto& [lineLevel, line] : logLines) {
-            if (lineLevel == level && line == text) {
+    // Whether the capture logged this line at this level.
+    bool logged(int level, const std::string& text) const {
+        for (const auto& entry : log->entries()) {
+            if (entry.level == level && entry.text == text + "\n") {
                 return true;
             }
         }
         return false;
     }
+
+    // The lines the capture writes to the module's log.
+    std::optional<lumo::test::LogCapture> log{std::in_place};
 };
 
 // The microphone comes in the source's own rate and channels as 32-bit float, in
@@ -154,8 +144,8 @@ TEST_F(CAudioCaptureTest, TheMicrophoneComesInTheSourcesMixFormat) {
     EXPECT_GT(loud, count / 10) << "the tone was captured";
     EXPECT_GT(std::sqrt(sum / double(count)), 0.15);
 
-    EXPECT_TRUE(logged(CaptureLogLevel::Info, "start capturing 1"));
-    EXPECT_TRUE(logged(CaptureLogLevel::Info, "end capturing 1"));
+    EXPECT_TRUE(logged(8, "start capturing 1"));
+    EXPECT_TRUE(logged(8, "end capturing 1"));
 }
 
 TEST_F(CAudioCaptureTest, AStreamThatCannotBeOpenedIsAFailedStart) {
@@ -168,8 +158,8 @@ TEST_F(CAudioCaptureTest, AStreamThatCannotBeOpenedIsAFailedStart) {
     EXPECT_FALSE(capture.isRunning());
     EXPECT_TRUE(handler.error);
     EXPECT_FALSE(handler.started);
-    EXPECT_TRUE(logged(CaptureLogLevel::Error, "AUDCLNT_SHAREMODE_SHARED failed 1 " + std::to_string(PA_ERR_INVALID) +
-                                                   " (no PulseAudio stream for the mix format)"));
+    EXPECT_TRUE(logged(2, "AUDCLNT_SHAREMODE_SHARED failed 1 " + std::to_string(PA_ERR_INVALID) +
+                          " (no PulseAudio stream for the mix format)"));
 }
 
 TEST_F(CAudioCaptureTest, NoServerMeansNoDevice) {
@@ -179,12 +169,13 @@ TEST_F(CAudioCaptureTest, NoServerMeansNoDevice) {
     EXPECT_FALSE(capture.Initialize(&handler));
     EXPECT_FALSE(capture.isInitialized());
     EXPECT_FALSE(capture.Start());
-    EXPECT_TRUE(logged(CaptureLogLevel::Warn, "no default device 0"));
+    EXPECT_TRUE(logged(4, "no default device 0"));
 }
 
-// Without a sink the lines go nowhere and nothing fails.
-TEST_F(CAudioCaptureTest, WithoutALogSinkTheCaptureStillRuns) {
-    setCaptureLogSink(nullptr);
+// Without a log handler the lines go nowhere and nothing fails.
+TEST_F(CAudioCaptureTest, WithoutALogHandlerTheCaptureStillRuns) {
+    log.reset();
+    ASSERT_EQ(LogSink::Instance()->narrowHandler(), nullptr);
     PulseServer pulse;
     RecordingHandler handler;
     CAudioCaptureT<0> capture;
@@ -192,8 +183,6 @@ TEST_F(CAudioCaptureTest, WithoutALogSinkTheCaptureStillRuns) {
     ASSERT_TRUE(capture.Start());
     capture.Stop();
     EXPECT_EQ(L"SystemSound", handler.deviceName);
-    std::lock_guard lock(logMutex);
-    EXPECT_TRUE(logLines.empty());
 }
 
 }  // namespace

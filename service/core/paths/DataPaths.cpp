@@ -14,6 +14,7 @@
 #include "common/app/CodePage.h"
 #include "common/app/LessonFolder.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/UDPSender.h"
 #include "common/runtime/UdpJsonMessage.h"
 #include "platform/PrivateFiles.h"
@@ -21,7 +22,6 @@
 #include "platform/UserFolders.h"
 #include "service/core/paths/Drives.h"
 #include "service/core/processes/PeerPorts.h"
-#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
@@ -126,7 +126,7 @@ void SaveLocalDataPath(std::string root) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (!platform::CreatePrivateFile(file)) {
-        ServiceLog::Error("local.dat not written: ", file.string(), " cannot be made");
+        Log::Error("local.dat not written: ", file.string(), " cannot be made");
         return;
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -175,7 +175,7 @@ void SetDataRootPath(std::string root) {
             try {
                 Poco::File(dataRoot).createDirectories();
             } catch (const Poco::Exception&) {
-                ServiceLog::Error("error path : ", dataRoot, " change to default");
+                Log::Error("error path : ", dataRoot, " change to default");
                 GetDefaultDataRoot(&dataRoot);
                 EnsureFolder(dataRoot);
             }
@@ -191,7 +191,7 @@ void SetDataRootPath(std::string root) {
     }
     const std::string folder = dataRoot + "/" + LocalTimeStamp();
     EnsureFolder(folder);
-    ServiceLog::Info("basePath = ", folder);
+    Log::Info("basePath = ", folder);
     {
         std::lock_guard lock(SharedPaths().mutex);
         SharedPaths().courseDir = folder;

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/paths/DataPaths.h"
-#include "service/log/ServiceLog.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ void CleanRoot(const std::string& root, int keepDays, const std::function<bool(c
         for (auto it = folders.begin(); it != folders.end() && !stop;) {
             if (*it != current && AgeSeconds(*it) > days * kDaySeconds) {
                 fs::remove_all(*it);
-                ServiceLog::Info("FREELOCALDATA|delete file:", it->string());
+                Log::Info("FREELOCALDATA|delete file:", it->string());
                 it = folders.erase(it);
             } else {
                 ++it;
@@ -74,16 +74,16 @@ bool HasEnoughFreeSpace(std::string root) {
 void FreeLocalData(const std::function<bool(const std::string&)>& enoughRoom, const std::atomic<bool>& stop) {
     const int keepDays = GetDataKeepDays();
     const std::list<std::string> roots = GetLocalDataList();
-    ServiceLog::Info(L"FREELOCALDATA|begin");
+    Log::Info(L"FREELOCALDATA|begin");
     if (keepDays <= 0) {
-        ServiceLog::Info("FREELOCALDATA|no DataKeepDays, nothing deleted");
+        Log::Info("FREELOCALDATA|no DataKeepDays, nothing deleted");
         return;
     }
     for (const std::string& root : roots) {
         try {
             CleanRoot(root, keepDays, enoughRoom, stop);
         } catch (const fs::filesystem_error& e) {
-            ServiceLog::Info("FreeLocalData::Poco Exception:", e.what());
+            Log::Info("FreeLocalData::Poco Exception:", e.what());
         }
     }
 }
@@ -101,7 +101,7 @@ void LocalDataCleanup::ScheduleDailyTask(int hour, int minute, int second) {
     today.tm_sec = second;
     today.tm_isdst = -1;
     const std::time_t at = std::mktime(&today);
-    ServiceLog::Info(L"checkTime:", static_cast<long long>(at), L"h-", hour, L"m-", minute, L"s-", second);
+    Log::Info(L"checkTime:", static_cast<long long>(at), L"h-", hour, L"m-", minute, L"s-", second);
     _dailyTimer->scheduleAtFixedRate(
         new Poco::Util::TimerTaskAdapter<LocalDataCleanup>(*this, &LocalDataCleanup::OnDailyTask),
         Poco::Timestamp::fromEpochTime(at), kDaySeconds * 1000);

@@ -7,10 +7,10 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ProgramStart.h"
+#include "common/log/LogFront.h"
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
 #include "platform/Module.h"
-#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::WideToMultiByte;
@@ -64,7 +64,7 @@ void RunElevated(std::string program, unsigned short show, std::string parameter
         Process::runAs(program, parameters);
     } catch (const std::system_error& e) {
         if (e.code().value() == ENOENT) {
-            ServiceLog::Error("ShellExecuteEx failed::file not found!");
+            Log::Error("ShellExecuteEx failed::file not found!");
         }
     }
 }

@@ -6,9 +6,9 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::GetModuleDirW;
@@ -65,11 +65,11 @@ void WebUIProcess::Start(bool show, std::wstring programPath, int servicePort) {
     }
     const std::string commandLine = BuildCommandLine(show, resources, servicePort);
     if (commandLine.empty()) {
-        ServiceLog::Error("web client command line longer than ", kMaxCommandLine - 1, " bytes, not started");
+        Log::Error("web client command line longer than ", kMaxCommandLine - 1, " bytes, not started");
         _started = 0;
         return;
     }
-    ServiceLog::Info(commandLine);
+    Log::Info(commandLine);
     _processId = StartProcess(commandLine, kShowNormal);
     _handle = OpenProcessAllAccess(_processId);
     _started = _processId != 0 ? 1 : 0;

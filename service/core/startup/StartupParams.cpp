@@ -7,8 +7,8 @@
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
 #include "common/app/WideString.h"
+#include "common/log/LogFront.h"
 #include "common/runtime/JsonFile.h"
-#include "service/log/ServiceLog.h"
 
 using lumo::app::CP_ACP;
 using lumo::app::CP_UTF8;
@@ -59,9 +59,9 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
     for (std::size_t i = 0; i < argv.size(); ++i) {
         logged += (i == 0 ? "" : " ") + (MayCarryTicket(i, n, argv[i]) ? std::string(kMasked) : argv[i]);
     }
-    ServiceLog::Info("qorv_Velmaro::argCount!", logged);
+    Log::Info("qorv_Velmaro::argCount!", logged);
     params = StartupParams();
-    ServiceLog::Info("qorv_Velmaro::argCount!", n);
+    Log::Info("qorv_Velmaro::argCount!", n);
 
     if (wyn) {
         params.wynMode = true;
@@ -77,7 +77,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             }
             if (Holds(entry, "--from=")) {
                 params.from = WideToMultiByte(FlagValue(entry), CP_ACP);
-                ServiceLog::Info(params.from);
+                Log::Info(params.from);
             }
         }
         if (Holds(whole, "--mode=1")) {
@@ -98,7 +98,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             params.appId = a1;
             params.isShowWnd = a2 == "show";
         }
-        ServiceLog::Info("qorv_Velmaro::argCount!", a1, "  ", kMasked);
+        Log::Info("qorv_Velmaro::argCount!", a1, "  ", kMasked);
     } else if (n >= 6) {
         params.appId = argv[1];
         params.isShowWnd = argv[2] == "show";
@@ -109,11 +109,11 @@ bool ParseCommandLine(const std::vector<std::string>& argv, StartupParams& param
             const std::string& entry = argv[i];
             if (Holds(entry, "--courserecord_id=")) {
                 params.courseRecordId = WideToMultiByte(FlagValue(entry), CP_ACP);
-                ServiceLog::Info("obqcourseid", params.courseRecordId);
+                Log::Info("obqcourseid", params.courseRecordId);
             }
             if (Holds(entry, "--userId=")) {
                 params.userId = WideToMultiByte(FlagValue(entry), CP_ACP);
-                ServiceLog::Info("obqusereid", params.userId);
+                Log::Info("obqusereid", params.userId);
             }
         }
     } else if (n == 4) {
@@ -129,7 +129,7 @@ void ReadStartInfo(const std::string& path, StartupParams& params) {
     try {
         info = ReadJsonObjectFile(path);
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("startInfo.json is not a JSON object, left as it is: ", e.displayText());
+        Log::Error("startInfo.json is not a JSON object, left as it is: ", e.displayText());
         return;
     }
     if (info.size() == 0) {

@@ -5,11 +5,11 @@
 
 #include <map>
 
+#include "common/log/LogFront.h"
 #include "service/core/UrlEncode.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/web/CurlHttpClient.h"
 #include "service/core/web/WebServiceClient.h"
-#include "service/log/ServiceLog.h"
 
 std::string JoinQueryParams(const std::vector<std::pair<std::string, std::string>>& params) {
     std::string joined;
@@ -39,17 +39,17 @@ std::string ConversionType(const std::string& path) {
 bool ConvertDocument(const std::string& path, const std::string& contextId, std::string* result,
                      const std::atomic<bool>* stop) {
     const std::string address = ConversionAddress(GetUploadVideoAddress());
-    ServiceLog::Info(address);
+    Log::Info(address);
     try {
         const std::string type = ConversionType(path);
         if (type.empty()) return false;
-        ServiceLog::Info("convType", type);
+        Log::Info("convType", type);
         const Poco::JSON::Object token = GetUploadToken({{"method", "convert"},
                                                          {"forcedDownload", "false"},
                                                          {"convType", type},
                                                          {"priority", "0"},
                                                          {"contextId", contextId}});
-        ServiceLog::Info("token");
+        Log::Info("token");
         CurlRequest request;
         request.SetUrl(address);
         request.SetBody(JoinQueryParams({{"forcedDownload", "false"},
@@ -65,13 +65,13 @@ bool ConvertDocument(const std::string& path, const std::string& contextId, std:
             *result = response.Body();
             return true;
         }
-        ServiceLog::Error("server response http code:", response.Status(), " err[", response.Code(),
-                          "]:", response.ErrorText());
-        ServiceLog::Error("server response body:", response.Body());
+        Log::Error("server response http code:", response.Status(), " err[", response.Code(),
+                   "]:", response.ErrorText());
+        Log::Error("server response body:", response.Body());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("fail to convert file ", e.displayText());
+        Log::Error("fail to convert file ", e.displayText());
     } catch (const std::exception& e) {
-        ServiceLog::Error("fail to convert file ", e.what());
+        Log::Error("fail to convert file ", e.what());
     }
     return false;
 }

@@ -3,11 +3,11 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
 
+#include "common/log/LogFront.h"
 #include "service/core/tasks/DocumentConversion.h"
 #include "service/core/tasks/FilePickers.h"
 #include "service/core/tasks/FileUpload.h"
 #include "service/core/tasks/TaskNotice.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void EvaluationFileThreadProc(const std::string& time, const std::atomic<bool>* 
     try {
         answer = EvaluationAnswer(path, UploadFile(path, &code, time, stop), stop);
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("evaluation file task failed: ", e.displayText());
+        Log::Error("evaluation file task failed: ", e.displayText());
         answer = Poco::JSON::Object();
         answer.set("code", "010004000");
     }

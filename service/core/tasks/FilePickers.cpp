@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "common/log/LogFront.h"
 #include "common/runtime/TextConversion.h"
 #include "service/core/paths/DataPaths.h"
 #include "service/core/tasks/TaskNotice.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string PickFile(PickerWindow::Settings settings, const std::atomic<bool>* s
     const std::string chosen = picker.Run(stop);
     if (chosen.empty()) return "";
     if (!IsFileChoice(chosen)) {
-        ServiceLog::Warning("no such file to pick: ", chosen);
+        Log::Warning("no such file to pick: ", chosen);
         return "";
     }
     return chosen;

@@ -2,18 +2,18 @@
 
 #include <Poco/JSON/Parser.h>
 
+#include "common/log/LogFront.h"
 #include "service/core/config/ServiceConfig.h"
 #include "service/core/tasks/TaskNotice.h"
 #include "service/core/web/CurlHttpClient.h"
 #include "service/core/web/WebServiceClient.h"
-#include "service/log/ServiceLog.h"
 
 Poco::JSON::Object UploadFile(const std::string& path, std::string* code, const std::string& time,
                               const std::atomic<bool>* stop) {
     const std::string url = GetUploadVideoAddress() + "upload";
     const Poco::JSON::Object token = GetUploadToken({{"method", "upload"}, {"forcedDownload", "false"}});
     if (path.empty()) {
-        ServiceLog::Error("filePath empty");
+        Log::Error("filePath empty");
         return Poco::JSON::Object();
     }
     try {
@@ -37,14 +37,14 @@ Poco::JSON::Object UploadFile(const std::string& path, std::string* code, const 
             answer.set("time", time);
             return answer;
         }
-        ServiceLog::Error("fail to upload file:", path, " to url:", url, " http code:", response.Status(), " err[",
-                          response.Code(), "]:", response.ErrorText());
-        ServiceLog::Error("server response body:", response.Body());
+        Log::Error("fail to upload file:", path, " to url:", url, " http code:", response.Status(), " err[",
+                   response.Code(), "]:", response.ErrorText());
+        Log::Error("server response body:", response.Body());
         *code = "010004000";
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("fail to upload file:", e.displayText());
+        Log::Error("fail to upload file:", e.displayText());
     } catch (const std::exception& e) {
-        ServiceLog::Error("fail to upload file:", e.what());
+        Log::Error("fail to upload file:", e.what());
     }
     return Poco::JSON::Object();
 }

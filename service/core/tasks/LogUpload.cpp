@@ -10,10 +10,10 @@
 #include <mutex>
 
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "common/log/LogSecrets.h"
 #include "service/core/tasks/FileUpload.h"
 #include "service/core/tasks/TaskNotice.h"
-#include "service/log/ServiceLog.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +114,7 @@ void LogUploadThreadProc(const std::atomic<bool>* stop) {
         CopyLogsForUpload(names, copies);
         ZipAndUploadLogs(copies, stop);
     } catch (const std::exception& e) {
-        ServiceLog::Error("log upload failed: ", e.what());
+        Log::Error("log upload failed: ", e.what());
         for (const std::string& copyName : copies) {
             if (!copyName.empty()) RemoveQuietly(LogFolder() / copyName);
         }

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "common/log/LogFront.h"
 #include "service/core/tasks/FeedbackTasks.h"
 #include "service/core/tasks/FilePickers.h"
 #include "service/core/tasks/LogUpload.h"
-#include "service/log/ServiceLog.h"
 
 WorkerTasks::~WorkerTasks() { StopAll(); }
 
@@ -30,7 +30,7 @@ void WorkerTasks::Start(const char* failureLine, std::function<void()> task) {
     try {
         _threads.Start(std::move(task));
     } catch (const std::system_error&) {
-        ServiceLog::Info(failureLine);
+        Log::Info(failureLine);
     }
 }
 

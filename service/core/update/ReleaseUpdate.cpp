@@ -13,12 +13,12 @@
 #include "common/app/ConfigFile.h"
 #include "common/app/ModulePath.h"
 #include "common/app/PackageSignature.h"
+#include "common/log/LogFront.h"
 #include "common/net/CurlEasy.h"
 #include "platform/Process.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 #include "service/speech/ProcessWindows.h"
 
 namespace {
@@ -50,7 +50,7 @@ int Transfer(const std::string& url, const std::string& localPath, const Runnabl
              curl_off_t maxBytes = 0) {
     FilePtr file(std::fopen(localPath.c_str(), "wb"), &std::fclose);
     if (!file) {
-        ServiceLog::Error("release package file cannot be written: ", localPath);
+        Log::Error("release package file cannot be written: ", localPath);
         return -1;
     }
     lumo::net::CurlEasy call(kLimits);
@@ -93,7 +93,7 @@ void HidePackageWindows(platform::ProcessId package, const RunnableBase& owner) 
         }
         std::this_thread::sleep_for(kLookEvery);
     }
-    ServiceLog::Info("release package windows hidden: ", hidden);
+    Log::Info("release package windows hidden: ", hidden);
 }
 
 std::string SignatureUrl(const std::string& url) {
@@ -121,7 +121,7 @@ int ReleaseDownloader::Download(const std::string& url, const std::string& local
     try {
         return Transfer(url, localPath, owner, true);
     } catch (const std::exception& e) {
-        ServiceLog::Error("release download: ", e.what());
+        Log::Error("release download: ", e.what());
         return -1;
     }
 }
@@ -146,7 +146,7 @@ bool ReleaseUpdateRunnable::Check() const {
     std::error_code ignored;
     std::filesystem::remove(signature, ignored);
     if (problem.empty()) return true;
-    ServiceLog::Info("release downdload failed :: ", problem);
+    Log::Info("release downdload failed :: ", problem);
     return false;
 }
 
@@ -154,15 +154,15 @@ bool ReleaseUpdateRunnable::Install() const {
     std::error_code error;
     std::filesystem::rename(_downloadPath, _localPath, error);
     if (!error) return true;
-    ServiceLog::Error("release package cannot be put in place: ", _localPath, ": ", error.message());
+    Log::Error("release package cannot be put in place: ", _localPath, ": ", error.message());
     return false;
 }
 
 void ReleaseUpdateRunnable::run() {
     try {
         const int result = ReleaseDownloader::Download(_url, _downloadPath, this);
-        ServiceLog::Info(result != 0 ? "release downdload failed :: " + std::to_string(result)
-                                     : std::string("release downdload sucesss"));
+        Log::Info(result != 0 ? "release downdload failed :: " + std::to_string(result)
+                              : std::string("release downdload sucesss"));
         if (result != 0 || !Check() || !Install()) {
             // An unchecked package stays nowhere it could be run from later.
             std::error_code ignored;
@@ -177,7 +177,7 @@ void ReleaseUpdateRunnable::run() {
         const platform::ProcessId package = StartProcess("\"" + _localPath + "\"", kShowHidden);
         if (package != 0) HidePackageWindows(package, *this);
     } catch (const std::exception& e) {
-        ServiceLog::Error("release update: ", e.what());
+        Log::Error("release update: ", e.what());
         if (_failed) _failed();
     }
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/app/ModulePath.h"
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ int QueryUpdateInfo(char* buffer) {
     const std::string path = folder + "update/libyxo.so";
     std::unique_ptr<void, LibraryCloser> library(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library) {
-        ServiceLog::Error("Load yxo.dll error !");
+        Log::Error("Load yxo.dll error !");
         return -1;
     }
     const auto check = reinterpret_cast<CheckFunction>(::dlsym(library.get(), "YXOCheckUpdateInfo"));
     if (check == nullptr) {
-        ServiceLog::Error("YXOCheckUpdateInfo function load error !");
+        Log::Error("YXOCheckUpdateInfo function load error !");
         return -1;
     }
     const int result = check(buffer) == 0 ? 0 : -1;

@@ -2,9 +2,9 @@
 
 #include "common/app/CodePage.h"
 #include "common/app/ModulePath.h"
+#include "common/log/LogFront.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ void SendUpdateCommandToUpdater() {
     }
     const platform::WindowHandle updater = platform::Window::findByTitle(kUpdaterTitle);
     if (updater == 0) {
-        ServiceLog::Info("lumoRevloHwnd is null !");
+        Log::Info("lumoRevloHwnd is null !");
         return;
     }
-    ServiceLog::Info("send update command");
+    Log::Info("send update command");
     // The client shows its window on top itself when it takes the mode.
     platform::Window::sendMessage(updater, kTakeUpdateMode, 0, 0, platform::kCrossProcessSendTimeoutMs);
-    ServiceLog::Info("end update command");
+    Log::Info("end update command");
 }

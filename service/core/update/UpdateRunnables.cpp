@@ -9,12 +9,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/log/LogFront.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/core/update/UpdateCheck.h"
 #include "service/core/update/UpdateLaunch.h"
 #include "service/core/web/WebServiceClient.h"
 #include "service/events/EventHub.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void CheckUpdateRunnable::run() {
         EventHub::Instance()->UpdateEvent().notify(this, answer);
     } catch (const std::exception& e) {
         // An answer without its members raises nothing.
-        ServiceLog::Info("update check answer not taken: ", e.what());
+        Log::Info("update check answer not taken: ", e.what());
     }
 }
 
@@ -90,10 +90,10 @@ void SilenceUpdateRunnable::CheckOnce() {
         if (!InUpdateWindow(start, end, LocalMinuteOfDay())) return;
         if (!AskLibrary(text)) return;
     } catch (const Poco::Exception& e) {
-        ServiceLog::Info("SilenceUpdateRunnable::", typeid(e).name(), e.displayText());
+        Log::Info("SilenceUpdateRunnable::", typeid(e).name(), e.displayText());
         return;
     } catch (const std::exception& e) {
-        ServiceLog::Debug("silent update pass: ", e.what());
+        Log::Debug("silent update pass: ", e.what());
         return;
     }
     try {
@@ -104,7 +104,7 @@ void SilenceUpdateRunnable::CheckOnce() {
     // While the server keeps announcing the update, each pass would start
     // another client beside the one still at work.
     if (IsProcessRunning(kSilentUpdaterName) || IsProcessRunning(kUpdaterName)) {
-        ServiceLog::Info("silent update: the update client already runs");
+        Log::Info("silent update: the update client already runs");
         return;
     }
     StartSilentUpdater();

@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "common/app/TimeStamp.h"
+#include "common/log/LogFront.h"
 #include "service/core/UrlEncode.h"
 #include "service/core/config/ServiceConfig.h"
-#include "service/log/ServiceLog.h"
 
 namespace {
 
@@ -75,19 +75,19 @@ Poco::JSON::Object CallWebAction(std::string action, WebParams params) {
         Poco::Net::HTTPResponse response;
         const std::string body = PostEmptyForm(url, &oneSecond, response);
         if (!IsSuccessStatus(response)) {
-            ServiceLog::Error("HTTPException:", url, static_cast<int>(response.getStatus()), response.getReason());
+            Log::Error("HTTPException:", url, static_cast<int>(response.getStatus()), response.getReason());
             return Poco::JSON::Object();
         }
         Poco::JSON::Parser parser;
         return *parser.parse(body).extract<Poco::JSON::Object::Ptr>();
     } catch (const Poco::Net::HTTPException& e) {
-        ServiceLog::Error("HTTPException:", url, e.code(), e.displayText());
+        Log::Error("HTTPException:", url, e.code(), e.displayText());
     } catch (const Poco::Net::NetException& e) {
-        ServiceLog::Error("NetException:", url, e.code(), e.displayText());
+        Log::Error("NetException:", url, e.code(), e.displayText());
     } catch (const Poco::Exception& e) {
-        ServiceLog::Error("NetException:", url, e.name());
+        Log::Error("NetException:", url, e.name());
     } catch (const std::exception& e) {
-        ServiceLog::Error("NetException:", url, e.what());
+        Log::Error("NetException:", url, e.what());
     }
     return Poco::JSON::Object();
 }
@@ -104,10 +104,10 @@ Poco::JSON::Object InsertTransDuration(WebParams params) {
 
 Poco::JSON::Object GetUpdateTimeWindow(WebParams params) {
     const std::string url = ActionUrl("weikeUpdateTime.action", std::move(params));
-    ServiceLog::Info("http api start!", url);
+    Log::Info("http api start!", url);
     Poco::Net::HTTPResponse response;
     const std::string answer = PostEmptyForm(url, nullptr, response);
-    ServiceLog::Info("http api result!", answer);
+    Log::Info("http api result!", answer);
     if (!IsSuccessStatus(response)) {
         throw Poco::Net::HTTPException("update time window", std::to_string(response.getStatus()));
     }

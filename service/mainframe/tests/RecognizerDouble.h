@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "service/log/ServiceLog.h"
+#include "common/log/LogFront.h"
 #include "service/speech/Recognizer.h"
 
 // A recognizer for the main window's parts on their own: it keeps what the
@@ -21,8 +21,8 @@ public:
         _started = true;
         _paused = false;
         _language = params.language;
-        ServiceLog::Info("recognizer started: language ", params.language, " hotId ", params.hotWordId, " mic ",
-                         params.micConnected, " offline ", params.offlineOnly, " source ", _audioSourceType);
+        Log::Info("recognizer started: language ", params.language, " hotId ", params.hotWordId, " mic ",
+                  params.micConnected, " offline ", params.offlineOnly, " source ", _audioSourceType);
         return 0;
     }
     int Stop(bool restart) override {

@@ -6,17 +6,17 @@
 #include "common/log/LogLine.h"
 #include "common/log/WLogLine.h"
 
-// The service's log statements: one call per line, its parts streamed one
-// after the other and a line break added, at a level that is a bit of the
-// log's level mask (vlm.ini "Level"):
+// The programs' and libraries' log statements: one call per line, its parts
+// streamed one after the other and a line break added, at a level that is a
+// bit of the log's level mask, handed to the module's LogSink:
 //
-//     ServiceLog::Info("查询到Sendrel.exe端口号：", port);
-//     ServiceLog::Debug("接收命令:", command, "处理结束");
-//     ServiceLog::Error(L"qorv_Velmaro::nw lost connection!");  // wide text: a wide line
+//     Log::Info("查询到Sendrel.exe端口号：", port);
+//     Log::Debug("接收命令:", command, "处理结束");
+//     Log::Error(L"qorv_Velmaro::nw lost connection!");  // wide text: a wide line
 //
-// The text is built only when a handler takes the line: with the service's
+// The text is built only when a handler takes the line: with the programs'
 // handlers, only a level the log's mask takes.
-namespace ServiceLog {
+namespace Log {
 
 enum class Level : int { Error = 2, Warning = 4, Info = 8, Verbose = 16, Debug = 32 };
 
@@ -64,4 +64,4 @@ void Debug(const Parts&... parts) {
     Write(Level::Debug, parts...);
 }
 
-}  // namespace ServiceLog
+}  // namespace Log

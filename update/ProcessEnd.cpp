@@ -1,4 +1,4 @@
-#include "update/RevloLog.h"
+#include "update/ProcessEnd.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
-// The service's log front: levels as the mask's bits, one line per call,
+// The log front: levels as the mask's bits, one line per call,
 // and no text built while no handler takes it.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include "common/log/LogFront.h"
 #include "common/log/LogModule.h"
 #include "common/log/LogStreamWrite.h"
-#include "service/log/ServiceLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolders.h"
 
@@ -21,15 +21,15 @@ std::ostream& operator<<(std::ostream& out, const Counted& counted) {
     return out << "counted";
 }
 
-TEST(ServiceLog, EachLevelIsItsMaskBitAndEachCallOneLine) {
+TEST(LogFront, EachLevelIsItsMaskBitAndEachCallOneLine) {
     lumo::test::LogCapture log;
-    ServiceLog::Error("e", 2);
-    ServiceLog::Warning("w");
-    ServiceLog::Info("端口：", 56789, " ", 1.5);
-    ServiceLog::Verbose("v");
-    ServiceLog::Debug("接收命令:", 17, "处理结束");
-    ServiceLog::Error(L"qorv_Velmaro::nw lost connection!");
-    ServiceLog::Write(ServiceLog::Level::Info, std::string());
+    Log::Error("e", 2);
+    Log::Warning("w");
+    Log::Info("端口：", 56789, " ", 1.5);
+    Log::Verbose("v");
+    Log::Debug("接收命令:", 17, "处理结束");
+    Log::Error(L"qorv_Velmaro::nw lost connection!");
+    Log::Write(Log::Level::Info, std::string());
     const std::vector<std::pair<int, std::string>> expected = {
         {2, "e2\n"},
         {4, "w\n"},
@@ -47,17 +47,17 @@ TEST(ServiceLog, EachLevelIsItsMaskBitAndEachCallOneLine) {
     }
 }
 
-TEST(ServiceLog, BuildsNoTextWithoutAHandler) {
+TEST(LogFront, BuildsNoTextWithoutAHandler) {
     const LogSink::NarrowHandler narrow = LogSink::Instance()->narrowHandler();
     const LogSink::WideHandler wide = LogSink::Instance()->wideHandler();
     LogSink::SetNarrowHandler(nullptr);
     LogSink::SetWideHandler(nullptr);
     int streamed = 0;
-    ServiceLog::Debug("x", Counted{&streamed});
+    Log::Debug("x", Counted{&streamed});
     EXPECT_EQ(streamed, 0);
     {
         lumo::test::LogCapture log;
-        ServiceLog::Debug("x", Counted{&streamed});
+        Log::Debug("x", Counted{&streamed});
         EXPECT_EQ(streamed, 1);
         EXPECT_EQ(log.text(), "xcounted\n");
     }
@@ -67,17 +67,17 @@ TEST(ServiceLog, BuildsNoTextWithoutAHandler) {
 
 // With the module logger open behind the handler, a level its mask leaves
 // out costs no text at all.
-TEST(ServiceLog, BuildsNoTextForALevelTheLogLeavesOut) {
+TEST(LogFront, BuildsNoTextForALevelTheLogLeavesOut) {
     const LogSink::NarrowHandler narrow = LogSink::Instance()->narrowHandler();
     Log_Cfg_T cfg((lumo::test::TestRoot() / "log" / "service.log").c_str(), "Service Log Test", 0);
     cfg.set_level(15);
     ASSERT_EQ(log_open_cfg(&cfg), 0);
     LogSink::SetNarrowHandler(log_stream_write);
     int streamed = 0;
-    ServiceLog::Debug("x", Counted{&streamed});
-    ServiceLog::Verbose("x", Counted{&streamed});
+    Log::Debug("x", Counted{&streamed});
+    Log::Verbose("x", Counted{&streamed});
     EXPECT_EQ(streamed, 0);
-    ServiceLog::Info("x", Counted{&streamed});
+    Log::Info("x", Counted{&streamed});
     EXPECT_EQ(streamed, 1);
     log_close();
     LogSink::SetNarrowHandler(narrow);
