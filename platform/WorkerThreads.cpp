@@ -12,6 +12,9 @@ void ToDebugOutput(const std::string& text) { DebugOutput::write(text); }
 
 std::atomic<WorkerThreads::FailureReport> g_report{&ToDebugOutput};
 
+// The owner that started the calling thread; none for other threads.
+thread_local const WorkerThreads* t_owner = nullptr;
+
 }  // namespace
 
 void WorkerThreads::SetFailureReport(FailureReport report) {
@@ -33,7 +36,8 @@ void WorkerThreads::Start(std::function<void()> body, const std::string& name) {
     if (_stopped) return;
     JoinFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([body = std::move(body), done, name = name.substr(0, 15)] {
+    std::thread thread([this, body = std::move(body), done, name = name.substr(0, 15)] {
+        t_owner = this;
         if (!name.empty()) pthread_setname_np(pthread_self(), name.c_str());
         try {
             body();
@@ -71,12 +75,6 @@ bool WorkerThreads::HasThreads() const {
     return !_workers.empty();
 }
 
-bool WorkerThreads::OnOwnThread() const {
-    std::lock_guard lock(_mutex);
-    for (const Worker& worker : _workers) {
-        if (worker.thread.get_id() == std::this_thread::get_id()) return true;
-    }
-    return false;
-}
+bool WorkerThreads::OnOwnThread() const { return t_owner == this; }
 
 }  // namespace platform
