@@ -21,8 +21,8 @@ int LocalUdpServer::Start() {
     const std::string bound = runnable->BoundAddress();
     _thread = std::make_unique<ThreadBase>(runnable.release());
     _thread->Start();
-    Log::Info(L"Starting UDP server, host: 0.0.0.0:", _port, L" (bound to ",
-              std::wstring(bound.begin(), bound.end()), L")");
+    Log::Info(L"Starting UDP server, host: 0.0.0.0:", _port, L" (bound to ", std::wstring(bound.begin(), bound.end()),
+              L")");
     _state = kRunning;
     return 0;
 }
