@@ -377,7 +377,8 @@ int CAudioCaptureT<T>::_CaptureAudio(const Endpoint& endpoint, ICaptureEvent* ha
     pa_channel_map map{};
     if (!sampleSpec || pa_channel_map_init_extend(&map, sampleSpec->channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
         handler->OnCaptureError(true);
-        Log::Error("AUDCLNT_SHAREMODE_SHARED failed ", kLogValue, " ", PA_ERR_INVALID, " (no PulseAudio stream for the mix format)");
+        Log::Error("AUDCLNT_SHAREMODE_SHARED failed ", kLogValue, " ", PA_ERR_INVALID,
+                   " (no PulseAudio stream for the mix format)");
         return 0;
     }
     std::unique_ptr<pa_stream, StreamDeleter> stream(

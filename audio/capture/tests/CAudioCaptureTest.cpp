@@ -159,7 +159,7 @@ TEST_F(CAudioCaptureTest, AStreamThatCannotBeOpenedIsAFailedStart) {
     EXPECT_TRUE(handler.error);
     EXPECT_FALSE(handler.started);
     EXPECT_TRUE(logged(2, "AUDCLNT_SHAREMODE_SHARED failed 1 " + std::to_string(PA_ERR_INVALID) +
-                          " (no PulseAudio stream for the mix format)"));
+                              " (no PulseAudio stream for the mix format)"));
 }
 
 TEST_F(CAudioCaptureTest, NoServerMeansNoDevice) {
