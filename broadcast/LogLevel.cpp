@@ -3,6 +3,7 @@
 #include "common/log/LogModule.h"
 
 bool LogLevelWritten(int level) {
-    const Log_Impl_T* logger = *log_instance();
+    const LogInstanceUse use;
+    const Log_Impl_T* logger = use.get();
     return logger != nullptr && (level & logger->cfg().level()) != 0;
 }

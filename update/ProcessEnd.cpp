@@ -5,6 +5,6 @@
 #include "common/log/LogModule.h"
 
 void EndProcessNow() {
-    if (Log_Impl_T* log = *log_instance()) log->flush();
+    if (const LogInstanceUse use; use.get() != nullptr) use.get()->flush();
     ::_exit(0);
 }

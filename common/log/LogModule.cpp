@@ -16,6 +16,13 @@ int g_instance_refs = 0;
 
 const char kSingletonMutex[] = "qorv_Log_Singleton_Mutex";
 
+// Writers share it, setting and clearing the instance takes it alone. Never
+// destroyed: threads may still log while the process's statics go.
+std::shared_mutex& InstanceUse() {
+    static auto* use = new std::shared_mutex;
+    return *use;
+}
+
 // The singleton mutex, held for a scope.
 class SingletonLock {
 public:
@@ -38,9 +45,13 @@ private:
 
 Log_Impl_T** log_instance() { return &g_instance; }
 
+LogInstanceUse::LogInstanceUse() : _lock(InstanceUse()), _logger(g_instance) {}
+
 Log_Impl_T* log_instance_acquire() {
     if (g_instance == nullptr) {
-        g_instance = new Log_Impl_T;
+        auto* logger = new Log_Impl_T;
+        std::unique_lock alone(InstanceUse());
+        g_instance = logger;
         g_instance_owned = true;
     }
     ++g_instance_refs;
@@ -52,9 +63,13 @@ void log_instance_release() {
         --g_instance_refs;
     }
     if (g_instance_refs == 0 && g_instance != nullptr && g_instance_owned) {
-        Log_Impl_T* logger = g_instance;
-        g_instance = nullptr;
-        g_instance_owned = false;
+        Log_Impl_T* logger = nullptr;
+        {
+            std::unique_lock alone(InstanceUse());
+            logger = g_instance;
+            g_instance = nullptr;
+            g_instance_owned = false;
+        }
         delete logger;
     }
 }
@@ -103,15 +118,19 @@ int log_open_cfg(const Log_Cfg_T* cfg, const char* config_file, const char* sect
 int log_close() {
     SingletonLock lock;
     if (g_instance != nullptr) {
-        g_instance->close();
+        {
+            // Lines being written go out before the close.
+            std::unique_lock alone(InstanceUse());
+            g_instance->close();
+        }
         log_instance_release();
     }
     return 0;
 }
 
 int log_flush_close() {
-    if (g_instance != nullptr) {
-        g_instance->flush();
+    if (const LogInstanceUse use; use.get() != nullptr) {
+        use.get()->flush();
     }
     return log_close();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "common/log/Log_Cfg_T.h"
 #include "common/log/Log_IO.h"
 #include "common/log/Log_Impl_T.h"
@@ -7,8 +10,9 @@
 // The one logger of this module (the program, or the shared library that
 // links this library), created by the first open and shared by all threads.
 // Opening and closing are serialised across all modules and processes by the
-// named mutex "qorv_Log_Singleton_Mutex". The level calls and handlers read
-// the logger without that mutex: no thread may write while another closes.
+// named mutex "qorv_Log_Singleton_Mutex". Writers hold the logger through a
+// LogInstanceUse, which a close waits for: a thread may write while another
+// closes, its line then goes to the logger before the close or to none.
 //
 // A program opens its log once at start-up:
 //
@@ -20,7 +24,24 @@
 //     log_flush_close();
 
 // Where the module's logger pointer lives (null before the first open).
+// Only for a thread that no close can race; others take a LogInstanceUse.
 Log_Impl_T** log_instance();
+
+// The module's logger held for one use (null when none is open): the logger
+// is not closed or deleted until every use has ended.
+class LogInstanceUse {
+public:
+    LogInstanceUse();
+    LogInstanceUse(const LogInstanceUse&) = delete;
+    LogInstanceUse& operator=(const LogInstanceUse&) = delete;
+
+    Log_Impl_T* get() const { return _logger; }
+
+private:
+    std::shared_lock<std::shared_mutex> _lock;
+    Log_Impl_T* _logger;
+};
+
 // Creates the logger when there is none and counts one reference.
 Log_Impl_T* log_instance_acquire();
 // Drops one reference; the last one deletes a logger this module created.

@@ -10,7 +10,8 @@ namespace {
 // The module logger's verdict on a level; without an open logger the
 // following handlers still echo, so everything counts.
 bool ModuleLogTakes(int level) {
-    Log_Impl_T* logger = *log_instance();
+    const LogInstanceUse use;
+    Log_Impl_T* logger = use.get();
     return logger == nullptr || logger->takes(level);
 }
 

@@ -6,7 +6,8 @@
 #include "common/log/LogText.h"
 
 void log_stream_write(int level, std::string text) {
-    Log_Impl_T* logger = *log_instance();
+    const LogInstanceUse use;
+    Log_Impl_T* logger = use.get();
     if (logger == nullptr) {
         return;
     }
@@ -35,7 +36,7 @@ void log_stream_write(int level, std::string text) {
 }
 
 void log_stream_write_w(int level, std::wstring text) {
-    if (Log_Impl_T* logger = *log_instance()) {
+    if (const LogInstanceUse use; Log_Impl_T* logger = use.get()) {
         switch (level) {
             case LOG_LEVEL_ERR:
                 logger->log_error_w(L"%ls", text.c_str());

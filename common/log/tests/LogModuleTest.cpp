@@ -60,6 +60,29 @@ TEST_F(LogModuleTest, SecondOpenChangesNothingAndCloseEndsTheLogger) {
     EXPECT_FALSE(fs::exists(logFile("second.log")));
 }
 
+// A library that closes and opens the module's log again (as the message-queue
+// client does at each start) while another thread still writes: every line
+// goes to an open logger or to none, and nothing writes through a deleted one.
+TEST_F(LogModuleTest, LinesWrittenWhileAnotherThreadClosesAndReopensAreSafe) {
+    openModule("reopen.log", 15);
+    std::atomic<bool> writing{true};
+    std::atomic<int> lines{0};
+    std::thread writer([&] {
+        while (writing) {
+            LogLine(LogSink::Instance(), 2).GetStream() << "while reopened " << lines++ << std::endl;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        log_flush_close();
+        openModule("reopen.log", 15);
+    }
+    writing = false;
+    writer.join();
+    log_flush_close();
+    EXPECT_GT(lines.load(), 0);
+    EXPECT_NE(ReadFile(logFile("reopen.log")).find("while reopened "), std::string::npos);
+}
+
 TEST_F(LogModuleTest, StatementsReachTheLoggerOnlyWithAHandler) {
     openModule("s.log", 63);
     LogSink::SetNarrowHandler(nullptr);
