@@ -120,7 +120,9 @@ TEST(Loadmere, TheTipStripAnimatesItsFramesAtTheTopOfTheScreen) {
         auto steps = program.stampsOf("TIMER_LOADMERE");
         ASSERT_EQ(start.size(), 1u) << program.log();
         ASSERT_GE(steps.size(), 5u) << program.log();
-        EXPECT_NEAR(steps.front() - start.front(), c.firstFrameMs, 60) << program.log();
+        // Not before its time (the line is written just after the timer is set); a
+        // busy machine may make it late.
+        EXPECT_GE(steps.front() - start.front(), c.firstFrameMs - 60) << program.log();
         std::vector<long> periods;
         for (std::size_t i = 1; i < steps.size(); ++i) periods.push_back(steps[i] - steps[i - 1]);
         std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());

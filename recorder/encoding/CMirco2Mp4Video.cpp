@@ -266,16 +266,16 @@ int CMirco2Mp4Video::record(IMirco2Mp4Video_Sink* sink, IDSoundRecorder* soundRe
     if (active_.writeMp3) {
         mp3_.open(active_.mp3File);
     }
-    SCRIVO_INFO("recording '" << active_.outputFile << "' " << active_.output.width << "x" << active_.output.height
-                              << " at " << active_.frameRate << " fps, capture through "
-                              << (screenCopy_ ? screenCopy_->captorName() : "none") << ", set up in "
-                              << steadyMs() - setUpStart << " ms");
-
     if (screenCopy_) {
         writeFirstPicture();
     }
     const int fps = active_.frameRate;
     const int64_t start = steadyMs();
+    // Written once the clock runs, so that the line also tells when the file's time began.
+    SCRIVO_INFO("recording '" << active_.outputFile << "' " << active_.output.width << "x" << active_.output.height
+                              << " at " << active_.frameRate << " fps, capture through "
+                              << (screenCopy_ ? screenCopy_->captorName() : "none") << ", set up in "
+                              << start - setUpStart << " ms");
     soundCheck_->begin(platform::TickCount::now());
     bool paused = false;
     int64_t videoTime = 0;

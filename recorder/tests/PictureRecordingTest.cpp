@@ -70,7 +70,8 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
     recorder->setMouseShow(1, 1, 0, 200);
     recorder->setOutputFile(path.c_str());
     recorder->start();
-    const lumo::test::Moment started = lumo::test::RecordingStarted(path);
+    const lumo::test::Moment started =
+        lumo::test::RecordingStarted(path, lumo::test::TestRoot() / "log" / "record.log");
     std::this_thread::sleep_for(1500ms);
     // The host hears the button and hands it on.
     const lumo::test::Moment click = lumo::test::Moment::Around([&] {
@@ -84,7 +85,7 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
 
     int pictures = 0, clicked = 0, runs = 0;
     bool inRun = false;
-    double firstClick = -1;
+    double firstClick = -1, lastBeforeClick = -1;
     lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
         ++pictures;
         // Twice the 16-pixel cursor, hot spot (4, 6) scaled onto (320, 240): 312..343 x 228..259.
@@ -104,6 +105,9 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
             }
         } else {
             EXPECT_TRUE(lumo::test::ColoursNear(p.at(304, 244), kBlack)) << p.seconds;
+            if (firstClick < 0) {
+                lastBeforeClick = p.seconds;
+            }
         }
         inRun = effect;
         return true;
@@ -112,9 +116,13 @@ TEST_F(PictureRecordingTest, ThePointerSitsOnItsHotSpotAndAClickShowsWithinSixPi
     EXPECT_EQ(1, runs) << "one click, one run of frames";
     EXPECT_GE(clicked, 1);
     EXPECT_LE(clicked, 6);
-    // The file's clock starts when the recording has set itself up, about when its file
-    // appeared.
-    EXPECT_TRUE(clickedAt.Widened(300, 6000.0 / kFps + 200).Holds(firstClick * 1000));
+    // A picture shows the screen as grabbed at or after its time in the file (the first
+    // one excepted, grabbed as the clock starts): one without the effect, grabbed after
+    // the click, would be a click shown late. The still screen's key frames stand in for
+    // the pictures held. And the effect is not shown before the click: the loop reads its
+    // clock just before it grabs, and a busy machine may hold it in between.
+    EXPECT_LT(lastBeforeClick * 1000, clickedAt.most) << "the click was shown late";
+    EXPECT_GT(firstClick * 1000, clickedAt.least - 300);
 }
 
 TEST_F(PictureRecordingTest, TheOverlayTextIsDrawnHalfOpaque) {
@@ -158,7 +166,8 @@ TEST_F(PictureRecordingTest, AStillScreenIsHeldWithItsKeyFramesAndAChangeComesTh
     Recorder recorder(create_screen_record(nullptr));
     recorder->setOutputFile(path.c_str());
     recorder->start();
-    const lumo::test::Moment started = lumo::test::RecordingStarted(path);
+    const lumo::test::Moment started =
+        lumo::test::RecordingStarted(path, lumo::test::TestRoot() / "log" / "record.log");
     std::this_thread::sleep_for(1500ms);
     const lumo::test::Moment change = lumo::test::Moment::Around([&] { display_.fill(100, 100, 200, 100, kWhite); });
     const lumo::test::Span changedAt = lumo::test::Span::Between(started, change);
@@ -191,26 +200,31 @@ TEST_F(PictureRecordingTest, AStillScreenIsHeldWithItsKeyFramesAndAChangeComesTh
     EXPECT_LE(pictures.back().seconds - keyAt, kGop + 1e-3);
     const double end = pictures.back().seconds + pictures.back().duration;
     EXPECT_NEAR(video->duration, end, 0.01) << "the pictures cover the whole video";
-    EXPECT_TRUE(lumo::test::Span::Between(started, stop).Widened(1500, 500).Holds(end * 1000));
+    // The last picture is shown up to the stop's slot.
+    EXPECT_TRUE(lumo::test::Span::Between(started, stop).Widened(0, 1000 * kSlot).Holds(end * 1000));
     EXPECT_LT(double(pictures.size()), end / kSlot / 3) << "the still screen was encoded slot after slot";
 
-    double firstWhite = -1;
+    double firstWhite = -1, lastBlack = -1;
     lumo::test::EachPicture(path, [&](const lumo::test::TimedPicture& p) {
         if (firstWhite < 0 && lumo::test::ColoursNear(p.at(200, 150), kWhite)) {
             firstWhite = p.seconds;
         }
         if (firstWhite < 0) {
             EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kBlack)) << p.seconds;
+            lastBlack = p.seconds;
         } else {
             EXPECT_TRUE(lumo::test::ColoursNear(p.at(200, 150), kWhite)) << p.seconds;
         }
         return true;
     });
     ASSERT_GT(firstWhite, 0) << "the change never came";
-    // The file's time starts when its first picture was in hand, after the file was
-    // set up (RecordingStarted), within LastsAsRecorded's allowance for the set-up.
-    EXPECT_LT(firstWhite * 1000, changedAt.most + 3000 * kSlot + 200);
-    EXPECT_GT(firstWhite * 1000, changedAt.least - 1500 - 1000 * kSlot);
+    // A picture shows the screen as grabbed at or after its time in the file (the first
+    // one excepted, grabbed as the clock starts): a black one grabbed after the change
+    // would be a change held back, which the held screen's key frames (at least every
+    // GOP) would show. And the change is not shown before it was made: the loop reads
+    // its clock just before it grabs, and a busy machine may hold it in between.
+    EXPECT_LT(lastBlack * 1000, changedAt.most) << "the change was held back";
+    EXPECT_GT(firstWhite * 1000, changedAt.least - 500 - 1000 * kSlot);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Module.h"
 #include "platform/display/Monitors.h"
 #include "recorder/IRecordMp4.h"
 #include "recorder/base/RecorderPaths.h"
@@ -90,6 +91,7 @@ protected:
     }
 
     std::string output(const char* name) const { return (lumo::test::TestRoot() / name).string(); }
+    static std::filesystem::path recorderLog() { return lumo::test::TestRoot() / "log" / "record.log"; }
 
     // Four coloured quarters, so placement and colour can be checked in the pictures.
     static void paintQuarters(test::XvfbDisplay& x, int width, int height) {
@@ -118,7 +120,7 @@ TEST_F(RecordingTest, TenSecondsOfA1440pScreenAtQualityOne) {
     recorder->selectScreen(1);
     recorder->setOutputFile(path.c_str());
     const Moment start = Moment::Around([&] { recorder->start(); });
-    const Moment started = test::RecordingStarted(path);
+    const Moment started = test::RecordingStarted(path, recorderLog());
     std::this_thread::sleep_for(10s);
     uint32_t recorded = 0;
     const Moment stop = Moment::Around([&] { recorded = recorder->stop(); });
@@ -175,7 +177,7 @@ TEST_F(RecordingTest, ABusyScreenHasAPictureInTheSlotsRightAfterItsStart) {
         recorder->setFrameRate(kFps);
         recorder->setOutputFile(path.c_str());
         recorder->start();
-        test::RecordingStarted(path);
+        test::RecordingStarted(path, recorderLog());
         std::this_thread::sleep_for(2s);
         recorder->stop();
     }
@@ -281,7 +283,7 @@ TEST_F(RecordingTest, APauseIsLeftOutOfTheFile) {
     Recorder recorder(create_screen_record(nullptr));
     recorder->setOutputFile(path.c_str());
     const Moment start = Moment::Around([&] { recorder->start(); });
-    const Moment started = test::RecordingStarted(path);
+    const Moment started = test::RecordingStarted(path, recorderLog());
     std::this_thread::sleep_for(2500ms);
     const Moment pause = Moment::Around([&] { recorder->pause(); });
     std::this_thread::sleep_for(3s);
@@ -307,7 +309,7 @@ TEST_F(RecordingTest, StoppingWhilePausedCountsTheTimeBeforeThePause) {
     Recorder recorder(create_screen_record(nullptr));
     recorder->setOutputFile(path.c_str());
     const Moment start = Moment::Around([&] { recorder->start(); });
-    const Moment started = test::RecordingStarted(path);
+    const Moment started = test::RecordingStarted(path, recorderLog());
     std::this_thread::sleep_for(2s);
     const Moment pause = Moment::Around([&] { recorder->pause(); });
     std::this_thread::sleep_for(2s);
@@ -353,7 +355,7 @@ TEST_F(RecordingTest, RemovingTheRecordedMonitorFinishesThePlayableFile) {
     recorder->selectScreen(2);
     recorder->setOutputFile(path.c_str());
     recorder->start();
-    const Moment started = test::RecordingStarted(path);
+    const Moment started = test::RecordingStarted(path, recorderLog());
     std::this_thread::sleep_for(2s);
     const Moment unplug = Moment::Around([&] { EXPECT_EQ(0, x.run({"xrandr", "--delmonitor", "R"})); });
     ASSERT_TRUE(finished.waitFor(10s)) << "the recording did not end by itself";
@@ -473,7 +475,7 @@ TEST_F(RecordingTest, ASoundOnlyContainerRecordsSoundAtTheClocksPace) {
     Recorder recorder(create_screen_record(nullptr));
     recorder->setOutputFile(path.c_str());
     recorder->start();
-    const Moment started = test::RecordingStarted(path);
+    const Moment started = test::RecordingStarted(path, recorderLog());
     std::this_thread::sleep_for(2s);
     const Moment stop = Moment::Around([&] { recorder->stop(); });
     recorder.reset();
@@ -493,6 +495,9 @@ TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
     // A null sink hands its first sound over in blocks of up to two seconds.
     ASSERT_TRUE(pulse.waitHeard(test::PulseServer::kMicrophoneSource));
 
+    // The library loaded here keeps its own folder, this program's, and its log there.
+    const std::filesystem::path libraryLog = platform::Module::programDir() / "log" / "record.log";
+    std::filesystem::create_directories(libraryLog.parent_path());
     void* library = dlopen((lumo::test::BinDir() / "libScrivo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, library) << dlerror();
     auto create = reinterpret_cast<IRecordMp4* (*)(void*)>(dlsym(library, "create_screen_record"));
@@ -508,7 +513,7 @@ TEST_F(RecordingTest, TheLibraryRecordsTheMicrophoneIntoTheMp4AndItsMp3) {
         recorder->setOutputFile(mp4.c_str());
         recorder->setMp3File(mp3.c_str());
         recorder->start();
-        started = test::RecordingStarted(mp4);
+        started = test::RecordingStarted(mp4, libraryLog);
         std::this_thread::sleep_for(5s);
         stop = Moment::Around([&] { recorder->stop(); });
     }

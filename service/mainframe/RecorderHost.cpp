@@ -7,6 +7,7 @@
 
 #include "common/log/LogFront.h"
 #include "common/runtime/JsonWire.h"
+#include "platform/Process.h"
 #include "platform/window/Window.h"
 #include "service/core/processes/ProcessHelpers.h"
 #include "service/mainframe/MainFrameHelpers.h"
@@ -21,6 +22,8 @@ std::string CommandText(int command, Poco::JSON::Object object = Poco::JSON::Obj
     return CompactJson(object);
 }
 
+bool StillRunning(platform::ProcessId process) { return process > 0 && !platform::Process::wait(process, 0); }
+
 }  // namespace
 
 RecorderHost::RecorderHost(SessionState& session) : _session(session) {}
@@ -28,14 +31,17 @@ RecorderHost::RecorderHost(SessionState& session) : _session(session) {}
 bool RecorderHost::StartRecorderHost(bool area) {
     const std::string options =
         std::string(area ? "--recordType=area" : "--recordType=full") + " " + SourceFlag(_session.WynMode());
-    StartProcess(ProgramCommandLine(L"./record.exe", options), kShowHidden);
+    platform::ProcessId host = StartProcess(ProgramCommandLine(L"./record.exe", options), kShowHidden);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) {
             // A host that did not come up is started once more, as it is.
             Log::Warning("the recorder host shows no window: started again");
-            StartProcess(ProgramCommandLine(L"./record.exe", ""), kShowHidden);
+            host = StartProcess(ProgramCommandLine(L"./record.exe", ""), kShowHidden);
         }
-        for (int round = 0; round < kWindowWaitRounds; ++round) {
+        // A host still starting (a busy machine slows its start) is waited for
+        // rather than joined by a second one, which would take the window's
+        // commands as well and outlive the recording.
+        for (int round = 0; round < kWindowWaitRounds || (round < kStartingWaitRounds && StillRunning(host)); ++round) {
             if (_cancelWait.wait(100)) {
                 Log::Info("recorder host wait cancelled");
                 return false;
@@ -112,8 +118,8 @@ std::optional<std::int64_t> RecorderHost::SendRecorderStop() {
     return static_cast<std::int64_t>(*answer);
 }
 
-bool RecorderHost::IsRecorderRunning() const {
-    const std::optional<platform::LResult> answer = Send(CommandText(kIsRecording), kQueryTimeoutMs);
+bool RecorderHost::IsRecorderRunning(int timeoutMs) const {
+    const std::optional<platform::LResult> answer = Send(CommandText(kIsRecording), timeoutMs);
     return answer && *answer != 0;
 }
 

@@ -53,8 +53,10 @@ public:
     static constexpr int kCommandTimeoutMs = 10000;
     static constexpr int kStopTimeoutMs = 60000;
     // The wait for the host's window: 51 rounds of 100 ms, then the program
-    // is started once more (without options) for as long again.
+    // is started once more (without options) for as long again. A host that
+    // still runs is waited for longer, up to a minute, before either.
     static constexpr int kWindowWaitRounds = 51;
+    static constexpr int kStartingWaitRounds = 600;
 
     explicit RecorderHost(SessionState& session);
     RecorderHost(const RecorderHost&) = delete;
@@ -82,8 +84,9 @@ public:
     // Command 3: the recorded milliseconds, pauses excluded; nothing when
     // the stop failed (the host answered a failure or did not answer).
     std::optional<std::int64_t> SendRecorderStop();
-    // Commands 4 and 7; false when there is no host or it does not answer.
-    bool IsRecorderRunning() const;
+    // Commands 4 and 7; false when there is no host or it does not answer
+    // within `timeoutMs`.
+    bool IsRecorderRunning(int timeoutMs = kQueryTimeoutMs) const;
     bool IsRecorderPaused() const;
     // Command 5.
     bool SendRecorderPause();

@@ -330,7 +330,9 @@ bool Recording::StopRecorderBranch(const UDPEventArgs& args) {
 
 Recording::StopOutcome Recording::StopRecord() {
     StopOutcome outcome;
-    if (_host.IsRecorderRunning()) {
+    // A host slow to answer (a busy machine) is still asked to stop: the query
+    // may take as long as the stop would, or the lesson would be left running.
+    if (_host.IsRecorderRunning(RecorderHost::kStopTimeoutMs)) {
         CloseWindowByTitle("sondrel");
         const std::int64_t stopTime = EpochMs();
         const std::int64_t elapsed = GetElapsed();

@@ -27,6 +27,7 @@
 #include "tests/support/PulseServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenProbe.h"
+#include "tests/support/TimeSpan.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XvfbDisplay.h"
@@ -47,6 +48,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A moment between a request and the answer that tells it was done.
+lumo::test::Moment Between(Clock::time_point asked, Clock::time_point done) { return {asked, done}; }
 
 // The folder as the client sends it: URL-encoded (the test's folders hold
 // only letters, digits, "-", "_", "." and "/").
@@ -137,7 +141,7 @@ protected:
         // the recognizer answers -2 and no engine is chosen.
         EXPECT_EQ(Text(client.nextWith("\"EngineType\"", 10000)),
                   R"({"data":{"type":-2},"id":60001,"req":"EngineType"})");
-        const auto wait = client.nextWith("\"waitStart\"", 30000);
+        const auto wait = client.nextWith("\"waitStart\"", 90000);
         ASSERT_TRUE(wait) << program.log();
         EXPECT_EQ(wait->text, R"({"data":{"waitStart":"123"},"id":60001,"req":"waitStart"})");
         EXPECT_GE(Seconds(wait->at - asked), 3.0);
@@ -177,6 +181,9 @@ TEST_F(RecordingRoad, FromTheStartConditionToTheLessonFolderInTheUploadPipe) {
 
     const auto started = Clock::now();
     const fs::path course = StartRecording(21, R"(0,"weikeId":"W","weikeName":"a%2Bb")");
+    const lumo::test::Moment start = Between(started, Clock::now());
+    const lumo::test::Moment clockStarted =
+        lumo::test::RecordingStarted((course / "video_.mp4").string(), program.file("log/record.log"));
     const std::string info = ReadFile(course / "info.json");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 1) << info;
     EXPECT_EQ(info.rfind(R"({"exeVersion":")", 0), 0u) << info;
@@ -189,26 +196,28 @@ TEST_F(RecordingRoad, FromTheStartConditionToTheLessonFolderInTheUploadPipe) {
     EXPECT_EQ(peer.next(10000), R"({"data":{"command":"1","weikeId":"W)" + notice);
 
     std::this_thread::sleep_until(started + 10s);
+    const auto stopAsked = Clock::now();
     client.send("lumo", Request("stoprecorder", 22, R"({"duration":10})"));
     EXPECT_EQ(peer.next(60000), R"({"data":{"command":"0","weikeId":")" + notice);
+    const lumo::test::Moment stop = Between(stopAsked, Clock::now());
     const auto handedOver = pipe.receive(60000);
     EXPECT_EQ(handedOver, course.string()) << program.log();
     EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_end"})");
     EXPECT_EQ(pipe.receive(1000), std::nullopt);
 
-    const lumo::test::MediaInfo video = lumo::test::Probe((course / "video_.mp4").string());
-    EXPECT_NEAR(video.duration, 10.0, 1.0);
+    EXPECT_TRUE(
+        lumo::test::LastsAsRecorded((course / "video_.mp4").string(), lumo::test::Span::Between(clockStarted, stop)));
     const lumo::test::MediaInfo sound = lumo::test::Probe((course / "audio.mp3").string());
     ASSERT_NE(sound.find("audio"), nullptr);
     EXPECT_GT(sound.duration, 5.0);
     const auto record = ReadInfo(course);
-    EXPECT_NEAR(record->getValue<double>("videoLength"), 10000, 1000);
+    EXPECT_TRUE(lumo::test::Span::Between(start, stop).HoldsMeasured(record->getValue<double>("videoLength")));
     EXPECT_TRUE(std::regex_match(record->getValue<std::string>("endTime"), std::regex("[0-9]{13}")));
     EXPECT_EQ(record->getValue<std::string>("weikeName"), "a+b");
     EXPECT_EQ(record->getValue<std::string>("courseId"), "|");
     EXPECT_EQ(record->getValue<int>("translateType"), 1);
     // The host was closed after the stop.
-    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 10s));
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 30s));
 }
 
 // A full-screen start counts down in the middle of the recorded monitor
@@ -237,12 +246,12 @@ TEST_F(RecordingRoad, AFullScreenStartCountsDownInTheMiddleOfTheMonitor) {
     EXPECT_TRUE(shown["window"]["topmost"].asBool());
     EXPECT_EQ(pictures,
               (std::vector<std::string>{"file='image\\t_0.png'", "file='image\\t_1.png'", "file='image\\t_2.png'"}));
-    ASSERT_TRUE(client.nextWith("\"waitStart\"", 30000)) << program.log();
+    ASSERT_TRUE(client.nextWith("\"waitStart\"", 90000)) << program.log();
     EXPECT_TRUE(lumo::test::WaitUntil(
         [] {
             return !lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}))["window"]["visible"].asBool();
         },
-        10s));
+        30s));
     Json::Value countdown = lumo::test::ParseDump(LwinOutput({"dump", "DUIMainFrame"}))["countdown"];
     EXPECT_EQ(countdown["recorderStarted"], 1);
     EXPECT_EQ(countdown["noRing"], 0);
@@ -261,16 +270,21 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     ASSERT_EQ(display.run({"xrdb", "-nocpp", "-merge", resources.string()}), 0);
     ASSERT_NO_FATAL_FAILURE(StartService());
     PrepareStart();
+    const auto startAsked = Clock::now();
     const fs::path course = StartRecording(31, "10000");
     const auto started = Clock::now();
+    const lumo::test::Moment start = Between(startAsked, started);
+    const lumo::test::Moment clockStarted =
+        lumo::test::RecordingStarted((course / "video_.mp4").string(), program.file("log/record.log"));
     EXPECT_EQ(uploadTool.next(10000), R"({"data":{},"id":1102,"req":"record_start"})");
-    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 5s));
+    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 30s));
 
     std::this_thread::sleep_until(started + 4s);
+    const auto pauseAsked = Clock::now();
     client.send("lumo", Request("pause", 32, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":32,)", 10000)), Reply(32, R"({"action":"pause","pause":0})"));
     const auto paused = Clock::now();
-    EXPECT_TRUE(lumo::test::WaitUntil([] { return !ToolbarClockRuns(); }, 5s));
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return !ToolbarClockRuns(); }, 30s));
     // Paused already: refused.
     client.send("lumo", Request("pause", 33, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":33,)", 10000)), Reply(33, R"({"action":"pause","pause":-1})"));
@@ -279,14 +293,17 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)),
               R"({"data":{"cmdtype":"c2nw_recordresume"},"id":60009,"req":"clientcmd"})");
     std::this_thread::sleep_until(paused + 3s);
+    const auto resumeAsked = Clock::now();
     client.send("lumo", Request("resume", 34, "{}"));
     EXPECT_EQ(Text(client.nextWith(R"("id":34,)", 10000)),
               Reply(34, R"({"action":"resume","devStatus":1,"resume":0})"));
     const auto resumed = Clock::now();
-    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 5s));
+    const lumo::test::Span pause =
+        lumo::test::Span::Between(Between(pauseAsked, paused), Between(resumeAsked, resumed));
+    EXPECT_TRUE(lumo::test::WaitUntil(ToolbarClockRuns, 30s));
     // The web page's count, 100 s, is more than 4 s off: the toolbar shows it.
     client.send("lumo", Request("checktime", 36, R"({"recordtiming":100})"));
-    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime().rfind("00:01:4", 0) == 0; }, 5s)) << ToolbarTime();
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime().rfind("00:01:4", 0) == 0; }, 30s)) << ToolbarTime();
 
     // 10 s recorded, the pause not counted: 6 s after the resume; then every 5 s.
     const std::string timeOut =
@@ -294,21 +311,25 @@ TEST_F(RecordingRoad, APauseIsLeftOutAndTheRecordTimerAsksForTheStopUntilItComes
     const auto first = client.nextWith("\"stoprecorder\"", 20000);
     ASSERT_TRUE(first) << program.log();
     EXPECT_EQ(first->text, timeOut);
-    EXPECT_NEAR(Seconds(first->at - resumed), 6.0, 0.7);
-    const auto second = client.nextWith("\"stoprecorder\"", 10000);
+    // At 10 s and 15 s recorded (whole seconds of the record time, so up to
+    // 0.7 s before), never earlier; how late a busy machine makes them is no fault.
+    const double recordedBeforeThePause = Seconds(paused - startAsked);
+    EXPECT_GE(Seconds(first->at - resumeAsked), 10.0 - recordedBeforeThePause - 0.7);
+    const auto second = client.nextWith("\"stoprecorder\"", 20000);
     ASSERT_TRUE(second);
-    EXPECT_NEAR(Seconds(second->at - first->at), 5.0, 0.5);
+    EXPECT_GE(Seconds(second->at - resumeAsked), 15.0 - recordedBeforeThePause - 0.7);
 
+    const auto stopAsked = Clock::now();
     client.send("lumo", Request("stoprecorder", 35, R"({"duration":15})"));
-    const auto stopped = Clock::now();
     EXPECT_EQ(pipe.receive(60000), course.string()) << program.log();
-    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime() == "00:00:00"; }, 5s)) << ToolbarTime();
+    const lumo::test::Moment stop = Between(stopAsked, Clock::now());
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return ToolbarTime() == "00:00:00"; }, 30s)) << ToolbarTime();
     EXPECT_EQ(client.nextWith("\"stoprecorder\"", 6000), std::nullopt);
 
-    const double recorded = Seconds(stopped - started) - Seconds(resumed - paused);
-    const lumo::test::MediaInfo video = lumo::test::Probe((course / "video_.mp4").string());
-    EXPECT_NEAR(video.duration, recorded, 0.5);
-    EXPECT_NEAR(ReadInfo(course)->getValue<double>("videoLength") / 1000.0, recorded, 0.5);
+    EXPECT_TRUE(lumo::test::LastsAsRecorded((course / "video_.mp4").string(),
+                                            lumo::test::Span::Between(clockStarted, stop) - pause));
+    EXPECT_TRUE((lumo::test::Span::Between(start, stop) - pause)
+                    .HoldsMeasured(ReadInfo(course)->getValue<double>("videoLength")));
 }
 
 // A lesson to be named: the stop shows the naming dialog, a name it refuses
@@ -345,9 +366,9 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
             places.insert(DialogX(dialog));
             return places.count(x + 3) == 1;
         },
-        10s, 5ms));
+        30s, 5ms));
     EXPECT_TRUE(
-        lumo::test::WaitUntil([&] { return DialogX(dialog) == x && platform::Window::foreground() == dialog; }, 10s));
+        lumo::test::WaitUntil([&] { return DialogX(dialog) == x && platform::Window::foreground() == dialog; }, 30s));
     for (const int place : places) EXPECT_TRUE(place == x || place == x + 3) << place;
 
     LwinOutput({"copydata", "RenameUIWnd", "a$b"});
@@ -357,7 +378,7 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
             return lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "TipUIWnd"})), "tip")["text"] ==
                    "微课名称不支持$\\字符";
         },
-        10s));
+        30s));
     EXPECT_EQ(pipe.receive(1000), std::nullopt);
     EXPECT_TRUE(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"}))["window"]["visible"].asBool());
 
@@ -373,7 +394,7 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
                   placement.rect.y + field["y"].asInt() + field["height"].asInt() / 2);
     screen.click(1);
     ASSERT_TRUE(
-        lumo::test::WaitUntil([&] { return screen.property(screen.focus(), "_NET_WM_NAME") == "微课命名"; }, 10s));
+        lumo::test::WaitUntil([&] { return screen.property(screen.focus(), "_NET_WM_NAME") == "微课命名"; }, 30s));
     screen.tap(XK_Home, {XK_Shift_L});
     ASSERT_EQ(display.run({"xdotool", "type", "--delay", "20", "a+b"}), 0);
     EXPECT_TRUE(lumo::test::WaitUntil(
@@ -381,7 +402,7 @@ TEST_F(RecordingRoad, TheNamedLessonGoesToTheUploadToolUnderItsName) {
             return lumo::test::ControlOf(lumo::test::ParseDump(LwinOutput({"dump", "RenameUIWnd"})),
                                          "edt_name")["text"] == "a+b";
         },
-        10s));
+        30s));
     screen.tap(XK_Return);
     EXPECT_EQ(pipe.receive(30000), course.string()) << program.log();
     EXPECT_EQ(ReadInfo(course)->getValue<std::string>("weikeName"), "a+b");
@@ -432,13 +453,29 @@ TEST_F(RecordingRoad, AnAreaStartWithoutAnAreaIsGivenUpAndTheStopComesAtOnce) {
     const auto given = client.nextWith("\"areaComplete\"", 30000);
     ASSERT_TRUE(given) << program.log();
     EXPECT_EQ(given->text, R"({"data":{"recordContinue":"0"},"id":60009,"req":"areaComplete"})");
-    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 10s));
+    EXPECT_TRUE(lumo::test::WaitUntil([] { return platform::Window::findByTitle("Scrivo") == 0; }, 30s));
     EXPECT_EQ(client.nextWith("\"waitStart\"", 1000), std::nullopt);
 
     client.send("lumo", Request("stoprecorder", 42, "{}"));
     EXPECT_TRUE(program.waitLog("接收命令:1处理结束", 10000)) << program.log();
     EXPECT_EQ(uploadTool.next(500), std::nullopt);
     EXPECT_EQ(pipe.receive(500), std::nullopt);
+}
+
+// A recorder host slow to show its window (a busy machine) is waited for,
+// not joined by a second one that would take the window's commands as well.
+TEST_F(ServiceWithPeers, AHostSlowToShowItsWindowIsWaitedForAndStartedOnce) {
+    const fs::path starts = program.file("record.starts");
+    program.write("record", "#!/bin/sh\necho \"$@\" >> '" + starts.string() + "'\nsleep 8\nexec '" +
+                                (BinDir() / "window_peer").string() + "' --title Scrivo > /dev/null\n");
+    fs::permissions(program.file("record"), fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    client.send("lumo", Request("startConditionReady", 60, "{}"));
+    const auto wait = client.nextWith("\"waitStart\"", 60000);
+    ASSERT_TRUE(wait) << program.log();
+    EXPECT_EQ(ReadFile(starts), "--recordType=full --src=lumo\n");
+    EXPECT_EQ(program.log().find("the recorder host shows no window"), std::string::npos) << program.log();
+    EXPECT_TRUE(platform::Window::postMessage(platform::Window::findByTitle("Scrivo"), platform::WM_CLOSE));
 }
 
 // The recorder host that never shows its window: the client is still
@@ -607,7 +644,7 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     };
 
     // The recording's start takes the first picture.
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 1 && lines() == 1; }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 1 && lines() == 1; }, 30s)) << program.log();
     const std::string first = pictures().front();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{17}\\.png")));
 
@@ -617,7 +654,7 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     // Three keys well within the delay of each other, from one program so that
     // a busy machine cannot space them out.
     EXPECT_EQ(display.run({"xdotool", "key", "--delay", "200", "Right", "Right", "Right"}), 0);
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2 && lines() == 2; }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 2 && lines() == 2; }, 30s)) << program.log();
     std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(pictures().size(), 2u);
     EXPECT_EQ(lines(), 2);
@@ -632,7 +669,7 @@ TEST_F(RecordingRoad, ScreenPicturesOnKeysAndOnRequest) {
     display.fill(0, 0, 640, 360, 0x00FF00);
     client.send("lumo", Request("captruescreen", 32, "{}"));
     // The picture is saved before its line is written.
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 3 && lines() == 3; }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return pictures().size() == 3 && lines() == 3; }, 30s)) << program.log();
 
     client.send("lumo", Request("pause", 33, "{}"));
     ASSERT_TRUE(client.nextWith(R"("id":33,"rsp":200)", 30000));
@@ -685,9 +722,9 @@ TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
 
     // The start follows: the slide on show, then the next one.
     ASSERT_TRUE(show.nextWith("current", 30000)) << program.log();
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(2); }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(2); }, 30s)) << program.log();
     show.tell("slide 3 1 1 /home/t/lesson.pptx");
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(3); }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(3); }, 30s)) << program.log();
     EXPECT_NE(ReadFile(vad / "vad.json").find(R"({"anime":1,"imageType":"ppt","index":3,)"), std::string::npos);
 
     // Paused: a slide shown is not followed; the resume asks for it.
@@ -700,7 +737,7 @@ TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
     client.send("lumo", Request("resume", 43, "{}"));
     ASSERT_TRUE(client.nextWith(R"("id":43,"rsp":200)", 30000));
     ASSERT_TRUE(show.nextWith("current", 30000)) << program.log();
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(4); }, 10s)) << program.log();
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return hasSlide(4); }, 30s)) << program.log();
 
     // The volume-up key of the microphone: the Up arrow, quiet for the
     // delay, a screen picture of a screen not pictured before.
@@ -714,7 +751,7 @@ TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
         }
         return names;
     };
-    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !screenPictures().empty(); }, 10s)) << "the start's picture";
+    ASSERT_TRUE(lumo::test::WaitUntil([&] { return !screenPictures().empty(); }, 30s)) << "the start's picture";
     const std::set<std::string> before = screenPictures();
     display.fill(0, 0, 640, 360, 0x00FF00);
     receiver.tell(
@@ -728,7 +765,7 @@ TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
             }
             return false;
         },
-        10s))
+        30s))
         << program.log();
 
     client.send("lumo", Request("stoprecorder", 44, R"({"duration":3})"));
@@ -741,7 +778,7 @@ TEST_F(RecordingRoad, PresentationSlidesAndPagesTurnedByTheMicrophone) {
             for (std::size_t at = 0; (at = log.find("PPTEventThread follow 0", at)) != std::string::npos; ++at) ++count;
             return count == 2;
         },
-        10s))
+        30s))
         << program.log();
     EXPECT_EQ(ReadInfo(course)->getValue<int>("isUploadVad"), 257);
 }

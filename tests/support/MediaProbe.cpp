@@ -17,9 +17,12 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/ChildProcess.h"
 
@@ -283,17 +286,60 @@ std::vector<int16_t> DecodeSound(const std::string& path, int rate) {
     return samples;
 }
 
-Moment RecordingStarted(const std::string& path) {
-    const std::optional<Moment> started =
+namespace {
+
+// Reads what a log file gains, following it when it rolls over to ".1".
+class LogFollower {
+public:
+    explicit LogFollower(std::filesystem::path log) : log_(std::move(log)) {}
+
+    // Whether the lines written so far hold `part`.
+    bool holds(const std::string& part) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(log_, error);
+        if (!error && size < read_) {
+            // Rolled over: what was not read yet is at the end of the rolled file.
+            take(std::filesystem::path(log_.string() + ".1"));
+            read_ = 0;
+        }
+        take(log_);
+        return text_.find(part) != std::string::npos;
+    }
+
+private:
+    void take(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !in.seekg(std::streamoff(read_))) return;
+        const std::string more{std::istreambuf_iterator<char>(in), {}};
+        read_ += more.size();
+        text_ += more;
+    }
+
+    const std::filesystem::path log_;
+    uintmax_t read_ = 0;
+    std::string text_;
+};
+
+}  // namespace
+
+Moment RecordingStarted(const std::string& path, const std::filesystem::path& log) {
+    const std::optional<Moment> fileSetUp =
         Moment::When([&] { return std::filesystem::exists(path); }, std::chrono::minutes(1));
-    EXPECT_TRUE(started) << "the recording never set up " << path;
-    return started.value_or(Moment{});
+    EXPECT_TRUE(fileSetUp) << "the recording never set up " << path;
+    LogFollower lines(log);
+    const std::optional<Moment> told =
+        Moment::When([&] { return lines.holds("recording '" + path + "'"); }, std::chrono::minutes(1));
+    EXPECT_TRUE(told) << "the recorder's log " << log << " never told of " << path;
+    if (!fileSetUp || !told) return Moment{};
+    return {fileSetUp->asked, told->done};
 }
 
 ::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded) {
-    constexpr double kSetUpAllowanceMs = 1500;
+    // Its pictures end on the frame grid and its sound on a whole frame; a picture
+    // slot or a sound frame is at most 100 ms at the rates recorded here.
+    constexpr double kRoundingMs = 200;
     constexpr double kTailAllowanceMs = 500;
-    return recorded.Widened(kSetUpAllowanceMs, kTailAllowanceMs).Holds(Probe(path).duration * 1000) << " for " << path;
+    return recorded.Widened(kRoundingMs, kTailAllowanceMs).Holds(Probe(path).duration * 1000) << " for " << path;
 }
 
 }  // namespace lumo::test

@@ -4,6 +4,7 @@
 // and the loudness of the sound.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,14 +80,15 @@ double AudioRms(const std::string& path);
 // The first audio stream, decoded and converted to mono 16-bit samples at `rate`.
 std::vector<int16_t> DecodeSound(const std::string& path, int rate);
 
-// When a recording, just started, set up its file at `path` (fails the test
-// when that takes over a minute): the file's time starts about then, and a
-// busy machine stretches what comes before.
-Moment RecordingStarted(const std::string& path);
+// When the clock of a recording, just started, began (its file's time zero), as
+// far as the test can know it: not before the recording set up its file at `path`,
+// not after the recorder's log `log` ("record.log", or its rolled ".1") told of
+// that file. Fails the test when either takes over a minute.
+Moment RecordingStarted(const std::string& path, const std::filesystem::path& log);
 
 // A recording's file is as long as `recorded` (from RecordingStarted to its
-// stop, as the test saw them), less what the recorder still sets up after the
-// file, and plus one picture slot and the sound encoder's tail at its end.
+// stop, as the test saw them), give or take the rounding to the frame grid and
+// the sound's frames, and plus the sound encoder's tail at its end.
 ::testing::AssertionResult LastsAsRecorded(const std::string& path, const Span& recorded);
 
 }  // namespace lumo::test

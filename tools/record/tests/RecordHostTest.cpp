@@ -101,6 +101,9 @@ private:
 
 std::string Output(const std::string& name) { return (TestRoot() / name).string(); }
 
+// The recorder's log of a host in the build's own folder, which every such host shares.
+std::filesystem::path HostLog() { return BinDir() / "log" / "record.log"; }
+
 // A regular MP4, as a clean stop hands it on: one moov holding every sample table.
 void ExpectRegularMp4(const std::string& file) {
     const std::vector<std::string> boxes = lumo::test::TopLevelBoxes(file);
@@ -181,7 +184,7 @@ TEST_F(RecordHostTest, TenSecondsOfA1440pScreenAtQualityOne) {
     Configure(host, file);
     EXPECT_EQ("0\n", Host::lwin(R"({"command":4})"));
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
-    const Moment started = lumo::test::RecordingStarted(file);
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     EXPECT_EQ("1\n", Host::lwin(R"({"command":4})"));
     std::this_thread::sleep_for(10s);
     platform::LResult recorded = 0;
@@ -218,7 +221,7 @@ TEST_F(RecordHostTest, APauseThroughTheHostIsLeftOutOfTheFile) {
     Configure(host, file, 0, 1, mp3, 0, 15);
     EXPECT_EQ(0, host.command(R"({"command":5})")) << "nothing to pause before the start";
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
-    const Moment started = lumo::test::RecordingStarted(file);
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     std::this_thread::sleep_for(2500ms);
     const Moment pause = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":5})")); });
     EXPECT_EQ(1, host.command(R"({"command":7})"));
@@ -305,7 +308,7 @@ TEST_F(RecordHostTest, RemovingTheRecordedMonitorTellsTheServiceAndFinishesTheFi
     const std::string file = Output("unplugged.mp4");
     Configure(host, file, 1, 2);
     const Moment start = Moment::Around([&] { EXPECT_EQ(1, host.command(R"({"command":2})")); });
-    const Moment started = lumo::test::RecordingStarted(file);
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     std::this_thread::sleep_for(2s);
     const Moment unplug = Moment::Around([&] { EXPECT_EQ(0, x.run({"xrandr", "--delmonitor", "R"})); });
     const Moment told = Moment::Around([&] { EXPECT_EQ(0, service.first(20s).value_or(-1234)) << "message 5028"; });
@@ -417,7 +420,7 @@ TEST_F(RecordHostTest, ClosingTheHostWhileItRecordsFinishesTheFile) {
     const std::string file = Output("closed.mp4");
     Configure(host, file);
     EXPECT_EQ(1, host.command(R"({"command":2})"));
-    const Moment started = lumo::test::RecordingStarted(file);
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     std::this_thread::sleep_for(2s);
     const Moment close = Moment::Around([&] { EXPECT_EQ(0, host.close()); });
     EXPECT_TRUE(lumo::test::LastsAsRecorded(file, Span::Between(started, close)));
@@ -435,7 +438,7 @@ TEST_F(RecordHostTest, EndSignalsFinishTheRunningRecordingFirst) {
         const std::string file = Output(std::string("signal-") + sigabbrev_np(signal) + ".mp4");
         Configure(host, file);
         EXPECT_EQ(1, host.command(R"({"command":2})"));
-        const Moment started = lumo::test::RecordingStarted(file);
+        const Moment started = lumo::test::RecordingStarted(file, HostLog());
         std::this_thread::sleep_for(5s);
         const Moment stop = Moment::Around([&] { EXPECT_EQ(0, host.process().stop(signal, kSendTimeoutMs)); });
 
@@ -454,11 +457,13 @@ TEST_F(RecordHostTest, AKilledHostLeavesTheFilePlayableUpToItsLastSeconds) {
     const std::string file = Output("killed.mp4");
     Configure(host, file);
     ASSERT_EQ(1, host.command(R"({"command":2})"));
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     std::this_thread::sleep_for(20s);
-    host.process().kill();
+    const Moment killed = Moment::Around([&] { host.process().kill(); });
 
-    // Less the time the encoder's set-up took, up to 1.5 s on a busy machine.
-    const double playsAtLeast = 18.0 - 1.5;
+    // What it recorded less the fragment in hand (two seconds at most) and a second for
+    // a loop that a busy machine held back before the kill.
+    const double playsAtLeast = Span::Between(started, killed).least / 1000 - 3.0;
     EXPECT_GE(LastPictureSeconds(file), playsAtLeast);
     const lumo::test::MediaInfo info = lumo::test::Probe(file);
     EXPECT_GE(info.duration, playsAtLeast);
@@ -475,14 +480,16 @@ TEST_F(RecordHostTest, ALostXServerFinishesTheRecordingAndEndsTheHost) {
     const std::string file = Output("x-lost.mp4");
     Configure(host, file);
     ASSERT_EQ(1, host.command(R"({"command":2})"));
+    const Moment started = lumo::test::RecordingStarted(file, HostLog());
     std::this_thread::sleep_for(6s);
-    x.stop();
+    const Moment lost = Moment::Around([&] { x.stop(); });
     EXPECT_EQ(host.process().wait(60000), 0);
 
     ExpectRegularMp4(file);
     EXPECT_EQ("", lumo::test::DecodeErrors(file));
-    // Less the time the encoder's set-up took, up to 1.5 s on a busy machine.
-    EXPECT_GE(LastPictureSeconds(file), 6.0 - 1.5);
+    // The pictures up to the loss, not a fragment (up to two seconds) less; a second
+    // allows for a loop that a busy machine held back before it.
+    EXPECT_GE(LastPictureSeconds(file) * 1000, Span::Between(started, lost).least - 1000);
     EXPECT_NE(nullptr, lumo::test::Probe(file).find("audio"));
 }
 

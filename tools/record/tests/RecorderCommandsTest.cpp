@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window/tests/TestWindows.h"
+#include "tests/support/TimeSpan.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tools/record/RecorderCommands.h"
 
@@ -223,12 +224,12 @@ TEST_F(RecorderCommandsTest, ALibraryWithoutARecorderStartsNothing) {
 
 TEST_F(RecorderCommandsTest, ARecordingThatEndedByItselfAnswersItsOwnLength) {
     make();
-    run(R"({"command":2})");
+    const lumo::test::Moment start = lumo::test::Moment::Around([&] { run(R"({"command":2})"); });
     std::this_thread::sleep_for(300ms);
-    last->finish(true);  // the monitor went away
+    const lumo::test::Moment ended = lumo::test::Moment::Around([&] { last->finish(true); });  // the monitor went away
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(1, run(R"({"command":4})")) << "the service still stops it";
-    EXPECT_NEAR(300, run(R"({"command":3})"), 150);
+    EXPECT_TRUE(lumo::test::Span::Between(start, ended).HoldsMeasured(run(R"({"command":3})")));
 }
 
 // A recording whose file could not be written or finished answers the stop with -1,
