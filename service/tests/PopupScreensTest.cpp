@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "service/tests/ServiceOnScreen.h"
 #include "service/tests/Toolbar.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/WindowOnScreen.h"
@@ -26,8 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint32_t kRoot = 0x00C000;  // the desktop under the windows
-constexpr int kScreenHeight = 1080;
+using lumo::test::kDesktop;
+using lumo::test::kScreenHeight;
 
 // The upload list lays its cover over itself (message 1425).
 void Cover(Toolbar& t) { t.Post(1425, 0, 0, "TransListUIWnd"); }
@@ -79,39 +80,18 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-// Most of the background seen (a few pixels may blend with what lies
-// under), every text with its glyphs, no hidden control seen.
-bool AsLaidOut(const WindowOnScreen& seen) {
-    const auto [compared, same] = seen.backgroundSeen();
-    return compared > 0 && same >= compared * 98 / 100 && seen.textsWithoutGlyphs().empty() &&
-           seen.hiddenControlsSeen().second.empty();
-}
-
 // The service of the case's DPI on a plain desktop, the pointer resting
 // where no window is.
 class PopupScreens : public testing::TestWithParam<Case> {
 protected:
     PopupScreens() : toolbar(GetParam().dpi) {
-        screen.setRootBackground(kRoot);
+        screen.setRootBackground(kDesktop);
         screen.moveTo(0, kScreenHeight - 1);
     }
 
-    // The window once the screen and the dump agree: two dumps alike around
-    // one reading of the screen, the window shown and painted at its place.
     std::unique_ptr<WindowOnScreen> Seen() {
-        const std::string className = GetParam().window.className;
-        std::unique_ptr<WindowOnScreen> seen;
-        WaitUntil(
-            [&] {
-                const Json::Value before = toolbar.DumpIfShown(className);
-                if (!before["window"]["visible"].asBool()) return false;
-                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot);
-                if (toolbar.DumpIfShown(className) != before) return false;
-                seen = std::move(now);
-                return AsLaidOut(*seen);
-            },
-            30s, 100ms);
-        return seen;
+        return lumo::test::SettledOnScreen(toolbar, screen, GetParam().window.className,
+                                           WindowOnScreen::TextCover::Rectangle, false, false);
     }
 
     Toolbar toolbar;
@@ -200,7 +180,7 @@ TEST(ToolTipOnScreen, ThePointerRestingOnAButtonShowsItsTipUntilItLeaves) {
         SCOPED_TRACE(dpi);
         Toolbar toolbar(dpi);
         ScreenProbe screen;
-        screen.setRootBackground(kRoot);
+        screen.setRootBackground(kDesktop);
         screen.moveTo(0, kScreenHeight - 1);
         toolbar.Show(1);
         toolbar.OpenPanel();

@@ -19,6 +19,7 @@
 #include "platform/window/Messages.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
+#include "service/tests/ServiceOnScreen.h"
 #include "service/tests/Toolbar.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScreenProbe.h"
@@ -33,8 +34,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint32_t kRoot = 0x00C000;  // the desktop under the windows
-constexpr int kScreenHeight = 1080;
+using lumo::test::kDesktop;
+using lumo::test::kScreenHeight;
 
 // A window of the service and how its owner is brought to show it.
 struct Shown {
@@ -186,20 +187,12 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-// Most of the background seen (a few pixels may blend with what lies
-// under), every text with its glyphs, no hidden control seen.
-bool AsLaidOut(const WindowOnScreen& seen, bool seeThrough) {
-    const auto [compared, same] = seeThrough ? seen.bordersSeen() : seen.backgroundSeen();
-    return compared > 0 && same >= compared * 98 / 100 && seen.textsWithoutGlyphs().empty() &&
-           seen.hiddenControlsSeen().second.empty();
-}
-
 // The service of the case's DPI on a plain desktop, the pointer resting
 // where no window is.
 class Screens : public testing::TestWithParam<Case> {
 protected:
     Screens() : toolbar(GetParam().dpi) {
-        screen.setRootBackground(kRoot);
+        screen.setRootBackground(kDesktop);
         screen.moveTo(0, kScreenHeight - 1);
     }
 
@@ -208,28 +201,12 @@ protected:
         return name == nullptr ? toolbar.name : *name == '_' ? toolbar.name + name : name;
     }
 
-    // The window once the screen and the dump agree: two dumps alike around
-    // one reading of the screen, the window shown and painted at its place.
     std::unique_ptr<WindowOnScreen> Seen() {
-        std::unique_ptr<WindowOnScreen> seen;
-        bool shownOnce = false;
-        WaitUntil(
-            [&] {
-                const Json::Value before = toolbar.DumpIfShown(windowClass());
-                if (!before["window"]["visible"].asBool()) {
-                    if (shownOnce && GetParam().window.again != nullptr) GetParam().window.again(toolbar);
-                    shownOnce = false;
-                    return false;
-                }
-                shownOnce = true;
-                auto now = std::make_unique<WindowOnScreen>(screen, before, lumo::test::BinDir() / "skin", kRoot,
-                                                            WindowOnScreen::TextCover::Glyphs);
-                if (toolbar.DumpIfShown(windowClass()) != before) return false;
-                seen = std::move(now);
-                return AsLaidOut(*seen, GetParam().window.seeThrough);
-            },
-            30s, 100ms);
-        return seen;
+        const Shown& window = GetParam().window;
+        return lumo::test::SettledOnScreen(toolbar, screen, windowClass(), WindowOnScreen::TextCover::Glyphs,
+                                           window.seeThrough, true, [&] {
+                                               if (window.again != nullptr) window.again(toolbar);
+                                           });
     }
 
     Toolbar toolbar;
@@ -310,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuChoice, testing::ValuesIn(MenuCases()), Case
 TEST(ScreensOfTheCheck, AMoveFromAnotherProgramKeepsTheTitleBarOnTheScreen) {
     Toolbar toolbar(96);
     ScreenProbe screen;
-    screen.setRootBackground(kRoot);
+    screen.setRootBackground(kDesktop);
     screen.moveTo(0, kScreenHeight - 1);
     EnvironmentCheck(toolbar);
     Json::Value shown;
@@ -330,7 +307,7 @@ TEST(ScreensOfTheCheck, AMoveFromAnotherProgramKeepsTheTitleBarOnTheScreen) {
     EXPECT_TRUE(WaitUntil(
         [&] {
             seen = std::make_unique<WindowOnScreen>(screen, toolbar.Dump("EnvironCheckWnd"),
-                                                    lumo::test::BinDir() / "skin", kRoot);
+                                                    lumo::test::BinDir() / "skin", kDesktop);
             const auto [compared, same] = seen->backgroundSeen();
             return seen->place().y == 0 && compared > 0 && same >= compared * 98 / 100;
         },
