@@ -37,10 +37,6 @@ LogLine::~LogLine() {
 
 std::stringstream& LogLine::GetStream() { return _stream ? *_stream : Discard<std::stringstream>(); }
 
-void WriteLogLine(int level, const std::string& text) {
-    LogLine(LogSink::Instance(), level).GetStream() << text << std::endl;
-}
-
 WLogLine::WLogLine(LogSink* sink, int level) : _sink(sink), _level(level) {
     if (_sink != nullptr && _sink->TakesWide(level)) {
         _stream.emplace();

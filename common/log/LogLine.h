@@ -27,6 +27,3 @@ private:
     int _level;
     std::optional<std::stringstream> _stream;
 };
-
-// One whole text as one narrow log line at `level`, on the module's sink.
-void WriteLogLine(int level, const std::string& text);

@@ -1,6 +1,6 @@
 #include "common/log/LogSink.h"
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/log/LogModule.h"
 #include "common/log/LogStreamWrite.h"
 #include "platform/WorkerThreads.h"
@@ -15,9 +15,7 @@ bool ModuleLogTakes(int level) {
     return logger == nullptr || logger->takes(level);
 }
 
-constexpr int kErrorLevel = 2;
-
-void LogWorkerFailure(const std::string& text) { WriteLogLine(kErrorLevel, text); }
+void LogWorkerFailure(const std::string& text) { Log::Error(text); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <sstream>
 
-#include "common/log/LogLine.h"
+#include "common/log/LogFront.h"
 #include "common/log/LogSecrets.h"
 #include "common/runtime/JsonWire.h"
 #include "common/runtime/TextConversion.h"
@@ -113,8 +113,7 @@ Poco::JSON::Object ReadJsonObjectFile(const std::string& path) {
         Poco::JSON::Parser parser;
         const Poco::JSON::Object::Ptr object = parser.parse(line).extract<Poco::JSON::Object::Ptr>();
         result = *object;
-        LogLine(LogSink::Instance(), 8).GetStream()
-            << "read info json" << (HasSecretMember(result) ? MaskedJsonText(result) : line) << std::endl;
+        Log::Info("read info json", HasSecretMember(result) ? MaskedJsonText(result) : line);
     }
     return result;
 }
@@ -133,7 +132,7 @@ void WriteJsonObjectFile(const std::string& path, Poco::JSON::Object object) {
         if (!out) {
             out.close();
             std::remove(temp.c_str());
-            LogLine(LogSink::Instance(), 2).GetStream() << "write json file failed: " << path << std::endl;
+            Log::Error("write json file failed: ", path);
             return;
         }
     }
@@ -141,8 +140,7 @@ void WriteJsonObjectFile(const std::string& path, Poco::JSON::Object object) {
     std::filesystem::rename(temp, path, error);
     if (error) {
         std::remove(temp.c_str());
-        LogLine(LogSink::Instance(), 2).GetStream()
-            << "write json file failed: " << path << " " << error.message() << std::endl;
+        Log::Error("write json file failed: ", path, " ", error.message());
     }
 }
 
@@ -157,7 +155,7 @@ bool ReadJsonValueFile(const std::string& path, Json::Value& value) {
         return true;
     }
     std::cout << "Failed to parse file:" << path << " err: " << errors << std::endl;
-    LogLine(LogSink::Instance(), 2).GetStream() << "Failed to parse file:" << path << " err: " << errors << std::endl;
+    Log::Error("Failed to parse file:", path, " err: ", errors);
     return false;
 }
 
