@@ -96,8 +96,16 @@ TEST_F(UpdateTest, AnOptionalUpdateIsPromptedAndCanBeAskedForAgain) {
 
     Click(prompt, "btn_cancel");
     ASSERT_TRUE(WaitUntil([&] { return !platform::Window::isWindow(prompt); }, 30s));
-    AskForUpdate(3);
-    ASSERT_TRUE(WaitUntil([&] { return Checks() == 2; }, 30s));
+    // The prompt's window goes a moment before its check has ended, and an
+    // ask in between is one more while a check runs: ask until one is taken.
+    int id = 3;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (Checks() == 2) return true;
+            AskForUpdate(id++);
+            return false;
+        },
+        30s, 500ms));
     const platform::WindowHandle again = WaitPrompt();
     ASSERT_NE(again, 0u) << program.log();
     Click(again, "btn_close");
