@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -19,6 +21,24 @@ struct MonitorRect {
     int height() const { return bottom - top; }
     bool operator==(const MonitorRect&) const = default;
 };
+
+// The monitor of `monitors` that holds the point, else the first one; none
+// from an empty list.
+inline std::optional<MonitorRect> MonitorHolding(const std::vector<MonitorRect>& monitors, int x, int y) {
+    for (const MonitorRect& m : monitors) {
+        if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) return m;
+    }
+    if (monitors.empty()) return std::nullopt;
+    return monitors.front();
+}
+
+// Moves the place of a `width` x `height` area at `x`,`y` onto the monitor
+// where it reaches past an edge; one larger than the monitor keeps its left
+// or top edge on the monitor.
+inline void KeepOnMonitor(const MonitorRect& monitor, int& x, int& y, int width, int height) {
+    x = std::max(monitor.left, std::min(x, monitor.right - width));
+    y = std::max(monitor.top, std::min(y, monitor.bottom - height));
+}
 
 // The most monitors a list holds, as the monitor tables of the programs do.
 inline constexpr std::size_t kMaxMonitors = 10;

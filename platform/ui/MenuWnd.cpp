@@ -3,8 +3,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 #include "platform/display/Monitors.h"
 
@@ -19,16 +17,6 @@ public:
     MenuElement() : Control("MenuElement", Arrange::None) {}
     bool clickable() const override { return attribute("linetype") != "true"; }
 };
-
-// The monitor that holds the point, else the first one; none without a display.
-std::optional<MonitorRect> MonitorAt(int x, int y) {
-    const std::vector<MonitorRect> monitors = ReadMonitors();
-    for (const MonitorRect& m : monitors) {
-        if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) return m;
-    }
-    if (monitors.empty()) return std::nullopt;
-    return monitors.front();
-}
 
 }  // namespace
 
@@ -108,10 +96,7 @@ void MenuWnd::ResizeMenu() {
     int y = (_alignment & kBottom) != 0 ? _y - height : _y;
     // A menu that would reach past its monitor's edge is pulled back onto
     // it: an item off the screen could be neither read nor chosen.
-    if (const auto monitor = MonitorAt(_x, _y)) {
-        x = std::max(std::min(x, monitor->right - width), monitor->left);
-        y = std::max(std::min(y, monitor->bottom - height), monitor->top);
-    }
+    if (const auto monitor = MonitorHolding(ReadMonitors(), _x, _y)) KeepOnMonitor(*monitor, x, y, width, height);
     setRect({x, y, width, height});
     invalidateLayout();
 }

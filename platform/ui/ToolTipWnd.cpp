@@ -34,18 +34,12 @@ gfx::TextStyle TipStyle(double scale) {
     return style;
 }
 
-// The monitor under the point; the whole first monitor when none holds it,
-// and a large area without a display.
+// The monitor under the point (the first one when none holds it), and a
+// large area without a display.
 Rect MonitorAt(int x, int y) {
     // One connection per UI thread, asked again only after a change.
     thread_local DisplayMonitors display;
-    const auto monitors = display.monitors();
-    for (const MonitorRect& m : monitors) {
-        if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) {
-            return Rect{m.left, m.top, m.width(), m.height()};
-        }
-    }
-    if (!monitors.empty()) return Rect{monitors[0].left, monitors[0].top, monitors[0].width(), monitors[0].height()};
+    if (const auto m = MonitorHolding(display.monitors(), x, y)) return Rect{m->left, m->top, m->width(), m->height()};
     return Rect{0, 0, 1 << 16, 1 << 16};
 }
 

@@ -164,9 +164,7 @@ void FloatUIWnd::KeepOnToolbarMonitor(Rect& at) {
     int index = _monitors.IndexAt(place.x, place.y);
     if (index >= _monitors.Count()) index = _monitors.Primary();
     if (index >= _monitors.Count()) return;
-    const MonitorRect monitor = _monitors.At(index);
-    at.x = std::max(monitor.left, std::min(at.x, monitor.right - at.width));
-    at.y = std::max(monitor.top, std::min(at.y, monitor.bottom - at.height));
+    platform::KeepOnMonitor(_monitors.At(index), at.x, at.y, at.width, at.height);
 }
 
 void FloatUIWnd::ShowSourceWindow() {
