@@ -76,6 +76,10 @@ struct Desk {
 };
 
 // The dump without what depends on the moment (the animation's tick counts).
+// The toolbar's first round of its tip timer has run: it sets the ball's
+// tool tip and the upload value, so both dumps are taken after it.
+bool TipTimerRan(const Json::Value& dump) { return dump["floatbar"]["uploadValue"].asInt() == 100; }
+
 Json::Value Steady(Json::Value dump) {
     dump["floatbar"].removeMember("animationTicks");
     return dump;
@@ -91,7 +95,7 @@ TEST(ToolbarPointer, ARealClickOnTheBallUnfoldsThePanelAsLwinClickDoes) {
         const Box ball = BoxOf(desk.toolbar.Rect());
         desk.screen.moveTo(ball.centerX(), ball.centerY());
         desk.toolbar.OpenPanel();
-        expected = Steady(desk.toolbar.Dump());
+        expected = Steady(desk.toolbar.WaitDump(TipTimerRan));
     }
     Desk desk;
     const Box ball = BoxOf(desk.toolbar.Rect());
@@ -100,7 +104,7 @@ TEST(ToolbarPointer, ARealClickOnTheBallUnfoldsThePanelAsLwinClickDoes) {
     desk.screen.moveTo(ball.centerX(), ball.centerY());
     desk.screen.click(1);
     const Json::Value dump = Steady(desk.toolbar.WaitDump([](const Json::Value& d) {
-        return !d["floatbar"]["animating"].asBool() && d["floatbar"]["animationTicks"].size() > 0;
+        return !d["floatbar"]["animating"].asBool() && d["floatbar"]["animationTicks"].size() > 0 && TipTimerRan(d);
     }));
     EXPECT_EQ(dump, expected);
 
