@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/Color.h"
 #include "platform/window/Messages.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
@@ -239,6 +240,70 @@ std::string CaseName(const testing::TestParamInfo<Case>& c) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), CaseName);
+
+// A shown button with a text, and the colour of the nearest control around
+// it with a "bkcolor": what a bare text would leave at its edges.
+struct TextButton {
+    Json::Value control;
+    std::uint32_t behind;
+};
+
+void TextButtonsOf(const Json::Value& control, std::uint32_t behind, std::vector<TextButton>& found) {
+    if (control["type"].asString() == "Button" && control["shown"].asBool() && !control["text"].asString().empty()) {
+        found.push_back({control, behind});
+    }
+    if (const auto color = platform::gfx::ParseColor(control["attributes"]["bkcolor"].asString())) {
+        behind = color->argb & 0xFFFFFF;
+    }
+    for (const auto& child : control["children"]) TextButtonsOf(child, behind, found);
+}
+
+bool Unlike(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) return true;
+    }
+    return false;
+}
+
+// The dialogs' text buttons are drawn as buttons: in the first pixels from
+// the middle of each one's left edge the screen shows its fill or its
+// frame, not only the dialog's background behind it.
+using DialogButtons = Screens;
+
+TEST_P(DialogButtons, TextButtonsShowTheirFillOrFrame) {
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << windowClass() << " is never shown";
+    std::vector<TextButton> buttons;
+    TextButtonsOf(seen->dump()["root"], 0xFFFFFF, buttons);
+    EXPECT_FALSE(buttons.empty());
+    for (const TextButton& button : buttons) {
+        const Json::Value& c = button.control;
+        const int y = c["y"].asInt() + c["height"].asInt() / 2;
+        bool drawn = false;
+        for (int x = c["x"].asInt(); x < c["x"].asInt() + 4; ++x)
+            drawn = drawn || Unlike(seen->at(x, y), button.behind);
+        EXPECT_TRUE(drawn) << c["name"].asString() << " \"" << c["text"].asString() << "\" shows the background 0x"
+                           << std::hex << button.behind << " at its edge";
+    }
+}
+
+const Shown kDialogs[] = {
+    {"UploadList", "TransListUIWnd", UploadList, nullptr},
+    {"DiskSpace", "DiskSpaceUIWnd", DiskSpace, DiskSpace},
+    {"Naming", "RenameUIWnd", Naming, nullptr},
+    {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
+};
+
+std::vector<Case> DialogCases() {
+    std::vector<Case> cases;
+    for (const Shown& dialog : kDialogs) {
+        for (const int dpi : {96, 144, 192}) cases.push_back({dialog, dpi});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtons, testing::ValuesIn(DialogCases()), CaseName);
 
 // The menus' first item, read and chosen on the screen by the real pointer,
 // does what `lwin click MenuWnd openMain` does: the web page is asked to
