@@ -161,9 +161,7 @@ const Shown kWindows[] = {
     {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
     {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
     {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
-    // At 192 dpi it lies over the toolbar's panel, whose edge runs where
-    // the pixels beside its corners are read.
-    {"Toast", "FloatTipUIWnd", Toast, ToastAgain, 144},
+    {"Toast", "FloatTipUIWnd", Toast, ToastAgain},
     {"Countdown", "DUIMainFrame", Countdown, nullptr},
     {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
     {"Naming", "RenameUIWnd", Naming, nullptr},
