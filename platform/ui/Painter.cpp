@@ -149,7 +149,11 @@ void PaintMenuElement(Painter& painter, const Control& control, const ControlSty
     if (style.icon) {
         const int width = style.iconSize[0] > 0 ? style.iconSize[0] : style.icon->image->width();
         const int height = style.iconSize[1] > 0 ? style.iconSize[1] : style.icon->image->height();
-        DrawImage(painter, style.icon, Rect{textLeft, area.y + (area.height - height) / 2, width, height});
+        // A disabled item's icon fades as its text greys.
+        gfx::ImageForm form = style.icon->form;
+        if (!control.isEnabled()) form.fade /= 2;
+        painter.canvas().drawImage(*style.icon->image,
+                                   Rect{textLeft, area.y + (area.height - height) / 2, width, height}, form);
         textLeft += width + indent / 2;
     }
     PaintText(painter, control, style, Rect{textLeft, area.y, area.x + area.width - indent - textLeft, area.height});

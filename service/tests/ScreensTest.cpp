@@ -329,19 +329,13 @@ TEST_P(MenuChoice, ARealClickOnAnItemActsAsLwinClickDoes) {
     EXPECT_EQ(toolbar.Next("clientcmd")["data"], clicked["data"]);
 }
 
-// The darkest channel among the pixels of a menu item's text, which the
-// menu sets after its icon: half the item's height in from the edge, and a
-// quarter more past the icon.
-int DarkestOfText(const WindowOnScreen& seen, const Json::Value& item) {
-    const int x = item["x"].asInt(), y = item["y"].asInt(), width = item["width"].asInt(),
-              height = item["height"].asInt();
-    int left = x + height / 2;
-    if (!item["attributes"]["icon"].asString().empty()) {
-        left += std::atoi(item["attributes"]["iconsize"].asString().c_str()) + height / 4;
-    }
+// The darkest channel among the pixels of a menu item: of its icon and its
+// text.
+int DarkestOf(const WindowOnScreen& seen, const Json::Value& item) {
+    const int x = item["x"].asInt(), y = item["y"].asInt();
     int darkest = 0xFF;
-    for (int row = y; row < y + height; ++row) {
-        for (int column = left; column < x + width - height / 2; ++column) {
+    for (int row = y; row < y + item["height"].asInt(); ++row) {
+        for (int column = x; column < x + item["width"].asInt(); ++column) {
             const std::uint32_t rgb = seen.at(column, row);
             for (const int shift : {0, 8, 16}) darkest = std::min(darkest, static_cast<int>((rgb >> shift) & 0xFF));
         }
@@ -350,9 +344,9 @@ int DarkestOfText(const WindowOnScreen& seen, const Json::Value& item) {
 }
 
 // With no upload list yet the logged-in menus disable starting and pausing
-// all uploads: their texts are grey beside the dark texts of the others,
-// and a real click on one does nothing: the menu stays for the next choice,
-// which is the only one that counts.
+// all uploads: their icons and texts are grey beside the dark ones of the
+// others, and a real click on one does nothing: the menu stays for the
+// next choice, which is the only one that counts.
 TEST_P(MenuChoice, ADisabledItemIsGreyAndARealClickOnItChoosesNothing) {
     Ball(toolbar);
     LoggedIn(toolbar);
@@ -361,12 +355,12 @@ TEST_P(MenuChoice, ADisabledItemIsGreyAndARealClickOnItChoosesNothing) {
     ASSERT_TRUE(seen) << "the menu is never seen";
     const Json::Value enabled = ControlOf(seen->dump(), "openMain");
     ASSERT_TRUE(enabled["enabled"].asBool());
-    EXPECT_LT(DarkestOfText(*seen, enabled), 0x60) << "an enabled item's text is dark";
+    EXPECT_LT(DarkestOf(*seen, enabled), 0x60) << "an enabled item is dark";
     for (const char* name : {"startupload", "pauseupload"}) {
         const Json::Value disabled = ControlOf(seen->dump(), name);
         ASSERT_TRUE(disabled["shown"].asBool()) << name;
         ASSERT_FALSE(disabled["enabled"].asBool()) << name;
-        EXPECT_GE(DarkestOfText(*seen, disabled), 0x80) << name << "'s text is grey";
+        EXPECT_GE(DarkestOf(*seen, disabled), 0x80) << name << "'s icon and text are grey";
     }
 
     const Json::Value disabled = ControlOf(seen->dump(), "pauseupload");
