@@ -24,6 +24,10 @@ constexpr std::uint32_t kTrackColor = 0xFFF0F0F0;
 constexpr std::uint32_t kThumbColor = 0xFFC4C4C4;
 constexpr std::uint32_t kHeldThumbColor = 0xFF9A9A9A;
 
+// A disabled control's text where its layout gives no "disabledtextcolor":
+// the skin's grey, so that it does not read as one that can be chosen.
+constexpr gfx::Color kDisabledTextColor{0xFF999999};
+
 void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const Rect& area) {
     if (image) painter.canvas().drawImage(*image->image, area, image->form);
 }
@@ -145,7 +149,11 @@ void PaintMenuElement(Painter& painter, const Control& control, const ControlSty
     if (style.icon) {
         const int width = style.iconSize[0] > 0 ? style.iconSize[0] : style.icon->image->width();
         const int height = style.iconSize[1] > 0 ? style.iconSize[1] : style.icon->image->height();
-        DrawImage(painter, style.icon, Rect{textLeft, area.y + (area.height - height) / 2, width, height});
+        // A disabled item's icon fades as its text greys.
+        gfx::ImageForm form = style.icon->form;
+        if (!control.isEnabled()) form.fade /= 2;
+        painter.canvas().drawImage(*style.icon->image,
+                                   Rect{textLeft, area.y + (area.height - height) / 2, width, height}, form);
         textLeft += width + indent / 2;
     }
     PaintText(painter, control, style, Rect{textLeft, area.y, area.x + area.width - indent - textLeft, area.height});
@@ -218,8 +226,8 @@ gfx::TextStyle Painter::TextStyleOf(const UIWindow& window, const Control& contr
         text.pixelSize = font->second.size;
         text.bold = font->second.bold;
     }
-    const auto color = !control.isEnabled() && style.disabledTextColor ? style.disabledTextColor : style.textColor;
-    text.color = color.value_or(gfx::Color{0xFF000000});
+    text.color = control.isEnabled() ? style.textColor.value_or(gfx::Color{0xFF000000})
+                                     : style.disabledTextColor.value_or(kDisabledTextColor);
     text.horizontal = style.horizontal;
     text.vertical = style.vertical;
     text.wrap = style.wrap;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/Color.h"
 #include "platform/window/Messages.h"
 #include "platform/window/PositionChange.h"
 #include "platform/window/Window.h"
@@ -160,9 +161,7 @@ const Shown kWindows[] = {
     {"ToolbarMenu", "MenuWnd", ToolbarMenu, nullptr},
     {"TrayMenu", "MenuWnd", TrayMenu, nullptr},
     {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
-    // At 192 dpi it lies over the toolbar's panel, whose edge runs where
-    // the pixels beside its corners are read.
-    {"Toast", "FloatTipUIWnd", Toast, ToastAgain, 144},
+    {"Toast", "FloatTipUIWnd", Toast, ToastAgain},
     {"Countdown", "DUIMainFrame", Countdown, nullptr},
     {"HotKeyTip", "HotKeyTipUIWnd", Countdown, nullptr},
     {"Naming", "RenameUIWnd", Naming, nullptr},
@@ -240,6 +239,70 @@ std::string CaseName(const testing::TestParamInfo<Case>& c) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), CaseName);
 
+// A shown button with a text, and the colour of the nearest control around
+// it with a "bkcolor": what a bare text would leave at its edges.
+struct TextButton {
+    Json::Value control;
+    std::uint32_t behind;
+};
+
+void TextButtonsOf(const Json::Value& control, std::uint32_t behind, std::vector<TextButton>& found) {
+    if (control["type"].asString() == "Button" && control["shown"].asBool() && !control["text"].asString().empty()) {
+        found.push_back({control, behind});
+    }
+    if (const auto color = platform::gfx::ParseColor(control["attributes"]["bkcolor"].asString())) {
+        behind = color->argb & 0xFFFFFF;
+    }
+    for (const auto& child : control["children"]) TextButtonsOf(child, behind, found);
+}
+
+bool Unlike(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) return true;
+    }
+    return false;
+}
+
+// The dialogs' text buttons are drawn as buttons: in the first pixels from
+// the middle of each one's left edge the screen shows its fill or its
+// frame, not only the dialog's background behind it.
+using DialogButtons = Screens;
+
+TEST_P(DialogButtons, TextButtonsShowTheirFillOrFrame) {
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << windowClass() << " is never shown";
+    std::vector<TextButton> buttons;
+    TextButtonsOf(seen->dump()["root"], 0xFFFFFF, buttons);
+    EXPECT_FALSE(buttons.empty());
+    for (const TextButton& button : buttons) {
+        const Json::Value& c = button.control;
+        const int y = c["y"].asInt() + c["height"].asInt() / 2;
+        bool drawn = false;
+        for (int x = c["x"].asInt(); x < c["x"].asInt() + 4; ++x)
+            drawn = drawn || Unlike(seen->at(x, y), button.behind);
+        EXPECT_TRUE(drawn) << c["name"].asString() << " \"" << c["text"].asString() << "\" shows the background 0x"
+                           << std::hex << button.behind << " at its edge";
+    }
+}
+
+const Shown kDialogs[] = {
+    {"UploadList", "TransListUIWnd", UploadList, nullptr},
+    {"DiskSpace", "DiskSpaceUIWnd", DiskSpace, DiskSpace},
+    {"Naming", "RenameUIWnd", Naming, nullptr},
+    {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
+};
+
+std::vector<Case> DialogCases() {
+    std::vector<Case> cases;
+    for (const Shown& dialog : kDialogs) {
+        for (const int dpi : {96, 144, 192}) cases.push_back({dialog, dpi});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtons, testing::ValuesIn(DialogCases()), CaseName);
+
 // The menus' first item, read and chosen on the screen by the real pointer,
 // does what `lwin click MenuWnd openMain` does: the web page is asked to
 // open its main window.
@@ -264,6 +327,52 @@ TEST_P(MenuChoice, ARealClickOnAnItemActsAsLwinClickDoes) {
         WaitUntil([&] { return ControlOf(toolbar.DumpIfShown("MenuWnd"), "openMain")["shown"].asBool(); }, 30s));
     ASSERT_TRUE(toolbar.Click("openMain", "MenuWnd"));
     EXPECT_EQ(toolbar.Next("clientcmd")["data"], clicked["data"]);
+}
+
+// The darkest channel among the pixels of a menu item: of its icon and its
+// text.
+int DarkestOf(const WindowOnScreen& seen, const Json::Value& item) {
+    const int x = item["x"].asInt(), y = item["y"].asInt();
+    int darkest = 0xFF;
+    for (int row = y; row < y + item["height"].asInt(); ++row) {
+        for (int column = x; column < x + item["width"].asInt(); ++column) {
+            const std::uint32_t rgb = seen.at(column, row);
+            for (const int shift : {0, 8, 16}) darkest = std::min(darkest, static_cast<int>((rgb >> shift) & 0xFF));
+        }
+    }
+    return darkest;
+}
+
+// With no upload list yet the logged-in menus disable starting and pausing
+// all uploads: their icons and texts are grey beside the dark ones of the
+// others, and a real click on one does nothing: the menu stays for the
+// next choice, which is the only one that counts.
+TEST_P(MenuChoice, ADisabledItemIsGreyAndARealClickOnItChoosesNothing) {
+    Ball(toolbar);
+    LoggedIn(toolbar);
+    GetParam().window.show(toolbar);
+    const std::unique_ptr<WindowOnScreen> seen = Seen();
+    ASSERT_TRUE(seen) << "the menu is never seen";
+    const Json::Value enabled = ControlOf(seen->dump(), "openMain");
+    ASSERT_TRUE(enabled["enabled"].asBool());
+    EXPECT_LT(DarkestOf(*seen, enabled), 0x60) << "an enabled item is dark";
+    for (const char* name : {"startupload", "pauseupload"}) {
+        const Json::Value disabled = ControlOf(seen->dump(), name);
+        ASSERT_TRUE(disabled["shown"].asBool()) << name;
+        ASSERT_FALSE(disabled["enabled"].asBool()) << name;
+        EXPECT_GE(DarkestOf(*seen, disabled), 0x80) << name << "'s icon and text are grey";
+    }
+
+    const Json::Value disabled = ControlOf(seen->dump(), "pauseupload");
+    screen.moveTo(seen->place().x + disabled["x"].asInt() + disabled["width"].asInt() / 2,
+                  seen->place().y + disabled["y"].asInt() + disabled["height"].asInt() / 2);
+    screen.click(1);
+    screen.moveTo(seen->place().x + enabled["x"].asInt() + enabled["width"].asInt() / 2,
+                  seen->place().y + enabled["y"].asInt() + enabled["height"].asInt() / 2);
+    screen.click(1);
+    EXPECT_EQ(toolbar.Next("clientcmd")["data"]["cmdtype"].asString(), "c2nw_openmainwindow")
+        << "the click on the disabled item sent nothing and left the menu open";
+    EXPECT_TRUE(WaitUntil([&] { return toolbar.DumpIfShown("MenuWnd").isNull(); }, 10s)) << "a choice closes the menu";
 }
 
 const Shown kMenus[] = {

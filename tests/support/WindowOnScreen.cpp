@@ -69,10 +69,11 @@ std::pair<int, int> PairOf(const std::string& text) {
     return {first, second};
 }
 
+// A disabled control without a "disabledtextcolor" shows the skin's grey.
 std::string TextColorOf(const Json::Value& control) {
-    return !control["enabled"].asBool() && !Attribute(control, "disabledtextcolor").empty()
-               ? Attribute(control, "disabledtextcolor")
-               : Attribute(control, "textcolor");
+    if (control["enabled"].asBool()) return Attribute(control, "textcolor");
+    const std::string disabled = Attribute(control, "disabledtextcolor");
+    return disabled.empty() ? "#FF999999" : disabled;
 }
 
 // A pixel of the window off the screen, never a colour the screen shows.

@@ -133,7 +133,7 @@ TEST_F(PainterTest, BackgroundColoursAndImagesAtTheirPlaces) {
     box.create(0, "提示");
     auto picture = box.paintAll();
     EXPECT_EQ(picture->pixel(200, 2), Color{0xFF2B2F3A}) << "the title bar's colour";
-    EXPECT_EQ(picture->pixel(200, 150), Color{0xFFFFFFFF}) << "the box's white below it";
+    EXPECT_EQ(picture->pixel(200, 80), Color{0xFFFFFFFF}) << "the box's white below it";
 
     // The toolbar's ball: its picture, and the panel's translucent colour.
     SkinWindow bar("FloatUI.xml");
