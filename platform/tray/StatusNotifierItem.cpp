@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <optional>
 
 #include "platform/tray/TrayPicture.h"
 #include "platform/tray/TrayTrace.h"
@@ -91,11 +93,7 @@ StatusNotifierItem::~StatusNotifierItem() {
 
 void StatusNotifierItem::registerWithWatcher() {
     _watcher = sdbus::createProxy(*_connection, kWatcherName, kWatcherPath);
-    _watcher->callMethod("RegisterStatusNotifierItem")
-        .onInterface(kWatcherName)
-        .withTimeout(kCallTimeout)
-        .withArguments(_busName);
-    // On the loop's thread a watcher that starts again is answered without
+    // A watcher that starts again is answered from the loop's thread without
     // waiting: it may read the item before it replies.
     _bus = sdbus::createProxy(*_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     _bus->uponSignal("NameOwnerChanged")
@@ -113,6 +111,24 @@ void StatusNotifierItem::registerWithWatcher() {
             TrayTrace("a new StatusNotifierWatcher: registering again");
         });
     _bus->finishRegistration();
+    // The signal's match above is a call answered before the loop runs: from
+    // here on only the loop's thread reads the bus. A call waited for on this
+    // thread would take in what arrives meanwhile (a host reading the item)
+    // and the loop, woken by nothing, would leave it unanswered; so the first
+    // registration is sent, and its answer taken by the loop and awaited here.
+    _connection->enterEventLoopAsync();
+    auto answered = std::make_shared<std::promise<std::optional<sdbus::Error>>>();
+    auto answer = answered->get_future();
+    _watcher->callMethodAsync("RegisterStatusNotifierItem")
+        .onInterface(kWatcherName)
+        .withTimeout(kCallTimeout)
+        .withArguments(_busName)
+        .uponReplyInvoke([answered](const sdbus::Error* error) {
+            answered->set_value(error != nullptr ? std::optional<sdbus::Error>(*error) : std::nullopt);
+        });
+    if (answer.wait_for(kCallTimeout + kCallTimeout) != std::future_status::ready)
+        throw sdbus::Error("org.freedesktop.DBus.Error.NoReply", "the watcher did not answer the registration");
+    if (auto error = answer.get()) throw *error;
 }
 
 void StatusNotifierItem::publish() {
@@ -154,7 +170,6 @@ void StatusNotifierItem::publish() {
         object.registerSignal(signal).onInterface(kItemInterface);
     }
     object.finishRegistration();
-    _connection->enterEventLoopAsync();
 }
 
 // A click as a Windows tray reports it: the button's press, then its

@@ -97,7 +97,7 @@ bool RecorderHost::SendRecorderOutput(const RecorderOutputSettings& settings) {
 }
 
 bool RecorderHost::SendRecorderStart() {
-    const std::optional<platform::LResult> answer = Send(CommandText(kStart), kCommandTimeoutMs);
+    const std::optional<platform::LResult> answer = Send(CommandText(kStart), kStartTimeoutMs);
     const bool started = answer && *answer != 0;
     _session.recordStarting = false;
     _session.recordRunning = started;

@@ -48,9 +48,11 @@ class RecorderHost {
 public:
     static constexpr const char* kWindowTitle = "Scrivo";
     // How long the answers may take: the queries, the other commands, and
-    // the stop, which finishes the lesson's files first.
+    // the start and the stop, which open the encoder and the sound devices
+    // or finish the lesson's files first (a busy machine stretches both).
     static constexpr int kQueryTimeoutMs = 2000;
     static constexpr int kCommandTimeoutMs = 10000;
+    static constexpr int kStartTimeoutMs = 60000;
     static constexpr int kStopTimeoutMs = 60000;
     // The wait for the host's window: 51 rounds of 100 ms, then the program
     // is started once more (without options) for as long again. A host that
