@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,14 @@ int ReadDisplayNumber(int fd, int timeoutMs) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd pfd{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&pfd, 1, static_cast<int>(left)) <= 0) {
+        if (left <= 0) {
+            return -1;
+        }
+        const int polled = ::poll(&pfd, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) {
+            continue;  // a signal of this process, not the server's answer
+        }
+        if (polled <= 0) {
             return -1;
         }
         char buf[32];
