@@ -44,6 +44,18 @@ private:
     std::vector<std::pair<Poco::Net::SocketAddress, std::string>> _verdicts;
 };
 
+// Holds a flag up for as long as it lives.
+class RaisedWhile {
+public:
+    explicit RaisedWhile(std::atomic<bool>& flag) : _flag(flag) { _flag = true; }
+    ~RaisedWhile() { _flag = false; }
+    RaisedWhile(const RaisedWhile&) = delete;
+    RaisedWhile& operator=(const RaisedWhile&) = delete;
+
+private:
+    std::atomic<bool>& _flag;
+};
+
 }  // namespace
 
 UDPEventArgs LocalUdpReceiver::ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender) {
@@ -70,7 +82,14 @@ void LocalUdpReceiver::Bind() {
     }
 }
 
-void LocalUdpReceiver::Wake() { _wake.signal(); }
+void LocalUdpReceiver::Wake() {
+    _wake.signal();
+    {
+        std::lock_guard lock(_queueLock);
+        _parked = false;
+    }
+    _unpark.notify_all();
+}
 
 int LocalUdpReceiver::SendFrom(int port, const std::string& text) {
     // sendto on the socket beside the loop's receive is safe.
@@ -191,7 +210,20 @@ bool LocalUdpReceiver::Receive(Batch& buffers, int readiness) {
             if (!_receiving) return false;
             if (!_handling && !_queue.empty()) {
                 _handling = true;
+                // The other thread reads on while this one handles.
+                if (std::exchange(_parked, false)) _unpark.notify_one();
                 return true;
+            }
+        }
+        {
+            // While the other thread is reading, a busy spell: this one
+            // stays off the socket (where each datagram would wake it for
+            // little) until the other takes a request to handle.
+            std::unique_lock lock(_queueLock);
+            if (_reading && IsRunning()) {
+                _parked = true;
+                _unpark.wait(lock, [this] { return !_parked || !_receiving; });
+                continue;
             }
         }
         const int woken = ::epoll_wait(readiness, ready, 2, -1);
@@ -201,6 +233,7 @@ bool LocalUdpReceiver::Receive(Batch& buffers, int readiness) {
         // Both threads may read at once: one reads and queues at a time, so
         // requests are queued in the order they arrived.
         std::lock_guard reading(_readLock);
+        const RaisedWhile raised(_reading);
         for (auto& message : batch) {
             message.msg_hdr.msg_namelen = sizeof(sockaddr_storage);
         }

@@ -5,7 +5,9 @@
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -23,15 +25,17 @@
 // take turns: the one that receives a request while none is handled handles
 // it itself (no wait for a thread to wake before the handling starts), while
 // the other, which waits on the socket too, reads what arrives meanwhile and
-// queues it to be handled after it; a datagram wakes only one of them. So
-// requests are handled one after the other in arrival order, and a slow
-// handler does not leave datagrams to the kernel's small buffer. At most
-// kQueueLimit requests wait; beyond that a datagram is dropped with a log
-// line. A repeat of the same datagram from the same sender within 100
-// microseconds of the last one handled is dropped. Longer datagrams, other
-// users' datagrams, datagrams that do not parse and failures of the handlers
-// are logged (never with a secret or the whole datagram) and the loop goes
-// on. A stop wakes the loop at once.
+// queues it to be handled after it; a datagram wakes only one of them, and
+// in a busy spell a thread that is done handling while the other reads waits
+// off the socket until the other starts handling. So requests are handled
+// one after the other in arrival order, and a slow handler does not leave
+// datagrams to the kernel's small buffer. At most kQueueLimit requests wait;
+// beyond that a datagram is dropped with a log line. A repeat of the same
+// datagram from the same sender within 100 microseconds of the last one
+// handled is dropped. Longer datagrams, other users' datagrams, datagrams
+// that do not parse and failures of the handlers are logged (never with a
+// secret or the whole datagram) and the loop goes on. A stop wakes the loop
+// at once.
 //
 //     ThreadBase thread(new LocalUdpReceiver(port, UploadUdpActionNames, g_uploadUdpEvent));
 //     thread.Start();
@@ -98,12 +102,15 @@ private:
     platform::Waker _wake;
     Poco::JSON::Parser _parser;  // the handling thread's, reset for each datagram
 
-    std::mutex _readLock;  // held from a read of the socket until what it took is queued
+    std::mutex _readLock;               // held from a read of the socket until what it took is queued
+    std::atomic<bool> _reading{false};  // a thread holds _readLock
     std::mutex _queueLock;
-    std::deque<Arrival> _queue;  // guarded by _queueLock
-    bool _receiving = false;     // guarded by _queueLock
-    bool _handling = false;      // guarded by _queueLock: a thread handles
-    bool _overflowing = false;   // guarded by _queueLock: the drop was logged
+    std::condition_variable _unpark;  // a thread starts handling, or the loop stops
+    std::deque<Arrival> _queue;       // guarded by _queueLock
+    bool _receiving = false;          // guarded by _queueLock
+    bool _handling = false;           // guarded by _queueLock: a thread handles
+    bool _parked = false;             // guarded by _queueLock: a thread waits off the socket
+    bool _overflowing = false;        // guarded by _queueLock: the drop was logged
 
     // The handling thread's: the repeat filter (the last datagram handled,
     // its sender and when).
