@@ -178,11 +178,18 @@ private:
     std::uint32_t _sequence = 0;
 };
 
+// The user this process runs as. Read once: the programs never change user,
+// and asking is a system call on every datagram's check.
+uid_t Self() {
+    static const uid_t self = ::geteuid();
+    return self;
+}
+
 // Every socket of /proc/net/udp and /proc/net/udp6 bound to the port on
 // the address or on all addresses: another user's among them makes the
 // owner another user.
 SenderOwner OwnerFromSocketTables(const Address& source, std::uint16_t port) {
-    const uid_t self = ::geteuid();
+    const uid_t self = Self();
     bool seen = false;
     for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
         const auto content = ReadFileContents(table);
@@ -245,7 +252,7 @@ SenderOwner UdpSenderCheck::ownerOf(const sockaddr* from, socklen_t length) {
     // One socket per thread: the receive loops each ask from their own.
     thread_local SocketDiag diag;
     if (const std::optional<uid_t> owner = diag.ownerOf(source, port)) {
-        return *owner == ::geteuid() ? SenderOwner::ThisUser : SenderOwner::OtherUser;
+        return *owner == Self() ? SenderOwner::ThisUser : SenderOwner::OtherUser;
     }
     return OwnerFromSocketTables(source, port);
 }

@@ -4,9 +4,10 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -43,6 +44,18 @@ private:
     std::vector<std::pair<Poco::Net::SocketAddress, std::string>> _verdicts;
 };
 
+// Holds a flag up for as long as it lives.
+class RaisedWhile {
+public:
+    explicit RaisedWhile(std::atomic<bool>& flag) : _flag(flag) { _flag = true; }
+    ~RaisedWhile() { _flag = false; }
+    RaisedWhile(const RaisedWhile&) = delete;
+    RaisedWhile& operator=(const RaisedWhile&) = delete;
+
+private:
+    std::atomic<bool>& _flag;
+};
+
 }  // namespace
 
 UDPEventArgs LocalUdpReceiver::ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender) {
@@ -69,7 +82,14 @@ void LocalUdpReceiver::Bind() {
     }
 }
 
-void LocalUdpReceiver::Wake() { _wake.signal(); }
+void LocalUdpReceiver::Wake() {
+    _wake.signal();
+    {
+        std::lock_guard lock(_queueLock);
+        _parked = false;
+    }
+    _unpark.notify_all();
+}
 
 int LocalUdpReceiver::SendFrom(int port, const std::string& text) {
     // sendto on the socket beside the loop's receive is safe.
@@ -115,13 +135,11 @@ void LocalUdpReceiver::TakeTurnsOrEnd() {
     try {
         TakeTurns();
     } catch (...) {
-        // The other thread may wait for the socket or in its receive: let it end.
+        // The other thread may wait in its receive: let it end.
         {
             std::lock_guard lock(_queueLock);
             _receiving = false;
-            _socketHeld = false;
         }
-        _turn.notify_all();
         Wake();
         throw;
     }
@@ -129,24 +147,9 @@ void LocalUdpReceiver::TakeTurnsOrEnd() {
 
 void LocalUdpReceiver::TakeTurns() {
     Batch batch;
-    std::unique_lock lock(_queueLock);
-    for (;;) {
-        _turn.wait(lock, [this] { return !_socketHeld || !_receiving; });
-        if (!_receiving) return;
-        _socketHeld = true;
-        lock.unlock();
-        const bool toHandle = Receive(batch);
-        lock.lock();
-        if (!toHandle) {
-            _receiving = false;
-            _socketHeld = false;
-            lock.unlock();
-            _turn.notify_all();
-            return;
-        }
-        lock.unlock();
-        _turn.notify_one();  // the other thread receives meanwhile
-        lock.lock();
+    const platform::UniqueFd readiness = WatchSocketAndWake();
+    while (Receive(batch, readiness.get())) {
+        std::unique_lock lock(_queueLock);
         // A stop ends the handling; what still waits is not handled.
         while (_receiving && !_queue.empty()) {
             Arrival next = std::move(_queue.front());
@@ -157,6 +160,28 @@ void LocalUdpReceiver::TakeTurns() {
         }
         _handling = false;
     }
+    std::lock_guard lock(_queueLock);
+    _receiving = false;
+}
+
+platform::UniqueFd LocalUdpReceiver::WatchSocketAndWake() {
+    platform::UniqueFd readiness(::epoll_create1(EPOLL_CLOEXEC));
+    if (!readiness) throw Poco::SystemException("epoll_create1", std::strerror(errno));
+    // Exclusive: a datagram wakes one of the threads that wait, never both,
+    // and none that is busy handling; so the thread that waits while the
+    // other handles reads on, and no thread is woken to take the socket over.
+    epoll_event socket{};
+    socket.events = EPOLLIN | EPOLLEXCLUSIVE;
+    socket.data.fd = _socket.impl()->sockfd();
+    // The stop wakes both.
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = _wake.fd();
+    if (::epoll_ctl(readiness.get(), EPOLL_CTL_ADD, socket.data.fd, &socket) != 0 ||
+        ::epoll_ctl(readiness.get(), EPOLL_CTL_ADD, wake.data.fd, &wake) != 0) {
+        throw Poco::SystemException("epoll_ctl", std::strerror(errno));
+    }
+    return readiness;
 }
 
 void LocalUdpReceiver::Queue(Arrival arrival) {
@@ -173,25 +198,42 @@ void LocalUdpReceiver::Queue(Arrival arrival) {
     _queue.push_back(std::move(arrival));
 }
 
-bool LocalUdpReceiver::Receive(Batch& buffers) {
+bool LocalUdpReceiver::Receive(Batch& buffers, int readiness) {
     auto& batch = buffers.messages;
     auto& senders = buffers.senders;
     auto& parts = buffers.parts;
     const int fd = _socket.impl()->sockfd();
-    pollfd waits[2] = {{fd, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
+    epoll_event ready[2];
     while (IsRunning()) {
         {
             std::lock_guard lock(_queueLock);
             if (!_receiving) return false;
             if (!_handling && !_queue.empty()) {
                 _handling = true;
-                _socketHeld = false;
+                // The other thread reads on while this one handles.
+                if (std::exchange(_parked, false)) _unpark.notify_one();
                 return true;
             }
         }
-        if (::poll(waits, 2, -1) < 0 || !IsRunning()) continue;
-        if ((waits[0].revents & POLLIN) == 0) continue;
+        {
+            // While the other thread is reading, a busy spell: this one
+            // stays off the socket (where each datagram would wake it for
+            // little) until the other takes a request to handle.
+            std::unique_lock lock(_queueLock);
+            if (_reading && IsRunning()) {
+                _parked = true;
+                _unpark.wait(lock, [this] { return !_parked || !_receiving; });
+                continue;
+            }
+        }
+        const int woken = ::epoll_wait(readiness, ready, 2, -1);
+        if (woken <= 0 || !IsRunning()) continue;
+        if (std::none_of(ready, ready + woken, [fd](const epoll_event& e) { return e.data.fd == fd; })) continue;
 
+        // Both threads may read at once: one reads and queues at a time, so
+        // requests are queued in the order they arrived.
+        std::lock_guard reading(_readLock);
+        const RaisedWhile raised(_reading);
         for (auto& message : batch) {
             message.msg_hdr.msg_namelen = sizeof(sockaddr_storage);
         }

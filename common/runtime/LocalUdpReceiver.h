@@ -5,6 +5,7 @@
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,24 +15,27 @@
 #include "common/runtime/ActionTable.h"
 #include "common/runtime/RunnableBase.h"
 #include "common/runtime/UDPEventArgs.h"
+#include "platform/UniqueFd.h"
 #include "platform/Waker.h"
 
 // The receive loop of a program's local UDP channel on 127.0.0.1. Each
 // datagram (at most 51199 bytes) whose sending socket this user still holds
 // is parsed as {"req","id","data"} and raised on the program's event, with
 // the word numbered by the program's action table. Two threads of this loop
-// take turns: the one that receives a request while none is handled hands
-// the socket to the other and handles it itself (no wait for a thread to
-// wake before the handling starts); what arrives meanwhile is queued and
-// handled after it. So requests are handled one after the other in arrival
-// order, and a slow handler does not leave datagrams to the kernel's small
-// buffer. At most kQueueLimit requests wait; beyond that a datagram is
-// dropped with a log line. A repeat of the same
+// take turns: the one that receives a request while none is handled handles
+// it itself (no wait for a thread to wake before the handling starts), while
+// the other, which waits on the socket too, reads what arrives meanwhile and
+// queues it to be handled after it; a datagram wakes only one of them, and
+// in a busy spell a thread that is done handling while the other reads waits
+// off the socket until the other starts handling. So requests are handled
+// one after the other in arrival order, and a slow handler does not leave
+// datagrams to the kernel's small buffer. At most kQueueLimit requests wait;
+// beyond that a datagram is dropped with a log line. A repeat of the same
 // datagram from the same sender within 100 microseconds of the last one
 // handled is dropped. Longer datagrams, other users' datagrams, datagrams
 // that do not parse and failures of the handlers are logged (never with a
-// secret or the whole datagram) and the loop goes on. A stop wakes the
-// loop at once.
+// secret or the whole datagram) and the loop goes on. A stop wakes the loop
+// at once.
 //
 //     ThreadBase thread(new LocalUdpReceiver(port, UploadUdpActionNames, g_uploadUdpEvent));
 //     thread.Start();
@@ -76,15 +80,16 @@ private:
 
     struct Batch;  // one thread's receive buffers
 
-    // One of the two threads: receives while it holds the socket, handles
-    // while it is the one handling, waits for the socket otherwise; until
-    // stopped.
+    // One of the two threads: receives, and handles while it is the one
+    // handling; until stopped.
     void TakeTurns();
     // TakeTurns; when it throws, the other thread is let go before the rethrow.
     void TakeTurnsOrEnd();
+    // This thread's wait for a datagram or the stop.
+    platform::UniqueFd WatchSocketAndWake();
     // Receives until a request waits and none is handled (true: this
-    // thread is to handle, the socket is given up) or until stopped (false).
-    bool Receive(Batch& buffers);
+    // thread is to handle) or until stopped (false).
+    bool Receive(Batch& buffers, int readiness);
     void Queue(Arrival arrival);
     UDPEventArgs ParseRequest(const std::string& text, const Poco::Net::SocketAddress& sender);
     void Handle(const std::string& text, const Poco::Net::SocketAddress& sender, Clock::time_point arrived);
@@ -97,13 +102,15 @@ private:
     platform::Waker _wake;
     Poco::JSON::Parser _parser;  // the handling thread's, reset for each datagram
 
+    std::mutex _readLock;               // held from a read of the socket until what it took is queued
+    std::atomic<bool> _reading{false};  // a thread holds _readLock
     std::mutex _queueLock;
-    std::condition_variable _turn;  // the socket is free, or the loop stops
-    std::deque<Arrival> _queue;     // guarded by _queueLock
-    bool _receiving = false;        // guarded by _queueLock
-    bool _socketHeld = false;       // guarded by _queueLock: a thread receives
-    bool _handling = false;         // guarded by _queueLock: a thread handles
-    bool _overflowing = false;      // guarded by _queueLock: the drop was logged
+    std::condition_variable _unpark;  // a thread starts handling, or the loop stops
+    std::deque<Arrival> _queue;       // guarded by _queueLock
+    bool _receiving = false;          // guarded by _queueLock
+    bool _handling = false;           // guarded by _queueLock: a thread handles
+    bool _parked = false;             // guarded by _queueLock: a thread waits off the socket
+    bool _overflowing = false;        // guarded by _queueLock: the drop was logged
 
     // The handling thread's: the repeat filter (the last datagram handled,
     // its sender and when).
