@@ -75,18 +75,10 @@ void X11Backend::remove(X11Window* window) {
     _windows.erase(std::remove(_windows.begin(), _windows.end(), window), _windows.end());
 }
 
-bool X11Backend::isModelTop(const X11Window* window) {
+bool X11Backend::isRequestedTop(const X11Window* window, std::uint16_t seenAt) {
     std::lock_guard<std::mutex> lock(_mutex);
-    WindowPlacement own;
-    if (!window->shownPlacement(own)) return false;
-    const bool menu = window->isMenu();
-    for (X11Window* other : _windows) {
-        WindowPlacement placement;
-        if (other == window || !other->shownPlacement(placement)) continue;
-        const bool otherMenu = other->isMenu();
-        if (otherMenu != menu ? otherMenu : placement.above(own)) return false;
-    }
-    return true;
+    const auto since = static_cast<std::uint16_t>(_restackSequence - seenAt);
+    return window == _requestedTop || (since != 0 && since < 0x8000);
 }
 
 void X11Backend::restack() {
@@ -106,9 +98,10 @@ void X11Backend::restack() {
     });
     X11Window* above = nullptr;
     for (const auto& [placement, menu, window] : shown) {
-        window->stackBelow(above);
+        _restackSequence = window->stackBelow(above);
         above = window;
     }
+    _requestedTop = shown.empty() ? nullptr : shown.front().window;
 }
 
 }  // namespace platform::x11

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,9 +33,10 @@ public:
     // topmost band above the others, the window raised last on top of its
     // band; a pop-up menu above them all.
     void restack();
-    // The model puts `window` above every other shown window of ours (a
-    // pop-up menu above all that are none).
-    bool isModelTop(const X11Window* window);
+    // Whether `window` is the one the last stacking of ours put on top, or a
+    // stacking of ours was sent after the server's answer numbered `seenAt`
+    // (then what that answer showed is already being changed by us).
+    bool isRequestedTop(const X11Window* window, std::uint16_t seenAt);
     void remove(X11Window* window);
 
 private:
@@ -47,6 +49,8 @@ private:
     std::shared_ptr<X11Connection> _connection;  // guarded by _mutex
     std::string _unreachable;                    // guarded by _mutex: the display that did not answer
     std::vector<X11Window*> _windows;            // guarded by _mutex
+    const X11Window* _requestedTop = nullptr;    // guarded by _mutex: on top as last stacked
+    std::uint16_t _restackSequence = 0;          // guarded by _mutex: the last stacking request
 };
 
 }  // namespace platform::x11

@@ -302,14 +302,15 @@ bool X11Window::isMenu() const {
     return _look.role == WindowRole::PopupMenu;
 }
 
-void X11Window::stackBelow(const X11Window* above) {
+std::uint16_t X11Window::stackBelow(const X11Window* above) {
     if (above == nullptr) {
         const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(_xcb, _id, XCB_CONFIG_WINDOW_STACK_MODE, values);
-    } else {
-        const std::uint32_t values[] = {above->_id, XCB_STACK_MODE_BELOW};
-        xcb_configure_window(_xcb, _id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        return static_cast<std::uint16_t>(
+            xcb_configure_window(_xcb, _id, XCB_CONFIG_WINDOW_STACK_MODE, values).sequence);
     }
+    const std::uint32_t values[] = {above->_id, XCB_STACK_MODE_BELOW};
+    return static_cast<std::uint16_t>(
+        xcb_configure_window(_xcb, _id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values).sequence);
 }
 
 void X11Window::setCursor(PointerShape shape) {
@@ -617,7 +618,8 @@ void X11Window::configured(const xcb_configure_notify_event_t& event) {
 
 // The stacking is the model's, as far as this process goes: a window that
 // someone else (a window manager, another client) put on top of the screen
-// comes on top in the model too, unless the model has it there already.
+// comes on top in the model too. One that our own stacking put there, or
+// that a stacking of ours sent meanwhile moves again, is no news.
 void X11Window::restacked(const xcb_configure_notify_event_t& event) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -625,19 +627,22 @@ void X11Window::restacked(const xcb_configure_notify_event_t& event) {
         _below = event.above_sibling;
         if (!_mapped) return;
     }
-    if (!onTopOfScreen() || _backend.isModelTop(this)) return;
+    std::uint16_t seenAt = 0;
+    if (!onTopOfScreen(seenAt) || _backend.isRequestedTop(this, seenAt)) return;
     NativeEvent out;
     out.kind = NativeEvent::Kind::Raised;
     _sink(out);
 }
 
-bool X11Window::onTopOfScreen() {
+bool X11Window::onTopOfScreen(std::uint16_t& seenAt) {
     xcb_window_t own;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         own = _parent == _connection->screen()->root ? _id : _parent;
     }
-    auto* tree = xcb_query_tree_reply(_xcb, xcb_query_tree(_xcb, _connection->screen()->root), nullptr);
+    const xcb_query_tree_cookie_t question = xcb_query_tree(_xcb, _connection->screen()->root);
+    seenAt = static_cast<std::uint16_t>(question.sequence);
+    auto* tree = xcb_query_tree_reply(_xcb, question, nullptr);
     if (tree == nullptr) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     bool top = false;

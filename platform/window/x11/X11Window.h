@@ -43,7 +43,8 @@ public:
     // A pop-up menu: it lies above every other window of the process while
     // it is shown, the ones kept on top by a timer among them.
     bool isMenu() const;
-    void stackBelow(const X11Window* above);
+    // The sequence number of the request.
+    std::uint16_t stackBelow(const X11Window* above);
 
     // On the connection's thread.
     void onEvent(const xcb_generic_event_t* event);
@@ -57,7 +58,8 @@ private:
     void configured(const xcb_configure_notify_event_t& event);
     void restacked(const xcb_configure_notify_event_t& event);
     // No viewable window lies above this one (or the frame around it).
-    bool onTopOfScreen();
+    // `seenAt`: the sequence number of the question the answer is from.
+    bool onTopOfScreen(std::uint16_t& seenAt);
     struct SharedBuffer {
         std::uint32_t* pixels = nullptr;
         xcb_shm_seg_t segment = 0;
