@@ -272,11 +272,15 @@ void LocalUdpReceiver::Handle(const std::string& text, const Poco::Net::SocketAd
                               Clock::time_point arrived) {
     // A repeat is dropped before it is parsed: only a datagram that was
     // handled can be repeated.
-    if (!_first && arrived - _lastHandled < kRepeatWindow && sender == _lastSender && text == _lastText) {
+    if (!_first && arrived - _lastDelivered < kRepeatWindow && sender == _lastSender && text == _lastText) {
         return;
     }
     try {
         UDPEventArgs args = ParseRequest(text, sender);
+        // The window counts from the handing over: a repeat sent once the
+        // handler has seen the first is a request of its own, however long
+        // the handler then takes to return.
+        _lastDelivered = Clock::now();
         _event.notify(this, args);
         _first = false;
         _lastSender = sender;
@@ -286,5 +290,4 @@ void LocalUdpReceiver::Handle(const std::string& text, const Poco::Net::SocketAd
     } catch (const std::exception& e) {
         LogError("Handling of received message failed:" + MaskedLogText(text) + " msg" + e.what());
     }
-    _lastHandled = Clock::now();
 }

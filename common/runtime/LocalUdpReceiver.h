@@ -32,7 +32,7 @@
 // datagrams to the kernel's small buffer. At most kQueueLimit requests wait;
 // beyond that a datagram is dropped with a log line. A repeat of the same
 // datagram from the same sender within 100 microseconds of the last one
-// handled is dropped. Longer datagrams, other users' datagrams, datagrams
+// handed to the handlers is dropped. Longer datagrams, other users' datagrams, datagrams
 // that do not parse and failures of the handlers are logged (never with a
 // secret or the whole datagram) and the loop goes on. A stop wakes the loop
 // at once.
@@ -112,10 +112,10 @@ private:
     bool _parked = false;             // guarded by _queueLock: a thread waits off the socket
     bool _overflowing = false;        // guarded by _queueLock: the drop was logged
 
-    // The handling thread's: the repeat filter (the last datagram handled,
-    // its sender and when).
+    // The handling thread's: the repeat filter (the last datagram handed to
+    // the handlers, its sender and when).
     bool _first = true;
     Poco::Net::SocketAddress _lastSender;
     std::string _lastText;
-    Clock::time_point _lastHandled;
+    Clock::time_point _lastDelivered;
 };

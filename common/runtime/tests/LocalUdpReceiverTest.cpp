@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "common/runtime/LocalUdpReceiver.h"
 #include "common/runtime/ThreadBase.h"
@@ -229,6 +230,29 @@ TEST_F(LocalUdpReceiverTest, ARepeatAfterTheWindowIsServedAgain) {
     ASSERT_EQ(waitFor(1).size(), 1u);
     std::this_thread::sleep_for(5ms);
     send(text);
+    EXPECT_EQ(waitFor(2).size(), 2u);
+}
+
+// The window counts from when the handler got the first: a repeat sent
+// after that is served, even while that handler still runs.
+TEST_F(LocalUdpReceiverTest, ARepeatSentWhileTheFirstIsStillHandledIsServedAgain) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool first = true;  // the handling thread's
+    subscriber.action = [&first, released](const UDPEventArgs&) {
+        if (std::exchange(first, false)) released.wait();
+    };
+    const std::string text = R"({"req":"pause","id":3,"data":{}})";
+    send(text);
+    ASSERT_EQ(waitFor(1).size(), 1u);
+    std::this_thread::sleep_for(5ms);
+    send(text);
+    // Only a hung test waits this long.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (WaitingBytes(_target.port()) != 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+    }
+    release.set_value();
     EXPECT_EQ(waitFor(2).size(), 2u);
 }
 
