@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -180,6 +181,10 @@ Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHe
 
 Canvas::Clip::~Clip() { cairo_restore(_cr); }
 
+Canvas::Replace::Replace(Canvas& canvas) : _cr(canvas._cr) { cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE); }
+
+Canvas::Replace::~Replace() { cairo_set_operator(_cr, CAIRO_OPERATOR_OVER); }
+
 bool Canvas::drawsInto(const PaintTarget& target) const {
     return reinterpret_cast<unsigned char*>(target.pixels) == cairo_image_surface_get_data(_surface) &&
            target.width == _width && target.height == _height &&
@@ -294,28 +299,48 @@ void Canvas::line(int x0, int y0, int x1, int y1, Color color, int width) {
     cairo_stroke(_cr);
 }
 
-void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& form) {
+namespace {
+
+// The edges of the nine cells of a picture's part drawn over a place:
+// source and place columns and rows. Corners larger than the part or the
+// place shrink to fit. Null when the part lies outside the picture.
+struct NineSlice {
+    int sx[4], sy[4], dx[4], dy[4];
+};
+
+std::optional<NineSlice> SliceOf(const Image& image, const Rect& dest, const ImageForm& form) {
     Rect source = form.source.value_or(Rect{0, 0, image.width(), image.height()});
     source.width = std::min(source.width, image.width() - source.x);
     source.height = std::min(source.height, image.height() - source.y);
     if (source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0) {
-        return;
+        return std::nullopt;
     }
-    const double alpha = form.fade / 255.0;
     if (source.width == dest.width && source.height == dest.height) {
         // Unstretched, the nine cells are the picture as it is.
-        DrawCell(_cr, image.surface(), source, dest, alpha);
-        return;
+        return NineSlice{{source.x, source.x, source.x + source.width, source.x + source.width},
+                         {source.y, source.y, source.y + source.height, source.y + source.height},
+                         {dest.x, dest.x, dest.x + dest.width, dest.x + dest.width},
+                         {dest.y, dest.y, dest.y + dest.height, dest.y + dest.height}};
     }
-    // Corners larger than the picture or the place shrink to fit.
     const int left = std::clamp(form.corner.left, 0, std::min(source.width, dest.width));
     const int right = std::clamp(form.corner.right, 0, std::min(source.width, dest.width) - left);
     const int top = std::clamp(form.corner.top, 0, std::min(source.height, dest.height));
     const int bottom = std::clamp(form.corner.bottom, 0, std::min(source.height, dest.height) - top);
-    const int sx[4] = {source.x, source.x + left, source.x + source.width - right, source.x + source.width};
-    const int sy[4] = {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height};
-    const int dx[4] = {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width};
-    const int dy[4] = {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height};
+    return NineSlice{{source.x, source.x + left, source.x + source.width - right, source.x + source.width},
+                     {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height},
+                     {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width},
+                     {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height}};
+}
+
+}  // namespace
+
+void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& form) {
+    const std::optional<NineSlice> slice = SliceOf(image, dest, form);
+    if (!slice) {
+        return;
+    }
+    const auto& [sx, sy, dx, dy] = *slice;
+    const double alpha = form.fade / 255.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             DrawCell(_cr, image.surface(),
@@ -323,6 +348,18 @@ void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& fo
                      Rect{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]}, alpha);
         }
     }
+}
+
+bool Canvas::ImageCovers(const Image& image, const Rect& dest, const ImageForm& form) {
+    const std::optional<NineSlice> slice = SliceOf(image, dest, form);
+    if (!slice || form.fade != 255) {
+        return false;
+    }
+    for (int band = 0; band < 3; ++band) {
+        if (slice->dx[band + 1] > slice->dx[band] && slice->sx[band + 1] <= slice->sx[band]) return false;
+        if (slice->dy[band + 1] > slice->dy[band] && slice->sy[band + 1] <= slice->sy[band]) return false;
+    }
+    return true;
 }
 
 void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& style) {

@@ -29,11 +29,15 @@ void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const R
 }
 
 void PaintBackground(Painter& painter, const ControlStyle& style, const Rect& area) {
+    // The bottom layer: the colour, else the picture.
+    std::optional<gfx::Canvas::Replace> replace;
+    if (painter.takeReplace()) replace.emplace(painter.canvas());
     if (style.bkColor && style.bkColor2) {
         painter.canvas().fillGradient(area, *style.bkColor, *style.bkColor2);
     } else if (style.bkColor) {
         painter.canvas().fill(area, *style.bkColor, style.borderRound[0], style.borderRound[1]);
     }
+    if (style.bkColor) replace.reset();
     DrawImage(painter, style.bkImage, area);
 }
 
@@ -176,14 +180,20 @@ bool DrawsInside(const Control& control) {
     return pad.left >= 0 && pad.top >= 0 && pad.right >= 0 && pad.bottom >= 0;
 }
 
-bool Opaque(const std::optional<gfx::Color>& color) { return color && (color->argb >> 24) == 0xFF; }
-
 }  // namespace
 
-bool Painter::CoversOpaquely(const Control& control, const Rect& area) {
+bool Painter::LaysWhole(const Control& control, const Rect& area) {
+    if (!control.isVisible() || !Holds(control._rect, area)) return false;
     const ControlStyle& style = control.style();
-    return control.isVisible() && Holds(control._rect, area) && Opaque(style.bkColor) &&
-           (!style.bkColor2 || Opaque(style.bkColor2)) && style.borderRound[0] == 0 && style.borderRound[1] == 0;
+    if (style.bkColor) return style.bkColor2 || (style.borderRound[0] == 0 && style.borderRound[1] == 0);
+    return style.bkImage && gfx::Canvas::ImageCovers(*style.bkImage->image, control._rect, style.bkImage->form);
+}
+
+void Painter::paintWindow(const Control& root, const Rect& dirty) {
+    _replace = LaysWhole(root, dirty);
+    if (!_replace) _canvas.clear(dirty);
+    paint(root, dirty);
+    _replace = false;
 }
 
 bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }

@@ -124,6 +124,41 @@ TEST(GfxCanvas, SourcePartAndFade) {
     EXPECT_EQ(canvas.pixel(0, 0).argb & 0xFFFFFF, 0x0000FFu) << "its edge pads, no red bleeds in";
 }
 
+// Replacing draws only what sets every pixel of its place: a picture
+// covers its place unless faded, outside the file, or stretched without
+// pixels for a band.
+TEST(GfxCanvas, ReplacingSetsThePixelsAndPicturesSayWhetherTheyCover) {
+    auto image = ImageCache::shared().load(NineSlicePicture());
+    ASSERT_TRUE(image);
+    struct Case {
+        Rect dest;
+        const char* form;
+        bool covers;
+    } cases[] = {
+        {Rect{0, 0, 30, 30}, "nine.png", true},
+        {Rect{0, 0, 110, 60}, "file='nine.png' corner='10,10,10,10'", true},
+        {Rect{0, 0, 110, 60}, "file='nine.png' corner='15,15,15,15'", false},  // no middle band to stretch
+        {Rect{0, 0, 20, 20}, "file='nine.png' corner='15,15,15,15'", true},    // corners shrink to fit
+        {Rect{0, 0, 110, 60}, "file='nine.png' fade='128'", false},
+        {Rect{0, 0, 10, 10}, "file='nine.png' source='40,0,50,10'", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Canvas::ImageCovers(*image, c.dest, *ImageForm::parse(c.form)), c.covers) << c.form;
+    }
+
+    Canvas canvas(30, 30);
+    canvas.fill(Rect{0, 0, 30, 30}, kWhite);
+    {
+        Canvas::Replace replace(canvas);
+        canvas.fill(Rect{0, 0, 10, 10}, Color{0x80FF0000});
+        canvas.drawImage(*image, Rect{10, 0, 20, 30}, *ImageForm::parse("file='nine.png' source='10,10,20,20'"));
+    }
+    canvas.fill(Rect{0, 20, 10, 10}, Color{0x80FF0000});
+    EXPECT_EQ(canvas.pixel(5, 5), Color{0x80FF0000}) << "replaced, not blended over the white";
+    EXPECT_EQ(canvas.pixel(20, 15), kBlue);
+    EXPECT_EQ(canvas.pixel(5, 25).argb >> 24, 0xFFu) << "blended again once the scope ends";
+}
+
 TEST(GfxImageCache, DecodesEachFileOnceAndRemembersMissingOnes) {
     const auto file = NineSlicePicture();
     auto first = ImageCache::shared().load(file);
