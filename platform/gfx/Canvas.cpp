@@ -366,20 +366,18 @@ void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& 
     if (text.empty() || area.width <= 0 || area.height <= 0) {
         return;
     }
-    PangoLayout* layout = TextLayouts::ofThisThread().layout(text, style, area.width, area.height);
-    int textWidth = 0, textHeight = 0;
-    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-    int y = area.y;
-    if (style.vertical == TextStyle::Align::Center) {
-        y += (area.height - textHeight) / 2;
-    } else if (style.vertical == TextStyle::Align::End) {
-        y += area.height - textHeight;
+    SetColor(_cr, style.color);
+    TextLayouts& layouts = TextLayouts::ofThisThread();
+    if (cairo_surface_t* coverage = layouts.coverage(text, style, area.width, area.height)) {
+        // The coverage is the box's size: nothing falls outside it.
+        cairo_mask_surface(_cr, coverage, area.x, area.y);
+        return;
     }
+    PangoLayout* layout = layouts.layout(text, style, area.width, area.height);
     cairo_save(_cr);
     cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
     cairo_clip(_cr);
-    SetColor(_cr, style.color);
-    cairo_move_to(_cr, area.x, y);
+    cairo_move_to(_cr, area.x, area.y + TextLayouts::Top(layout, style, area.height));
     pango_cairo_show_layout(_cr, layout);
     cairo_restore(_cr);
 }

@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <utility>
+
 namespace platform::gfx {
 namespace {
 
@@ -34,12 +36,54 @@ TextLayouts::~TextLayouts() {
 void TextLayouts::clear() {
     for (auto& [key, layout] : _layouts) g_object_unref(layout);
     _layouts.clear();
+    for (auto& [key, coverage] : _coverages) {
+        if (coverage.surface != nullptr) cairo_surface_destroy(coverage.surface);
+    }
+    _coverages.clear();
+    _coveragePixels = 0;
+}
+
+int TextLayouts::Top(PangoLayout* layout, const TextStyle& style, int height) {
+    int textWidth = 0, textHeight = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+    if (style.vertical == TextStyle::Align::Center) return (height - textHeight) / 2;
+    if (style.vertical == TextStyle::Align::End) return height - textHeight;
+    return 0;
+}
+
+cairo_surface_t* TextLayouts::coverage(std::string_view text, const TextStyle& style, int width, int height) {
+    if (_coverages.size() >= 2 * kCapacity) clear();
+    PangoLayout* shaped = layout(text, style, width, height);
+    const std::tuple<Key, int, int> key{KeyOf(text, style, width, height), height, static_cast<int>(style.vertical)};
+    Coverage& kept = _coverages[key];
+    if (kept.surface != nullptr) return kept.surface;
+    if (!std::exchange(kept.seen, true)) return nullptr;
+    if (_coveragePixels + static_cast<long long>(width) * height > kCoveragePixels) {
+        // Dropping the coverages alone keeps the layout just returned valid.
+        for (auto& [other, coverage] : _coverages) {
+            if (coverage.surface != nullptr) cairo_surface_destroy(coverage.surface);
+            coverage.surface = nullptr;
+        }
+        _coveragePixels = 0;
+    }
+    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(kept.surface);
+    cairo_move_to(cr, 0, Top(shaped, style, height));
+    pango_cairo_show_layout(cr, shaped);
+    cairo_destroy(cr);
+    cairo_surface_flush(kept.surface);
+    _coveragePixels += static_cast<long long>(width) * height;
+    return kept.surface;
+}
+
+TextLayouts::Key TextLayouts::KeyOf(std::string_view text, const TextStyle& style, int width, int height) {
+    return Key{std::string(text), style.family,    style.pixelSize,
+               style.bold,        style.underline, static_cast<int>(style.horizontal),
+               style.wrap,        width,           style.wrap ? height : 0};
 }
 
 PangoLayout* TextLayouts::layout(std::string_view text, const TextStyle& style, int width, int height) {
-    Key key{std::string(text), style.family,    style.pixelSize,
-            style.bold,        style.underline, static_cast<int>(style.horizontal),
-            style.wrap,        width,           style.wrap ? height : 0};
+    Key key = KeyOf(text, style, width, height);
     auto it = _layouts.find(key);
     if (it != _layouts.end()) {
         return it->second;

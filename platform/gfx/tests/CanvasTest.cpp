@@ -159,6 +159,58 @@ TEST(GfxCanvas, ReplacingSetsThePixelsAndPicturesSayWhetherTheyCover) {
     EXPECT_EQ(canvas.pixel(5, 25).argb >> 24, 0xFFu) << "blended again once the scope ends";
 }
 
+// A text drawn again in the same box is painted from its kept coverage;
+// the pixels are those its glyphs gave the first time, whatever the style,
+// and a change of text, colour or box is drawn.
+TEST(GfxCanvas, TextDrawnAgainIsTheSame) {
+    TextStyle centred;
+    centred.horizontal = TextStyle::Align::Center;
+    centred.color = Color{0xFFFFFFFF};
+    TextStyle wrapped;
+    wrapped.wrap = true;
+    wrapped.vertical = TextStyle::Align::Start;
+    wrapped.color = Color{0xC0FF2010};
+    TextStyle underlined;
+    underlined.underline = true;
+    underlined.bold = true;
+    underlined.pixelSize = 20;
+    underlined.vertical = TextStyle::Align::End;
+    struct Case {
+        const char* text;
+        Rect area;
+        TextStyle style;
+    } cases[] = {
+        {"开始/结束录制", Rect{3, 2, 90, 20}, centred},
+        {"确定要结束录制吗？录制的内容将保存到本地缓存目录。", Rect{5, 4, 100, 60}, wrapped},
+        {"Lumora update 12 of 30, cut at the end", Rect{0, 10, 80, 30}, underlined},
+    };
+    auto paint = [](const Case& c, const TextStyle& style, std::string_view text) {
+        auto canvas = std::make_unique<Canvas>(120, 80);
+        canvas->fill(Rect{0, 0, 120, 80}, Color{0xFF2B2F3A});
+        {
+            Canvas::Clip clip(*canvas, Rect{0, 0, 120, 70});
+            canvas->drawText(text, c.area, style);
+        }
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < canvas->height(); ++y)
+            for (int x = 0; x < canvas->width(); ++x) pixels.push_back(canvas->pixel(x, y).argb);
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto first = paint(c, c.style, c.text);
+        EXPECT_EQ(paint(c, c.style, c.text), first);
+        EXPECT_EQ(paint(c, c.style, c.text), first);
+        TextStyle recoloured = c.style;
+        recoloured.color = Color{0xFF00FF00};
+        EXPECT_NE(paint(c, recoloured, c.text), first);
+        EXPECT_NE(paint(c, c.style, "A" + std::string(c.text)), first);
+        Case moved = c;
+        moved.area.x += 7;
+        EXPECT_NE(paint(moved, c.style, c.text), first);
+    }
+}
+
 TEST(GfxImageCache, DecodesEachFileOnceAndRemembersMissingOnes) {
     const auto file = NineSlicePicture();
     auto first = ImageCache::shared().load(file);
