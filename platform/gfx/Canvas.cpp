@@ -368,9 +368,9 @@ void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& 
     }
     SetColor(_cr, style.color);
     TextLayouts& layouts = TextLayouts::ofThisThread();
-    if (cairo_surface_t* coverage = layouts.coverage(text, style, area.width, area.height)) {
-        // The coverage is the box's size: nothing falls outside it.
-        cairo_mask_surface(_cr, coverage, area.x, area.y);
+    if (const TextLayouts::Ink* ink = layouts.ink(text, style, area.width, area.height)) {
+        // The ink lies inside the box: nothing falls outside it.
+        if (ink->surface != nullptr) cairo_mask_surface(_cr, ink->surface, area.x + ink->x, area.y + ink->y);
         return;
     }
     PangoLayout* layout = layouts.layout(text, style, area.width, area.height);

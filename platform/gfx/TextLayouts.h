@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,11 +28,18 @@ public:
     // The layout of a text set in a box `width` wide (and `height` high
     // when it wraps). Owned by the set; valid until the next call.
     PangoLayout* layout(std::string_view text, const TextStyle& style, int width, int height);
-    // The text set in a box of the size given, as an A8 coverage of that
-    // size to paint its colour through; null the first time a text is set
-    // in such a box (most texts drawn once are not drawn again). Owned by
-    // the set; valid until the next call.
-    cairo_surface_t* coverage(std::string_view text, const TextStyle& style, int width, int height);
+    // What a text set in a box of the size given covers: an A8 coverage
+    // of its inked part, which lies at (x, y) in the box; no surface when
+    // it inks nothing there.
+    struct Ink {
+        cairo_surface_t* surface = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+    // The ink of the text in such a box; null the first time a text is set
+    // in it (most texts drawn once are not drawn again). Owned by the set;
+    // valid until the next call.
+    const Ink* ink(std::string_view text, const TextStyle& style, int width, int height);
     // Where the layout's first line starts in a box `height` high, as the
     // style's vertical alignment places it.
     static int Top(PangoLayout* layout, const TextStyle& style, int height);
@@ -46,9 +54,10 @@ private:
     static constexpr long long kCoveragePixels = 4 << 20;
 
     struct Coverage {
-        cairo_surface_t* surface = nullptr;
+        std::optional<Ink> ink;
         bool seen = false;
     };
+    void dropCoverages();
 
     PangoContext* _context;
     std::map<Key, PangoLayout*> _layouts;
