@@ -196,7 +196,9 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
         kept = _canvases.begin();
     }
     gfx::Canvas& canvas = **kept;
-    gfx::Canvas::Clip clip(canvas, area);
+    // A clip costs Cairo's every drawing a test; the buffer's edge needs none.
+    std::optional<gfx::Canvas::Clip> clip;
+    if (!Holds(area, Rect{0, 0, target.width, target.height})) clip.emplace(canvas, area);
     if (!_root) {
         canvas.clear(area);
         return;
