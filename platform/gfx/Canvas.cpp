@@ -107,16 +107,17 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
     cairo_matrix_translate(&matrix, -dest.x, -dest.y);
     cairo_pattern_set_matrix(pattern, &matrix);
     if (kept != nullptr) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_save(cr);
-    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
-    cairo_clip(cr);
     cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
     if (alpha >= 1.0) {
-        cairo_paint(cr);
+        // Filling the cell's rectangle bounds it without a clip of its own.
+        cairo_fill(cr);
     } else {
+        cairo_save(cr);
+        cairo_clip(cr);
         cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
     }
-    cairo_restore(cr);
     cairo_pattern_destroy(pattern);
 }
 
