@@ -189,11 +189,44 @@ bool Painter::LaysWhole(const Control& control, const Rect& area) {
     return style.bkImage && gfx::Canvas::ImageCovers(*style.bkImage->image, control._rect, style.bkImage->form);
 }
 
+namespace {
+
+// Nothing of its own to draw: no colour, picture, border or text.
+bool DrawsNothing(const Control& control) {
+    const ControlStyle& style = control.style();
+    return !style.bkColor && !style.bkImage && !(style.borderColor && style.borderSize > 0) && !style.normalImage &&
+           !style.hotImage && !style.pushedImage && !style.disabledImage && !style.selectedImage && !style.foreImage &&
+           !style.icon && !style.lineType && control.text().empty() && control.type() != "Edit" &&
+           !control.hasVerticalScrollBar();
+}
+
+}  // namespace
+
+const Control* Painter::BottomLayer(const Control& root, const Rect& area) {
+    const Control* control = &root;
+    while (control->isVisible() && Holds(control->_rect, area)) {
+        if (LaysWhole(*control, area)) return control;
+        if (!DrawsNothing(*control)) return nullptr;
+        // Down to the first child drawn over the area; the later ones lie over it.
+        const Control* first = nullptr;
+        for (const auto& child : control->children()) {
+            if (control->showsChild(child.get()) && child->isVisible() && child->_rect.width > 0 &&
+                child->_rect.height > 0 && Meets(child->_rect, area)) {
+                first = child.get();
+                break;
+            }
+        }
+        if (first == nullptr) return nullptr;
+        control = first;
+    }
+    return nullptr;
+}
+
 void Painter::paintWindow(const Control& root, const Rect& dirty) {
-    _replace = LaysWhole(root, dirty);
-    if (!_replace) _canvas.clear(dirty);
+    _bottom = BottomLayer(root, dirty);
+    if (_bottom == nullptr) _canvas.clear(dirty);
     paint(root, dirty);
-    _replace = false;
+    _bottom = nullptr;
 }
 
 bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }
@@ -253,7 +286,9 @@ void Painter::paint(const Control& control, const Rect& dirty, const Rect& bound
     std::optional<gfx::Canvas::Clip> clip;
     if (!Holds(bounds, area) || !DrawsInside(control)) clip.emplace(_canvas, area);
     const Rect inner = Intersection(bounds, area);
+    _replace = &control == _bottom;
     PaintFunctionOf(control.type())(*this, control, control.style(), area);
+    _replace = false;
     if (!control.hasVerticalScrollBar()) {
         for (const auto& child : control.children()) {
             if (control.showsChild(child.get())) paint(*child, dirty, inner);

@@ -25,8 +25,9 @@ public:
     // layout must be up to date.
     void paint(const Control& control, const Rect& dirty);
     // The window's tree from its root, over whatever the buffer held in
-    // `dirty` before: the root's bottom layer replaces those pixels where it
-    // sets them all, else they are cleared first.
+    // `dirty` before: the bottom layer (the root's, or that of the first
+    // control drawn there when those above it draw nothing) replaces those
+    // pixels where it sets them all, else they are cleared first.
     void paintWindow(const Control& root, const Rect& dirty);
 
     // For the paint functions.
@@ -34,7 +35,7 @@ public:
     bool isHot(const Control& control) const;
     bool isPushed(const Control& control) const;
     gfx::TextStyle textStyle(const Control& control) const { return TextStyleOf(_window, control); }
-    // Once, for the first layer drawn: it is to replace the pixels under it.
+    // Once, for the bottom layer: it is to replace the pixels under it.
     bool takeReplace() { return std::exchange(_replace, false); }
     // The focused Edit's caret and selection, when this control is it.
     const EditBox* editBoxOf(const Control& control) const;
@@ -57,9 +58,13 @@ private:
     // The control's bottom layer sets every pixel of `area` whatever lay
     // under it.
     static bool LaysWhole(const Control& control, const Rect& area);
+    // The control whose background is the first drawing over `area`, when
+    // it lays the area whole; null otherwise.
+    static const Control* BottomLayer(const Control& root, const Rect& area);
 
     gfx::Canvas& _canvas;
     const UIWindow& _window;
+    const Control* _bottom = nullptr;
     bool _replace = false;
 };
 

@@ -224,8 +224,9 @@ TEST_F(PainterTest, AHiddenControlLeavesItsAreaToWhatLiesUnderIt) {
     EXPECT_EQ(picture->pixel(200, 2), Color{0xFF2B2F3A});
 }
 
-// A window's bottom layer replaces the buffer's old pixels where it sets
-// them all (a colour of any opacity, a picture whose cells fill its place)
+// A window's bottom layer (its root's, or that of the first control drawn
+// when those above draw nothing) replaces the buffer's old pixels where it
+// sets them all (a colour of any opacity, a picture whose cells fill its place)
 // instead of a clear under it; where it does not, the old pixels are
 // cleared first. Either way nothing of the old pixels shows.
 TEST_F(PainterTest, WhatTheBufferHeldBeforeNeverShowsThrough) {
@@ -239,6 +240,9 @@ TEST_F(PainterTest, WhatTheBufferHeldBeforeNeverShowsThrough) {
         {"hottip.xml", "", ""},  // a nine-slice picture
         {"StartTip.xml", "", ""},
         {"FloatUI_Sub.xml", "", ""},
+        {"FloatUI.xml", "", ""},  // the ball's picture under a root that draws nothing
+        {"FloatUI.xml", "text", "x"},
+        {"FloatUI.xml", "bkcolor", "#40FF0000"},
         {"hottip.xml", "bkimage", "file='S20\\hottip.png' fade='128'"},
         {"hottip.xml", "bkimage", "file='S20\\hottip.png' source='0,0,40,40' corner='20,20,20,20'"},
         {"tip.xml", "borderround", "12,12"},
