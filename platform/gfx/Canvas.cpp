@@ -100,14 +100,21 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
     const bool unscaled = source.width == dest.width && source.height == dest.height;
     cairo_surface_t* kept =
         unscaled ? nullptr : StretchedCells::ofThisThread().find(image, source, dest.width, dest.height);
-    cairo_pattern_t* pattern = kept != nullptr ? cairo_pattern_create_for_surface(kept)
-                                               : StretchedPart(image, source, dest.width, dest.height);
-    cairo_matrix_t matrix;
-    cairo_pattern_get_matrix(pattern, &matrix);
-    cairo_matrix_translate(&matrix, -dest.x, -dest.y);
-    cairo_pattern_set_matrix(pattern, &matrix);
-    if (kept != nullptr) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_set_source(cr, pattern);
+    if (kept != nullptr) {
+        cairo_set_source_surface(cr, kept, dest.x, dest.y);
+    } else if (unscaled) {
+        // The picture itself moved into place: the rectangle filled takes
+        // only the part, with no surface of the part to make.
+        cairo_set_source_surface(cr, image, dest.x - source.x, dest.y - source.y);
+    } else {
+        cairo_pattern_t* pattern = StretchedPart(image, source, dest.width, dest.height);
+        cairo_matrix_t matrix;
+        cairo_pattern_get_matrix(pattern, &matrix);
+        cairo_matrix_translate(&matrix, -dest.x, -dest.y);
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);  // the context holds it
+    }
     cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
     if (alpha >= 1.0) {
         // Filling the cell's rectangle bounds it without a clip of its own.
@@ -118,7 +125,6 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     }
-    cairo_pattern_destroy(pattern);
 }
 
 // A rectangle with quarter ellipses of the given size at its corners, as a
