@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -99,24 +100,31 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
     const bool unscaled = source.width == dest.width && source.height == dest.height;
     cairo_surface_t* kept =
         unscaled ? nullptr : StretchedCells::ofThisThread().find(image, source, dest.width, dest.height);
-    cairo_pattern_t* pattern = kept != nullptr ? cairo_pattern_create_for_surface(kept)
-                                               : StretchedPart(image, source, dest.width, dest.height);
-    cairo_matrix_t matrix;
-    cairo_pattern_get_matrix(pattern, &matrix);
-    cairo_matrix_translate(&matrix, -dest.x, -dest.y);
-    cairo_pattern_set_matrix(pattern, &matrix);
-    if (kept != nullptr) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_save(cr);
-    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
-    cairo_clip(cr);
-    cairo_set_source(cr, pattern);
-    if (alpha >= 1.0) {
-        cairo_paint(cr);
+    if (kept != nullptr) {
+        cairo_set_source_surface(cr, kept, dest.x, dest.y);
+    } else if (unscaled) {
+        // The picture itself moved into place: the rectangle filled takes
+        // only the part, with no surface of the part to make.
+        cairo_set_source_surface(cr, image, dest.x - source.x, dest.y - source.y);
     } else {
-        cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_t* pattern = StretchedPart(image, source, dest.width, dest.height);
+        cairo_matrix_t matrix;
+        cairo_pattern_get_matrix(pattern, &matrix);
+        cairo_matrix_translate(&matrix, -dest.x, -dest.y);
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);  // the context holds it
     }
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
+    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
+    if (alpha >= 1.0) {
+        // Filling the cell's rectangle bounds it without a clip of its own.
+        cairo_fill(cr);
+    } else {
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
 }
 
 // A rectangle with quarter ellipses of the given size at its corners, as a
@@ -179,6 +187,10 @@ Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHe
 }
 
 Canvas::Clip::~Clip() { cairo_restore(_cr); }
+
+Canvas::Replace::Replace(Canvas& canvas) : _cr(canvas._cr) { cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE); }
+
+Canvas::Replace::~Replace() { cairo_set_operator(_cr, CAIRO_OPERATOR_OVER); }
 
 bool Canvas::drawsInto(const PaintTarget& target) const {
     return reinterpret_cast<unsigned char*>(target.pixels) == cairo_image_surface_get_data(_surface) &&
@@ -294,28 +306,48 @@ void Canvas::line(int x0, int y0, int x1, int y1, Color color, int width) {
     cairo_stroke(_cr);
 }
 
-void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& form) {
+namespace {
+
+// The edges of the nine cells of a picture's part drawn over a place:
+// source and place columns and rows. Corners larger than the part or the
+// place shrink to fit. Null when the part lies outside the picture.
+struct NineSlice {
+    int sx[4], sy[4], dx[4], dy[4];
+};
+
+std::optional<NineSlice> SliceOf(const Image& image, const Rect& dest, const ImageForm& form) {
     Rect source = form.source.value_or(Rect{0, 0, image.width(), image.height()});
     source.width = std::min(source.width, image.width() - source.x);
     source.height = std::min(source.height, image.height() - source.y);
     if (source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0) {
-        return;
+        return std::nullopt;
     }
-    const double alpha = form.fade / 255.0;
     if (source.width == dest.width && source.height == dest.height) {
         // Unstretched, the nine cells are the picture as it is.
-        DrawCell(_cr, image.surface(), source, dest, alpha);
-        return;
+        return NineSlice{{source.x, source.x, source.x + source.width, source.x + source.width},
+                         {source.y, source.y, source.y + source.height, source.y + source.height},
+                         {dest.x, dest.x, dest.x + dest.width, dest.x + dest.width},
+                         {dest.y, dest.y, dest.y + dest.height, dest.y + dest.height}};
     }
-    // Corners larger than the picture or the place shrink to fit.
     const int left = std::clamp(form.corner.left, 0, std::min(source.width, dest.width));
     const int right = std::clamp(form.corner.right, 0, std::min(source.width, dest.width) - left);
     const int top = std::clamp(form.corner.top, 0, std::min(source.height, dest.height));
     const int bottom = std::clamp(form.corner.bottom, 0, std::min(source.height, dest.height) - top);
-    const int sx[4] = {source.x, source.x + left, source.x + source.width - right, source.x + source.width};
-    const int sy[4] = {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height};
-    const int dx[4] = {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width};
-    const int dy[4] = {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height};
+    return NineSlice{{source.x, source.x + left, source.x + source.width - right, source.x + source.width},
+                     {source.y, source.y + top, source.y + source.height - bottom, source.y + source.height},
+                     {dest.x, dest.x + left, dest.x + dest.width - right, dest.x + dest.width},
+                     {dest.y, dest.y + top, dest.y + dest.height - bottom, dest.y + dest.height}};
+}
+
+}  // namespace
+
+void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& form) {
+    const std::optional<NineSlice> slice = SliceOf(image, dest, form);
+    if (!slice) {
+        return;
+    }
+    const auto& [sx, sy, dx, dy] = *slice;
+    const double alpha = form.fade / 255.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             DrawCell(_cr, image.surface(),
@@ -325,24 +357,34 @@ void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& fo
     }
 }
 
+bool Canvas::ImageCovers(const Image& image, const Rect& dest, const ImageForm& form) {
+    const std::optional<NineSlice> slice = SliceOf(image, dest, form);
+    if (!slice || form.fade != 255) {
+        return false;
+    }
+    for (int band = 0; band < 3; ++band) {
+        if (slice->dx[band + 1] > slice->dx[band] && slice->sx[band + 1] <= slice->sx[band]) return false;
+        if (slice->dy[band + 1] > slice->dy[band] && slice->sy[band + 1] <= slice->sy[band]) return false;
+    }
+    return true;
+}
+
 void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& style) {
     if (text.empty() || area.width <= 0 || area.height <= 0) {
         return;
     }
-    PangoLayout* layout = TextLayouts::ofThisThread().layout(text, style, area.width, area.height);
-    int textWidth = 0, textHeight = 0;
-    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-    int y = area.y;
-    if (style.vertical == TextStyle::Align::Center) {
-        y += (area.height - textHeight) / 2;
-    } else if (style.vertical == TextStyle::Align::End) {
-        y += area.height - textHeight;
+    SetColor(_cr, style.color);
+    TextLayouts& layouts = TextLayouts::ofThisThread();
+    if (const TextLayouts::Ink* ink = layouts.ink(text, style, area.width, area.height)) {
+        // The ink lies inside the box: nothing falls outside it.
+        if (ink->surface != nullptr) cairo_mask_surface(_cr, ink->surface, area.x + ink->x, area.y + ink->y);
+        return;
     }
+    PangoLayout* layout = layouts.layout(text, style, area.width, area.height);
     cairo_save(_cr);
     cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
     cairo_clip(_cr);
-    SetColor(_cr, style.color);
-    cairo_move_to(_cr, area.x, y);
+    cairo_move_to(_cr, area.x, area.y + TextLayouts::Top(layout, style, area.height));
     pango_cairo_show_layout(_cr, layout);
     cairo_restore(_cr);
 }

@@ -48,6 +48,21 @@ public:
         cairo_t* _cr;
     };
 
+    // Until it goes out of scope, what is drawn replaces the pixels under
+    // it instead of blending over them: a window's bottom layer laid this
+    // way needs no clear beneath it. Only for drawings that set every pixel
+    // of their place (a plain rectangle, a picture that ImageCovers).
+    class Replace {
+    public:
+        explicit Replace(Canvas& canvas);
+        ~Replace();
+        Replace(const Replace&) = delete;
+        Replace& operator=(const Replace&) = delete;
+
+    private:
+        cairo_t* _cr;
+    };
+
     // Makes the area (inside the buffer) fully transparent, whatever the clip.
     void clear(const Rect& area);
     void fill(const Rect& area, Color color, int roundWidth = 0, int roundHeight = 0);
@@ -65,6 +80,9 @@ public:
     // `form.corner` keeps the corners at their size (nine-slice) and
     // `form.fade` sets the opacity.
     void drawImage(const Image& image, const Rect& dest, const ImageForm& form);
+    // drawImage sets every pixel of `dest`: the picture's part is valid,
+    // unfaded, and no stretched band of the place is left without pixels.
+    static bool ImageCovers(const Image& image, const Rect& dest, const ImageForm& form);
     void drawText(std::string_view text, const Rect& area, const TextStyle& style);
 
     // The straight ARGB of a pixel (alpha undone), for checks.

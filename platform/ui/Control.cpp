@@ -15,6 +15,8 @@ namespace {
 
 using Quad = std::array<int, 4>;
 
+bool Truthy(const std::string& value) { return value == "true" || value == "1"; }
+
 // "l,t,r,b" (missing numbers are 0).
 Quad ParseQuad(const std::string& text) {
     Quad quad{0, 0, 0, 0};
@@ -63,6 +65,13 @@ void Control::setAttribute(const std::string& name, const std::string& value) {
         return;
     }
     _attributes[name] = value;
+    static const std::map<std::string, bool Flags::*> kFlags = {{"visible", &Flags::visible},
+                                                                {"enabled", &Flags::enabled},
+                                                                {"mouse", &Flags::mouse},
+                                                                {"selected", &Flags::selected},
+                                                                {"vscrollbar", &Flags::vscrollbar}};
+    auto flag = kFlags.find(name);
+    if (flag != kFlags.end()) _flags.*(flag->second) = Truthy(value);
     changed(name);
 }
 
@@ -92,10 +101,7 @@ void Control::applyAttributeList(const std::string& list) {
 
 bool Control::flag(const std::string& name, bool otherwise) const {
     auto it = _attributes.find(name);
-    if (it == _attributes.end()) {
-        return otherwise;
-    }
-    return it->second == "true" || it->second == "1";
+    return it == _attributes.end() ? otherwise : Truthy(it->second);
 }
 
 int Control::number(const std::string& name) const { return std::atoi(attribute(name).c_str()); }

@@ -72,14 +72,14 @@ public:
     void setText(const std::string& text) { setAttribute("text", text); }
     std::string toolTip() const { return attribute("tooltip"); }
     void setToolTip(const std::string& text) { setAttribute("tooltip", text); }
-    bool isVisible() const { return flag("visible", true); }
+    bool isVisible() const { return _flags.visible; }
     void setVisible(bool visible) { setFlag("visible", visible); }
-    bool isEnabled() const { return flag("enabled", true); }
+    bool isEnabled() const { return _flags.enabled; }
     void setEnabled(bool enabled) { setFlag("enabled", enabled); }
-    bool isMouseEnabled() const { return flag("mouse", true); }
+    bool isMouseEnabled() const { return _flags.mouse; }
     void setMouseEnabled(bool enabled) { setFlag("mouse", enabled); }
     // Options and check boxes.
-    bool isSelected() const { return flag("selected", false); }
+    bool isSelected() const { return _flags.selected; }
     void setSelected(bool selected) { setFlag("selected", selected); }
     bool isChecked() const { return isSelected(); }
     void setChecked(bool checked) { setSelected(checked); }
@@ -126,7 +126,7 @@ public:
     bool showsChild(const Control* child) const;
 
     // Vertical scrolling, for a container with vscrollbar="true".
-    bool hasVerticalScrollBar() const { return isContainer() && flag("vscrollbar", false); }
+    bool hasVerticalScrollBar() const { return isContainer() && _flags.vscrollbar; }
     int scrollPos() const;
     int scrollRange() const;
     // Moves the content to `pos` (kept within 0 and the range) and repaints
@@ -192,6 +192,14 @@ private:
     int _scrollRange = 0;
     int _wheelRest = 0;
     mutable std::unique_ptr<const ControlStyle> _style;
+    // The flags every paint and pointer move asks for, read as they are set.
+    struct Flags {
+        bool visible = true;
+        bool enabled = true;
+        bool mouse = true;
+        bool selected = false;
+        bool vscrollbar = false;
+    } _flags;
 };
 
 }  // namespace platform::ui

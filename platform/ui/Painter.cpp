@@ -33,11 +33,15 @@ void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const R
 }
 
 void PaintBackground(Painter& painter, const ControlStyle& style, const Rect& area) {
+    // The bottom layer: the colour, else the picture.
+    std::optional<gfx::Canvas::Replace> replace;
+    if (painter.takeReplace()) replace.emplace(painter.canvas());
     if (style.bkColor && style.bkColor2) {
         painter.canvas().fillGradient(area, *style.bkColor, *style.bkColor2);
     } else if (style.bkColor) {
         painter.canvas().fill(area, *style.bkColor, style.borderRound[0], style.borderRound[1]);
     }
+    if (style.bkColor) replace.reset();
     DrawImage(painter, style.bkImage, area);
 }
 
@@ -184,14 +188,53 @@ bool DrawsInside(const Control& control) {
     return pad.left >= 0 && pad.top >= 0 && pad.right >= 0 && pad.bottom >= 0;
 }
 
-bool Opaque(const std::optional<gfx::Color>& color) { return color && (color->argb >> 24) == 0xFF; }
+}  // namespace
+
+bool Painter::LaysWhole(const Control& control, const Rect& area) {
+    if (!control.isVisible() || !Holds(control._rect, area)) return false;
+    const ControlStyle& style = control.style();
+    if (style.bkColor) return style.bkColor2 || (style.borderRound[0] == 0 && style.borderRound[1] == 0);
+    return style.bkImage && gfx::Canvas::ImageCovers(*style.bkImage->image, control._rect, style.bkImage->form);
+}
+
+namespace {
+
+// Nothing of its own to draw: no colour, picture, border or text.
+bool DrawsNothing(const Control& control) {
+    const ControlStyle& style = control.style();
+    return !style.bkColor && !style.bkImage && !(style.borderColor && style.borderSize > 0) && !style.normalImage &&
+           !style.hotImage && !style.pushedImage && !style.disabledImage && !style.selectedImage && !style.foreImage &&
+           !style.icon && !style.lineType && control.text().empty() && control.type() != "Edit" &&
+           !control.hasVerticalScrollBar();
+}
 
 }  // namespace
 
-bool Painter::CoversOpaquely(const Control& control, const Rect& area) {
-    const ControlStyle& style = control.style();
-    return control.isVisible() && Holds(control._rect, area) && Opaque(style.bkColor) &&
-           (!style.bkColor2 || Opaque(style.bkColor2)) && style.borderRound[0] == 0 && style.borderRound[1] == 0;
+const Control* Painter::BottomLayer(const Control& root, const Rect& area) {
+    const Control* control = &root;
+    while (control->isVisible() && Holds(control->_rect, area)) {
+        if (LaysWhole(*control, area)) return control;
+        if (!DrawsNothing(*control)) return nullptr;
+        // Down to the first child drawn over the area; the later ones lie over it.
+        const Control* first = nullptr;
+        for (const auto& child : control->children()) {
+            if (control->showsChild(child.get()) && child->isVisible() && child->_rect.width > 0 &&
+                child->_rect.height > 0 && Meets(child->_rect, area)) {
+                first = child.get();
+                break;
+            }
+        }
+        if (first == nullptr) return nullptr;
+        control = first;
+    }
+    return nullptr;
+}
+
+void Painter::paintWindow(const Control& root, const Rect& dirty) {
+    _bottom = BottomLayer(root, dirty);
+    if (_bottom == nullptr) _canvas.clear(dirty);
+    paint(root, dirty);
+    _bottom = nullptr;
 }
 
 bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }
@@ -251,7 +294,9 @@ void Painter::paint(const Control& control, const Rect& dirty, const Rect& bound
     std::optional<gfx::Canvas::Clip> clip;
     if (!Holds(bounds, area) || !DrawsInside(control)) clip.emplace(_canvas, area);
     const Rect inner = Intersection(bounds, area);
+    _replace = &control == _bottom;
     PaintFunctionOf(control.type())(*this, control, control.style(), area);
+    _replace = false;
     if (!control.hasVerticalScrollBar()) {
         for (const auto& child : control.children()) {
             if (control.showsChild(child.get())) paint(*child, dirty, inner);

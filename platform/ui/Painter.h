@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Control.h"
 
@@ -22,15 +24,19 @@ public:
     // The control and its subtree, where they meet `dirty`; the window's
     // layout must be up to date.
     void paint(const Control& control, const Rect& dirty);
-    // The control's own background paints every pixel of `area` opaque, so
-    // whatever lay there before cannot show through.
-    static bool CoversOpaquely(const Control& control, const Rect& area);
+    // The window's tree from its root, over whatever the buffer held in
+    // `dirty` before: the bottom layer (the root's, or that of the first
+    // control drawn there when those above it draw nothing) replaces those
+    // pixels where it sets them all, else they are cleared first.
+    void paintWindow(const Control& root, const Rect& dirty);
 
     // For the paint functions.
     gfx::Canvas& canvas() { return _canvas; }
     bool isHot(const Control& control) const;
     bool isPushed(const Control& control) const;
     gfx::TextStyle textStyle(const Control& control) const { return TextStyleOf(_window, control); }
+    // Once, for the bottom layer: it is to replace the pixels under it.
+    bool takeReplace() { return std::exchange(_replace, false); }
     // The focused Edit's caret and selection, when this control is it.
     const EditBox* editBoxOf(const Control& control) const;
     // The window has the keyboard's focus: the caret shows.
@@ -49,8 +55,17 @@ private:
     void paint(const Control& control, const Rect& dirty, const Rect& bounds);
     void paintScrollBar(const Control& container, const Rect& dirty);
 
+    // The control's bottom layer sets every pixel of `area` whatever lay
+    // under it.
+    static bool LaysWhole(const Control& control, const Rect& area);
+    // The control whose background is the first drawing over `area`, when
+    // it lays the area whole; null otherwise.
+    static const Control* BottomLayer(const Control& root, const Rect& area);
+
     gfx::Canvas& _canvas;
     const UIWindow& _window;
+    const Control* _bottom = nullptr;
+    bool _replace = false;
 };
 
 }  // namespace platform::ui

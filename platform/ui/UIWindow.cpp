@@ -196,12 +196,14 @@ void UIWindow::paint(const PaintTarget& target, const Rect& dirty) {
         kept = _canvases.begin();
     }
     gfx::Canvas& canvas = **kept;
-    gfx::Canvas::Clip clip(canvas, area);
-    if (!_root || !Painter::CoversOpaquely(*_root, area)) canvas.clear(area);
+    // A clip costs Cairo's every drawing a test; the buffer's edge needs none.
+    std::optional<gfx::Canvas::Clip> clip;
+    if (!Holds(area, Rect{0, 0, target.width, target.height})) clip.emplace(canvas, area);
     if (!_root) {
+        canvas.clear(area);
         return;
     }
-    Painter(canvas, *this).paint(*_root, area);
+    Painter(canvas, *this).paintWindow(*_root, area);
     canvas.cutCorners(Rect{0, 0, target.width, target.height}, _roundCorner[0], _roundCorner[1], area);
     // Every move of the caret paints the field: the input method follows.
     updateTextSpot();

@@ -124,6 +124,93 @@ TEST(GfxCanvas, SourcePartAndFade) {
     EXPECT_EQ(canvas.pixel(0, 0).argb & 0xFFFFFF, 0x0000FFu) << "its edge pads, no red bleeds in";
 }
 
+// Replacing draws only what sets every pixel of its place: a picture
+// covers its place unless faded, outside the file, or stretched without
+// pixels for a band.
+TEST(GfxCanvas, ReplacingSetsThePixelsAndPicturesSayWhetherTheyCover) {
+    auto image = ImageCache::shared().load(NineSlicePicture());
+    ASSERT_TRUE(image);
+    struct Case {
+        Rect dest;
+        const char* form;
+        bool covers;
+    } cases[] = {
+        {Rect{0, 0, 30, 30}, "nine.png", true},
+        {Rect{0, 0, 110, 60}, "file='nine.png' corner='10,10,10,10'", true},
+        {Rect{0, 0, 110, 60}, "file='nine.png' corner='15,15,15,15'", false},  // no middle band to stretch
+        {Rect{0, 0, 20, 20}, "file='nine.png' corner='15,15,15,15'", true},    // corners shrink to fit
+        {Rect{0, 0, 110, 60}, "file='nine.png' fade='128'", false},
+        {Rect{0, 0, 10, 10}, "file='nine.png' source='40,0,50,10'", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Canvas::ImageCovers(*image, c.dest, *ImageForm::parse(c.form)), c.covers) << c.form;
+    }
+
+    Canvas canvas(30, 30);
+    canvas.fill(Rect{0, 0, 30, 30}, kWhite);
+    {
+        Canvas::Replace replace(canvas);
+        canvas.fill(Rect{0, 0, 10, 10}, Color{0x80FF0000});
+        canvas.drawImage(*image, Rect{10, 0, 20, 30}, *ImageForm::parse("file='nine.png' source='10,10,20,20'"));
+    }
+    canvas.fill(Rect{0, 20, 10, 10}, Color{0x80FF0000});
+    EXPECT_EQ(canvas.pixel(5, 5), Color{0x80FF0000}) << "replaced, not blended over the white";
+    EXPECT_EQ(canvas.pixel(20, 15), kBlue);
+    EXPECT_EQ(canvas.pixel(5, 25).argb >> 24, 0xFFu) << "blended again once the scope ends";
+}
+
+// A text drawn again in the same box is painted from its kept coverage;
+// the pixels are those its glyphs gave the first time, whatever the style,
+// and a change of text, colour or box is drawn.
+TEST(GfxCanvas, TextDrawnAgainIsTheSame) {
+    TextStyle centred;
+    centred.horizontal = TextStyle::Align::Center;
+    centred.color = Color{0xFFFFFFFF};
+    TextStyle wrapped;
+    wrapped.wrap = true;
+    wrapped.vertical = TextStyle::Align::Start;
+    wrapped.color = Color{0xC0FF2010};
+    TextStyle underlined;
+    underlined.underline = true;
+    underlined.bold = true;
+    underlined.pixelSize = 20;
+    underlined.vertical = TextStyle::Align::End;
+    struct Case {
+        const char* text;
+        Rect area;
+        TextStyle style;
+    } cases[] = {
+        {"开始/结束录制", Rect{3, 2, 90, 20}, centred},
+        {"确定要结束录制吗？录制的内容将保存到本地缓存目录。", Rect{5, 4, 100, 60}, wrapped},
+        {"Lumora update 12 of 30, cut at the end", Rect{0, 10, 80, 30}, underlined},
+    };
+    auto paint = [](const Case& c, const TextStyle& style, std::string_view text) {
+        auto canvas = std::make_unique<Canvas>(120, 80);
+        canvas->fill(Rect{0, 0, 120, 80}, Color{0xFF2B2F3A});
+        {
+            Canvas::Clip clip(*canvas, Rect{0, 0, 120, 70});
+            canvas->drawText(text, c.area, style);
+        }
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < canvas->height(); ++y)
+            for (int x = 0; x < canvas->width(); ++x) pixels.push_back(canvas->pixel(x, y).argb);
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto first = paint(c, c.style, c.text);
+        EXPECT_EQ(paint(c, c.style, c.text), first);
+        EXPECT_EQ(paint(c, c.style, c.text), first);
+        TextStyle recoloured = c.style;
+        recoloured.color = Color{0xFF00FF00};
+        EXPECT_NE(paint(c, recoloured, c.text), first);
+        EXPECT_NE(paint(c, c.style, "A" + std::string(c.text)), first);
+        Case moved = c;
+        moved.area.x += 7;
+        EXPECT_NE(paint(moved, c.style, c.text), first);
+    }
+}
+
 TEST(GfxImageCache, DecodesEachFileOnceAndRemembersMissingOnes) {
     const auto file = NineSlicePicture();
     auto first = ImageCache::shared().load(file);

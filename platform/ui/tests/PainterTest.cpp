@@ -224,6 +224,51 @@ TEST_F(PainterTest, AHiddenControlLeavesItsAreaToWhatLiesUnderIt) {
     EXPECT_EQ(picture->pixel(200, 2), Color{0xFF2B2F3A});
 }
 
+// A window's bottom layer (its root's, or that of the first control drawn
+// when those above draw nothing) replaces the buffer's old pixels where it
+// sets them all (a colour of any opacity, a picture whose cells fill its place)
+// instead of a clear under it; where it does not, the old pixels are
+// cleared first. Either way nothing of the old pixels shows.
+TEST_F(PainterTest, WhatTheBufferHeldBeforeNeverShowsThrough) {
+    struct Case {
+        const char* layout;
+        const char* attribute;  // set on the root; none when empty
+        const char* value;
+    } cases[] = {
+        {"CaptionWnd.xml", "", ""},  // a translucent colour
+        {"tip.xml", "", ""},
+        {"hottip.xml", "", ""},  // a nine-slice picture
+        {"StartTip.xml", "", ""},
+        {"FloatUI_Sub.xml", "", ""},
+        {"FloatUI.xml", "", ""},  // the ball's picture under a root that draws nothing
+        {"FloatUI.xml", "text", "x"},
+        {"FloatUI.xml", "bkcolor", "#40FF0000"},
+        {"hottip.xml", "bkimage", "file='S20\\hottip.png' fade='128'"},
+        {"hottip.xml", "bkimage", "file='S20\\hottip.png' source='0,0,40,40' corner='20,20,20,20'"},
+        {"tip.xml", "borderround", "12,12"},
+        {"tip.xml", "bkcolor2", "#40FF0000"},
+        {"tip.xml", "visible", "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.attribute + "=" + c.value);
+        SkinWindow window(c.layout);
+        window.create(0, "probe");
+        if (*c.attribute != 0) window.root()->setAttribute(c.attribute, c.value);
+        auto fresh = window.paintAll();
+        const Rect all{0, 0, fresh->width(), fresh->height()};
+        for (const Rect& dirty : {all, Rect{3, 2, all.width / 2, all.height - 4}}) {
+            Canvas used(all.width, all.height);
+            used.fill(all, Color{0xFFFF00FF});
+            window.paintOver(used, dirty);
+            int apart = 0;
+            for (int y = dirty.y; y < dirty.y + dirty.height; ++y) {
+                for (int x = dirty.x; x < dirty.x + dirty.width; ++x) apart += used.pixel(x, y) != fresh->pixel(x, y);
+            }
+            EXPECT_EQ(apart, 0) << "pixels of the old buffer in " << dirty.width << "x" << dirty.height;
+        }
+    }
+}
+
 TEST_F(PainterTest, NineSliceCornersKeepTheirSize) {
     SkinWindow tip("hottip.xml");
     tip.create(0, "hottip");
