@@ -141,18 +141,28 @@ int CRecordMp4_Sink::onTick() {
     std::lock_guard lock(recordsMutex_);
     IAudioRecord* mic = micRecord_ && micRecord_->isCapturing() ? micRecord_.get() : nullptr;
     IAudioRecord* system = systemRecord_ && systemRecord_->isCapturing() ? systemRecord_.get() : nullptr;
+    // Everything that came since the last pass is taken: a pass that comes
+    // late (a busy machine encodes slowly) must not leave sound behind, which
+    // the end of the recording would then drop.
     for (IAudioRecord* record : {mic, system}) {
         if (record) {
-            record->resampleChunk();
+            while (record->resampleChunk() > 0) {
+            }
         }
     }
-    // A source that is flowing but not yet a whole block ahead holds back the tick,
-    // so the two sounds stay aligned.
+    while (mixBlock(mic, system)) {
+    }
+    return 0;
+}
+
+bool CRecordMp4_Sink::mixBlock(IAudioRecord* mic, IAudioRecord* system) {
+    // A source that is flowing but not yet a whole block ahead holds back the
+    // block, so the two sounds stay aligned.
     const bool micWaiting = mic && mic->isActive() && !mic->isCanFetch();
     const bool systemWaiting = system && system->isActive() && !system->isCanFetch();
     if (micWaiting || systemWaiting) {
         SCRIVO_DEBUG("声音数据未准备好" << micWaiting << "----" << systemWaiting);
-        return 0;
+        return false;
     }
     uint8_t micWork[kWorkBytes] = {};
     uint8_t systemWork[kWorkBytes] = {};
@@ -175,7 +185,7 @@ int CRecordMp4_Sink::onTick() {
         }
     }
     if (!micCame && !systemCame) {
-        return 0;
+        return false;
     }
     if (micCame && systemCame && mixerState_ >= 0) {
         mixer_->mix(micWork, systemWork, kBlockSamples, mix, nullptr);
@@ -187,7 +197,7 @@ int CRecordMp4_Sink::onTick() {
     }
     SCRIVO_DEBUG("添加数据" << kAudioBlockBytes);
     mp4_->pushAudio(reinterpret_cast<const short*>(mix), kAudioBlockBytes);
-    return 0;
+    return true;
 }
 
 void CRecordMp4_Sink::stopAudioCapture() {

@@ -16,7 +16,8 @@ namespace scrivo {
 
 // The screen with sound into an MP4 file. Its recording thread runs the recorder's
 // loop; on every pass of that loop onTick assembles the sound of the audio mode
-// (noise-suppressed microphone, system sound, or their mix) in 100 ms blocks.
+// (noise-suppressed microphone, system sound, or their mix) that came since the
+// last pass, in 100 ms blocks.
 class CRecordMp4_Sink : public CRecordSinkBase {
 public:
     explicit CRecordMp4_Sink(void* window);
@@ -39,6 +40,8 @@ protected:
 private:
     IDSoundRecorder* modeZeroSource() const;
     int tickModeZero();
+    // One 100 ms block of the sound into the file; false when none is whole.
+    bool mixBlock(IAudioRecord* mic, IAudioRecord* system);
     void startRecord(IAudioRecord* record);
     void captureWatchdog();
     void suppressNoise(const uint8_t* in, uint8_t* out);
