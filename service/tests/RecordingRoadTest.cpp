@@ -579,7 +579,11 @@ TEST_F(ServiceWithPeers, ToolbarCommandsHotKeysAndRecorderReportsReachTheClient)
     EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_openmainwindow"));
 
     // The start/stop hot key needs a teacher; without a recorder it starts.
+    // The mark after it shows the key was taken, and left alone, before the
+    // teacher logs in.
     post({"786", "1688"});
+    post({"1229", "2"});
+    EXPECT_EQ(Text(client.nextWith("\"clientcmd\"", 10000)), command("c2nw_entrywebsite"));
     client.send("lumo", Request("recharge", 60,
                                 R"({"userId":"t-1","subject":"s","className":"c","phase":"p","userName":"n"})"));
     ASSERT_TRUE(program.waitLog("Login user info--login-t-1")) << program.log();
