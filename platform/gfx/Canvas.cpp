@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,14 +93,11 @@ private:
     long long _pixels = 0;
 };
 
-// One cell of a nine-slice picture: the source part stretched over dest.
-void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rect& dest, double alpha) {
-    if (source.width <= 0 || source.height <= 0 || dest.width <= 0 || dest.height <= 0) {
-        return;
-    }
+// One cell of a nine-slice picture: the source part stretched over dest,
+// from the cell's `kept` pixels when it has them.
+void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rect& dest, cairo_surface_t* kept,
+              double alpha) {
     const bool unscaled = source.width == dest.width && source.height == dest.height;
-    cairo_surface_t* kept =
-        unscaled ? nullptr : StretchedCells::ofThisThread().find(image, source, dest.width, dest.height);
     if (kept != nullptr) {
         cairo_set_source_surface(cr, kept, dest.x, dest.y);
     } else if (unscaled) {
@@ -125,6 +123,47 @@ void DrawCell(cairo_t* cr, cairo_surface_t* image, const Rect& source, const Rec
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     }
+}
+
+// pixman's view of an image surface's pixels; null for a format it has
+// no form of here.
+pixman_image_t* PixmanImage(cairo_surface_t* surface) {
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    pixman_format_code_t format;
+    switch (cairo_image_surface_get_format(surface)) {
+        case CAIRO_FORMAT_ARGB32:
+            format = PIXMAN_a8r8g8b8;
+            break;
+        case CAIRO_FORMAT_RGB24:
+            format = PIXMAN_x8r8g8b8;
+            break;
+        case CAIRO_FORMAT_A8:
+            format = PIXMAN_a8;
+            break;
+        default:
+            return nullptr;
+    }
+    cairo_surface_flush(surface);
+    return pixman_image_create_bits_no_clear(format, cairo_image_surface_get_width(surface),
+                                             cairo_image_surface_get_height(surface),
+                                             reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                                             cairo_image_surface_get_stride(surface));
+}
+
+// The colour premultiplied in 16 bits as Cairo rounds it, so that a pixel
+// set here is the one Cairo would set.
+pixman_color_t PixmanColor(Color color) {
+    const double alpha = color.alpha();
+    auto channel = [](double value) { return static_cast<std::uint16_t>(value * 65535.0 + 0.5); };
+    return pixman_color_t{channel(color.red() * alpha), channel(color.green() * alpha), channel(color.blue() * alpha),
+                          channel(alpha)};
+}
+
+// Width or height 0 or less when they do not meet.
+Rect Intersect(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    return Rect{left, top, std::min(a.x + a.width, b.x + b.width) - left,
+                std::min(a.y + a.height, b.y + b.height) - top};
 }
 
 // A rectangle with quarter ellipses of the given size at its corners, as a
@@ -160,16 +199,21 @@ Canvas::Canvas(const PaintTarget& target)
     : _surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels), CAIRO_FORMAT_ARGB32,
                                                    target.width, target.height, target.stride)),
       _cr(cairo_create(_surface)),
+      _pixels(PixmanImage(_surface)),
       _width(target.width),
-      _height(target.height) {}
+      _height(target.height),
+      _clip{0, 0, _width, _height} {}
 
 Canvas::Canvas(int width, int height)
     : _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       _cr(cairo_create(_surface)),
+      _pixels(PixmanImage(_surface)),
       _width(width),
-      _height(height) {}
+      _height(height),
+      _clip{0, 0, _width, _height} {}
 
 Canvas::~Canvas() {
+    if (_pixels != nullptr) pixman_image_unref(_pixels);
     cairo_destroy(_cr);
     cairo_surface_destroy(_surface);
 }
@@ -180,17 +224,64 @@ PaintTarget Canvas::target() const {
                        cairo_image_surface_get_stride(_surface)};
 }
 
-Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHeight) : _cr(canvas._cr) {
-    cairo_save(_cr);
+Canvas::Clip::Clip(Canvas& canvas, const Rect& area, int roundWidth, int roundHeight)
+    : _canvas(canvas),
+      _outer(canvas._clip),
+      _round(roundWidth > 0 && roundHeight > 0 && area.width > 0 && area.height > 0) {
+    cairo_save(canvas._cr);
     RoundedPath(canvas._cr, area, roundWidth, roundHeight);
-    cairo_clip(_cr);
+    cairo_clip(canvas._cr);
+    canvas._clip = Intersect(canvas._clip, area);
+    if (_round) ++canvas._roundClips;
 }
 
-Canvas::Clip::~Clip() { cairo_restore(_cr); }
+Canvas::Clip::~Clip() {
+    cairo_restore(_canvas._cr);
+    _canvas._clip = _outer;
+    if (_round) --_canvas._roundClips;
+}
 
-Canvas::Replace::Replace(Canvas& canvas) : _cr(canvas._cr) { cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE); }
+Canvas::Replace::Replace(Canvas& canvas) : _canvas(canvas) {
+    cairo_set_operator(canvas._cr, CAIRO_OPERATOR_SOURCE);
+    canvas._replacing = true;
+}
 
-Canvas::Replace::~Replace() { cairo_set_operator(_cr, CAIRO_OPERATOR_OVER); }
+Canvas::Replace::~Replace() {
+    cairo_set_operator(_canvas._cr, CAIRO_OPERATOR_OVER);
+    _canvas._replacing = false;
+}
+
+std::optional<Rect> Canvas::directArea(const Rect& area) const {
+    if (_roundClips > 0 || _pixels == nullptr) return std::nullopt;
+    const Rect inside = Intersect(area, _clip);
+    return inside.width > 0 && inside.height > 0 ? inside : Rect{};
+}
+
+bool Canvas::composite(cairo_surface_t* source, cairo_surface_t* mask, Color color, const Rect& dest, int originX,
+                       int originY) {
+    const std::optional<Rect> area = directArea(dest);
+    if (!area) return false;
+    if (area->width <= 0) return true;
+    pixman_image_t* from = nullptr;
+    if (source != nullptr) {
+        from = PixmanImage(source);
+    } else {
+        const pixman_color_t solid = PixmanColor(color);
+        from = pixman_image_create_solid_fill(&solid);
+    }
+    pixman_image_t* through = mask != nullptr ? PixmanImage(mask) : nullptr;
+    const bool drawn = from != nullptr && (mask == nullptr || through != nullptr);
+    if (drawn) {
+        const int x = originX + area->x - dest.x, y = originY + area->y - dest.y;
+        cairo_surface_flush(_surface);
+        pixman_image_composite32(_replacing ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, from, through, _pixels, x, y, x, y,
+                                 area->x, area->y, area->width, area->height);
+        cairo_surface_mark_dirty_rectangle(_surface, area->x, area->y, area->width, area->height);
+    }
+    if (through != nullptr) pixman_image_unref(through);
+    if (from != nullptr) pixman_image_unref(from);
+    return drawn;
+}
 
 bool Canvas::drawsInto(const PaintTarget& target) const {
     return reinterpret_cast<unsigned char*>(target.pixels) == cairo_image_surface_get_data(_surface) &&
@@ -215,6 +306,19 @@ void Canvas::clear(const Rect& area) {
 }
 
 void Canvas::fill(const Rect& area, Color color, int roundWidth, int roundHeight) {
+    const std::optional<Rect> box = roundWidth > 0 && roundHeight > 0 ? std::nullopt : directArea(area);
+    if (box) {
+        if (box->width <= 0) return;
+        // An opaque colour, or one that replaces, is written row by row.
+        const pixman_color_t solid = PixmanColor(color);
+        const pixman_rectangle16_t rectangle{static_cast<std::int16_t>(box->x), static_cast<std::int16_t>(box->y),
+                                             static_cast<std::uint16_t>(box->width),
+                                             static_cast<std::uint16_t>(box->height)};
+        cairo_surface_flush(_surface);
+        pixman_image_fill_rectangles(_replacing ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, _pixels, &solid, 1, &rectangle);
+        cairo_surface_mark_dirty_rectangle(_surface, box->x, box->y, box->width, box->height);
+        return;
+    }
     SetColor(_cr, color);
     RoundedPath(_cr, area, roundWidth, roundHeight);
     cairo_fill(_cr);
@@ -350,9 +454,20 @@ void Canvas::drawImage(const Image& image, const Rect& dest, const ImageForm& fo
     const double alpha = form.fade / 255.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            DrawCell(_cr, image.surface(),
-                     Rect{sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]},
-                     Rect{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]}, alpha);
+            const Rect source{sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]};
+            const Rect cell{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]};
+            if (source.width <= 0 || source.height <= 0 || cell.width <= 0 || cell.height <= 0) continue;
+            const bool unscaled = source.width == cell.width && source.height == cell.height;
+            cairo_surface_t* kept =
+                unscaled ? nullptr
+                         : StretchedCells::ofThisThread().find(image.surface(), source, cell.width, cell.height);
+            // Unfaded pixels ready as they are go straight to pixman.
+            if (alpha >= 1.0 && (unscaled || kept != nullptr) &&
+                composite(unscaled ? image.surface() : kept, nullptr, Color{}, cell, unscaled ? source.x : 0,
+                          unscaled ? source.y : 0)) {
+                continue;
+            }
+            DrawCell(_cr, image.surface(), source, cell, kept, alpha);
         }
     }
 }
@@ -377,7 +492,12 @@ void Canvas::drawText(std::string_view text, const Rect& area, const TextStyle& 
     TextLayouts& layouts = TextLayouts::ofThisThread();
     if (const TextLayouts::Ink* ink = layouts.ink(text, style, area.width, area.height)) {
         // The ink lies inside the box: nothing falls outside it.
-        if (ink->surface != nullptr) cairo_mask_surface(_cr, ink->surface, area.x + ink->x, area.y + ink->y);
+        if (ink->surface == nullptr) return;
+        const Rect box{area.x + ink->x, area.y + ink->y, cairo_image_surface_get_width(ink->surface),
+                       cairo_image_surface_get_height(ink->surface)};
+        if (_replacing || !composite(nullptr, ink->surface, style.color, box, 0, 0)) {
+            cairo_mask_surface(_cr, ink->surface, box.x, box.y);
+        }
         return;
     }
     PangoLayout* layout = layouts.layout(text, style, area.width, area.height);

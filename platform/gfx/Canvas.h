@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/gfx/Color.h"
@@ -11,13 +12,17 @@
 #include "platform/window/WindowPlacement.h"
 
 typedef struct _cairo cairo_t;
+typedef union pixman_image pixman_image_t;
 
 namespace platform::gfx {
 
 // Drawing on a pixel buffer (a window's PaintTarget, or a surface of its
 // own) with Cairo, and text with Pango. Coordinates are the buffer's
 // pixels. Everything drawn stays inside the clip, which Clip narrows for
-// its lifetime.
+// its lifetime. Rectangles, unstretched pictures and kept text go to
+// pixman directly while the clip is a rectangle: for a small window's few
+// dozen drawings Cairo's path, clip and pattern set-up cost more than the
+// pixels.
 class Canvas {
 public:
     // Draws into the caller's pixels, which must outlive the canvas.
@@ -45,7 +50,9 @@ public:
         Clip& operator=(const Clip&) = delete;
 
     private:
-        cairo_t* _cr;
+        Canvas& _canvas;
+        Rect _outer;
+        bool _round;
     };
 
     // Until it goes out of scope, what is drawn replaces the pixels under
@@ -60,7 +67,7 @@ public:
         Replace& operator=(const Replace&) = delete;
 
     private:
-        cairo_t* _cr;
+        Canvas& _canvas;
     };
 
     // Makes the area (inside the buffer) fully transparent, whatever the clip.
@@ -91,10 +98,24 @@ public:
     bool writePng(const std::filesystem::path& file) const;
 
 private:
+    // The part of `area` inside the buffer and the clip (width 0 when
+    // none); nothing when a round clip leaves the drawing to Cairo.
+    std::optional<Rect> directArea(const Rect& area) const;
+    // `source` (or a solid `color` through `mask`) composited with pixman
+    // over the part of `dest` that directArea gives, the source's (or
+    // mask's) pixel (originX, originY) at dest's corner. False, with
+    // nothing drawn, when Cairo must draw it.
+    bool composite(cairo_surface_t* source, cairo_surface_t* mask, Color color, const Rect& dest, int originX,
+                   int originY);
+
     cairo_surface_t* _surface;
     cairo_t* _cr;
+    pixman_image_t* _pixels;
     int _width;
     int _height;
+    Rect _clip;
+    int _roundClips = 0;
+    bool _replacing = false;
 };
 
 }  // namespace platform::gfx

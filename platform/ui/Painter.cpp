@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/TextMetrics.h"
 #include "platform/ui/ControlStyle.h"
@@ -32,12 +34,14 @@ void DrawImage(Painter& painter, const std::optional<StyleImage>& image, const R
     if (image) painter.canvas().drawImage(*image->image, area, image->form);
 }
 
-void PaintBackground(Painter& painter, const ControlStyle& style, const Rect& area) {
+void PaintBackground(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
     // The bottom layer: the colour, else the picture.
     std::optional<gfx::Canvas::Replace> replace;
     if (painter.takeReplace()) replace.emplace(painter.canvas());
     if (style.bkColor && style.bkColor2) {
         painter.canvas().fillGradient(area, *style.bkColor, *style.bkColor2);
+    } else if (style.bkColor && (style.borderRound[0] <= 0 || style.borderRound[1] <= 0)) {
+        painter.fillUncovered(control, *style.bkColor, area);
     } else if (style.bkColor) {
         painter.canvas().fill(area, *style.bkColor, style.borderRound[0], style.borderRound[1]);
     }
@@ -56,14 +60,14 @@ void PaintText(Painter& painter, const Control& control, const ControlStyle&, co
 }
 
 // Control and the containers: background and border.
-void PaintPlain(Painter& painter, const Control&, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+void PaintPlain(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, control, style, area);
     PaintBorder(painter, style, area);
 }
 
 // Label, Text and Edit: their text over the background.
 void PaintLabel(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+    PaintBackground(painter, control, style, area);
     PaintText(painter, control, style, area);
     PaintBorder(painter, style, area);
 }
@@ -71,7 +75,7 @@ void PaintLabel(Painter& painter, const Control& control, const ControlStyle& st
 // Edit: the text, and while it takes the keys its selection under the text
 // and its caret.
 void PaintEdit(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+    PaintBackground(painter, control, style, area);
     const EditBox* edit = painter.editBoxOf(control);
     if (edit != nullptr) {
         const std::string text = control.text();
@@ -106,7 +110,7 @@ void PaintButtonState(Painter& painter, const Control& control, const ControlSty
 }
 
 void PaintButton(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+    PaintBackground(painter, control, style, area);
     PaintButtonState(painter, control, style, area);
     PaintText(painter, control, style, area);
     PaintBorder(painter, style, area);
@@ -114,7 +118,7 @@ void PaintButton(Painter& painter, const Control& control, const ControlStyle& s
 
 // Option and CheckBox: a selected one shows its "selectedimage" instead.
 void PaintOption(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+    PaintBackground(painter, control, style, area);
     if (control.isSelected() && style.selectedImage) {
         DrawImage(painter, style.selectedImage, area);
     } else {
@@ -125,8 +129,8 @@ void PaintOption(Painter& painter, const Control& control, const ControlStyle& s
 }
 
 // Progress: the fore image over the part of the width that the value fills.
-void PaintProgress(Painter& painter, const Control&, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+void PaintProgress(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
+    PaintBackground(painter, control, style, area);
     if (style.foreImage && style.max > style.min) {
         const int value = std::clamp(style.value, style.min, style.max);
         const int filled =
@@ -139,7 +143,7 @@ void PaintProgress(Painter& painter, const Control&, const ControlStyle& style, 
 
 // A menu item: its text at the left, or a separator line across its middle.
 void PaintMenuElement(Painter& painter, const Control& control, const ControlStyle& style, const Rect& area) {
-    PaintBackground(painter, style, area);
+    PaintBackground(painter, control, style, area);
     if (style.lineType) {
         if (style.lineColor) {
             const int y = area.y + area.height / 2;
@@ -237,6 +241,33 @@ void Painter::paintWindow(const Control& root, const Rect& dirty) {
     _bottom = nullptr;
 }
 
+void Painter::fillUncovered(const Control& control, gfx::Color color, const Rect& area) {
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& child : control.children()) {
+        const Rect& place = child->_rect;
+        if (place.x <= area.x && place.x + place.width >= area.x + area.width && paintsOpaque(control, *child)) {
+            rows.emplace_back(std::max(place.y, area.y), std::min(place.y + place.height, area.y + area.height));
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    int top = area.y;
+    for (const auto& [from, to] : rows) {
+        if (from > top) _canvas.fill(Rect{area.x, top, area.width, from - top}, color);
+        top = std::max(top, to);
+    }
+    if (top < area.y + area.height) _canvas.fill(Rect{area.x, top, area.width, area.y + area.height - top}, color);
+}
+
+bool Painter::paintsOpaque(const Control& parent, const Control& child) const {
+    if (parent.hasVerticalScrollBar() || !parent.showsChild(&child) || !child.isVisible()) return false;
+    const Rect& place = child._rect;
+    if (place.width <= 0 || place.height <= 0 || !Meets(place, _dirty)) return false;
+    const ControlStyle& style = child.style();
+    const auto opaque = [](const std::optional<gfx::Color>& color) { return color && (color->argb >> 24) == 0xFF; };
+    if (!opaque(style.bkColor)) return false;
+    return style.bkColor2 ? opaque(style.bkColor2) : style.borderRound[0] <= 0 || style.borderRound[1] <= 0;
+}
+
 bool Painter::isHot(const Control& control) const { return _window.hotControl() == &control; }
 
 bool Painter::isPushed(const Control& control) const { return _window.pushedControl() == &control; }
@@ -295,6 +326,7 @@ void Painter::paint(const Control& control, const Rect& dirty, const Rect& bound
     if (!Holds(bounds, area) || !DrawsInside(control)) clip.emplace(_canvas, area);
     const Rect inner = Intersection(bounds, area);
     _replace = &control == _bottom;
+    _dirty = dirty;
     PaintFunctionOf(control.type())(*this, control, control.style(), area);
     _replace = false;
     if (!control.hasVerticalScrollBar()) {

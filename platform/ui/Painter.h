@@ -35,6 +35,12 @@ public:
     bool isHot(const Control& control) const;
     bool isPushed(const Control& control) const;
     gfx::TextStyle textStyle(const Control& control) const { return TextStyleOf(_window, control); }
+    // A plain colour over the control's area, but for the rows that
+    // children laying an opaque colour over its full width paint again (a
+    // title bar over its dialog's white): such a child is drawn later
+    // wherever the colour would be, under the same clips, so what is
+    // skipped never shows.
+    void fillUncovered(const Control& control, gfx::Color color, const Rect& area);
     // Once, for the bottom layer: it is to replace the pixels under it.
     bool takeReplace() { return std::exchange(_replace, false); }
     // The focused Edit's caret and selection, when this control is it.
@@ -54,6 +60,9 @@ private:
     // `bounds`: the part of the canvas the ancestors' rectangles leave.
     void paint(const Control& control, const Rect& dirty, const Rect& bounds);
     void paintScrollBar(const Control& container, const Rect& dirty);
+    // The child, painted after its parent's background, lays an opaque
+    // colour over all of its rectangle where this paint reaches.
+    bool paintsOpaque(const Control& parent, const Control& child) const;
 
     // The control's bottom layer sets every pixel of `area` whatever lay
     // under it.
@@ -66,6 +75,8 @@ private:
     const UIWindow& _window;
     const Control* _bottom = nullptr;
     bool _replace = false;
+    // The part being painted of the control now drawn.
+    Rect _dirty;
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
@@ -110,6 +111,72 @@ TEST(GfxCanvas, AStretchedPictureDrawnAgainIsTheSame) {
         }
         EXPECT_EQ(drawn[1], drawn[0]);
         EXPECT_EQ(drawn[2], drawn[0]);
+    }
+}
+
+// Rectangles and unstretched pictures bypass Cairo while the clip is a
+// rectangle: the pixels must be those Cairo sets for the same drawing,
+// blended or replacing, inside a clip or reaching past the buffer.
+TEST(GfxCanvas, RectanglesAndPicturesDrawnDirectlyAreCairos) {
+    auto image = ImageCache::shared().load(NineSlicePicture());
+    ASSERT_TRUE(image);
+    struct Case {
+        const char* what;
+        std::optional<Rect> clip;
+        bool replace;
+        Color color;
+        Rect fill;
+        Rect picture;  // the whole nine.png, unstretched
+    } cases[] = {
+        {"opaque", std::nullopt, false, Color{0xFF2B2F3A}, Rect{3, 4, 30, 20}, Rect{20, 10, 30, 30}},
+        {"translucent", std::nullopt, false, Color{0xE62B2F3A}, Rect{-5, 2, 50, 60}, Rect{-10, -10, 30, 30}},
+        {"faint", Rect{5, 5, 30, 30}, false, Color{0x1AFF8040}, Rect{0, 0, 60, 40}, Rect{25, 15, 30, 30}},
+        {"replacing", std::nullopt, true, Color{0x66FFFFFF}, Rect{10, 0, 40, 40}, Rect{35, 5, 30, 30}},
+        {"replacing in a clip", Rect{0, 8, 50, 20}, true, Color{0x80102030}, Rect{0, 0, 60, 40}, Rect{2, 2, 30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(60, 40);
+        canvas.fill(Rect{0, 0, 60, 40}, Color{0x80336699});
+        {
+            std::optional<Canvas::Clip> clip;
+            if (c.clip) clip.emplace(canvas, *c.clip);
+            std::optional<Canvas::Replace> replace;
+            if (c.replace) replace.emplace(canvas);
+            canvas.fill(c.fill, c.color);
+            canvas.drawImage(*image, c.picture, *ImageForm::parse("nine.png"));
+        }
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40);
+        cairo_t* cr = cairo_create(expected);
+        cairo_set_source_rgba(cr, 0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 0x80 / 255.0);
+        cairo_paint(cr);
+        if (c.clip) {
+            cairo_rectangle(cr, c.clip->x, c.clip->y, c.clip->width, c.clip->height);
+            cairo_clip(cr);
+        }
+        if (c.replace) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, c.color.red(), c.color.green(), c.color.blue(), c.color.alpha());
+        cairo_rectangle(cr, c.fill.x, c.fill.y, c.fill.width, c.fill.height);
+        cairo_fill(cr);
+        cairo_set_source_surface(cr, image->surface(), c.picture.x, c.picture.y);
+        cairo_rectangle(cr, c.picture.x, c.picture.y, c.picture.width, c.picture.height);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        const unsigned char* data = cairo_image_surface_get_data(expected);
+        const int stride = cairo_image_surface_get_stride(expected);
+        const PaintTarget drawn = canvas.target();
+        int differing = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                const std::uint32_t want = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+                const std::uint32_t got = reinterpret_cast<const std::uint32_t*>(
+                    reinterpret_cast<const unsigned char*>(drawn.pixels) + y * drawn.stride)[x];
+                if (got != want && differing++ == 0) ADD_FAILURE() << x << "," << y << ": " << got << " != " << want;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        cairo_surface_destroy(expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/gfx/ImageCache.h"
 #include "platform/ui/MenuWnd.h"
@@ -265,6 +266,58 @@ TEST_F(PainterTest, WhatTheBufferHeldBeforeNeverShowsThrough) {
                 for (int x = dirty.x; x < dirty.x + dirty.width; ++x) apart += used.pixel(x, y) != fresh->pixel(x, y);
             }
             EXPECT_EQ(apart, 0) << "pixels of the old buffer in " << dirty.width << "x" << dirty.height;
+        }
+    }
+}
+
+// A colour is not laid under the rows a child laying an opaque colour over
+// the full width paints again (a dialog's white under its title bar).
+// Wherever the child lets it through (translucent, round, hidden,
+// narrower) it is laid; the old buffer never shows and a change of the
+// child is drawn over the picture it changes.
+TEST_F(PainterTest, AColourIsSkippedOnlyUnderAChildThatHidesIt) {
+    constexpr Color kWhite{0xFFFFFFFF}, kTitle{0xFF2B2F3A};
+    struct Case {
+        const char* layout;
+        const char* child;
+        const char* attribute;  // set on the child after the first paint; none when empty
+        const char* value;
+        std::optional<Color> laidAtCorner;  // the colour over the root's white at the child's (2, 2)
+    } cases[] = {
+        {"rename.xml", "renametitle", "", "", kTitle},
+        {"update.xml", "updatetitle", "bkcolor", "#FF0080FF", Color{0xFF0080FF}},
+        {"toast.xml", "msgtitlebar", "bkcolor", "#802B2F3A", Color{0x802B2F3A}},
+        {"releaseUpdateWnd.xml", "releasetitle", "bkcolor", "#002B2F3A", Color{0}},
+        {"rename.xml", "renametitle", "visible", "false", Color{0}},
+        {"rename.xml", "renametitle", "borderround", "12,12", std::nullopt},
+        {"rename.xml", "renametitle", "bkcolor2", "#80FF0000", std::nullopt},
+        {"rename.xml", "renametitle", "width", "200", kTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.attribute + "=" + c.value);
+        for (const bool whole : {true, false}) {
+            SkinWindow window(c.layout);
+            window.create(0, "probe");
+            const Rect all{0, 0, window.rect().width, window.rect().height};
+            const Rect dirty = whole ? all : Rect{3, 20, all.width / 2, all.height - 24};
+            Canvas used(all.width, all.height);
+            used.fill(all, Color{0xFFFF00FF});
+            Control* child = window.findControl(c.child);
+            window.paintOver(used, all);
+            if (*c.attribute != 0) child->setAttribute(c.attribute, c.value);
+            window.paintOver(used, dirty);
+            const auto fresh = window.paintAll();
+            int apart = 0;
+            for (int y = dirty.y; y < dirty.y + dirty.height; ++y) {
+                for (int x = dirty.x; x < dirty.x + dirty.width; ++x) apart += used.pixel(x, y) != fresh->pixel(x, y);
+            }
+            EXPECT_EQ(apart, 0) << "pixels of the old buffer in " << dirty.width << "x" << dirty.height;
+            if (!c.laidAtCorner || !whole) continue;
+            Canvas expected(1, 1);
+            expected.fill(Rect{0, 0, 1, 1}, kWhite);
+            expected.fill(Rect{0, 0, 1, 1}, *c.laidAtCorner);
+            const Rect place = child->rect();
+            EXPECT_EQ(used.pixel(place.x + 2, place.y + 2), expected.pixel(0, 0));
         }
     }
 }
