@@ -1,7 +1,9 @@
 #include "audio/sonvik/DSAudioPlayer.h"
 
 #include <pulse/error.h>
+#include <pulse/sample.h>
 #include <pulse/simple.h>
+#include <pulse/timeval.h>
 
 #include <string>
 
@@ -48,9 +50,10 @@ int DSAudioPlayer::InitDevice(int sampleRate, int channels, int bitsPerSample, c
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.tlength = kBufferBytes;
-    attr.prebuf = uint32_t(-1);
+    attr.prebuf = kStartBytes;
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
+    bytesPerSecond_ = int(pa_bytes_per_second(&format));
     int error = 0;
     stream_ =
         pa_simple_new(nullptr, "Sonvik", PA_STREAM_PLAYBACK, nullptr, "playback", &format, nullptr, &attr, &error);
@@ -85,10 +88,22 @@ bool DSAudioPlayer::StopPlayback() {
 // The stream starts playing by itself once its first blocks have come.
 void DSAudioPlayer::StartPlayback() {}
 
-// Waits while the stream's buffer is full: the device takes blocks at its own pace.
-void DSAudioPlayer::WriteBlock(const uint8_t* data, int length) {
+bool DSAudioPlayer::full(int length) const {
     int error = 0;
-    if (stream_ != nullptr && pa_simple_write(stream_, data, size_t(length), &error) < 0 && !writeFailed_) {
+    const pa_usec_t queued = pa_simple_get_latency(stream_, &error);
+    const auto usec = [this](int bytes) { return pa_usec_t(bytes) * PA_USEC_PER_SEC / pa_usec_t(bytesPerSecond_); };
+    return queued != pa_usec_t(-1) && queued + usec(length) > usec(kBufferBytes);
+}
+
+// Live sound comes as fast as it plays, so what waits for room in the stream waits for
+// good, and everything after it comes as late: a block that finds the stream full is
+// dropped instead, heard as a short gap.
+void DSAudioPlayer::WriteBlock(const uint8_t* data, int length) {
+    if (stream_ == nullptr || full(length)) {
+        return;
+    }
+    int error = 0;
+    if (pa_simple_write(stream_, data, size_t(length), &error) < 0 && !writeFailed_) {
         // Once: a lost server fails every later block the same way.
         writeFailed_ = true;
         log_print(2, "写入音频数据失败，失败原因：" + std::string(pa_strerror(error)), "");
