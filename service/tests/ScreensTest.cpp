@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -176,9 +177,11 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.window.name << " at " << c.dpi << " dpi"; }
 
-std::vector<Case> Cases() {
+// Each window at each DPI it has.
+template <std::size_t N>
+std::vector<Case> AtEachDpi(const Shown (&windows)[N]) {
     std::vector<Case> cases;
-    for (const Shown& window : kWindows) {
+    for (const Shown& window : windows) {
         for (const int dpi : {96, 144, 192}) {
             if (dpi <= window.upToDpi) cases.push_back({window, dpi});
         }
@@ -237,7 +240,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& c) {
     return std::string(c.param.window.name) + "At" + std::to_string(c.param.dpi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Windows, Screens, testing::ValuesIn(AtEachDpi(kWindows)), CaseName);
 
 // A shown button with a text, and the colour of the nearest control around
 // it with a "bkcolor": what a bare text would leave at its edges.
@@ -293,15 +296,7 @@ const Shown kDialogs[] = {
     {"ConfirmationBox", "MsgWnd", ConfirmationBox, nullptr},
 };
 
-std::vector<Case> DialogCases() {
-    std::vector<Case> cases;
-    for (const Shown& dialog : kDialogs) {
-        for (const int dpi : {96, 144, 192}) cases.push_back({dialog, dpi});
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtons, testing::ValuesIn(DialogCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtons, testing::ValuesIn(AtEachDpi(kDialogs)), CaseName);
 
 // The menus' first item, read and chosen on the screen by the real pointer,
 // does what `lwin click MenuWnd openMain` does: the web page is asked to
@@ -381,15 +376,7 @@ const Shown kMenus[] = {
     {"TrayMenuUnderTopPanel", "MenuWnd", TrayMenuUnderTopPanel, nullptr},
 };
 
-std::vector<Case> MenuCases() {
-    std::vector<Case> cases;
-    for (const Shown& menu : kMenus) {
-        for (const int dpi : {96, 144, 192}) cases.push_back({menu, dpi});
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Menus, MenuChoice, testing::ValuesIn(MenuCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Menus, MenuChoice, testing::ValuesIn(AtEachDpi(kMenus)), CaseName);
 
 // A move asked by another program passes the check window's own clamp: its
 // title bar stays on the screen, where the screen shows it.
