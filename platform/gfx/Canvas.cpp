@@ -309,7 +309,7 @@ void Canvas::fill(const Rect& area, Color color, int roundWidth, int roundHeight
     const std::optional<Rect> box = roundWidth > 0 && roundHeight > 0 ? std::nullopt : directArea(area);
     if (box) {
         if (box->width <= 0) return;
-        // An opaque colour, or one that replaces, is written row by row.
+        // A rectangle under a rectangular clip: pixman sets or blends its rows.
         const pixman_color_t solid = PixmanColor(color);
         const pixman_rectangle16_t rectangle{static_cast<std::int16_t>(box->x), static_cast<std::int16_t>(box->y),
                                              static_cast<std::uint16_t>(box->width),
